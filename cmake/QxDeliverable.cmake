@@ -1,0 +1,68 @@
+# qx_add_deliverable(<target>
+#     COMPONENT <name>          component the library's runtime names in its statuses
+#     EXPORT_MAP <file>         version script: the explicit export list, ending in "local: *;"
+#     [NO_ALLOC_OPERATORS]      keep the standard allocation operators
+#     [NO_RUNTIME]              carry no copy of the runtime
+#     [OUTPUT_NAME <name>] [VERSION <v>] [SOVERSION <v>]
+#     [SOURCES <files...>] [LIBRARIES <targets...>])
+#
+# Builds a shared library with hidden visibility, --no-undefined and the given
+# export list. Unless told otherwise it carries its own copy of the runtime,
+# compiled once as an object library and bound to this library's component by
+# one generated unit, and the library-local allocation operators. A ctest entry
+# checks its dynamic symbols against the export list.
+
+set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(qx_add_deliverable target)
+  cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME"
+    "COMPONENT;EXPORT_MAP;OUTPUT_NAME;VERSION;SOVERSION" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_EXPORT_MAP)
+    message(FATAL_ERROR "qx_add_deliverable(${target}): EXPORT_MAP is required")
+  endif()
+  get_filename_component(map ${ARG_EXPORT_MAP} ABSOLUTE)
+
+  add_library(${target} SHARED ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${map})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  if(ARG_VERSION)
+    set_target_properties(${target} PROPERTIES VERSION ${ARG_VERSION})
+  endif()
+  if(ARG_SOVERSION)
+    set_target_properties(${target} PROPERTIES SOVERSION ${ARG_SOVERSION})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--version-script=${map})
+  if(NOT QX_FUZZ)
+    # clang does not link the sanitizer runtime into shared objects.
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+
+  if(NOT ARG_NO_RUNTIME)
+    if(NOT ARG_COMPONENT)
+      message(FATAL_ERROR "qx_add_deliverable(${target}): COMPONENT is required with the runtime")
+    endif()
+    set(QX_COMPONENT ${ARG_COMPONENT})
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_component.cpp)
+    configure_file(${QX_CMAKE_DIR}/component.cpp.in ${unit} @ONLY)
+    target_sources(${target} PRIVATE ${unit})
+    target_link_libraries(${target} PRIVATE qx_runtime_objects)
+    if(NOT ARG_NO_ALLOC_OPERATORS)
+      target_link_libraries(${target} PRIVATE qx_alloc_operators)
+    endif()
+  endif()
+  if(ARG_LIBRARIES)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+  endif()
+
+  if(QX_TESTS)
+    add_test(NAME exports.${target}
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DEXPORT_MAP=${map}
+              -DNM=${CMAKE_NM} -P ${QX_CMAKE_DIR}/CheckExports.cmake)
+  endif()
+endfunction()

@@ -1,0 +1,51 @@
+# Project-wide options and compiler settings.
+
+option(QX_WERROR "Treat compiler warnings as errors" OFF)
+option(QX_SANITIZE "Build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+option(QX_TESTS "Build the unit tests" ON)
+option(QX_BENCH "Build the benchmarks" ON)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+set(CMAKE_C_STANDARD_REQUIRED ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+find_program(QX_CCACHE ccache)
+if(QX_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QX_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+# A null from operator new must never reach a constructor.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
+if(QX_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(QX_SANITIZE)
+  # vptr checks compare type_info objects; with hidden visibility every library
+  # owns its own type_info for shared interfaces, so the check reports objects
+  # created in one library and used in another. Only that check is off.
+  set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${QX_SANITIZER_FLAGS})
+  add_link_options(${QX_SANITIZER_FLAGS})
+endif()
+
+if(QX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QX_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  set(QX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
+      -fno-omit-frame-pointer)
+  add_compile_options(${QX_FUZZ_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Library versions of the project's own libraries.
+set(QX_LIBRARY_VERSION ${PROJECT_VERSION})

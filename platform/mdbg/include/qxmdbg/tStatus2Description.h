@@ -1,0 +1,130 @@
+#pragma once
+// Descriptions attached to a tStatus2. Objects of these classes are allocated
+// and freed through the platform allocator by their own operators, so a
+// description made in one library can be deleted by another.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "qxmdbg/export.h"
+
+namespace nQXORB100 {
+class iDataWriter;
+class iDataReader;
+}  // namespace nQXORB100
+
+namespace nQXMDBG100 {
+
+// Value of a report item. New kinds derive from this base.
+class QXMDBG_API iReportable {
+ public:
+  enum tKind : int32_t { kWideText = 1, kInt32List = 2 };
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  virtual ~iReportable();
+  virtual int32_t kind() const noexcept = 0;
+  // Null when the copy cannot be allocated.
+  virtual iReportable* clone() const noexcept = 0;
+  virtual bool equals(const iReportable& other) const noexcept = 0;
+};
+
+class QXMDBG_API tWideTextReportable final : public iReportable {
+ public:
+  // Null when the text cannot be copied.
+  static tWideTextReportable* create(const wchar_t* text, size_t length) noexcept;
+  ~tWideTextReportable() override;
+  int32_t kind() const noexcept override { return kWideText; }
+  iReportable* clone() const noexcept override;
+  bool equals(const iReportable& other) const noexcept override;
+  const wchar_t* text() const noexcept { return _text; }
+  size_t length() const noexcept { return _length; }
+
+ private:
+  tWideTextReportable() noexcept = default;
+  wchar_t* _text = nullptr;
+  size_t _length = 0;
+};
+
+class QXMDBG_API tInt32ListReportable final : public iReportable {
+ public:
+  static tInt32ListReportable* create(const int32_t* values, size_t count) noexcept;
+  ~tInt32ListReportable() override;
+  int32_t kind() const noexcept override { return kInt32List; }
+  iReportable* clone() const noexcept override;
+  bool equals(const iReportable& other) const noexcept override;
+  const int32_t* values() const noexcept { return _values; }
+  size_t count() const noexcept { return _count; }
+
+ private:
+  tInt32ListReportable() noexcept = default;
+  int32_t* _values = nullptr;
+  size_t _count = 0;
+};
+
+// A description made of report items {int32 key, value}, in the order added.
+class QXMDBG_API tStatus2Description {
+ public:
+  enum tKind : int32_t { kReportItems = 1, kJSON = 2 };
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  tStatus2Description() noexcept;
+  virtual ~tStatus2Description();
+  tStatus2Description(const tStatus2Description&) = delete;
+  tStatus2Description& operator=(const tStatus2Description&) = delete;
+
+  // The dynamic type, instead of a cast.
+  virtual int32_t kind() const noexcept { return kReportItems; }
+  // A deep copy, or null when memory is short.
+  virtual tStatus2Description* clone() const noexcept;
+  virtual bool equals(const tStatus2Description& other) const noexcept;
+
+  // Appends an item; the description takes ownership of `value` even on
+  // failure. False when memory is short.
+  bool addReportItem(int32_t key, iReportable* value) noexcept;
+  bool addReportItem(int32_t key, const wchar_t* text) noexcept;
+  bool addReportItem(int32_t key, const int32_t* values, size_t count) noexcept;
+
+  size_t getReportItemCount() const noexcept { return _count; }
+  int32_t getReportItemKey(size_t index) const noexcept;
+  const iReportable* getReportItemValue(size_t index) const noexcept;
+  // The first int32 of the usage-type item (key kUsageTypeKey), or 0.
+  int32_t getUsageTypeAtIndex(size_t index) const noexcept;
+
+  static constexpr int32_t kUsageTypeKey = 7;
+
+ protected:
+  bool copyItemsFrom(const tStatus2Description& other) noexcept;
+
+ private:
+  struct tItem {
+    int32_t key;
+    iReportable* value;
+  };
+  tItem* _items = nullptr;
+  size_t _count = 0;
+  size_t _capacity = 0;
+};
+
+// A description holding one JSON text.
+class QXMDBG_API tJSONStatusDescription final : public tStatus2Description {
+ public:
+  tJSONStatusDescription() noexcept;
+  ~tJSONStatusDescription() override;
+  int32_t kind() const noexcept override { return kJSON; }
+  tStatus2Description* clone() const noexcept override;
+  bool equals(const tStatus2Description& other) const noexcept override;
+
+  // Keeps a copy of the text; false when memory is short (the old text stays).
+  bool setJSON(const char* text) noexcept;
+  // "" when none was set.
+  const char* getJSON() const noexcept;
+
+ private:
+  char* _json = nullptr;
+};
+
+}  // namespace nQXMDBG100

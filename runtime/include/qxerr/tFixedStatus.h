@@ -1,0 +1,35 @@
+#pragma once
+// Fixed-size C status record of the lowest-level runtime code.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qxerr {
+class Status;
+}
+
+struct tFixedStatus {
+  uint64_t size;  // as allocated by the caller; 216 for the full record
+  int64_t code;
+  char component[10];
+  char file[101];
+  uint64_t line;
+  uint64_t extra;  // cleared whenever a code is taken
+  unsigned char reserved[72];
+
+  static constexpr uint64_t kFullSize = 216;
+
+  // A record of the full size with code 0 and empty texts.
+  static tFixedStatus make() noexcept;
+
+  bool isError() const noexcept { return code < 0; }
+  // Takes the code under the merge rule; a full record also stores the
+  // source. A path over 100 characters keeps its first 49, "..", and its last 49.
+  bool setCode(int64_t c, const char* componentText, const char* fileText, uint64_t lineNumber) noexcept;
+};
+
+static_assert(sizeof(tFixedStatus) == 216);
+static_assert(offsetof(tFixedStatus, line) == 128);
+
+// The code and source of a status, read back from its detail.
+tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept;

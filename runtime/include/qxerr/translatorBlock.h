@@ -1,0 +1,40 @@
+#pragma once
+// The translator block of a status detail:
+//   "translator": <name>,
+//   "translator_info": {"is_debug":"0","version":1,"ordered_data":[items...]}
+// and the writers of its items.
+
+#include <cstdint>
+
+#include "qxerr/tElaborationWriter.h"
+
+namespace qxerr {
+class Status;
+}
+
+// A writer inside the detail object; null when no room could be reserved.
+tElaborationWriter beginStatusElaboration(qxerr::Status& status) noexcept;
+
+// Writes the block unless the detail names another translator, and leaves
+// `out` at the end of "ordered_data". A refused reservation or another
+// translator gives a null writer and writes nothing.
+void attachTranslatorInfo(tElaborationWriter& out, const char* translatorName, qxerr::Status& status) noexcept;
+
+// The general form: `fill` writes the members of a new "translator_info"
+// before "ordered_data" is added.
+using tTranslatorInfoFill = void (*)(tElaborationWriter& info);
+tElaborationWriter openTranslatorOrderedData(qxerr::Status& status, const char* translatorName,
+                                             tTranslatorInfoFill fill) noexcept;
+
+// attachTranslatorInfo as the start of a list of items.
+tElaborationWriter initElaborationWithTranslator(const char* translatorName, qxerr::Status& status) noexcept;
+
+// Items of "ordered_data".
+// {"type":"usage","usage":u,"value":v,"value_type":"string"|"int32_t"|"uint32_t"|"uint64_t"}
+// A uint64 value is written as a decimal string.
+tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, const char* value) noexcept;
+tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, int32_t value) noexcept;
+tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, uint32_t value) noexcept;
+tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, uint64_t value) noexcept;
+// {"type":"comment","comment":text}
+tElaborationWriter& addCommentItem(tElaborationWriter& writer, const char* text) noexcept;

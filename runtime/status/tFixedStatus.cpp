@@ -1,0 +1,105 @@
+#include "qxerr/tFixedStatus.h"
+
+#include <cstring>
+
+#include "qxerr/Status.h"
+#include "qxjson/json.h"
+#include "qxrt/codes.h"
+
+namespace {
+
+// Copies at most n bytes, NUL-fills the rest and forces the last byte to NUL.
+void copyFixed(char* out, size_t n, const char* text) {
+  std::strncpy(out, text != nullptr ? text : "", n);
+  out[n - 1] = '\0';
+}
+
+}  // namespace
+
+tFixedStatus tFixedStatus::make() noexcept {
+  tFixedStatus s;
+  std::memset(&s, 0, sizeof s);
+  s.size = kFullSize;
+  return s;
+}
+
+bool tFixedStatus::setCode(int64_t c, const char* componentText, const char* fileText,
+                           uint64_t lineNumber) noexcept {
+  if (!((code == 0 && c != 0) || (c < 0 && code > 0))) return false;
+  code = c;
+  if (size < kFullSize) return true;
+  copyFixed(component, sizeof component, componentText);
+  size_t length = fileText != nullptr ? std::strlen(fileText) : 0;
+  if (length > sizeof file - 1) {
+    // First 49 characters, "..", last 49.
+    std::memcpy(file, fileText, 49);
+    std::memcpy(file + 49, "..", 2);
+    std::memcpy(file + 51, fileText + length - 49, 49);
+    file[100] = '\0';
+  } else {
+    copyFixed(file, sizeof file, fileText);
+  }
+  line = lineNumber;
+  extra = 0;
+  return true;
+}
+
+namespace {
+
+// Length of the escape sequence or plain character at raw[i].
+size_t unitLength(const char* raw, size_t i, size_t length) {
+  if (raw[i] != '\\') return 1;
+  size_t n = (i + 1 < length && raw[i + 1] == 'u') ? 6 : 2;
+  return i + n <= length ? n : length - i;
+}
+
+// Unescapes the raw JSON string value of `key`, keeping at most the first
+// (`fromEnd` false) or last (`fromEnd` true) `limit` raw characters. A cut
+// never splits an escape sequence: it moves to the next whole unit.
+void readDetailText(const char* detail, const char* key, size_t limit, bool fromEnd, char* out, size_t outSize) {
+  out[0] = '\0';
+  const char* value = jsonFindMember(detail, key);
+  if (value == nullptr) return;
+  size_t length = 0;
+  const char* raw = jsonGetString(value, nullptr, &length, nullptr);
+  if (raw == nullptr) return;
+  size_t first = 0;
+  size_t last = length;
+  if (length > limit) {
+    size_t cut = fromEnd ? length - limit : limit;
+    size_t i = 0;
+    while (i < length) {
+      size_t n = unitLength(raw, i, length);
+      if (fromEnd ? i >= cut : i + n > cut) break;
+      i += n;
+    }
+    if (fromEnd) {
+      first = i;
+    } else {
+      last = i;
+    }
+  }
+  char buffer[512];
+  size_t n = last - first;
+  if (n >= sizeof buffer) n = sizeof buffer - 1;
+  if (jsonUnescape(raw + first, n, buffer) == nullptr) return;
+  std::strncpy(out, buffer, outSize);
+  out[outSize - 1] = '\0';
+}
+
+}  // namespace
+
+tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept {
+  tFixedStatus fixed = tFixedStatus::make();
+  if (status.code == 0) return fixed;
+  char component[sizeof fixed.component] = "";
+  char file[sizeof fixed.file] = "";
+  int32_t line = 0;
+  if (status.detail != nullptr) {
+    readDetailText(status.detail, "component", 9, false, component, sizeof component);
+    readDetailText(status.detail, "file", 100, true, file, sizeof file);
+    line = jsonGetInt32(jsonFindMember(status.detail, "line"), 0, nullptr);
+  }
+  fixed.setCode(status.code, component, file, static_cast<uint64_t>(static_cast<int64_t>(line)));
+  return fixed;
+}

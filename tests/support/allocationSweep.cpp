@@ -1,0 +1,57 @@
+#include "allocationSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "qxpalu/testing.h"
+
+namespace qxtest {
+
+void tFailPoint::arm() {
+  qxpalu_test::failAllocation(_nth, _andLater);
+  _armed = true;
+}
+
+void tFailPoint::disarm() {
+  if (!_armed) return;
+  if (qxpalu_test::refusedSinceArmed() != 0) _refused = true;
+  qxpalu_test::disarm();
+  _armed = false;
+}
+
+tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& run,
+                                     std::initializer_list<int32_t> allowedCodes, bool andLater,
+                                     uint64_t maxRuns) {
+  std::vector<int32_t> allowed(allowedCodes);
+  tSweepResult result{0, 0};
+  for (uint64_t k = 1; k <= maxRuns; ++k) {
+    int64_t liveBefore = qxpalu_test::counters().liveBlocks;
+    int32_t code;
+    bool refused;
+    {
+      tFailPoint fail(k, andLater);
+      code = run(fail);
+      fail.disarm();
+      refused = fail.refused();
+    }
+    int64_t liveAfter = qxpalu_test::counters().liveBlocks;
+    ++result.runs;
+    EXPECT_EQ(liveAfter, liveBefore) << "blocks leaked with allocation " << k << " refused";
+    if (!refused) {
+      EXPECT_EQ(code, 0) << "the run without a refused allocation failed";
+      return result;
+    }
+    if (code != 0) {
+      ++result.failedRuns;
+      bool ok = false;
+      for (int32_t a : allowed) ok = ok || a == code;
+      EXPECT_TRUE(ok) << "allocation " << k << " refused gave code " << code;
+    }
+    if (::testing::Test::HasFailure()) return result;
+  }
+  ADD_FAILURE() << "the sweep did not end within " << maxRuns << " runs";
+  return result;
+}
+
+}  // namespace qxtest

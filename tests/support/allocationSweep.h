@@ -1,0 +1,52 @@
+#pragma once
+// Allocation-failure sweeps: run an operation with the k-th platform
+// allocation refused, for k = 1, 2, ... until a run refuses nothing.
+//
+// The operation arms the refusal only around the call under test (GoogleTest
+// shares the allocator):
+//
+//   sweepAllocationFailures([](tFailPoint& fail) {
+//     qxerr::Status status;
+//     qxhtl::String s;
+//     fail.arm();
+//     s.assign("text", status);
+//     fail.disarm();
+//     return status.code;
+//   }, {qxrt::kMemoryFull});
+//
+// Every run must end in 0 or one of the allowed codes, with as many live
+// platform blocks after the run as before it. The last run must succeed.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+namespace qxtest {
+
+class tFailPoint {
+ public:
+  explicit tFailPoint(uint64_t nth, bool andLater) : _nth(nth), _andLater(andLater) {}
+  ~tFailPoint() { disarm(); }
+  void arm();
+  void disarm();
+  bool refused() const { return _refused; }
+  uint64_t nth() const { return _nth; }
+
+ private:
+  uint64_t _nth;
+  bool _andLater;
+  bool _armed = false;
+  bool _refused = false;
+};
+
+struct tSweepResult {
+  uint64_t runs;
+  uint64_t failedRuns;  // runs that ended in an allowed failure code
+};
+
+// `andLater`: refuse every allocation from the k-th on, not only the k-th.
+tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& run,
+                                     std::initializer_list<int32_t> allowedCodes, bool andLater = false,
+                                     uint64_t maxRuns = 20000);
+
+}  // namespace qxtest
