@@ -49,7 +49,7 @@ const char* succeed(jsonValueInfo* info, int32_t kind, const char* start, size_t
   return end;
 }
 
-// Value parsers that take no position of their own; callers may pass null.
+// The parsers accept a null info and then report into a scratch one.
 struct InfoOrScratch {
   jsonValueInfo scratch;
   jsonValueInfo* info;
