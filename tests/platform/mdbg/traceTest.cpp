@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,9 +99,26 @@ TEST(Trace, WithoutASinkNothingIsFormattedOrDelivered) {
   EXPECT_EQ(lines[0].component, "");
 }
 
+// The sink is deliberately unsynchronised: the stream alone must keep two
+// deliveries from overlapping, and each thread's line must arrive whole.
+struct tRawSink {
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  std::vector<std::pair<std::string, std::string>> lines;  // component, text
+
+  static void deliver(void* user, const nQXMDBG100::tTraceRecord& record) {
+    auto* self = static_cast<tRawSink*>(user);
+    if (self->inside.fetch_add(1) != 0) self->overlapped = true;
+    std::this_thread::yield();
+    self->lines.emplace_back(record.component, record.text);
+    self->inside.fetch_sub(1);
+  }
+};
+
 TEST(Trace, LinesOfTwoThreadsNeverInterleave) {
   tTrace stream;
-  tTraceCapture capture(stream);
+  tRawSink sink;
+  stream.setSink(&tRawSink::deliver, &sink);
   constexpr int kLines = 300;
   std::atomic<bool> go{false};
   auto writer = [&](const char* name) {
@@ -118,21 +134,16 @@ TEST(Trace, LinesOfTwoThreadsNeverInterleave) {
   go = true;
   a.join();
   b.join();
+  stream.setSink(nullptr, nullptr);
 
   auto expected = [](const std::string& name) {
     std::string text;
     for (int part = 0; part < 8; ++part) text += name + "-" + std::to_string(part);
     return text;
   };
-  auto lines = capture.lines();
-  ASSERT_EQ(lines.size(), 2u * kLines);
-  std::set<std::pair<std::string, uint32_t>> seen;
-  for (const auto& l : lines) {
-    EXPECT_EQ(l.text, expected(l.component));
-    EXPECT_EQ(l.file, l.component);
-    seen.insert({l.component, l.line});
-  }
-  EXPECT_EQ(seen.size(), 2u * kLines);
+  EXPECT_FALSE(sink.overlapped);
+  ASSERT_EQ(sink.lines.size(), 2u * kLines);
+  for (const auto& [component, text] : sink.lines) EXPECT_EQ(text, expected(component));
 }
 
 }  // namespace
