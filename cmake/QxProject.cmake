@@ -6,6 +6,10 @@ option(QX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(QX_TESTS "Build the unit tests" ON)
 option(QX_BENCH "Build the benchmarks" ON)
 
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -28,11 +32,7 @@ if(QX_WERROR)
 endif()
 
 if(QX_SANITIZE)
-  # vptr checks compare type_info objects; with hidden visibility every library
-  # owns its own type_info for shared interfaces, so the check reports objects
-  # created in one library and used in another. Only that check is off.
-  set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr
-      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${QX_SANITIZER_FLAGS})
   add_link_options(${QX_SANITIZER_FLAGS})
 endif()
@@ -41,8 +41,7 @@ if(QX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QX_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  set(QX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
-      -fno-omit-frame-pointer)
+  set(QX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_compile_options(${QX_FUZZ_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()

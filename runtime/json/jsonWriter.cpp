@@ -108,11 +108,13 @@ char* jsonMakeRoom(char* position, size_t n) {
   }
 
   char* nul = position + std::strlen(position);
-  const char* end = nul + 1;
-  while (*end == '\0') ++end;  // the end mark stops the scan
-  const size_t room = static_cast<size_t>(end - (nul + 1));
   const size_t needed = comma != nullptr ? n + 1 : n;
-  if (n > room || needed > room) return nullptr;
+  // The free space is the run of zero bytes before the end mark, so there is
+  // room exactly when the `needed` bytes after the NUL are all zero; only they
+  // are looked at, not the whole buffer.
+  for (size_t i = 1; i <= needed; ++i) {
+    if (nul[i] != '\0') return nullptr;
+  }
 
   std::memmove(insertAt + needed, insertAt, static_cast<size_t>(nul - insertAt) + 1);
   if (comma != nullptr) *comma = ',';

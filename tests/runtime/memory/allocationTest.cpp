@@ -30,7 +30,7 @@ TEST_F(Allocation, EveryFormGivesNullWhenRefused) {
       ::operator new[](16),
       ::operator new(16, std::nothrow),
       ::operator new[](16, std::nothrow),
-      ::operator new(16, tMemAllocationFlags{0}, &slot),
+      ::operator new (16, tMemAllocationFlags{0}, &slot),
       ::operator new[](16, tMemAllocationFlags{0}, &arraySlot),
       memAllocate(16),
   };
@@ -61,10 +61,12 @@ TEST_F(Allocation, ANewExpressionRunsNoConstructorOnNull) {
 
 TEST_F(Allocation, DeletingNullReachesThePlatform) {
   auto before = qxpalu_test::counters().deletes;
-  Counted* none = nullptr;
-  delete none;
+  // A delete-expression may skip the call for null; the operators themselves
+  // pass null on.
+  ::operator delete(nullptr);
+  ::operator delete[](nullptr);
   memFree(nullptr);
-  EXPECT_EQ(qxpalu_test::counters().deletes, before + 2);
+  EXPECT_EQ(qxpalu_test::counters().deletes, before + 3);
 }
 
 TEST_F(Allocation, AllocateWithStatusSkipsOnErrorAndReportsFailure) {
