@@ -26,7 +26,7 @@ ViStatus writeSized(const std::string& text, ViInt32 size, ViChar* buffer, bool*
 void copyBounded(std::string_view text, ViChar* buffer, size_t capacity) {
   if (capacity == 0) return;
   size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-  std::memcpy(buffer, text.data(), n);
+  if (n != 0) std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
 }
 
