@@ -28,8 +28,8 @@ struct LogicalNames {
 };
 
 LogicalNames& logicalNames() {
-  static LogicalNames instance;
-  return instance;
+  static LogicalNames* instance = new LogicalNames;  // outlives other libraries' exit handlers
+  return *instance;
 }
 
 struct EmptyNameList {};

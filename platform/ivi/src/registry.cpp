@@ -18,9 +18,11 @@ struct Registry {
   std::unordered_map<const IviRangeTable*, ViSession> tableOwners;
 };
 
+// Never destroyed: exit handlers of other libraries may still dispose of
+// sessions after this library's static objects are gone.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static Registry* instance = new Registry;
+  return *instance;
 }
 
 }  // namespace

@@ -159,7 +159,11 @@ TEST_F(IviAllocation, SetErrorInfoKeepsTheOldRecordOnFailure) {
 }
 
 TEST(IviAllocationOpen, SpecificDriverNewLeavesNoSessionBehind) {
+  // The process-wide session table is made on first use and kept.
   ViSession opened = 0;
+  ASSERT_EQ(Ivi_SpecificDriverNew("qxDMM", "", &opened), VI_SUCCESS);
+  ASSERT_EQ(Ivi_Dispose(opened), VI_SUCCESS);
+  opened = 0;
   sweep([&] { return Ivi_SpecificDriverNew("qxDMM", "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI", &opened); },
         [&] { EXPECT_EQ(opened, 0u); });
   ASSERT_NE(opened, 0u);
