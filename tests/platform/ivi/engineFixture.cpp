@@ -63,19 +63,6 @@ ViStatus recordWriteInt32(ViSession vi, ViSession, ViConstString, ViAttr id, ViI
   return script.write;
 }
 
-ViStatus recordReadInt32(ViSession, ViSession, ViConstString, ViAttr id, ViInt32* value) {
-  return readNumber(id, value);
-}
-
-ViStatus recordCheckReal64(ViSession, ViConstString, ViAttr id, ViReal64 value) {
-  record("check " + number(value));
-  return scriptOf(id).check;
-}
-
-ViStatus recordCoerceReal64(ViSession, ViConstString, ViAttr id, ViReal64 value, ViReal64* coerced) {
-  return coerceNumber(id, value, coerced);
-}
-
 ViStatus recordWriteReal64(ViSession vi, ViSession, ViConstString, ViAttr id, ViReal64 value) {
   Script& script = scriptOf(id);
   record("write " + number(value));
