@@ -2,6 +2,7 @@
 
 option(QX_WERROR "Treat compiler warnings as errors" OFF)
 option(QX_SANITIZE "Build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QX_TSAN "Build with ThreadSanitizer (exclusive with QX_SANITIZE and QX_FUZZ)" OFF)
 option(QX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(QX_TESTS "Build the unit tests" ON)
 option(QX_BENCH "Build the benchmarks" ON)
@@ -35,6 +36,15 @@ if(QX_SANITIZE)
   set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${QX_SANITIZER_FLAGS})
   add_link_options(${QX_SANITIZER_FLAGS})
+endif()
+
+if(QX_TSAN)
+  if(QX_SANITIZE OR QX_FUZZ)
+    message(FATAL_ERROR "QX_TSAN cannot be combined with QX_SANITIZE or QX_FUZZ")
+  endif()
+  set(QX_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${QX_TSAN_FLAGS})
+  add_link_options(${QX_TSAN_FLAGS})
 endif()
 
 if(QX_FUZZ)
