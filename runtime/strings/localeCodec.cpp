@@ -2,6 +2,7 @@
 // so counted mode converts the text between NULs piece by piece and writes
 // each NUL itself. Counting runs through a scratch area of the same calls.
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -17,13 +18,27 @@ namespace {
 constexpr size_t kWideScratch = 1024;
 constexpr size_t kByteScratch = 4096;
 
+// The code when the output is full before `p`: a character that cannot be
+// converted wins over the short output, as in the UTF-8 codec.
+int32_t fullBefore(const char* p, const char* stop, mbstate_t state) {
+  wchar_t c;
+  size_t n = mbrtowc(&c, p, static_cast<size_t>(stop - p), &state);
+  return n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) ? qxrt::kTextNotConvertible
+                                                                        : qxrt::kBufferTooShort;
+}
+
+int32_t fullBefore(const wchar_t* p, mbstate_t state) {
+  char bytes[MB_LEN_MAX];
+  return wcrtomb(bytes, *p, &state) == static_cast<size_t>(-1) ? qxrt::kTextNotConvertible : qxrt::kBufferTooShort;
+}
+
 // Converts [p, stop), which holds no NUL, and appends to `out`. A sequence cut
 // short by the end of the piece cannot be converted either.
 int32_t multibytePiece(const char* p, const char* stop, tOutputWindow<wchar_t>& out) {
   wchar_t scratch[kWideScratch];
   mbstate_t state{};
   while (p < stop) {
-    if (out.full()) return qxrt::kBufferTooShort;
+    if (out.full()) return fullBefore(p, stop, state);
     wchar_t* to = out.counting() ? scratch : out.output + out.written;
     size_t room = out.counting() ? kWideScratch : out.capacity - out.written;
     const char* from = p;
@@ -49,7 +64,7 @@ int32_t widePiece(const wchar_t* p, const wchar_t* stop, tOutputWindow<char>& ou
   char scratch[kByteScratch];
   mbstate_t state{};
   while (p < stop) {
-    if (out.full()) return qxrt::kBufferTooShort;
+    if (out.full()) return fullBefore(p, state);
     char* to = out.counting() ? scratch : out.output + out.written;
     size_t room = out.counting() ? kByteScratch : out.capacity - out.written;
     const wchar_t* from = p;
@@ -66,7 +81,7 @@ int32_t widePiece(const wchar_t* p, const wchar_t* stop, tOutputWindow<char>& ou
     state = advanced;
     out.written += n;
     // The next character's bytes did not fit into what is left.
-    if (from == p) return qxrt::kBufferTooShort;
+    if (from == p) return fullBefore(p, state);
     p = from;
   }
   return 0;
