@@ -24,7 +24,7 @@ int32_t fullBefore(const char* p, const char* stop, mbstate_t state) {
   wchar_t c;
   size_t n = mbrtowc(&c, p, static_cast<size_t>(stop - p), &state);
   return n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) ? qxrt::kTextNotConvertible
-                                                                        : qxrt::kBufferTooShort;
+                                                                      : qxrt::kBufferTooShort;
 }
 
 int32_t fullBefore(const wchar_t* p, mbstate_t state) {

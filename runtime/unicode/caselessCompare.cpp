@@ -117,8 +117,7 @@ int32_t utf8CaseInsensitiveCompare(const char* first, const char* firstEnd, cons
       (firstLength == 0 || std::memcmp(first, second, firstLength) == 0)) {
     return 0;
   }
-  return compareFolded<tUtf8FoldCursor, uint32_t>(tUtf8FoldCursor(first, firstEnd),
-                                                  tUtf8FoldCursor(second, secondEnd));
+  return compareFolded<tUtf8FoldCursor, uint32_t>(tUtf8FoldCursor(first, firstEnd), tUtf8FoldCursor(second, secondEnd));
 }
 
 int32_t unicodeCaselessCompareUtf32(const char32_t* a, const char32_t* aEnd, const char32_t* b,

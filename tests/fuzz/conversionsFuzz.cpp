@@ -2,11 +2,11 @@
 // picks where the rest splits into the two texts of the compares. Every buffer
 // has its exact size, so the sanitizer catches any read or write outside it.
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,16 +118,16 @@ void checkLocale(const std::vector<char>& bytes) {
   qxstd::string utf8;
   tFixedStatus status = tFixedStatus::make();
   nString::localeToUtf8(input, utf8, status);
-  // Under a UTF-8 locale what converts is already UTF-8.
-  CHECK(status.code == wide.code);
+  // Under a UTF-8 locale what converts is already UTF-8. The locale also takes
+  // the old five- and six-byte forms, whose values the runtime's encoder refuses.
+  CHECK(status.code == wide.code || (wide.code == 0 && status.code == qxrt::kTextNotConvertible));
   if (status.code == 0) CHECK(utf8.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), utf8.data()));
   qxstd::wstring whole;
   tFixedStatus wholeStatus = tFixedStatus::make();
   nString::localeToWide(input, whole, wholeStatus);
   CHECK(wholeStatus.code == wide.code);
   if (wholeStatus.code == 0) {
-    CHECK(whole.size() == wide.units.size() &&
-          std::equal(wide.units.begin(), wide.units.end(), whole.data()));
+    CHECK(whole.size() == wide.units.size() && std::equal(wide.units.begin(), wide.units.end(), whole.data()));
   }
 }
 

@@ -49,7 +49,9 @@ TEST(BasicStringEdit, InsertRangeTakesIteratorsAndItsOwnText) {
   qxhtl::WString w;
   std::array<wchar_t, 3> wide{L'\xE9', L'a', L'\xE9'};
   ASSERT_TRUE(w.insertRange(0, wide.begin(), wide.end(), status));
-  EXPECT_EQ(std::wstring(w.c_str()), L"\xE9" L"a\xE9");
+  EXPECT_EQ(std::wstring(w.c_str()),
+            L"\xE9"
+            L"a\xE9");
   EXPECT_EQ(status.code, 0);
 
   status.mergeCode(-1);

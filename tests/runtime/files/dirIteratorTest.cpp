@@ -94,9 +94,7 @@ TEST_F(DirIterator, ReportsThroughErrno) {
     const char* path;
     int error;
   } opens[] = {
-      {nullptr, EINVAL},
-      {"", EINVAL},
-      {tooLong.c_str(), ENAMETOOLONG},
+      {nullptr, EINVAL},           {"", EINVAL}, {tooLong.c_str(), ENAMETOOLONG},
       {longest.c_str(), ENOENT},  // 4095 characters pass the length check
       {"/nonexistent/qx", ENOENT},
   };

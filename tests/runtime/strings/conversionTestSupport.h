@@ -23,7 +23,7 @@ struct tConversionRun {
 
 template <class InT, class OutT>
 tConversionRun<InT, OutT> runConversion(size_t (*convert)(const InT*, size_t, OutT*, size_t, tFixedStatus&,
-                                                           nString::tConversionMode) noexcept,
+                                                          nString::tConversionMode) noexcept,
                                         const std::basic_string<InT>& input, size_t capacity,
                                         nString::tConversionMode mode) {
   // The input, too, sits in a buffer of its exact size.

@@ -34,7 +34,7 @@ TEST(LocaleCodec, MultibyteToWideStepsOverEmbeddedNuls) {
       {"a\0\xC3\xA9"s, kCounted, kCountOnly, L"", 3, 0},
       {"ab\xFF", kCounted, 3, L"ab~", 2, kInvalid},
       {"a\xC3\0b"s, kCounted, 4, L"a~~~", 1, kInvalid},  // a sequence cut short by a NUL
-      {"a\xC3", kCounted, 4, L"a~~~", 1, kInvalid},       // ... or by the end
+      {"a\xC3", kCounted, 4, L"a~~~", 1, kInvalid},      // ... or by the end
       {"abc\0d"s, kCounted, 4, L"abc\0"s, 4, kShort},
       {"abc", kTerminated, 3, L"ab\0"s, 2, kShort},
       {"abc", kTerminated, 4, L"abc\0"s, 3, 0},

@@ -133,9 +133,9 @@ TEST(NarrowToWide, WidensEachByteAsASignedValue) {
     SCOPED_TRACE(testing::PrintToString(c.input));
     std::wstring buffer(c.capacity == SIZE_MAX ? 0 : c.capacity, L'~');
     tFixedStatus status = tFixedStatus::make();
-    size_t count = nString::narrowToWideBuffer(c.input.data(), c.input.size(),
-                                               c.capacity == SIZE_MAX ? nullptr : buffer.data(),
-                                               c.capacity == SIZE_MAX ? 0 : c.capacity, status, c.mode);
+    size_t count =
+        nString::narrowToWideBuffer(c.input.data(), c.input.size(), c.capacity == SIZE_MAX ? nullptr : buffer.data(),
+                                    c.capacity == SIZE_MAX ? 0 : c.capacity, status, c.mode);
     EXPECT_EQ(buffer, c.buffer);
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(status.code, c.code);

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,16 +16,21 @@ namespace {
 std::map<uint32_t, std::vector<uint32_t>> readFullFoldings() {
   std::map<uint32_t, std::vector<uint32_t>> foldings;
   std::ifstream file(QX_CASE_FOLDING_FILE);
-  const std::regex entry("^([0-9A-F]+); [CF]; ([0-9A-F ]+);");
   std::string line;
-  std::smatch match;
   while (std::getline(file, line)) {
-    if (!std::regex_search(line, match, entry)) continue;
+    // <code>; <status>; <mapping>; # <name>
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string code, status, mapping;
+    std::getline(fields, code, ';');
+    std::getline(fields, status, ';');
+    std::getline(fields, mapping, ';');
+    if (status != " C" && status != " F") continue;
     std::vector<uint32_t> targets;
-    std::istringstream hex(match[2].str());
+    std::istringstream hex(mapping);
     std::string word;
     while (hex >> word) targets.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
-    foldings[static_cast<uint32_t>(std::stoul(match[1].str(), nullptr, 16))] = targets;
+    foldings[static_cast<uint32_t>(std::stoul(code, nullptr, 16))] = targets;
   }
   return foldings;
 }

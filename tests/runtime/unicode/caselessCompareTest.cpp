@@ -108,7 +108,7 @@ TEST(CaselessCompare, Utf8StaysInsideItsRanges) {
       {"a\0b"s, "a\0c"s, -1},  // the bytes after a NUL count
       {"a\0"s, "a"s, 1},
       {"\xE2\x82"s, "\xE2\x82"s, 0},
-      {"\xE2\x82"s, "\xE2\x83"s, -1},     // a cut sequence: each byte stands alone
+      {"\xE2\x82"s, "\xE2\x83"s, -1},  // a cut sequence: each byte stands alone
       {"x\xF0\x9F\x98"s, "X\xF0\x9F\x98"s, 0},
       // After a cut lead byte the rest stands alone too: C3 is U+00C3 and
       // folds to U+00E3, so C3 80 is not read as U+00C0.
