@@ -30,7 +30,7 @@ class basic_string {
 
   const CharT* c_str() const noexcept { return _data != nullptr ? _data : emptyText(); }
   const CharT* data() const noexcept { return c_str(); }
-  // Writable characters [0, size()); only the terminator of an empty string.
+  // Writable characters [0, size()); a string never allocated gives a read-only "".
   CharT* data() noexcept { return _data != nullptr ? _data : const_cast<CharT*>(emptyText()); }
   size_t size() const noexcept { return _size; }
   size_t length() const noexcept { return _size; }
