@@ -60,10 +60,7 @@ BasicString<CharT>& BasicString<CharT>::operator=(BasicString&& other) noexcept 
 
 template <class CharT>
 BasicString<CharT>::~BasicString() {
-  memFree(_data);
-  _data = nullptr;
-  _capacity = 0;
-  _length = 0;
+  release();
 }
 
 template <class CharT>
@@ -164,26 +161,54 @@ bool BasicString<CharT>::assign(const BasicString& other, qxerr::Status& status)
 }
 
 template <class CharT>
+bool BasicString<CharT>::openGap(size_t position, size_t count, CharT** gap, qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  if (position > _length) position = _length;
+  *gap = _data + position;
+  if (count == 0) return true;
+  if (_length > maxCapacity<CharT>() - count) {
+    reportAllocatorOverflow(status);
+    return false;
+  }
+  if (!reserve(_length + count, status)) return false;
+  std::memmove(_data + position + count, _data + position, (_length - position + 1) * sizeof(CharT));
+  _length += count;
+  *gap = _data + position;
+  return true;
+}
+
+template <class CharT>
 bool BasicString<CharT>::insert(size_t position, const CharT* first, const CharT* last,
                                 qxerr::Status& status) noexcept {
   if (status.isError()) return false;
   size_t n = static_cast<size_t>(last - first);
   if (n == 0) return true;
-  if (position > _length) position = _length;
-  if (_length > maxCapacity<CharT>() - n) {
-    reportAllocatorOverflow(status);
-    return false;
-  }
   if (_data != nullptr && first >= _data && first <= _data + _length) {
     BasicString copy;
     if (!copy.append(first, last, status)) return false;
     return insert(position, copy._data, copy._data + n, status);
   }
-  if (!reserve(_length + n, status)) return false;
-  std::memmove(_data + position + n, _data + position, (_length - position + 1) * sizeof(CharT));
-  std::memcpy(_data + position, first, n * sizeof(CharT));
-  _length += n;
+  CharT* gap = nullptr;
+  if (!openGap(position, n, &gap, status)) return false;
+  std::memcpy(gap, first, n * sizeof(CharT));
   return true;
+}
+
+template <class CharT>
+CharT* BasicString<CharT>::erase(CharT* first, CharT* last) noexcept {
+  if (_data == nullptr || first >= last) return first;
+  // The tail moves down together with its terminator.
+  std::memmove(first, last, (static_cast<size_t>(_data + _length - last) + 1) * sizeof(CharT));
+  _length -= static_cast<size_t>(last - first);
+  return first;
+}
+
+template <class CharT>
+void BasicString<CharT>::release() noexcept {
+  memFree(_data);
+  _data = nullptr;
+  _capacity = 0;
+  _length = 0;
 }
 
 template <class CharT>

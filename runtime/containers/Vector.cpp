@@ -15,6 +15,27 @@ Vector<T>::~Vector() {
 }
 
 template <class T>
+bool Vector<T>::holdsError(const qxerr::Status& status) noexcept {
+  return status.isError();
+}
+
+template <class T>
+T* Vector<T>::erase(T* first, T* last) noexcept {
+  if (_data == nullptr || first >= last) return first;
+  std::memmove(first, last, static_cast<size_t>(_data + _length - last) * sizeof(T));
+  _length -= static_cast<size_t>(last - first);
+  return first;
+}
+
+template <class T>
+void Vector<T>::release() noexcept {
+  memFree(_data);
+  _data = nullptr;
+  _capacity = 0;
+  _length = 0;
+}
+
+template <class T>
 bool Vector<T>::makeGap(size_t position, size_t count, qxerr::Status& status) noexcept {
   constexpr size_t kMax = SIZE_MAX / sizeof(T);
   if (_length > kMax - count) {

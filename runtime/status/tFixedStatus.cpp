@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "qxerr/Status.h"
+#include "qxerr/tElaborationWriter.h"
 #include "qxjson/json.h"
 #include "qxrt/codes.h"
 
@@ -102,4 +103,23 @@ tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept {
   }
   fixed.setCode(status.code, component, file, static_cast<uint64_t>(static_cast<int64_t>(line)));
   return fixed;
+}
+
+bool fixedStatusToStatus(const tFixedStatus& fixed, qxerr::Status& status) noexcept {
+  auto code = static_cast<int32_t>(fixed.code);
+  if (!status.mergeCode(code)) return false;
+  if (fixed.size < tFixedStatus::kFullSize) return true;
+  // The texts are bounded by their fields even when a caller left them
+  // unterminated.
+  char file[sizeof fixed.file];
+  char component[sizeof fixed.component];
+  std::memcpy(file, fixed.file, sizeof file - 1);
+  file[sizeof file - 1] = '\0';
+  std::memcpy(component, fixed.component, sizeof component - 1);
+  component[sizeof component - 1] = '\0';
+  if (file[0] == '\0' && component[0] == '\0') return true;
+  tElaborationWriter writer(status);
+  if (file[0] != '\0') writer.addString("file", file).addUInt32("line", static_cast<uint32_t>(fixed.line));
+  if (component[0] != '\0') writer.addString("component", component);
+  return true;
 }

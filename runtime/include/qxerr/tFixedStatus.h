@@ -33,3 +33,8 @@ static_assert(offsetof(tFixedStatus, line) == 128);
 
 // The code and source of a status, read back from its detail.
 tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept;
+
+// Takes the record's code under the merge rule; the fresh detail then gets
+// "file" and "line" when the record names a file, and "component" when it
+// names one. False when the code was not taken.
+bool fixedStatusToStatus(const tFixedStatus& fixed, qxerr::Status& status) noexcept;

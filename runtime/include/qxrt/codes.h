@@ -16,7 +16,8 @@ inline constexpr int32_t kObjectNameCollision = -52013;  // "qxapalerr_objectNam
 inline constexpr int32_t kThreadRunning = -52016;
 inline constexpr int32_t kBufferTooShort = -52019;
 inline constexpr int32_t kInvalidMultibyte = -52027;
-inline constexpr int32_t kUnsupportedFormat = -52029;  // "qxapalerr_unsupportedFormat"
+inline constexpr int32_t kUnsupportedFormat = -52029;    // "qxapalerr_unsupportedFormat"
+inline constexpr int32_t kTextNotConvertible = -200811;  // invalid input of a text conversion
 
 // Codes of the status library's world (tStatus2).
 inline constexpr int32_t kStatus2MemoryFull = -50352;  // "nQXAPALS100_tStatus_kMemoryFull"

@@ -30,6 +30,8 @@ class basic_string {
 
   const CharT* c_str() const noexcept { return _data != nullptr ? _data : emptyText(); }
   const CharT* data() const noexcept { return c_str(); }
+  // Writable characters [0, size()); a string never allocated gives a read-only "".
+  CharT* data() noexcept { return _data != nullptr ? _data : const_cast<CharT*>(emptyText()); }
   size_t size() const noexcept { return _size; }
   size_t length() const noexcept { return _size; }
   size_t capacity() const noexcept { return _capacity; }
@@ -55,6 +57,17 @@ class basic_string {
     memFree(_data);
     _data = p;
     _capacity = want;
+    return true;
+  }
+
+  // New characters are NUL; shrinking keeps the buffer.
+  bool resize(size_t n) noexcept {
+    if (n > _size) {
+      if (!reserve(n)) return false;
+      std::memset(_data + _size, 0, (n - _size) * sizeof(CharT));
+    }
+    _size = n;
+    if (_data != nullptr) _data[n] = CharT();
     return true;
   }
 

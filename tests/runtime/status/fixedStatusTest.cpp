@@ -82,4 +82,54 @@ TEST(FixedStatus, MissingKeysGiveEmptyTextsAndLineZero) {
   EXPECT_EQ(s.line, 0u);
 }
 
+TEST(FixedStatus, CarriesItsCodeAndSourceIntoAStatus) {
+  const struct {
+    int64_t held;
+    const char* component;
+    const char* file;
+    bool taken;
+    const char* detail;
+  } cases[] = {
+      {0, "qxdmmPAL", "nString", true, R"({"file":"nString","line":41,"component":"qxdmmPAL"})"},
+      {0, "", "nString", true, R"({"file":"nString","line":41})"},
+      {0, "qxdmmPAL", "", true, R"({"component":"qxdmmPAL"})"},
+      {3, "qxdmmPAL", "nString", true, R"({"file":"nString","line":41,"component":"qxdmmPAL"})"},
+      {-9, "qxdmmPAL", "nString", false, R"({"kept":1})"},
+  };
+  for (const auto& c : cases) {
+    qxerr::Status status;
+    if (c.held != 0) {
+      status.mergeCode(static_cast<int32_t>(c.held));
+      status.resetDetail(R"({"kept":1})");
+    }
+    tFixedStatus fixed = tFixedStatus::make();
+    fixed.setCode(-52019, c.component, c.file, 41);
+    EXPECT_EQ(fixedStatusToStatus(fixed, status), c.taken) << c.held;
+    EXPECT_EQ(status.code, c.taken ? -52019 : c.held);
+    EXPECT_STREQ(status.detail, c.detail);
+  }
+}
+
+TEST(FixedStatus, RoundTripsThroughAStatus) {
+  tFixedStatus fixed = tFixedStatus::make();
+  fixed.setCode(-200811, "qxdmmPAL", "nString", 77);
+  qxerr::Status status;
+  ASSERT_TRUE(fixedStatusToStatus(fixed, status));
+  tFixedStatus back = statusToFixedStatus(status);
+  EXPECT_EQ(back.code, fixed.code);
+  EXPECT_STREQ(back.component, fixed.component);
+  EXPECT_STREQ(back.file, fixed.file);
+  EXPECT_EQ(back.line, fixed.line);
+
+  // A short record carries the code alone; a clean one changes nothing.
+  tFixedStatus shortRecord = tFixedStatus::make();
+  shortRecord.size = 16;
+  shortRecord.setCode(-5, "c", "f", 1);
+  qxerr::Status bare;
+  EXPECT_TRUE(fixedStatusToStatus(shortRecord, bare));
+  EXPECT_EQ(bare.code, -5);
+  EXPECT_EQ(bare.detail, nullptr);
+  EXPECT_FALSE(fixedStatusToStatus(tFixedStatus::make(), bare));
+}
+
 }  // namespace

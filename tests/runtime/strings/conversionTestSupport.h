@@ -1,0 +1,44 @@
+#pragma once
+// Runs a buffer converter into an exact-size heap buffer that starts filled
+// with '~', so a test sees every unit written and every unit left alone.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "qxerr/tFixedStatus.h"
+#include "qxrt/nString.h"
+
+namespace qxtest {
+
+inline constexpr size_t kCountOnly = SIZE_MAX;
+
+template <class InT, class OutT>
+struct tConversionRun {
+  std::basic_string<OutT> buffer;  // the whole output buffer afterwards
+  size_t count;
+  int64_t code;
+  std::string file;
+};
+
+template <class InT, class OutT>
+tConversionRun<InT, OutT> runConversion(size_t (*convert)(const InT*, size_t, OutT*, size_t, tFixedStatus&,
+                                                          nString::tConversionMode) noexcept,
+                                        const std::basic_string<InT>& input, size_t capacity,
+                                        nString::tConversionMode mode) {
+  // The input, too, sits in a buffer of its exact size.
+  std::unique_ptr<InT[]> in(new InT[input.size()]);
+  input.copy(in.get(), input.size());
+  std::unique_ptr<OutT[]> out;
+  if (capacity != kCountOnly) {
+    out.reset(new OutT[capacity]);
+    for (size_t i = 0; i < capacity; ++i) out[i] = OutT('~');
+  }
+  tFixedStatus status = tFixedStatus::make();
+  size_t count = convert(in.get(), input.size(), out.get(), capacity, status, mode);
+  tConversionRun<InT, OutT> run{{}, count, status.code, status.file};
+  if (out) run.buffer.assign(out.get(), capacity);
+  return run;
+}
+
+}  // namespace qxtest
