@@ -126,7 +126,7 @@ struct tRowRun {
 // "rows first to last are rows sourceFirst ... of the other family".
 consteval tRowRun copyRows(int32_t first, int32_t last, int32_t sourceFirst) { return {first, last, sourceFirst}; }
 
-struct tRowSpec {
+struct tExpandedRow {
   int32_t mode;
   int32_t range;
   int32_t third;
@@ -135,8 +135,9 @@ struct tRowSpec {
 };
 
 template <size_t N>
-consteval std::array<tRowSpec, N> expandRows(std::span<const tRowRun> lines, std::span<const tRowSpec> source = {}) {
-  std::array<tRowSpec, N> out{};
+consteval std::array<tExpandedRow, N> expandRows(std::span<const tRowRun> lines,
+                                                 std::span<const tExpandedRow> source = {}) {
+  std::array<tExpandedRow, N> out{};
   int32_t next = 0;
   for (const tRowRun& line : lines) {
     if (line.first != next || line.last < line.first || static_cast<size_t>(line.last) >= N) linesNotContiguous();
@@ -292,11 +293,11 @@ consteval float rangeValueOf(const char* name) {
 // ---- MRZ table
 
 template <size_t kPlanes, size_t kRanges, size_t kThirds, size_t N>
-consteval std::array<int32_t, kPlanes * kRanges * kThirds> buildMRZ(const std::array<tRowSpec, N>& rows) {
+consteval std::array<int32_t, kPlanes * kRanges * kThirds> buildMRZ(const std::array<tExpandedRow, N>& rows) {
   std::array<int32_t, kPlanes * kRanges * kThirds> table{};
   table.fill(-1);
   for (size_t r = 0; r < N; ++r) {
-    const tRowSpec& row = rows[r];
+    const tExpandedRow& row = rows[r];
     if (row.mode < 0 || static_cast<size_t>(row.mode) >= kPlanes || row.range < 0 ||
         static_cast<size_t>(row.range) >= kRanges || row.third < 0 || static_cast<size_t>(row.third) >= kThirds)
       tripleOutsideThePlanes();

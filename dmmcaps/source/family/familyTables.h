@@ -94,7 +94,8 @@ consteval std::array<tACEntry, N + 1> buildACTable(std::span<const build::tIndex
 }
 
 template <size_t N, size_t P, size_t R, size_t Z, size_t C>
-consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family, const std::array<build::tRowSpec, N>& specs,
+consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
+                                                   const std::array<build::tExpandedRow, N>& specs,
                                                    const tVocabulary& vocabulary, const std::array<uint32_t, N>& shared,
                                                    const std::array<build::tCalConfig, C>& configs,
                                                    const std::array<int32_t, kModeConfigPositions>& modeConfigIndexes,
@@ -102,7 +103,7 @@ consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family, const s
                                                    int32_t modeWithoutRows) {
   tFamilyTables<N, P, R, Z, C> t{};
   for (size_t r = 0; r < N; ++r) {
-    const build::tRowSpec& s = specs[r];
+    const build::tExpandedRow& s = specs[r];
     const char* mode = build::modeNameOf({vocabulary.ownModes, vocabulary.baseModes}, s.mode);
     const char* range = build::nameOf({vocabulary.ownRanges, vocabulary.baseRanges}, s.mode, s.range);
     const char* third = build::nameOf({vocabulary.ownThirds, vocabulary.baseThirds}, s.mode, s.third);
