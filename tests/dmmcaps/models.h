@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "qxdmmcaps/lookups.h"
@@ -65,6 +66,8 @@ inline nQXDMMCAPS000::tDMMCaps& capsOf(const char* model) {
   ADD_FAILURE() << "no model " << model;
   return capsOf(0x2DD0);
 }
+
+inline void PrintTo(const tModel& m, std::ostream* os) { *os << m.model; }
 
 inline std::string modelName(const ::testing::TestParamInfo<tModel>& info) {
   std::string s = info.param.model;

@@ -110,15 +110,19 @@ consteval std::array<tLCEntry, d::kLCEntryCount> buildLCEntries() {
     const size_t row = d::kLCEntryFirstRow + n;
     const int32_t mode = kT.rows[row].mode;
     const char* range = kT.names[row].range;
-    const d::tLCRule* rule = nullptr;
+    d::tLCRule rule{};
+    bool found = false;
     for (const d::tLCRuleLine& line : d::kLCRules)
       if (line.modes[0] == mode || line.modes[1] == mode)
         for (const d::tLCRule& r : line.rules)
-          if (r.range != nullptr && build::textEqual(r.range, range)) rule = &r;
-    if (rule == nullptr) build::noNameForThisCoordinate();
-    const d::tLCReference& ref = d::kLCReferences[rule->e];
-    if (ref.e != rule->e) build::derivedValueDisagrees();
-    out[n] = {ref.a, rule->b, ref.c, rule->d, rule->e, ref.f};
+          if (r.range != nullptr && build::textEqual(r.range, range)) {
+            rule = r;
+            found = true;
+          }
+    if (!found) build::noNameForThisCoordinate();
+    const d::tLCReference& ref = d::kLCReferences[rule.e];
+    if (ref.e != rule.e) build::derivedValueDisagrees();
+    out[n] = {ref.a, rule.b, ref.c, rule.d, rule.e, ref.f};
   }
   return out;
 }

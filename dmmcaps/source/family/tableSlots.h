@@ -123,15 +123,18 @@ int32_t getMRZNames(uint32_t mode, uint32_t range, uint32_t third, qxstd::string
   }
   const int32_t row = kT.rowOf(mode, lookupRange, third);
   if (row < 0) return -1;
-  getRowNames<kT>(static_cast<uint32_t>(row), modeName, rangeName, thirdName);
-  if (!autoCode) return 0;
+  // Each output is assigned once, so a refused allocation keeps its old text.
+  const char* rangeText = kT.names[row].range;
   if (range == codes.autoRange) {
-    rangeName.assign(data::kRangeAutoRangeName);
+    rangeText = data::kRangeAutoRangeName;
   } else if (range == codes.noChange) {
-    rangeName.assign(data::kRangeNoChangeName);
-  } else {
-    rangeName.assign(data::kRangeAutoRangeOnceName);
+    rangeText = data::kRangeNoChangeName;
+  } else if (range == codes.autoRangeOnce) {
+    rangeText = data::kRangeAutoRangeOnceName;
   }
+  modeName.assign(kT.names[row].mode);
+  rangeName.assign(rangeText);
+  thirdName.assign(kT.names[row].third);
   return 0;
 }
 
