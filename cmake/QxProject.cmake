@@ -2,9 +2,14 @@
 
 option(QX_WERROR "Treat compiler warnings as errors" OFF)
 option(QX_SANITIZE "Build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QX_TSAN "Build with ThreadSanitizer (exclusive with QX_SANITIZE and QX_FUZZ)" OFF)
 option(QX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(QX_TESTS "Build the unit tests" ON)
 option(QX_BENCH "Build the benchmarks" ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -28,21 +33,25 @@ if(QX_WERROR)
 endif()
 
 if(QX_SANITIZE)
-  # vptr checks compare type_info objects; with hidden visibility every library
-  # owns its own type_info for shared interfaces, so the check reports objects
-  # created in one library and used in another. Only that check is off.
-  set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize=vptr
-      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${QX_SANITIZER_FLAGS})
   add_link_options(${QX_SANITIZER_FLAGS})
+endif()
+
+if(QX_TSAN)
+  if(QX_SANITIZE OR QX_FUZZ)
+    message(FATAL_ERROR "QX_TSAN cannot be combined with QX_SANITIZE or QX_FUZZ")
+  endif()
+  set(QX_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${QX_TSAN_FLAGS})
+  add_link_options(${QX_TSAN_FLAGS})
 endif()
 
 if(QX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QX_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  set(QX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
-      -fno-omit-frame-pointer)
+  set(QX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_compile_options(${QX_FUZZ_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()

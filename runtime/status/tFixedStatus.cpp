@@ -23,8 +23,7 @@ tFixedStatus tFixedStatus::make() noexcept {
   return s;
 }
 
-bool tFixedStatus::setCode(int64_t c, const char* componentText, const char* fileText,
-                           uint64_t lineNumber) noexcept {
+bool tFixedStatus::setCode(int64_t c, const char* componentText, const char* fileText, uint64_t lineNumber) noexcept {
   if (!((code == 0 && c != 0) || (c < 0 && code > 0))) return false;
   code = c;
   if (size < kFullSize) return true;
@@ -83,8 +82,9 @@ void readDetailText(const char* detail, const char* key, size_t limit, bool from
   size_t n = last - first;
   if (n >= sizeof buffer) n = sizeof buffer - 1;
   if (jsonUnescape(raw + first, n, buffer) == nullptr) return;
-  std::strncpy(out, buffer, outSize);
-  out[outSize - 1] = '\0';
+  size_t kept = strnlen(buffer, outSize - 1);
+  std::memcpy(out, buffer, kept);
+  out[kept] = '\0';
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ void tFailPoint::disarm() {
 }
 
 tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& run,
-                                     std::initializer_list<int32_t> allowedCodes, bool andLater,
-                                     uint64_t maxRuns) {
+                                     std::initializer_list<int32_t> allowedCodes, bool andLater, uint64_t maxRuns) {
   std::vector<int32_t> allowed(allowedCodes);
   tSweepResult result{0, 0};
   for (uint64_t k = 1; k <= maxRuns; ++k) {

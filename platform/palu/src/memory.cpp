@@ -81,9 +81,7 @@ void disarm() {
   gFailLater.store(false, std::memory_order_release);
 }
 
-bool armed() {
-  return gCountdown.load(std::memory_order_acquire) != 0 || gFailingAll.load(std::memory_order_acquire);
-}
+bool armed() { return gCountdown.load(std::memory_order_acquire) != 0 || gFailingAll.load(std::memory_order_acquire); }
 
 uint64_t refusedSinceArmed() { return gRefused.load(std::memory_order_relaxed); }
 

@@ -20,9 +20,11 @@ tElaborationWriter beginStatusElaboration(qxerr::Status& status) noexcept;
 // translator gives a null writer and writes nothing.
 void attachTranslatorInfo(tElaborationWriter& out, const char* translatorName, qxerr::Status& status) noexcept;
 
-// The general form: `fill` writes the members of a new "translator_info"
-// before "ordered_data" is added.
-using tTranslatorInfoFill = void (*)(tElaborationWriter& info);
+// The general form. `fill` writes members of "translator_info" before
+// "ordered_data" is added to it: into a new, empty object (`existingInfo`
+// null), or at the end of an existing object that lacks "ordered_data"
+// (`existingInfo` at its opening brace, so the fill can skip members present).
+using tTranslatorInfoFill = void (*)(tElaborationWriter& info, const char* existingInfo);
 tElaborationWriter openTranslatorOrderedData(qxerr::Status& status, const char* translatorName,
                                              tTranslatorInfoFill fill) noexcept;
 

@@ -33,9 +33,9 @@ enum jsonValueKind : int32_t {
 
 enum jsonParseError : int32_t {
   kJsonNoText = 1,
-  kJsonStringExpected = 2,     // or a string is not terminated
-  kJsonObjectExpected = 3,     // or an object is not closed
-  kJsonArrayExpected = 4,      // or an array is not closed
+  kJsonStringExpected = 2,  // or a string is not terminated
+  kJsonObjectExpected = 3,  // or an object is not closed
+  kJsonArrayExpected = 4,   // or an array is not closed
   kJsonColonExpected = 5,
   kJsonSeparatorExpected = 6,  // ',' or the closing bracket after a value
   kJsonBadCharacter = 7,       // control character or bad escape in a string
@@ -57,8 +57,8 @@ struct jsonValueInfo {
 
 // Decoder state over a raw JSON string (escapes undone, UTF-8 out).
 struct jsonStringDecoder {
-  uint32_t pending;   // UTF-8 bytes still to deliver, lowest byte first
-  size_t remaining;   // raw bytes left
+  uint32_t pending;  // UTF-8 bytes still to deliver, lowest byte first
+  size_t remaining;  // raw bytes left
   const char* position;
 };
 

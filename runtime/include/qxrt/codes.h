@@ -5,22 +5,22 @@
 
 namespace qxrt {
 
-inline constexpr int32_t kMemoryFull = -52000;          // "qxapalerr_memoryFull"
-inline constexpr int32_t kNotAscii = -52002;            // text conversion: non-ASCII text refused
-inline constexpr int32_t kSoftwareFault = -52003;       // "qxapalerr_softwareFaultAPALInternalUseOnly"
-inline constexpr int32_t kInvalidParameter = -52005;    // "qxapalerr_invalidParameter"
-inline constexpr int32_t kResourceNotFound = -52006;    // "qxapalerr_resourceNotFound"
+inline constexpr int32_t kMemoryFull = -52000;        // "qxapalerr_memoryFull"
+inline constexpr int32_t kNotAscii = -52002;          // text conversion: non-ASCII text refused
+inline constexpr int32_t kSoftwareFault = -52003;     // "qxapalerr_softwareFaultAPALInternalUseOnly"
+inline constexpr int32_t kInvalidParameter = -52005;  // "qxapalerr_invalidParameter"
+inline constexpr int32_t kResourceNotFound = -52006;  // "qxapalerr_resourceNotFound"
 inline constexpr int32_t kTimeout = -52007;
-inline constexpr int32_t kOsFault = -52008;             // "qxapalerr_osFault"
-inline constexpr int32_t kObjectNameCollision = -52013; // "qxapalerr_objectNameCollision"
+inline constexpr int32_t kOsFault = -52008;              // "qxapalerr_osFault"
+inline constexpr int32_t kObjectNameCollision = -52013;  // "qxapalerr_objectNameCollision"
 inline constexpr int32_t kThreadRunning = -52016;
 inline constexpr int32_t kBufferTooShort = -52019;
 inline constexpr int32_t kInvalidMultibyte = -52027;
-inline constexpr int32_t kUnsupportedFormat = -52029;   // "qxapalerr_unsupportedFormat"
+inline constexpr int32_t kUnsupportedFormat = -52029;  // "qxapalerr_unsupportedFormat"
 
 // Codes of the status library's world (tStatus2).
-inline constexpr int32_t kStatus2MemoryFull = -50352;   // "nQXAPALS100_tStatus_kMemoryFull"
-inline constexpr int32_t kReadPastEnd = 88800;          // warning: a reader ran out of bytes
+inline constexpr int32_t kStatus2MemoryFull = -50352;  // "nQXAPALS100_tStatus_kMemoryFull"
+inline constexpr int32_t kReadPastEnd = 88800;         // warning: a reader ran out of bytes
 
 inline constexpr const char kMemoryFullConstant[] = "qxapalerr_memoryFull";
 inline constexpr const char kSoftwareFaultConstant[] = "qxapalerr_softwareFaultAPALInternalUseOnly";

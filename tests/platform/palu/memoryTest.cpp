@@ -81,8 +81,6 @@ TEST_F(PlatformAllocator, CountdownIsSharedSafelyBetweenThreads) {
   EXPECT_EQ(nulls.load(), 1);
 }
 
-TEST(PlatformHaltDeathTest, HaltPrintsAndAborts) {
-  EXPECT_DEATH(ssHalt("basic_string"), "ssHalt: basic_string");
-}
+TEST(PlatformHaltDeathTest, HaltPrintsAndAborts) { EXPECT_DEATH(ssHalt("basic_string"), "ssHalt: basic_string"); }
 
 }  // namespace

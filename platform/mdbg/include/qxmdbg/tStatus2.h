@@ -67,11 +67,15 @@ class QXMDBG_API tStatus2 {
     code = 0;
   }
 
-  // Code, source and description, through the object broker's streams.
+  // Code, source and description, through the object broker's streams (byte
+  // layout in tStatus2.cpp). A report item of a kind this library does not
+  // define cannot be written: kStatusSerializationCorrupt.
   void writeExternal(nQXORB100::iDataWriter& writer, int32_t& status) const noexcept;
   // Restores what writeExternal wrote. Leaves this status unchanged and the
   // reader status non-zero when the reader reported anything (88800 included)
-  // or the data is malformed (kStatusSerializationCorrupt).
+  // or the data is malformed (kStatusSerializationCorrupt). A failed read
+  // always changes the reader status: when it held a warning that 88800 cannot
+  // replace, it becomes kStatusSerializationCorrupt. Memory shortage: -50352.
   void readExternal(nQXORB100::iDataReader& reader, int32_t& status) noexcept;
 
   // Same code, source and description.

@@ -91,7 +91,8 @@ class QXMDBG_API tStatus2Description {
   size_t getReportItemCount() const noexcept { return _count; }
   int32_t getReportItemKey(size_t index) const noexcept;
   const iReportable* getReportItemValue(size_t index) const noexcept;
-  // The first int32 of the usage-type item (key kUsageTypeKey), or 0.
+  // The index-th int32 of the first usage-type item (key kUsageTypeKey), or 0
+  // when there is none, it is not an int32 list or the index is beyond it.
   int32_t getUsageTypeAtIndex(size_t index) const noexcept;
 
   static constexpr int32_t kUsageTypeKey = 7;

@@ -61,10 +61,11 @@ class QXMDBG_API tTrace {
   tTrace& put(const char* text) noexcept;
   tTrace& put(iTraceable& object) noexcept;
   template <class T>
-    requires std::is_integral_v<T>
-  tTrace& put(T value, int radix = 10) noexcept {
-    if constexpr (std::is_signed_v<T>) return putSigned(static_cast<int64_t>(value), radix);
-    else return putUnsigned(static_cast<uint64_t>(value), radix);
+  requires std::is_integral_v<T> tTrace& put(T value, int radix = 10) noexcept {
+    if constexpr (std::is_signed_v<T>)
+      return putSigned(static_cast<int64_t>(value), radix);
+    else
+      return putUnsigned(static_cast<uint64_t>(value), radix);
   }
   tTrace& putf(const char* format, ...) noexcept __attribute__((format(printf, 2, 3)));
   tTrace& endl() noexcept;

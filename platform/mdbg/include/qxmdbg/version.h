@@ -9,7 +9,7 @@
 
 namespace nQXMDBG100 {
 
-inline constexpr uint32_t kCurrentVersion = 0x1650C040;          // 22.5.0f64
+inline constexpr uint32_t kCurrentVersion = 0x1650C040;  // 22.5.0f64
 inline constexpr uint32_t kOldestCompatibleVersion = 0x01204002;
 
 QXMDBG_API void getCurrentVersion(uint32_t& result) noexcept;

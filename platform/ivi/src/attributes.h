@@ -1,0 +1,60 @@
+#pragma once
+// Attribute store of a session: lookup, channel resolution, access rules,
+// creation.
+
+#include <cstdint>
+
+#include "session.h"
+
+namespace qxivi {
+
+// IVI_ERROR_INVALID_ATTRIBUTE when the session has no such attribute.
+ViStatus findAttribute(Session& s, ViAttr id, Attribute*& out);
+// Also IVI_ERROR_INVALID_ATTRIBUTE when the attribute is flagged not supported.
+ViStatus findSupported(Session& s, ViAttr id, Attribute*& out);
+
+// The instance a channel name selects, and the name the callbacks see: the
+// instance's own name for a repeated attribute, "" otherwise.
+ViStatus resolveInstance(Session& s, Attribute& a, ViConstString channel, uint32_t& instance, ViConstString& canonical);
+
+// Lookup, support, type (0: any) and channel, in that order.
+ViStatus locate(Session& s, ViAttr id, ViInt32 type, ViConstString channel, Attribute*& a, uint32_t& instance,
+                ViConstString& canonical);
+
+ViStatus checkWritable(const Attribute& a, ViInt32 optionFlags);
+ViStatus checkReadable(const Attribute& a, ViInt32 optionFlags);
+
+struct AttributeSpec {
+  ViConstString repCapName;  // null: not repeated
+  ViAttr id;
+  ViConstString name;
+  ViInt32 type;
+  Value defaultValue;
+  ViInt32 flags;
+  AnyCallback read;
+  AnyCallback write;
+  IviRangeTablePtr rangeTable;
+  ViInt32 comparePrecision;
+  ErrorField errorField;
+};
+// All or nothing: a failure leaves the session as it was.
+ViStatus addAttribute(Session& s, AttributeSpec spec);
+
+// The table Ivi_GetAttrRangeTable gives: the range-table callback's, else the stored one.
+ViStatus attributeRangeTable(Session& s, Attribute& a, ViConstString canonical, IviRangeTablePtr& out);
+
+// Significant digits of a compare precision; 0 stands for the default.
+int precisionDigits(ViInt32 precision);
+bool validPrecision(ViInt32 precision);
+
+// A boolean inherent attribute's value; false when it is missing.
+bool booleanValue(Session& s, ViAttr id);
+
+ViStatus findCapability(Session& s, ViConstString name, int& index);
+
+// The stored value of the error attributes comes from the error record.
+Value errorFieldValue(const ErrorRecord& record, ErrorField field);
+
+void invalidateAfterWrite(Session& s, Attribute& a, ViConstString canonical);
+
+}  // namespace qxivi

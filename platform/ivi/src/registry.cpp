@@ -1,0 +1,152 @@
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <shared_mutex>
+
+#include "frame.h"
+#include "session.h"
+
+namespace qxivi {
+namespace {
+
+struct Registry {
+  std::shared_mutex mutex;
+  std::unordered_map<ViSession, std::shared_ptr<Session>> sessions;
+  ViSession next = 1;
+
+  std::mutex tablesMutex;
+  std::unordered_map<const IviRangeTable*, ViSession> tableOwners;
+};
+
+// Never destroyed: exit handlers of other libraries may still dispose of
+// sessions after this library's static objects are gone.
+Registry& registry() {
+  static Registry* instance = new Registry;
+  return *instance;
+}
+
+}  // namespace
+
+bool SessionLock::acquire() {
+  std::thread::id me = std::this_thread::get_id();
+  std::unique_lock<std::mutex> hold(_mutex);
+  if (_disposed) return false;
+  if (_depth != 0 && _owner == me) {
+    ++_depth;
+    return true;
+  }
+  _released.wait(hold, [this] { return _disposed || _depth == 0; });
+  if (_disposed) return false;
+  _owner = me;
+  _depth = 1;
+  return true;
+}
+
+bool SessionLock::release() {
+  std::unique_lock<std::mutex> hold(_mutex);
+  if (_depth == 0 || _owner != std::this_thread::get_id()) return false;
+  if (--_depth == 0) {
+    _owner = std::thread::id();
+    hold.unlock();
+    _released.notify_one();
+  }
+  return true;
+}
+
+void SessionLock::dispose() {
+  {
+    std::lock_guard<std::mutex> hold(_mutex);
+    _disposed = true;
+    _depth = 0;
+    _owner = std::thread::id();
+  }
+  _released.notify_all();
+}
+
+bool SessionLock::disposed() {
+  std::lock_guard<std::mutex> hold(_mutex);
+  return _disposed;
+}
+
+Session::~Session() {
+  for (auto& entry : tables) unregisterTable(entry.first);
+  for (void* block : blocks) std::free(block);
+}
+
+void Session::flushGraveyard() noexcept {
+  deletedAttributes.clear();
+  freedTables.clear();
+}
+
+std::shared_ptr<Session> findSession(ViSession vi) {
+  Registry& r = registry();
+  std::shared_lock<std::shared_mutex> hold(r.mutex);
+  auto it = r.sessions.find(vi);
+  return it == r.sessions.end() ? nullptr : it->second;
+}
+
+ViStatus registerSession(const std::shared_ptr<Session>& session) {
+  Registry& r = registry();
+  std::unique_lock<std::shared_mutex> hold(r.mutex);
+  // Handle 0 means "no session"; after the last handle there is none to give.
+  if (r.next == 0) return IVI_ERROR_OUT_OF_MEMORY;
+  session->handle = r.next;
+  r.sessions.emplace(r.next, session);
+  ++r.next;
+  return 0;
+}
+
+void unregisterSession(ViSession vi) noexcept {
+  Registry& r = registry();
+  std::unique_lock<std::shared_mutex> hold(r.mutex);
+  r.sessions.erase(vi);
+}
+
+void registerTable(const IviRangeTable* table, ViSession owner) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.tablesMutex);
+  r.tableOwners.emplace(table, owner);
+}
+
+void unregisterTable(const IviRangeTable* table) noexcept {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.tablesMutex);
+  r.tableOwners.erase(table);
+}
+
+ViSession tableOwner(const IviRangeTable* table) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> hold(r.tablesMutex);
+  auto it = r.tableOwners.find(table);
+  return it == r.tableOwners.end() ? 0 : it->second;
+}
+
+ErrorRecord& threadErrorRecord() {
+  thread_local ErrorRecord record;
+  return record;
+}
+
+ViStatus currentExceptionStatus() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return IVI_ERROR_OUT_OF_MEMORY;
+  } catch (...) {
+    return IVI_ERROR_BASE;
+  }
+}
+
+SessionAccess::SessionAccess(ViSession vi) : _session(findSession(vi)) {
+  if (_session == nullptr || !_session->lock.acquire()) return;
+  _locked = true;
+  ++_session->callDepth;
+}
+
+SessionAccess::~SessionAccess() {
+  if (!_locked) return;
+  if (--_session->callDepth == 0) _session->flushGraveyard();
+  // Fails harmlessly when a callback disposed of the session meanwhile.
+  _session->lock.release();
+}
+
+}  // namespace qxivi

@@ -1,0 +1,162 @@
+#pragma once
+// The engine's in-memory model of one session.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "qxivi/engine.h"
+
+namespace qxivi {
+
+using AnyCallback = void (*)();
+
+// One stored value; the attribute's type says which member counts.
+struct Value {
+  int64_t i = 0;  // ViInt32, ViInt64, ViBoolean, ViSession
+  double r = 0;
+  void* a = nullptr;
+  std::string s;
+};
+
+struct Instance {
+  Value value;
+  bool cached = false;
+  bool wasSet = false;
+  bool everSet = false;
+};
+
+// The three error attributes read the session's error record instead of a value.
+enum class ErrorField { kNone, kPrimary, kSecondary, kElaboration };
+
+struct Invalidation {
+  ViAttr target;
+  bool allChannels;
+};
+
+constexpr int kCallbackKinds = 5;  // read, write, check, coerce, compare
+
+struct Attribute {
+  ViAttr id = 0;
+  std::string name;
+  ViInt32 type = 0;
+  ViInt32 flags = 0;
+  int capability = -1;  // index into Session::capabilities, -1 when not repeated
+  Value defaultValue;
+  AnyCallback callbacks[kCallbackKinds] = {};
+  RangeTableCallbackPtr rangeTableCallback = nullptr;
+  IviRangeTablePtr rangeTable = nullptr;
+  ViInt32 comparePrecision = 0;
+  ErrorField errorField = ErrorField::kNone;
+  std::vector<Invalidation> invalidations;
+  std::vector<uint32_t> allowedInstances;  // empty: every instance
+  // One per capability instance; grown on access because capabilities only grow.
+  std::vector<Instance> instances;
+};
+
+struct Capability {
+  std::string name;
+  std::deque<std::string> instances;  // a deque keeps handed-out names in place
+};
+
+struct ErrorRecord {
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  std::string elaboration;
+};
+
+struct CoercionRecord {
+  ViAttr id = 0;
+  std::string channel;
+  std::string desired;
+  std::string coerced;
+  std::string text;
+};
+
+struct InstrumentError {
+  ViInt32 code = 0;
+  std::string message;
+};
+
+struct OwnedRangeTable {
+  IviRangeTable table{};
+  std::vector<IviRangeTableEntry> rows;  // capacity + 1, so the table always ends
+  std::vector<std::string> texts;        // copies behind rows[i].cmdString
+};
+
+// Where a running string read or coerce callback's Ivi_SetValInStringCallback goes.
+struct StringSlot {
+  ViAttr id;
+  std::string* text;
+};
+
+// Recursive lock that knows its owner, so a foreign unlock can be refused and
+// a disposal can release every waiter.
+class SessionLock {
+ public:
+  // False when the session was disposed before or while waiting.
+  bool acquire();
+  // False when the calling thread does not hold the lock.
+  bool release();
+  // Marks the session disposed and drops every hold.
+  void dispose();
+  bool disposed();
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _released;
+  std::thread::id _owner;
+  uint32_t _depth = 0;
+  bool _disposed = false;
+};
+
+struct Session {
+  ~Session();
+  void flushGraveyard() noexcept;
+
+  ViSession handle = 0;
+  SessionLock lock;
+  int callDepth = 0;  // engine calls in progress on the lock owner's thread
+
+  std::unordered_map<ViAttr, std::unique_ptr<Attribute>> attributes;
+  std::vector<ViAttr> order;  // creation order, for enumeration
+  std::deque<Capability> capabilities;
+
+  ErrorRecord error;
+  std::list<CoercionRecord> coercions;
+  std::list<std::string> interchangeWarnings;
+  std::list<InstrumentError> instrumentErrors;
+  bool needToCheckStatus = true;
+
+  std::unordered_set<void*> blocks;  // Ivi_Alloc
+  std::unordered_map<const IviRangeTable*, std::unique_ptr<OwnedRangeTable>> tables;
+  std::vector<StringSlot> stringSlots;
+
+  // Objects a callback deleted while an outer engine call may still use
+  // them; freed when the outermost call returns.
+  std::vector<std::unique_ptr<Attribute>> deletedAttributes;
+  std::vector<std::unique_ptr<OwnedRangeTable>> freedTables;
+};
+
+// Process-wide state.
+std::shared_ptr<Session> findSession(ViSession vi);
+// Gives the session a new handle; handles are never reused.
+ViStatus registerSession(const std::shared_ptr<Session>& session);
+void unregisterSession(ViSession vi) noexcept;
+
+void registerTable(const IviRangeTable* table, ViSession owner);
+void unregisterTable(const IviRangeTable* table) noexcept;
+ViSession tableOwner(const IviRangeTable* table);
+
+// The error record of session 0 for the calling thread.
+ErrorRecord& threadErrorRecord();
+
+}  // namespace qxivi

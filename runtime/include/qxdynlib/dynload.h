@@ -1,0 +1,21 @@
+#pragma once
+// Dynamic loading that reports failures into a qxerr::Status: -52005
+// "qxapalerr_invalidParameter" with the loader's own message in the detail.
+
+#include "qxerr/tElaborationWriter.h"
+
+namespace qxerr {
+class Status;
+}
+
+// dlopen with the flags passed through; null, and nothing done, when the
+// status already holds an error.
+void* qxdynlib_load(const char* path, int flags, qxerr::Status& status) noexcept;
+// dlsym; null, and nothing done, when the status already holds an error.
+void* qxdynlib_symbol(void* handle, const char* name, qxerr::Status& status) noexcept;
+// dlclose; -1 for a null handle.
+int dynlibClose(void* handle) noexcept;
+
+// Appends "internal_error": {"api":"dlerror","string":<dlerror text or "">}
+// and clears the loader's error state.
+tElaborationWriter& dynlibErrorElaboration(tElaborationWriter& writer) noexcept;

@@ -1,0 +1,38 @@
+#pragma once
+// Installation and system directories. Every operation does nothing when its
+// status already holds an error.
+
+#include <cstdint>
+
+#include "qxhtl/BasicString.h"
+
+namespace qxerr {
+class Status;
+}
+
+// The maker's shared directory: "/etc/quorvex/share/share.dir", read on every
+// call, without white space, NULs and '/' at its end and white space at its
+// start; "/usr/local/quorvex/share" when the file cannot be read. The three
+// names are one operation.
+void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
+void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
+void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+
+// "/var/local/quorvex".
+void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+// $TMPDIR when it is set, even when empty; else "/tmp".
+void tempDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+
+// Current values of table keys; -52008 when the key is missing.
+void stdpathMultiarchLibDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+
+// Taken when a component version file cannot be opened.
+inline constexpr int32_t kVersionFileNotFound = static_cast<int32_t>(0xBFFA9171u);
+
+// Reads <datarootdir>/<directory>/version/<name>.txt into `out` (emptied
+// first). A path of more than 99 characters is refused with
+// kVersionFileNotFound rather than cut, so it never opens another file.
+void readComponentVersionFile(const char* name, const char* directory, qxhtl::String& out,
+                              qxerr::Status& status) noexcept;

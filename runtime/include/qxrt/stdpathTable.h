@@ -1,0 +1,73 @@
+#pragma once
+// The standard-directory table: keys with Linux defaults, which an optional
+// relocation library ("libqxrelocations.so.0") may override.
+
+#include <cstddef>
+
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+
+struct stdpathEntry {
+  qxhtl::String key;
+  qxhtl::String value;    // the built-in default
+  qxhtl::String current;  // the default or its relocation
+  qxerr::Status status;
+
+  stdpathEntry() noexcept = default;
+  stdpathEntry(const stdpathEntry&) = delete;
+  stdpathEntry& operator=(const stdpathEntry&) = delete;
+
+  // Empty texts and a copy of `from`; false when the copy failed.
+  bool initFromStatus(const qxerr::Status& from) noexcept;
+  // A copy of the three texts and the status of `from`. Growth failures go
+  // into `status` and leave this entry unchanged.
+  bool copy(const stdpathEntry& from, qxerr::Status& status) noexcept;
+  void swap(stdpathEntry& other) noexcept;
+};
+
+// Whether appending a key that is already in the table adds a second row.
+enum class tStdpathDuplicates { kAppend, kSkip };
+
+class stdpathTable {
+ public:
+  stdpathTable() noexcept = default;
+  ~stdpathTable();
+  stdpathTable(const stdpathTable&) = delete;
+  stdpathTable& operator=(const stdpathTable&) = delete;
+
+  // The table of this library, built on first use. Its load status is merged
+  // into `status` on every call.
+  static stdpathTable& instance(qxerr::Status& status) noexcept;
+
+  // Builds the table: the built-in entries, then relocation. Failures go into
+  // the load status.
+  void load(tStdpathDuplicates duplicates) noexcept;
+  void appendBuiltins(tStdpathDuplicates duplicates) noexcept;
+  // Asks the relocation library for every built-in key; its absence is no
+  // error, a negative answer gives -52006 and ends the relocation.
+  void relocate(tStdpathDuplicates duplicates) noexcept;
+
+  // The current value of `key` into `out`; -52008 (code only) when missing.
+  bool lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept;
+  // The first row whose key equals `key` exactly; end() when none.
+  const stdpathEntry* find(const char* key) const noexcept;
+
+  bool append(const char* key, const char* defaultValue, tStdpathDuplicates duplicates, qxerr::Status& status) noexcept;
+  // Sets the current value of `key`, appending it with `text` as its default
+  // when it is missing.
+  bool setCurrent(const char* key, const char* text, tStdpathDuplicates duplicates, qxerr::Status& status) noexcept;
+
+  const stdpathEntry* begin() const noexcept { return _entries; }
+  const stdpathEntry* end() const noexcept { return _entries + _count; }
+  size_t size() const noexcept { return _count; }
+  const qxerr::Status& loadStatus() const noexcept { return _loadStatus; }
+
+ private:
+  stdpathEntry* findEntry(const char* key) noexcept;
+  bool grow(size_t needed, qxerr::Status& status) noexcept;
+
+  stdpathEntry* _entries = nullptr;
+  size_t _count = 0;
+  size_t _capacity = 0;
+  qxerr::Status _loadStatus;
+};

@@ -1,0 +1,77 @@
+#include <cctype>
+#include <cstdlib>
+
+#include "qxerr/Status.h"
+#include "qxhtl/Vector.h"
+#include "qxrt/codes.h"
+#include "qxrt/fileUtil.h"
+#include "qxrt/stdpath.h"
+
+#ifdef QX_RUNTIME_TESTING
+#include <atomic>
+
+#include "qxrt/stdpathTesting.h"
+#endif
+
+namespace {
+
+constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
+constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
+constexpr char kCommonAppDataDir[] = "/var/local/quorvex";
+constexpr char kDefaultTempDir[] = "/tmp";
+
+#ifdef QX_RUNTIME_TESTING
+std::atomic<const char*> gShareDirConfigOverride{nullptr};
+#endif
+
+// The one place that names the configuration file.
+const char* shareDirConfigPath() {
+#ifdef QX_RUNTIME_TESTING
+  if (const char* path = gShareDirConfigOverride.load(std::memory_order_acquire)) return path;
+#endif
+  return kShareDirConfig;
+}
+
+bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool endsTrimmed(char c) { return isSpace(c) || c == '\0' || c == '/'; }
+
+}  // namespace
+
+#ifdef QX_RUNTIME_TESTING
+void setShareDirConfigPathForTesting(const char* path) noexcept {
+  gShareDirConfigOverride.store(path, std::memory_order_release);
+}
+#endif
+
+void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  qxerr::Status readStatus;
+  qxhtl::Vector<char> bytes;
+  readWholeFile(shareDirConfigPath(), bytes, readStatus);
+  if (readStatus.code == qxrt::kMemoryFull) {
+    // Running out of memory is no reason to answer with another directory.
+    status.mergeFrom(readStatus, nullptr);
+    return;
+  }
+  if (readStatus.isError()) {
+    out.assign(kDefaultSharedDir, status);
+    return;
+  }
+  const char* first = bytes.data();
+  const char* last = first + bytes.size();
+  while (last != first && endsTrimmed(last[-1])) --last;
+  while (first != last && isSpace(*first)) ++first;
+  out.assign(first, last, status);
+}
+
+void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }
+
+void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }
+
+void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept { out.assign(kCommonAppDataDir, status); }
+
+void tempDir(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  const char* value = std::getenv("TMPDIR");
+  out.assign(value != nullptr ? value : kDefaultTempDir, status);
+}

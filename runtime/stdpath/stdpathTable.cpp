@@ -1,0 +1,240 @@
+#include "qxrt/stdpathTable.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "qxdynlib/dynload.h"
+#include "qxhtl/allocatorReports.h"
+#include "qxrt/codes.h"
+#include "qxrt/component.h"
+#include "qxrt/memory.h"
+#include "qxrt/stdpath.h"
+
+namespace {
+
+struct tBuiltinDirectory {
+  const char* key;
+  const char* defaultValue;
+};
+
+// One row per key, in the order the relocation library is asked.
+// clang-format off
+constexpr tBuiltinDirectory kBuiltinDirectories[] = {
+    {"prefixdir", "/usr"},
+    {"execprefixdir", "/usr"},
+    {"bindir", "/usr/bin"},
+    {"sbindir", "/usr/sbin"},
+    {"libdir", "/usr/lib"},
+    {"lib32dir", "/usr/lib"},
+    {"lib64dir", "/usr/lib64"},
+    {"nativelibdir", "/usr/lib64"},
+    {"multiarchlibdir", "/usr/lib/x86_64-linux-gnu"},
+    {"libexecdir", "/usr/libexec"},
+    {"sharedstatedir", "/var/lib"},
+    {"datarootdir", "/usr/share"},
+    {"datadir", "/usr/share"},
+    {"sysconfdir", "/etc"},
+    {"localstatedir", "/var"},
+    {"runstatedir", "/var/run"},
+    {"includedir", "/usr/include"},
+    {"docdir", "/usr/share/doc"},
+    {"initddir", "/etc/init.d"},
+};
+// clang-format on
+
+constexpr char kRelocationLibrary[] = "libqxrelocations.so.0";
+constexpr char kRelocationSymbol[] = "get_relocated_dir";
+constexpr int kRelocationFlags = 258;  // RTLD_NOW | RTLD_GLOBAL
+constexpr int kRelocationBufferSize = 255;
+using tGetRelocatedDir = int (*)(const char* key, char* buffer, int size);
+
+const tApalSourceLocation kRelocationFailed{"stdpath_util", 187, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
+
+void swapStatus(qxerr::Status& a, qxerr::Status& b) {
+  qxerr::Status::ResizeFn resize = a.resize;
+  a.resize = b.resize;
+  b.resize = resize;
+  int32_t code = a.code;
+  a.code = b.code;
+  b.code = code;
+  uint32_t capacity = a.detailCapacity;
+  a.detailCapacity = b.detailCapacity;
+  b.detailCapacity = capacity;
+  char* detail = a.detail;
+  a.detail = b.detail;
+  b.detail = detail;
+}
+
+}  // namespace
+
+bool stdpathEntry::initFromStatus(const qxerr::Status& from) noexcept {
+  key.clear();
+  value.clear();
+  current.clear();
+  return status.assign(from);
+}
+
+bool stdpathEntry::copy(const stdpathEntry& from, qxerr::Status& into) noexcept {
+  if (into.isError()) return false;
+  if (this == &from) return true;
+  stdpathEntry fresh;
+  if (!fresh.key.assign(from.key, into) || !fresh.value.assign(from.value, into) ||
+      !fresh.current.assign(from.current, into)) {
+    return false;
+  }
+  if (!fresh.status.assign(from.status)) {
+    reportAllocatorMemoryFull(into);
+    return false;
+  }
+  swap(fresh);
+  return true;
+}
+
+void stdpathEntry::swap(stdpathEntry& other) noexcept {
+  key.swap(other.key);
+  value.swap(other.value);
+  current.swap(other.current);
+  swapStatus(status, other.status);
+}
+
+stdpathTable::~stdpathTable() {
+  for (size_t i = 0; i < _count; ++i) _entries[i].~stdpathEntry();
+  memFree(_entries);
+}
+
+stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
+  struct tLoaded {
+    stdpathTable table;
+    tLoaded() noexcept { table.load(tStdpathDuplicates::kAppend); }
+  };
+  static tLoaded loaded;
+  status.mergeFrom(loaded.table._loadStatus, nullptr);
+  return loaded.table;
+}
+
+void stdpathTable::load(tStdpathDuplicates duplicates) noexcept {
+  appendBuiltins(duplicates);
+  relocate(duplicates);
+}
+
+void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
+  for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
+    if (!append(builtin.key, builtin.defaultValue, duplicates, _loadStatus)) return;
+  }
+}
+
+void stdpathTable::relocate(tStdpathDuplicates duplicates) noexcept {
+  if (_loadStatus.isError()) return;
+  // Its own status: a missing library or symbol leaves the defaults silently.
+  qxerr::Status local;
+  void* library = qxdynlib_load(kRelocationLibrary, kRelocationFlags, local);
+  auto relocated = reinterpret_cast<tGetRelocatedDir>(qxdynlib_symbol(library, kRelocationSymbol, local));
+  if (!local.isError()) {
+    auto* buffer = static_cast<char*>(memAllocate(kRelocationBufferSize));
+    if (buffer == nullptr) reportAllocatorMemoryFull(_loadStatus);
+    for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
+      if (buffer == nullptr || _loadStatus.isError()) break;
+      std::memset(buffer, 0, kRelocationBufferSize);
+      int result = relocated(builtin.key, buffer, kRelocationBufferSize);
+      if (result > 0) {
+        // The library is trusted with the size, not with the terminator.
+        buffer[kRelocationBufferSize - 1] = '\0';
+        setCurrent(builtin.key, buffer, duplicates, _loadStatus);
+      } else if (result < 0) {
+        _loadStatus.setError(qxrt::kResourceNotFound, kRelocationFailed, nullptr);
+      }
+    }
+    memFree(buffer);
+  }
+  if (library != nullptr) dynlibClose(library);
+}
+
+bool stdpathTable::lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept {
+  if (status.isError()) return false;
+  const stdpathEntry* entry = find(key);
+  if (entry == end()) {
+    status.mergeCode(qxrt::kOsFault);
+    return false;
+  }
+  return out.assign(entry->current, status);
+}
+
+const stdpathEntry* stdpathTable::find(const char* key) const noexcept {
+  return const_cast<stdpathTable*>(this)->findEntry(key);
+}
+
+stdpathEntry* stdpathTable::findEntry(const char* key) noexcept {
+  if (key == nullptr) key = "";
+  size_t length = std::strlen(key);
+  for (size_t i = 0; i < _count; ++i) {
+    const qxhtl::String& candidate = _entries[i].key;
+    if (candidate.size() == length && std::memcmp(candidate.c_str(), key, length) == 0) return &_entries[i];
+  }
+  return _entries + _count;
+}
+
+bool stdpathTable::append(const char* key, const char* defaultValue, tStdpathDuplicates duplicates,
+                          qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  if (duplicates == tStdpathDuplicates::kSkip && findEntry(key) != _entries + _count) return true;
+  stdpathEntry fresh;
+  if (!fresh.key.assign(key, status) || !fresh.value.assign(defaultValue, status) ||
+      !fresh.current.assign(defaultValue, status)) {
+    return false;
+  }
+  if (!grow(_count + 1, status)) return false;
+  new (&_entries[_count]) stdpathEntry();
+  _entries[_count].swap(fresh);
+  ++_count;
+  return true;
+}
+
+bool stdpathTable::setCurrent(const char* key, const char* text, tStdpathDuplicates duplicates,
+                              qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  stdpathEntry* entry = findEntry(key);
+  if (entry == _entries + _count) return append(key, text, duplicates, status);
+  return entry->current.assign(text, status);
+}
+
+bool stdpathTable::grow(size_t needed, qxerr::Status& status) noexcept {
+  if (needed <= _capacity) return true;
+  constexpr size_t kMax = SIZE_MAX / sizeof(stdpathEntry);
+  if (needed > kMax) {
+    reportAllocatorOverflow(status);
+    return false;
+  }
+  size_t capacity = 8;
+  if (_capacity <= kMax - _capacity / 2 && _capacity + _capacity / 2 > capacity) capacity = _capacity + _capacity / 2;
+  if (needed > capacity) capacity = needed;
+  auto* fresh = static_cast<stdpathEntry*>(memAllocate(capacity * sizeof(stdpathEntry)));
+  if (fresh == nullptr) {
+    reportAllocatorMemoryFull(status);
+    return false;
+  }
+  for (size_t i = 0; i < _count; ++i) {
+    new (&fresh[i]) stdpathEntry();
+    fresh[i].swap(_entries[i]);
+    _entries[i].~stdpathEntry();
+  }
+  memFree(_entries);
+  _entries = fresh;
+  _capacity = capacity;
+  return true;
+}
+
+void stdpathMultiarchLibDir(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  stdpathTable::instance(status).lookup("multiarchlibdir", out, status);
+}
+
+void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  stdpathTable::instance(status).lookup("datarootdir", out, status);
+}
+
+void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  stdpathTable::instance(status).lookup("sharedstatedir", out, status);
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "allocationSweep.h"
+#include "qxerr/Status.h"
+#include "qxrt/codes.h"
+#include "qxrt/fileUtil.h"
+
+namespace {
+
+class FileUtil : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qxfileutil-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    _dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(_dir); }
+  std::string path(const char* name) const { return _dir + "/" + name; }
+  void write(const char* name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary | std::ios::trunc) << content;
+  }
+
+  std::string _dir;
+};
+
+std::string bytesOf(const qxhtl::Vector<char>& v) { return std::string(v.data(), v.size()); }
+
+TEST_F(FileUtil, ReadWholeFileAppendsOneNul) {
+  const std::string cases[] = {"", "abc", std::string("a\0b\n", 4), std::string(5000, 'z')};
+  for (const std::string& content : cases) {
+    write("f", content);
+    qxerr::Status status;
+    qxhtl::Vector<char> bytes;
+    // A longer previous content is cut back.
+    bytes.insert(0, 6000, '#', status);
+    readWholeFile(path("f").c_str(), bytes, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(bytesOf(bytes), content + std::string(1, '\0'));
+  }
+}
+
+TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrADirectoryIsNotFound) {
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {{path("missing"), ENOENT}, {_dir, EISDIR}};
+  for (const auto& c : cases) {
+    qxerr::Status status;
+    qxhtl::Vector<char> bytes;
+    readWholeFile(c.path.c_str(), bytes, status);
+    EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+    EXPECT_EQ(bytes.size(), 0u);
+    std::string expected =
+        R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":"qxdmmPAL",)"
+        R"("internal_error":{"api":"errno","code":)" +
+        std::to_string(c.error) + R"(,"string":")" + std::strerror(c.error) +
+        R"("},"qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"("}})";
+    EXPECT_EQ(std::string(status.detail), expected);
+  }
+}
+
+TEST_F(FileUtil, ReadWholeFileWithAHeldErrorReadsNothing) {
+  write("f", "abc");
+  qxerr::Status status;
+  qxhtl::Vector<char> bytes;
+  status.mergeCode(qxrt::kOsFault);
+  readWholeFile(path("f").c_str(), bytes, status);
+  readWholeFile(path("missing").c_str(), bytes, status);
+  EXPECT_EQ(bytes.size(), 0u);
+  EXPECT_EQ(status.code, qxrt::kOsFault);
+  EXPECT_EQ(status.detail, nullptr);
+}
+
+TEST_F(FileUtil, ReadWholeFileUnderMemoryFullKeepsTheOldBytes) {
+  write("f", std::string(300, 'q'));
+  const std::string file = path("f");
+  qxtest::sweepAllocationFailures(
+      [&file](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        qxhtl::Vector<char> bytes;
+        bytes.insert(0, 3, 'o', status);
+        fail.arm();
+        readWholeFile(file.c_str(), bytes, status);
+        fail.disarm();
+        EXPECT_EQ(bytesOf(bytes), status.code == 0 ? std::string(300, 'q') + '\0' : std::string("ooo"));
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+TEST_F(FileUtil, MakeDirectoryReportsEachOutcome) {
+  write("file", "x");
+  ASSERT_EQ(mkdir(path("existing").c_str(), 0755), 0);
+  const struct {
+    std::string path;
+    int32_t code;
+    const char* constant;
+    bool existed;
+    const char* tail;  // after the source members; null: no detail
+  } cases[] = {
+      {path("new"), 0, nullptr, false, nullptr},
+      {path("existing"), 0, nullptr, true, nullptr},
+      {path("file"), qxrt::kObjectNameCollision, "qxapalerr_objectNameCollision", false,
+       R"("internal_error":{"api":"errno","code":17,"string":"File exists"},)"
+       R"("qxsysq_debug":{"desc":"path exist but not a dir","path":"@"}})"},
+      {path("missing/child"), qxrt::kResourceNotFound, "qxapalerr_resourceNotFound", false,
+       R"("internal_error":{"api":"errno","code":2,"string":"No such file or directory"},)"
+       R"("qxsysq_debug":{"desc":"parent not found"}})"},
+      {path("file/child"), qxrt::kOsFault, "qxapalerr_osFault", false,
+       R"("internal_error":{"api":"errno","code":20,"string":"Not a directory"},)"
+       R"("qxsysq_debug":{"desc":"mkdir failed","path":"@"}})"},
+  };
+  for (const auto& c : cases) {
+    qxerr::Status status;
+    bool existed = !c.existed;
+    makeDirectory(c.path.c_str(), status, &existed);
+    EXPECT_EQ(status.code, c.code) << c.path;
+    if (c.tail == nullptr) {
+      EXPECT_EQ(existed, c.existed) << c.path;
+      EXPECT_EQ(status.detail, nullptr);
+      continue;
+    }
+    std::string tail = c.tail;
+    size_t at = tail.find('@');
+    if (at != std::string::npos) tail.replace(at, 1, c.path);
+    std::string detail = status.detail;
+    EXPECT_EQ(detail.rfind(std::string(R"({"error_constant":")") + c.constant + "\"", 0), 0u) << detail;
+    std::string head = R"("component":"qxdmmPAL",)";
+    size_t start = detail.find(head);
+    ASSERT_NE(start, std::string::npos) << detail;
+    EXPECT_EQ(detail.substr(start + head.size()), tail);
+  }
+  struct stat info;
+  ASSERT_EQ(stat(path("new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(FileUtil, MakeDirectoryWithAHeldErrorCreatesNothing) {
+  qxerr::Status status;
+  status.mergeCode(qxrt::kOsFault);
+  makeDirectory(path("new").c_str(), status, nullptr);
+  EXPECT_NE(access(path("new").c_str(), F_OK), 0);
+  EXPECT_EQ(status.code, qxrt::kOsFault);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The standard-directory table with the fake relocation library on the
+// library path. The fake answers per key as QXRELOCATIONS_FAKE says; each
+// test sets it before the table's first use, and ctest runs every test in a
+// process of its own, so every test builds the table afresh.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "allocationSweep.h"
+#include "qxerr/Status.h"
+#include "qxrt/codes.h"
+#include "qxrt/stdpath.h"
+#include "qxrt/stdpathTable.h"
+
+namespace {
+
+constexpr char kFake[] = "libqxrelocations.so.0";
+
+// Keeps the fake loaded, so its call count outlives the table's dlclose.
+class tFakeHandle {
+ public:
+  tFakeHandle() : _handle(dlopen(kFake, RTLD_NOW)) {}
+  ~tFakeHandle() {
+    if (_handle != nullptr) dlclose(_handle);
+  }
+  bool loaded() const { return _handle != nullptr; }
+  int calls() const { return reinterpret_cast<int (*)()>(dlsym(_handle, "qxrelocations_fakeCalls"))(); }
+
+ private:
+  void* _handle;
+};
+
+bool fakeIsLoaded() {
+  void* handle = dlopen(kFake, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+std::string current(const char* key) {
+  qxerr::Status ignored;
+  const stdpathTable& table = stdpathTable::instance(ignored);
+  const stdpathEntry* entry = table.find(key);
+  return entry != table.end() ? entry->current.c_str() : "<missing>";
+}
+
+class Relocation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qxreloc-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    _root = pattern;
+  }
+  void TearDown() override {
+    unsetenv("QXRELOCATIONS_FAKE");
+    std::filesystem::remove_all(_root);
+  }
+  static void answer(const std::string& config) { setenv("QXRELOCATIONS_FAKE", config.c_str(), 1); }
+  void writeFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  std::string _root;
+};
+
+TEST_F(Relocation, PositiveAnswersRelocateAndServeVersionFiles) {
+  answer("datarootdir=text:" + _root + ";bindir=text:/opt/qx/bin");
+  writeFile(_root + "/qxdmmPAL/version/qxdmm.txt", "22.5.0f55\n");
+
+  qxerr::Status status;
+  qxhtl::String out;
+  stdpathDatarootDir(out, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(out.c_str(), _root);
+  EXPECT_EQ(current("bindir"), "/opt/qx/bin");
+  EXPECT_EQ(current("sbindir"), "/usr/sbin");
+  // The default stays beside the relocated value.
+  EXPECT_STREQ(stdpathTable::instance(status).find("bindir")->value.c_str(), "/usr/bin");
+
+  readComponentVersionFile("qxdmm", "qxdmmPAL", out, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_STREQ(out.c_str(), "22.5.0f55\n");
+
+  qxerr::Status missing;
+  out.assign("old", missing);
+  readComponentVersionFile("nosuch", "qxdmmPAL", out, missing);
+  EXPECT_EQ(missing.code, kVersionFileNotFound);
+  EXPECT_EQ(missing.detail, nullptr);
+  EXPECT_STREQ(out.c_str(), "");
+}
+
+TEST_F(Relocation, TheLibraryIsClosedAfterTheBuild) {
+  answer("bindir=text:/opt/qx/bin");
+  qxerr::Status status;
+  stdpathTable::instance(status);
+  EXPECT_EQ(current("bindir"), "/opt/qx/bin");
+  EXPECT_FALSE(fakeIsLoaded());
+}
+
+TEST_F(Relocation, ZeroKeepsEveryDefaultAndEveryKeyIsAskedOnce) {
+  tFakeHandle fake;
+  ASSERT_TRUE(fake.loaded());
+  answer("prefixdir=zero;datarootdir=zero");
+  qxerr::Status status;
+  const stdpathTable& table = stdpathTable::instance(status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(fake.calls(), 19);
+  for (const stdpathEntry& entry : table) EXPECT_STREQ(entry.current.c_str(), entry.value.c_str());
+  EXPECT_EQ(current("sharedstatedir"), "/var/lib");
+}
+
+TEST_F(Relocation, ANegativeAnswerStopsTheRelocationForEveryCaller) {
+  tFakeHandle fake;
+  ASSERT_TRUE(fake.loaded());
+  answer("bindir=text:/opt/qx/bin;libdir=fail;datadir=text:/opt/qx/data");
+  for (int caller = 0; caller < 2; ++caller) {
+    qxerr::Status status;
+    qxhtl::String out("old", status);
+    stdpathSharedStateDir(out, status);
+    EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+    EXPECT_STREQ(status.detail, R"({"error_constant":"qxapalerr_resourceNotFound","file":"stdpath_util","line":187,)"
+                                R"("component":"qxdmmPAL"})");
+    EXPECT_STREQ(out.c_str(), "old");
+  }
+  // prefixdir, execprefixdir, bindir, sbindir, libdir; nothing after the failure.
+  EXPECT_EQ(fake.calls(), 5);
+  EXPECT_EQ(current("bindir"), "/opt/qx/bin");
+  EXPECT_EQ(current("datadir"), "/usr/share");
+
+  qxerr::Status failed;
+  const stdpathTable& table = stdpathTable::instance(failed);
+  qxerr::Status fresh;
+  qxhtl::String out;
+  EXPECT_TRUE(table.lookup("sharedstatedir", out, fresh));
+  EXPECT_STREQ(out.c_str(), "/var/lib");
+}
+
+TEST_F(Relocation, AnUnterminatedAnswerIsCutAtTheBuffersLastByte) {
+  answer("sysconfdir=unterminated");
+  qxerr::Status status;
+  stdpathTable::instance(status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(current("sysconfdir"), std::string(254, 'x'));
+}
+
+TEST_F(Relocation, RacingFirstCallersBuildOneTable) {
+  tFakeHandle fake;
+  ASSERT_TRUE(fake.loaded());
+  answer("runstatedir=text:/run");
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<const stdpathTable*> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      qxerr::Status status;
+      seen[i] = &stdpathTable::instance(status);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const stdpathTable* table : seen) EXPECT_EQ(table, seen[0]);
+  EXPECT_EQ(fake.calls(), 19);
+  EXPECT_EQ(seen[0]->size(), 19u);
+  EXPECT_EQ(current("runstatedir"), "/run");
+}
+
+// The path field holds 99 characters; one more must not open the file that
+// the cut path names.
+TEST_F(Relocation, AVersionPathThatDoesNotFitIsRefusedNotCut) {
+  answer("datarootdir=text:" + _root);
+  const std::string prefix = _root + "/qxdmmPAL/version/";
+  const size_t fits = 99 - prefix.size() - 4;  // ".txt"
+  const std::string exact(fits, 'n');
+  const std::string tooLong(fits + 1, 'n');
+  writeFile(prefix + exact + ".txt", "right");
+  // What the first 99 characters of the longer path name.
+  writeFile((prefix + tooLong + ".txt").substr(0, 99), "wrong");
+
+  qxerr::Status status;
+  qxhtl::String out;
+  readComponentVersionFile(exact.c_str(), "qxdmmPAL", out, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_STREQ(out.c_str(), "right");
+
+  readComponentVersionFile(tooLong.c_str(), "qxdmmPAL", out, status);
+  EXPECT_EQ(status.code, kVersionFileNotFound);
+  EXPECT_STREQ(out.c_str(), "");
+}
+
+TEST_F(Relocation, VersionFileUnderMemoryFull) {
+  answer("datarootdir=text:" + _root);
+  writeFile(_root + "/qxsldu/version/qxsldu.txt", std::string(700, 'v'));
+  qxerr::Status ready;
+  stdpathTable::instance(ready);
+  ASSERT_EQ(ready.code, 0);
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        qxhtl::String out;
+        fail.arm();
+        readComponentVersionFile("qxsldu", "qxsldu", out, status);
+        fail.disarm();
+        if (status.code == 0) {
+          EXPECT_EQ(out.size(), 700u);
+        }
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The table without a relocation library (none is on this executable's path).
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "allocationSweep.h"
+#include "qxerr/Status.h"
+#include "qxrt/codes.h"
+#include "qxrt/stdpath.h"
+#include "qxrt/stdpathTable.h"
+
+namespace {
+
+TEST(StdpathTable, HoldsTheBuiltInKeysInOrderWithTheirDefaults) {
+  // clang-format off
+  const std::pair<const char*, const char*> expected[] = {
+      {"prefixdir", "/usr"},
+      {"execprefixdir", "/usr"},
+      {"bindir", "/usr/bin"},
+      {"sbindir", "/usr/sbin"},
+      {"libdir", "/usr/lib"},
+      {"lib32dir", "/usr/lib"},
+      {"lib64dir", "/usr/lib64"},
+      {"nativelibdir", "/usr/lib64"},
+      {"multiarchlibdir", "/usr/lib/x86_64-linux-gnu"},
+      {"libexecdir", "/usr/libexec"},
+      {"sharedstatedir", "/var/lib"},
+      {"datarootdir", "/usr/share"},
+      {"datadir", "/usr/share"},
+      {"sysconfdir", "/etc"},
+      {"localstatedir", "/var"},
+      {"runstatedir", "/var/run"},
+      {"includedir", "/usr/include"},
+      {"docdir", "/usr/share/doc"},
+      {"initddir", "/etc/init.d"},
+  };
+  // clang-format on
+  qxerr::Status status;
+  const stdpathTable& table = stdpathTable::instance(status);
+  EXPECT_EQ(status.code, 0);
+  ASSERT_EQ(table.size(), std::size(expected));
+  size_t i = 0;
+  for (const stdpathEntry& entry : table) {
+    EXPECT_STREQ(entry.key.c_str(), expected[i].first);
+    EXPECT_STREQ(entry.value.c_str(), expected[i].second);
+    EXPECT_STREQ(entry.current.c_str(), expected[i].second);
+    ++i;
+  }
+}
+
+TEST(StdpathTable, GettersAnswerTheCurrentValues) {
+  const struct {
+    void (*get)(qxhtl::String&, qxerr::Status&);
+    const char* expected;
+  } cases[] = {{stdpathMultiarchLibDir, "/usr/lib/x86_64-linux-gnu"},
+               {stdpathDatarootDir, "/usr/share"},
+               {stdpathSharedStateDir, "/var/lib"}};
+  for (const auto& c : cases) {
+    qxerr::Status status;
+    qxhtl::String out("old", status);
+    c.get(out, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_STREQ(out.c_str(), c.expected);
+  }
+}
+
+TEST(StdpathTable, LookupOfAMissingKeyGivesOsFaultWithoutDetail) {
+  qxerr::Status status;
+  qxhtl::String out("kept", status);
+  const stdpathTable& table = stdpathTable::instance(status);
+  for (const char* key : {"nosuchdir", "lib", "libdir/", ""}) {
+    qxerr::Status lookupStatus;
+    EXPECT_FALSE(table.lookup(key, out, lookupStatus)) << key;
+    EXPECT_EQ(lookupStatus.code, qxrt::kOsFault);
+    EXPECT_EQ(lookupStatus.detail, nullptr);
+    EXPECT_STREQ(out.c_str(), "kept");
+  }
+}
+
+TEST(StdpathTable, FindMatchesWholeKeysAndTheFirstOfDuplicates) {
+  qxerr::Status status;
+  stdpathTable table;
+  ASSERT_TRUE(table.append("libdir", "/first", tStdpathDuplicates::kAppend, status));
+  ASSERT_TRUE(table.append("libdir", "/second", tStdpathDuplicates::kAppend, status));
+  ASSERT_TRUE(table.append("", "/empty", tStdpathDuplicates::kAppend, status));
+  ASSERT_TRUE(table.append("libdir", "/third", tStdpathDuplicates::kSkip, status));
+  EXPECT_EQ(table.size(), 3u);
+  EXPECT_STREQ(table.find("libdir")->value.c_str(), "/first");
+  EXPECT_STREQ(table.find("")->value.c_str(), "/empty");
+  EXPECT_EQ(table.find("lib"), table.end());
+  EXPECT_EQ(table.find("libdirs"), table.end());
+
+  // A key that is missing is appended with the text as its default.
+  ASSERT_TRUE(table.setCurrent("newdir", "/new", tStdpathDuplicates::kAppend, status));
+  EXPECT_STREQ(table.find("newdir")->value.c_str(), "/new");
+  ASSERT_TRUE(table.setCurrent("libdir", "/moved", tStdpathDuplicates::kAppend, status));
+  EXPECT_STREQ(table.find("libdir")->current.c_str(), "/moved");
+  EXPECT_STREQ(table.find("libdir")->value.c_str(), "/first");
+  EXPECT_EQ(status.code, 0);
+}
+
+TEST(StdpathTable, RacingFirstCallersShareOneTable) {
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<const stdpathTable*> seen(kThreads);
+  std::vector<int32_t> codes(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      qxerr::Status status;
+      seen[i] = &stdpathTable::instance(status);
+      codes[i] = status.code;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(codes[i], 0);
+  }
+  EXPECT_EQ(seen[0]->size(), 19u);
+}
+
+TEST(StdpathTable, BuildingUnderMemoryFullFailsCleanly) {
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        stdpathTable table;
+        fail.arm();
+        table.load(tStdpathDuplicates::kAppend);
+        fail.disarm();
+        if (table.loadStatus().code == 0) {
+          EXPECT_EQ(table.size(), 19u);
+        }
+        return table.loadStatus().code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+TEST(StdpathTable, LookupUnderMemoryFullKeepsTheOldText) {
+  qxerr::Status ready;
+  stdpathTable::instance(ready);
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        qxhtl::String out("old", status);
+        fail.arm();
+        stdpathDatarootDir(out, status);
+        fail.disarm();
+        EXPECT_STREQ(out.c_str(), status.code == 0 ? "/usr/share" : "old");
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+TEST(StdpathEntry, CopiesSwapsAndTakesAStatus) {
+  qxerr::Status status;
+  stdpathEntry a;
+  a.key.assign("bindir", status);
+  a.value.assign("/usr/bin", status);
+  a.current.assign("/opt/bin", status);
+  a.status.mergeCode(qxrt::kResourceNotFound);
+
+  stdpathEntry b;
+  ASSERT_TRUE(b.copy(a, status));
+  EXPECT_STREQ(b.key.c_str(), "bindir");
+  EXPECT_STREQ(b.value.c_str(), "/usr/bin");
+  EXPECT_STREQ(b.current.c_str(), "/opt/bin");
+  EXPECT_EQ(b.status.code, qxrt::kResourceNotFound);
+  EXPECT_STREQ(b.status.detail, a.status.detail);
+
+  stdpathEntry c;
+  c.key.assign("libdir", status);
+  c.swap(b);
+  EXPECT_STREQ(c.key.c_str(), "bindir");
+  EXPECT_EQ(c.status.code, qxrt::kResourceNotFound);
+  EXPECT_STREQ(b.key.c_str(), "libdir");
+  EXPECT_EQ(b.status.code, 0);
+
+  qxerr::Status source;
+  source.mergeCode(qxrt::kOsFault);
+  ASSERT_TRUE(c.initFromStatus(source));
+  EXPECT_TRUE(c.key.empty());
+  EXPECT_TRUE(c.current.empty());
+  EXPECT_EQ(c.status.code, qxrt::kOsFault);
+  EXPECT_EQ(status.code, 0);
+}
+
+TEST(StdpathEntry, AFailedCopyLeavesTheEntry) {
+  qxerr::Status setup;
+  stdpathEntry from;
+  from.key.assign("sharedstatedir", setup);
+  from.value.assign("/var/lib", setup);
+  from.current.assign("/srv/state", setup);
+  qxtest::sweepAllocationFailures(
+      [&from](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        stdpathEntry to;
+        to.key.assign("old", status);
+        fail.arm();
+        to.copy(from, status);
+        fail.disarm();
+        EXPECT_STREQ(to.key.c_str(), status.code == 0 ? "sharedstatedir" : "old");
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+}  // namespace
