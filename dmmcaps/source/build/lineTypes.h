@@ -17,7 +17,7 @@ struct tRangeValueLine {
   double values[12] = {};
   uint32_t valueCount = 0;
 
-  consteval tRangeValueLine(std::initializer_list<uint32_t> forModes, uint32_t first,
+  constexpr tRangeValueLine(std::initializer_list<uint32_t> forModes, uint32_t first,
                             std::initializer_list<double> indexValues)
       : firstIndex(first) {
     if (forModes.size() > 8 || indexValues.size() > 12) tooManyCellsInOneLine();
@@ -43,7 +43,7 @@ struct tDefaultRangeLine {
   uint32_t modeCount = 0;
   uint32_t range = 0;
 
-  consteval tDefaultRangeLine(std::initializer_list<uint32_t> forModes, uint32_t defaultRange) : range(defaultRange) {
+  constexpr tDefaultRangeLine(std::initializer_list<uint32_t> forModes, uint32_t defaultRange) : range(defaultRange) {
     if (forModes.size() > 12) tooManyCellsInOneLine();
     for (uint32_t m : forModes) modes[modeCount++] = m;
   }

@@ -1,7 +1,9 @@
 #pragma once
-// Compile-time expansion of the transcribed tables. Every builder is
-// consteval; a malformed table stops the build in one of the functions below,
-// whose name says what is wrong.
+// Compile-time expansion of the transcribed tables. The builders only ever
+// initialise constexpr variables or feed static_asserts, so they run in the
+// compiler; a malformed table stops the build in one of the functions below,
+// whose name says what is wrong. (They are constexpr rather than consteval
+// because clang 14 rejects consteval calls inside consteval templates.)
 
 #include <algorithm>
 #include <array>
@@ -33,7 +35,7 @@ inline void byteOutOfRange() {}
 inline void rowCoveredTwice() {}
 inline void rowNotCovered() {}
 
-consteval bool textEqual(const char* a, const char* b) {
+constexpr bool textEqual(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   while (*a != '\0' && *a == *b) {
     ++a;
@@ -42,7 +44,7 @@ consteval bool textEqual(const char* a, const char* b) {
   return *a == *b;
 }
 
-consteval size_t textLength(const char* a) {
+constexpr size_t textLength(const char* a) {
   size_t n = 0;
   while (a[n] != '\0') ++n;
   return n;
@@ -53,15 +55,15 @@ consteval size_t textLength(const char* a) {
 struct tRunItem {
   int64_t value;
   uint32_t count;
-  consteval tRunItem(int64_t v) : value(v), count(1) {}  // NOLINT: a bare value is a run of one
-  consteval tRunItem(int64_t v, uint32_t n) : value(v), count(n) {}
+  constexpr tRunItem(int64_t v) : value(v), count(1) {}  // NOLINT: a bare value is a run of one
+  constexpr tRunItem(int64_t v, uint32_t n) : value(v), count(n) {}
 };
 
 // "v x n": n consecutive positions holding v.
-consteval tRunItem rep(int64_t value, uint32_t count) { return {value, count}; }
+constexpr tRunItem rep(int64_t value, uint32_t count) { return {value, count}; }
 
 template <class T, size_t N>
-consteval std::array<T, N> expandRuns(std::initializer_list<tRunItem> items) {
+constexpr std::array<T, N> expandRuns(std::initializer_list<tRunItem> items) {
   std::array<T, N> out{};
   size_t k = 0;
   for (const tRunItem& item : items) {
@@ -76,7 +78,7 @@ consteval std::array<T, N> expandRuns(std::initializer_list<tRunItem> items) {
 
 // A plain list that must have exactly N values.
 template <class T, size_t N>
-consteval std::array<T, N> exactly(std::initializer_list<T> values) {
+constexpr std::array<T, N> exactly(std::initializer_list<T> values) {
   if (values.size() != N) runListLengthDiffersFromTable();
   std::array<T, N> out{};
   std::copy(values.begin(), values.end(), out.begin());
@@ -85,7 +87,7 @@ consteval std::array<T, N> exactly(std::initializer_list<T> values) {
 
 // Copies a table and replaces the listed entries {position, value}.
 template <class T, size_t N>
-consteval std::array<T, N> withEntries(std::array<T, N> base, std::initializer_list<std::pair<size_t, T>> changes) {
+constexpr std::array<T, N> withEntries(std::array<T, N> base, std::initializer_list<std::pair<size_t, T>> changes) {
   for (const std::pair<size_t, T>& c : changes) {
     if (c.first >= N) runListLengthDiffersFromTable();
     base[c.first] = c.second;
@@ -113,18 +115,18 @@ struct tRowRun {
   int32_t cellCount = 0;
   int32_t copyFrom = -1;
 
-  consteval tRowRun(int32_t firstRow, int32_t lastRow, int32_t m, int32_t t, int32_t word,
+  constexpr tRowRun(int32_t firstRow, int32_t lastRow, int32_t m, int32_t t, int32_t word,
                     std::initializer_list<tRangeWord> rangeWords)
       : first(firstRow), last(lastRow), mode(m), third(t), firstWord(word) {
     if (rangeWords.size() > 9) tooManyCellsInOneLine();
     for (const tRangeWord& c : rangeWords) cells[cellCount++] = c;
   }
-  consteval tRowRun(int32_t firstRow, int32_t lastRow, int32_t sourceFirst)
+  constexpr tRowRun(int32_t firstRow, int32_t lastRow, int32_t sourceFirst)
       : first(firstRow), last(lastRow), copyFrom(sourceFirst) {}
 };
 
 // "rows first to last are rows sourceFirst ... of the other family".
-consteval tRowRun copyRows(int32_t first, int32_t last, int32_t sourceFirst) { return {first, last, sourceFirst}; }
+constexpr tRowRun copyRows(int32_t first, int32_t last, int32_t sourceFirst) { return {first, last, sourceFirst}; }
 
 struct tExpandedRow {
   int32_t mode;
@@ -135,7 +137,7 @@ struct tExpandedRow {
 };
 
 template <size_t N>
-consteval std::array<tExpandedRow, N> expandRows(std::span<const tRowRun> lines,
+constexpr std::array<tExpandedRow, N> expandRows(std::span<const tRowRun> lines,
                                                  std::span<const tExpandedRow> source = {}) {
   std::array<tExpandedRow, N> out{};
   int32_t next = 0;
@@ -165,7 +167,7 @@ struct tRowValueRun {
 
 // Each row covered exactly once.
 template <size_t N>
-consteval std::array<int32_t, N> expandRowValues(std::initializer_list<tRowValueRun> runs) {
+constexpr std::array<int32_t, N> expandRowValues(std::initializer_list<tRowValueRun> runs) {
   std::array<int32_t, N> out{};
   std::array<bool, N> seen{};
   for (const tRowValueRun& r : runs) {
@@ -189,7 +191,7 @@ struct tIndexRun {
   int32_t firstIndex;
 };
 template <size_t N>
-consteval std::array<int32_t, N> expandIndexRuns(std::span<const tIndexRun> runs) {
+constexpr std::array<int32_t, N> expandIndexRuns(std::span<const tIndexRun> runs) {
   std::array<int32_t, N> out{};
   out.fill(-1);
   for (const tIndexRun& r : runs) {
@@ -219,17 +221,17 @@ struct tNameLine {
   tIndexName names[12] = {};
   int32_t nameCount = 0;
 
-  consteval tNameLine(std::initializer_list<int32_t> forModes, std::initializer_list<tIndexName> indexNames) {
+  constexpr tNameLine(std::initializer_list<int32_t> forModes, std::initializer_list<tIndexName> indexNames) {
     if (forModes.size() > 12 || indexNames.size() > 12) tooManyCellsInOneLine();
     for (int32_t m : forModes) modes[modeCount++] = m;
     for (const tIndexName& n : indexNames) names[nameCount++] = n;
   }
-  consteval bool covers(int32_t mode) const {
+  constexpr bool covers(int32_t mode) const {
     for (int32_t i = 0; i < modeCount; ++i)
       if (modes[i] == mode) return true;
     return false;
   }
-  consteval const char* find(int32_t index) const {
+  constexpr const char* find(int32_t index) const {
     for (int32_t i = 0; i < nameCount; ++i)
       if (names[i].index == index) return names[i].name;
     return nullptr;
@@ -238,7 +240,7 @@ struct tNameLine {
 
 // The name of (mode, index): the first table that has a line for the mode
 // answers; a kAnyOtherMode line answers for modes that no line names.
-consteval const char* nameOf(std::initializer_list<std::span<const tNameLine>> tables, int32_t mode, int32_t index) {
+constexpr const char* nameOf(std::initializer_list<std::span<const tNameLine>> tables, int32_t mode, int32_t index) {
   for (std::span<const tNameLine> lines : tables)
     for (const tNameLine& line : lines)
       if (line.covers(mode)) return line.find(index);
@@ -248,7 +250,7 @@ consteval const char* nameOf(std::initializer_list<std::span<const tNameLine>> t
   return nullptr;
 }
 
-consteval const char* modeNameOf(std::initializer_list<std::span<const tIndexName>> tables, int32_t mode) {
+constexpr const char* modeNameOf(std::initializer_list<std::span<const tIndexName>> tables, int32_t mode) {
   for (std::span<const tIndexName> names : tables)
     for (const tIndexName& n : names)
       if (n.index == mode) return n.name;
@@ -258,7 +260,7 @@ consteval const char* modeNameOf(std::initializer_list<std::span<const tIndexNam
 // The number in a range name with its SI prefix: "kRange300" 300,
 // "kRange100m" 0.1, "kRange300p" 3e-10. Calibration ranges and kRangeNone
 // carry no number and give 0.
-consteval float rangeValueOf(const char* name) {
+constexpr float rangeValueOf(const char* name) {
   constexpr char kPrefix[] = "kRange";
   for (size_t i = 0; i + 1 < sizeof kPrefix; ++i)
     if (name[i] != kPrefix[i]) malformedRangeName();
@@ -293,7 +295,7 @@ consteval float rangeValueOf(const char* name) {
 // ---- MRZ table
 
 template <size_t kPlanes, size_t kRanges, size_t kThirds, size_t N>
-consteval std::array<int32_t, kPlanes * kRanges * kThirds> buildMRZ(const std::array<tExpandedRow, N>& rows) {
+constexpr std::array<int32_t, kPlanes * kRanges * kThirds> buildMRZ(const std::array<tExpandedRow, N>& rows) {
   std::array<int32_t, kPlanes * kRanges * kThirds> table{};
   table.fill(-1);
   for (size_t r = 0; r < N; ++r) {
@@ -340,7 +342,7 @@ struct tInverse {
 
 // Positions 0 to used - 1; the block's -1 marks an absence.
 template <class T, size_t N>
-consteval tInverse<N> invert(const std::array<T, N>& block, size_t used) {
+constexpr tInverse<N> invert(const std::array<T, N>& block, size_t used) {
   tInverse<N> inv;
   for (size_t p = 0; p < used; ++p) {
     if (block[p] == static_cast<T>(-1)) continue;
@@ -378,23 +380,23 @@ struct tConfigLine {
   int32_t third = -1;
   int32_t copyFrom = -1;
 
-  consteval tConfigLine(int32_t index, const char* n, int32_t m, int32_t r, int32_t t)
+  constexpr tConfigLine(int32_t index, const char* n, int32_t m, int32_t r, int32_t t)
       : first(index), last(index), name(n), mode(m), range(r), third(t) {}
-  consteval tConfigLine(int32_t f, int32_t l, const char* n, int32_t sourceFirst)
+  constexpr tConfigLine(int32_t f, int32_t l, const char* n, int32_t sourceFirst)
       : first(f), last(l), name(n), copyFrom(sourceFirst) {}
 };
 
 // Configurations first to last are the source's sourceFirst ... with their names.
-consteval tConfigLine copyConfigs(int32_t first, int32_t last, int32_t sourceFirst) {
+constexpr tConfigLine copyConfigs(int32_t first, int32_t last, int32_t sourceFirst) {
   return {first, last, nullptr, sourceFirst};
 }
 // A configuration of its own name measuring the source configuration's triple.
-consteval tConfigLine renamed(int32_t index, const char* name, int32_t sourceIndex) {
+constexpr tConfigLine renamed(int32_t index, const char* name, int32_t sourceIndex) {
   return {index, index, name, sourceIndex};
 }
 
 template <size_t C>
-consteval std::array<tCalConfig, C> expandConfigs(std::span<const tConfigLine> lines,
+constexpr std::array<tCalConfig, C> expandConfigs(std::span<const tConfigLine> lines,
                                                   std::span<const tCalConfig> source = {}) {
   std::array<tCalConfig, C> out{};
   int32_t next = 0;
@@ -421,8 +423,8 @@ consteval std::array<tCalConfig, C> expandConfigs(std::span<const tConfigLine> l
 struct tRowSpan {
   int32_t from;
   int32_t to;
-  consteval tRowSpan(int32_t row) : from(row), to(row) {}  // NOLINT: a bare row is a span of one
-  consteval tRowSpan(int32_t f, int32_t t) : from(f), to(t) {}
+  constexpr tRowSpan(int32_t row) : from(row), to(row) {}  // NOLINT: a bare row is a span of one
+  constexpr tRowSpan(int32_t f, int32_t t) : from(f), to(t) {}
 };
 
 // "base: row, row to row, ...": the rows that share the base row's constants.
@@ -431,7 +433,7 @@ struct tSharedLine {
   tRowSpan spans[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   int32_t spanCount = 0;
 
-  consteval tSharedLine(int32_t b, std::initializer_list<tRowSpan> rows) : base(b) {
+  constexpr tSharedLine(int32_t b, std::initializer_list<tRowSpan> rows) : base(b) {
     if (rows.size() > 16) tooManyCellsInOneLine();
     for (const tRowSpan& s : rows) spans[spanCount++] = s;
   }
@@ -440,7 +442,7 @@ struct tSharedLine {
 // Per row the row whose constants it shares (itself when no pair names it).
 // Self-pairs map a row to itself; they add nothing but are checked alike.
 template <size_t N>
-consteval std::array<uint32_t, N> buildSharedPositions(std::span<const tSharedLine> lines,
+constexpr std::array<uint32_t, N> buildSharedPositions(std::span<const tSharedLine> lines,
                                                        std::span<const int32_t> selfPairs) {
   std::array<uint32_t, N> out{};
   std::array<bool, N> paired{};
@@ -477,14 +479,14 @@ struct tBytesLine {
   tByteTriple cells[10] = {};
   int32_t cellCount = 0;
 
-  consteval tBytesLine(int32_t f, int32_t l, std::initializer_list<tByteTriple> rows) : first(f), last(l) {
+  constexpr tBytesLine(int32_t f, int32_t l, std::initializer_list<tByteTriple> rows) : first(f), last(l) {
     if (rows.size() > 10) tooManyCellsInOneLine();
     for (const tByteTriple& r : rows) cells[cellCount++] = r;
   }
 };
 
 template <size_t N>
-consteval std::array<std::array<uint8_t, 4>, N> expandFrontEndBytes(std::span<const tBytesLine> lines) {
+constexpr std::array<std::array<uint8_t, 4>, N> expandFrontEndBytes(std::span<const tBytesLine> lines) {
   std::array<std::array<uint8_t, 4>, N> out{};
   int32_t next = 0;
   for (const tBytesLine& line : lines) {

@@ -24,9 +24,9 @@ struct tTimingCell {
   double seconds;
   int64_t ticks;
 };
-consteval tTimingCell ticks(int64_t n) { return {true, -1.0, n}; }
-consteval tTimingCell stored(double seconds, int64_t n = -1) { return {false, seconds, n}; }
-consteval tTimingCell absent() { return {false, -1.0, -1}; }
+constexpr tTimingCell ticks(int64_t n) { return {true, -1.0, n}; }
+constexpr tTimingCell stored(double seconds, int64_t n = -1) { return {false, seconds, n}; }
+constexpr tTimingCell absent() { return {false, -1.0, -1}; }
 
 struct tTimingLine {
   int32_t number;
@@ -78,7 +78,7 @@ inline constexpr tTimingField kTimingFields[] = {
 };
 static_assert(std::size(kTimingFields) == std::size(kTimingConstants));
 
-consteval bool timingLinesNumbered() {
+constexpr bool timingLinesNumbered() {
   for (size_t k = 0; k < std::size(kTimingConstants); ++k)
     if (kTimingConstants[k].number != static_cast<int32_t>(k + 1)) return false;
   return true;
@@ -109,13 +109,13 @@ constexpr void completeLoadTimeConstants(tDMMCapsDeviceInfo& info) {
 // ---- device information
 
 template <class T, size_t N>
-consteval void assign(T (&field)[N], std::initializer_list<T> values) {
+constexpr void assign(T (&field)[N], std::initializer_list<T> values) {
   if (values.size() != N) build::runListLengthDiffersFromTable();
   size_t k = 0;
   for (T v : values) field[k++] = v;
 }
 
-consteval tDMMCapsDeviceInfo deviceInfoOf(tModel model) {
+constexpr tDMMCapsDeviceInfo deviceInfoOf(tModel model) {
   const tModelLine& m = kModels[model];
   const tFamily f = familyOf(m);
   const bool v22a = f == tFamily::kV22A;

@@ -19,7 +19,7 @@ inline constexpr size_t kLayoutUsed = 49;
 struct tLayoutColumn {
   int64_t ids[10] = {};
   int32_t count = 0;
-  consteval tLayoutColumn(std::initializer_list<int64_t> values) {
+  constexpr tLayoutColumn(std::initializer_list<int64_t> values) {
     if (values.size() > 10) build::tooManyCellsInOneLine();
     for (int64_t v : values) ids[count++] = v;
   }
@@ -77,7 +77,7 @@ inline constexpr tLayoutLine kLayoutLines[] = {
 };
 // clang-format on
 
-consteval std::array<uint32_t, kLayoutSize> layoutOf(tFamily family) {
+constexpr std::array<uint32_t, kLayoutSize> layoutOf(tFamily family) {
   std::array<uint32_t, kLayoutSize> out{};
   int32_t next = 0;
   for (const tLayoutLine& line : kLayoutLines) {

@@ -36,7 +36,7 @@ inline constexpr tModelLine kModels[kModelCount] = {
 };
 // clang-format on
 
-consteval bool decimalAndHexAgree() {
+constexpr bool decimalAndHexAgree() {
   for (const tModelLine& m : kModels)
     if (m.deviceId != m.deviceIdHex) return false;
   return true;

@@ -45,7 +45,7 @@ static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVolt
               planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
 
 constexpr auto kWords = kT.words;
-consteval std::array<tRowWords, d::kRowCount> usbWords() {
+constexpr std::array<tRowWords, d::kRowCount> usbWords() {
   std::array<tRowWords, d::kRowCount> w = kT.words;
   for (size_t r = 0; r < w.size(); ++r) w[r].first = u::kFirstWords[r];
   return w;
@@ -208,7 +208,7 @@ constexpr tDMMCapsSelfCalPlan kPlan =
     makeSelfCalPlan(d::kPlanDCVoltage, d::kPlanDCCurrent, d::kPlanDiode, d::kPlanACVoltage, d::kPlanACVoltageDCCoupled,
                     d::kPlanACCurrent, d::kPlanResistance2Wire, d::kPlanResistance4Wire);
 
-consteval tDMMCapsDoubleConstants doubleConstants() {
+constexpr tDMMCapsDoubleConstants doubleConstants() {
   tDMMCapsDoubleConstants c = makeDoubleConstants(-1, d::kDoubleConstants);
   c.entries[kV22ALoadTimeDoubleConstant - 1] = d::kDoubleConstant14AtLoad;
   return c;
@@ -219,7 +219,7 @@ constinit tDMMCapsDeviceInfo gPCIeInfo = data::deviceInfoOf(data::kPCIeV22A);
 constinit tDMMCapsDeviceInfo gPXIInfo = data::deviceInfoOf(data::kPXIV22A);
 constinit tDMMCapsDeviceInfo gUSBInfo = data::deviceInfoOf(data::kUSBV22A);
 
-consteval tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, bool usb) {
+constexpr tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, bool usb) {
   return {
       .constantsA = &data::kConstantsAV22A,
       .constantsB = data::kConstantsBV22A.data(),

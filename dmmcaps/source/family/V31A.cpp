@@ -131,7 +131,7 @@ constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::k
 constinit tDMMCapsDeviceInfo gPCIInfo = data::deviceInfoOf(data::kPCIV31A);
 constinit tDMMCapsDeviceInfo gPXIInfo = data::deviceInfoOf(data::kPXIV31A);
 
-consteval tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, tGetTimingInfo timingInfo) {
+constexpr tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, tGetTimingInfo timingInfo) {
   return {
       .constantsA = &data::kConstantsAV31x,
       .constantsB = data::kConstantsBV31x.data(),

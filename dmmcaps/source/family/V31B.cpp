@@ -44,7 +44,7 @@ static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVolt
               planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
 
 // The V31B measures the V31A's self-calibration configurations under ids one lower.
-consteval bool selfCalIdsFollowV31A() {
+constexpr bool selfCalIdsFollowV31A() {
   for (size_t i = 0; i < std::size(d::kSelfCalIdsFlag0); ++i)
     if (d::kSelfCalIdsFlag0[i] != data::v31a::kSelfCalIdsFlag0[i] - 1) return false;
   return true;

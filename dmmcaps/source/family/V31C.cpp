@@ -48,7 +48,7 @@ static_assert(planTriplesAreRows(kT, a::kPlanDCVoltage, std::size(a::kPlanDCVolt
               planTriplesAreRows(kT, a::kPlanResistance4Wire, std::size(a::kPlanResistance4Wire)));
 
 // Configurations 65 to 70 are 59 to 64 measured on the digitizer (mode 49).
-consteval bool digitizerConfigurationsFollow() {
+constexpr bool digitizerConfigurationsFollow() {
   for (size_t i = 0; i < 6; ++i) {
     const build::tCalConfig& c = kConfigs[59 + i];
     const build::tCalConfig& g = kConfigs[65 + i];
@@ -63,7 +63,7 @@ consteval bool digitizerConfigurationsFollow() {
 static_assert(digitizerConfigurationsFollow());
 
 // rangeConstants positions 59 to 67 name the L/C calibration ranges.
-consteval bool calibrationRangePositionsAgree() {
+constexpr bool calibrationRangePositionsAgree() {
   constexpr const char* kNames[] = {"kRangeCal_100u_1K", "kRangeCal_10u_1K",  "kRangeCal_1m_10K",
                                     "kRangeCal_1m_1K",   "kRangeCal_1m_91",   "kRangeCal_500n_10K",
                                     "kRangeCal_500n_1K", "kRangeCal_500n_91", "kRangeCal_50u_1K"};
@@ -86,7 +86,7 @@ constexpr uint32_t kNoChange = v31aSet::kNoChange<true>;
 static_assert(kT.autoRangeCodes.autoRange == v31aSet::kAutoRange<true> && kT.autoRangeCodes.noChange == kNoChange &&
               kT.autoRangeCodes.autoRangeOnce == v31aSet::kAutoRangeOnce<true>);
 
-consteval std::array<build::tRangeValueLine, std::size(a::kRangeValues) + std::size(d::kRangeValues)> allRangeValues() {
+constexpr std::array<build::tRangeValueLine, std::size(a::kRangeValues) + std::size(d::kRangeValues)> allRangeValues() {
   return {a::kRangeValues[0], a::kRangeValues[1], a::kRangeValues[2], d::kRangeValues[0], d::kRangeValues[1]};
 }
 constexpr auto kRangeValues = allRangeValues();
@@ -104,7 +104,7 @@ struct tLCEntry {
   int32_t f;
 };
 
-consteval std::array<tLCEntry, d::kLCEntryCount> buildLCEntries() {
+constexpr std::array<tLCEntry, d::kLCEntryCount> buildLCEntries() {
   std::array<tLCEntry, d::kLCEntryCount> out{};
   for (size_t n = 0; n < d::kLCEntryCount; ++n) {
     const size_t row = d::kLCEntryFirstRow + n;
@@ -129,7 +129,7 @@ consteval std::array<tLCEntry, d::kLCEntryCount> buildLCEntries() {
 constexpr auto kLCEntries = buildLCEntries();
 constexpr auto kLCEntryOfRow = build::expandIndexRuns<d::kRowCount>(d::kLCEntryRuns);
 
-consteval bool entriesBelongToTheirRows() {
+constexpr bool entriesBelongToTheirRows() {
   for (size_t n = 0; n < d::kLCEntryCount; ++n)
     if (kLCEntryOfRow[d::kLCEntryFirstRow + n] != static_cast<int32_t>(n)) return false;
   for (int32_t e : kLCEntryOfRow)
@@ -274,7 +274,7 @@ uint32_t getTimingInfo(uint32_t newMode, uint32_t newRange, uint32_t newThird, u
 
 // ---- data the record points to
 
-consteval std::array<tDMMCapsExtraEntry, 3> extraTableA() {
+constexpr std::array<tDMMCapsExtraEntry, 3> extraTableA() {
   std::array<tDMMCapsExtraEntry, 3> t{a::kExtraTableA[0], a::kExtraTableA[1], a::kExtraTableA[2]};
   int32_t replaced = 0;
   for (tDMMCapsExtraEntry& e : t)

@@ -85,7 +85,7 @@ struct tVocabulary {
 };
 
 template <size_t N>
-consteval std::array<tACEntry, N + 1> buildACTable(std::span<const build::tIndexRun> runs, int32_t count) {
+constexpr std::array<tACEntry, N + 1> buildACTable(std::span<const build::tIndexRun> runs, int32_t count) {
   const auto indexes = build::expandIndexRuns<N + 1>(runs);
   std::array<tACEntry, N + 1> out{};
   for (size_t r = 0; r <= N; ++r) out[r] = {indexes[r], indexes[r] == -1 ? 0 : count};
@@ -94,7 +94,7 @@ consteval std::array<tACEntry, N + 1> buildACTable(std::span<const build::tIndex
 }
 
 template <size_t N, size_t P, size_t R, size_t Z, size_t C>
-consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
+constexpr tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
                                                    const std::array<build::tExpandedRow, N>& specs,
                                                    const tVocabulary& vocabulary, const std::array<uint32_t, N>& shared,
                                                    const std::array<build::tCalConfig, C>& configs,
@@ -123,6 +123,9 @@ consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
     return index == -1 ? -1 : static_cast<int32_t>(kFirstCalConfigId) + index;
   };
   for (size_t p = 0; p < kModeConfigPositions; ++p) t.modeConstants[p] = configId(modeConfigIndexes[p]);
+  std::array<const char*, P> modeNames{};
+  for (size_t m = 0; m < P; ++m)
+    modeNames[m] = build::modeNameOf({vocabulary.ownModes, vocabulary.baseModes}, static_cast<int32_t>(m));
   for (size_t k = 0; k < std::size(data::kModeConstantNames); ++k) {
     const size_t p = data::kModeNamesFirstPosition + k;
     const char* name = data::kModeConstantNames[k];
@@ -132,8 +135,8 @@ consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
     } else if (build::textEqual(name, "kModeInvalid")) {
       value = static_cast<int32_t>(P);
     } else {
-      for (int32_t m = 0; static_cast<size_t>(m) < P; ++m)
-        if (build::textEqual(build::modeNameOf({vocabulary.ownModes, vocabulary.baseModes}, m), name)) value = m;
+      for (size_t m = 0; m < P; ++m)
+        if (build::textEqual(modeNames[m], name)) value = static_cast<int32_t>(m);
     }
     t.modeConstants[p] = value;
   }
@@ -157,7 +160,7 @@ consteval tFamilyTables<N, P, R, Z, C> buildFamily(data::tFamily family,
 
 // True when each configuration index appears exactly once in the block.
 template <size_t C, size_t N>
-consteval bool eachConfigurationOnce(const std::array<int32_t, N>& block) {
+constexpr bool eachConfigurationOnce(const std::array<int32_t, N>& block) {
   for (size_t c = 0; c < C; ++c) {
     int32_t seen = 0;
     for (int32_t v : block)
@@ -171,7 +174,7 @@ consteval bool eachConfigurationOnce(const std::array<int32_t, N>& block) {
 
 // The agreements between a family's blocks and its tables.
 template <class T>
-consteval bool blocksAgree(const T& t, const std::array<int32_t, 73>& rangeConstants,
+constexpr bool blocksAgree(const T& t, const std::array<int32_t, 73>& rangeConstants,
                            const std::array<int32_t, 13>& impedanceConstants,
                            const std::array<int32_t, 91>& calConfigConstants) {
   const data::tAutoRangeCodes& codes = t.autoRangeCodes;
@@ -186,7 +189,7 @@ consteval bool blocksAgree(const T& t, const std::array<int32_t, 73>& rangeConst
 
 // True when every configuration triple is a row, except the ones named.
 template <class T>
-consteval bool configurationsMeasureRows(const T& t, std::initializer_list<const char*> exceptions = {}) {
+constexpr bool configurationsMeasureRows(const T& t, std::initializer_list<const char*> exceptions = {}) {
   for (const build::tCalConfig& c : t.configs) {
     bool excepted = false;
     for (const char* e : exceptions) excepted = excepted || build::textEqual(e, c.name);
@@ -197,7 +200,7 @@ consteval bool configurationsMeasureRows(const T& t, std::initializer_list<const
 
 // The plan of eight triple lists; both AC voltage lists have one count.
 template <size_t kDCV, size_t kDCI, size_t kDiode, size_t kACV, size_t kACI, size_t k2W, size_t k4W>
-consteval tDMMCapsSelfCalPlan makeSelfCalPlan(
+constexpr tDMMCapsSelfCalPlan makeSelfCalPlan(
     const tDMMCapsTriple (&dcVoltage)[kDCV], const tDMMCapsTriple (&dcCurrent)[kDCI],
     const tDMMCapsTriple (&mirror)[kDiode], const tDMMCapsTriple (&acVoltage)[kACV],
     const tDMMCapsTriple (&acVoltageDcCoupled)[kACV], const tDMMCapsTriple (&acCurrent)[kACI],
@@ -222,7 +225,7 @@ consteval tDMMCapsSelfCalPlan makeSelfCalPlan(
 }
 
 template <class T>
-consteval bool planTriplesAreRows(const T& t, const tDMMCapsTriple* triples, size_t n) {
+constexpr bool planTriplesAreRows(const T& t, const tDMMCapsTriple* triples, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (t.rowOf(triples[i].mode, triples[i].range, triples[i].third) < 0) return false;
   return true;

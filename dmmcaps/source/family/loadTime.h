@@ -36,7 +36,7 @@ constexpr void completeSelfCalTiming(std::span<tDMMCapsSelfCalTiming> table, dou
   }
 }
 
-consteval tSelfCalTimingTable buildSelfCalTiming(std::span<const int64_t> flag0Ids, std::span<const int64_t> flag1Ids,
+constexpr tSelfCalTimingTable buildSelfCalTiming(std::span<const int64_t> flag0Ids, std::span<const int64_t> flag1Ids,
                                                  double clockHz, int64_t firstTicks) {
   if (flag0Ids.size() != 32 || flag1Ids.size() != 6) build::runListLengthDiffersFromTable();
   tSelfCalTimingTable t{};
@@ -46,7 +46,7 @@ consteval tSelfCalTimingTable buildSelfCalTiming(std::span<const int64_t> flag0I
   return t;
 }
 
-consteval tDMMCapsDoubleConstants makeDoubleConstants(int32_t entry0, const std::array<double, 27>& entries) {
+constexpr tDMMCapsDoubleConstants makeDoubleConstants(int32_t entry0, const std::array<double, 27>& entries) {
   tDMMCapsDoubleConstants d{};
   d.entry0 = entry0;
   for (size_t i = 0; i < entries.size(); ++i) d.entries[i] = entries[i];

@@ -78,7 +78,7 @@ inline constexpr tNamedPosition kThirdPositions[] = {
 #undef QX_NAMED
 
 // The mode enum follows the name order of modeConstants.
-consteval bool modePositionsFollowNames() {
+constexpr bool modePositionsFollowNames() {
   for (const tNamedPosition& p : kModePositions) {
     const size_t k = p.position - data::kModeNamesFirstPosition;
     if (k >= std::size(data::kModeConstantNames) || !build::textEqual(data::kModeConstantNames[k], p.name))
@@ -91,7 +91,7 @@ static_assert(modePositionsFollowNames());
 // Every row whose range or third carries a named position has the index that
 // the block holds at that position: the name tables and the blocks agree.
 template <class T>
-consteval bool rowNamesAgreeWithBlocks(const T& t, const std::array<int32_t, 73>& rangeConstants,
+constexpr bool rowNamesAgreeWithBlocks(const T& t, const std::array<int32_t, 73>& rangeConstants,
                                        const std::array<int32_t, 13>& impedanceConstants) {
   for (size_t r = 0; r < T::kRowCount; ++r) {
     for (const tNamedPosition& p : kRangePositions)
