@@ -7,6 +7,7 @@
 #include "data/V31B.h"
 #include "data/deviceInfo.h"
 #include "data/sharedBlocks.h"
+#include "family/V31AFunctions.h"
 #include "family/digits.h"
 #include "family/familyTables.h"
 #include "family/loadTime.h"
@@ -223,12 +224,8 @@ int32_t getDigitsCode(uint32_t mode, double requested, double digits) noexcept {
 
 // ---- settling between two triples, in seconds or in device-clock ticks
 
-constexpr int32_t kSettleFlags[] = {1, 1, 1, 0, 1, 1};  // modes 37 to 42
-
-bool flagged(uint32_t mode) {
-  return mode >= kSettleFlagFirstMode && mode < kSettleFlagFirstMode + std::size(kSettleFlags) &&
-         kSettleFlags[mode - kSettleFlagFirstMode] == 1;
-}
+// Modes 37 to 42 carry the V31A flags.
+using v31aSet::flagged;
 
 bool currentMode(uint32_t mode) { return inList(mode, {6, 7, 8, 39}); }
 
