@@ -1,0 +1,213 @@
+// The V31A function set and the PCI-V31A and PXI-V31A records, which differ
+// only in identity and in the source their timing traces name.
+#include <algorithm>
+#include <cmath>
+
+#include "data/V31A.h"
+#include "data/deviceInfo.h"
+#include "data/sharedBlocks.h"
+#include "family/V31AFunctions.h"
+#include "family/digits.h"
+#include "family/familyTables.h"
+#include "family/loadTime.h"
+#include "family/namedPositions.h"
+#include "family/records.h"
+#include "family/tableSlots.h"
+#include "family/trace.h"
+#include "family/v31xSlots.h"
+
+namespace nQXDMMCAPS000::family {
+namespace {
+
+namespace d = data::v31a;
+
+using tTables = tFamilyTables<d::kRowCount, d::kPlanes, d::kRanges, d::kThirds, d::kConfigCount>;
+
+constexpr tVocabulary kVocabulary{{}, d::kV31xModeNames, {}, d::kRangeNames, {}, d::kThirdNames};
+constexpr tTables kT = buildFamily<d::kRowCount, d::kPlanes, d::kRanges, d::kThirds, d::kConfigCount>(
+    data::tFamily::kV31A, d::kRows, kVocabulary,
+    build::buildSharedPositions<d::kRowCount>(d::kSharedLines, d::kSelfPairs), d::kConfigs, d::kModeConfigIndexes,
+    d::kModeConfigIndexes142, -1);
+constexpr auto kAC = buildACTable<d::kRowCount>(d::kACIndexRuns, d::kACCount);
+constexpr auto kWords = kT.words;
+
+static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
+static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
+static_assert(configurationsMeasureRows(kT));
+static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVoltage)) &&
+              planTriplesAreRows(kT, d::kPlanDCCurrent, std::size(d::kPlanDCCurrent)) &&
+              planTriplesAreRows(kT, d::kPlanDiode, std::size(d::kPlanDiode)) &&
+              planTriplesAreRows(kT, d::kPlanACVoltage, std::size(d::kPlanACVoltage)) &&
+              planTriplesAreRows(kT, d::kPlanACVoltageDCCoupled, std::size(d::kPlanACVoltageDCCoupled)) &&
+              planTriplesAreRows(kT, d::kPlanACCurrent, std::size(d::kPlanACCurrent)) &&
+              planTriplesAreRows(kT, d::kPlanResistance2Wire, std::size(d::kPlanResistance2Wire)) &&
+              planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
+
+using v31aSet::flagged;
+using v31aSet::isAutoRange;
+constexpr uint32_t kNoChange = v31aSet::kNoChange<false>;
+static_assert(kT.autoRangeCodes.autoRange == v31aSet::kAutoRange<false> && kT.autoRangeCodes.noChange == kNoChange &&
+              kT.autoRangeCodes.autoRangeOnce == v31aSet::kAutoRangeOnce<false>);
+
+double getRangeValue(uint32_t mode, uint32_t range) noexcept {
+  return build::rangeValueIn(d::kRangeValues, mode, range);
+}
+
+// ---- settling between two triples, in seconds or in device-clock ticks
+
+struct tTransition {
+  uint32_t newMode, newRange, newThird, previousMode, previousRange, previousThird;
+  int32_t ohmsOffset;
+};
+
+// The seconds version answers a missing row with 0.004 s; the ticks version
+// traces it under `source` and answers 0.
+template <bool kTicks>
+double settle(const tTransition& a, const char* source) {
+  auto at = [](double seconds, double ticks) { return kTicks ? ticks : seconds; };
+  const double kSwitch = at(0.004, 115200);
+  const double kSameMode = at(0.0007, 20160);
+  if (isAutoRange<false>(a.newRange) || (isAutoRange<false>(a.previousRange) && a.newRange != kNoChange))
+    return a.newMode == a.previousMode ? kSameMode : kSwitch;
+  double f = at(0.000133333, 3840);
+  if (inList(a.newMode, {1, 2, 3, 7, 8, 10, 11}) || inList(a.previousMode, {1, 2, 3, 7, 8, 10, 11}))
+    f = at(0.000284444, 8192);
+  if (a.ohmsOffset == 1) f = at(0.0007, 20160);
+  const double kFlagged = at(0.0004, 11520);
+  if (flagged(a.newMode)) {
+    f = kFlagged;
+  } else if (flagged(a.previousMode) && f < kFlagged) {
+    f = kFlagged;
+  }
+  if (a.newRange == kNoChange) return a.newMode == a.previousMode ? f : kSwitch;
+  if (a.previousRange == kNoChange) {
+    const bool newCurrent = a.newMode >= 6 && a.newMode <= 8;
+    const bool previousCurrent = a.previousMode >= 6 && a.previousMode <= 8;
+    return a.newMode == a.previousMode || newCurrent == previousCurrent ? kSameMode : kSwitch;
+  }
+  const int32_t newRow = kT.rowOf(a.newMode, a.newRange, a.newThird);
+  if (newRow < 0) {
+    if (!kTicks) return kSwitch;
+    traceLine(source, 1254, kNewRowMissing);
+    return 0;
+  }
+  const int32_t previousRow = kT.rowOf(a.previousMode, a.previousRange, a.previousThird);
+  if (previousRow < 0) {
+    if (!kTicks) return kSwitch;
+    traceLine(source, 1263, kPreviousRowMissing);
+    return 0;
+  }
+  const tRowWords& n = kT.words[newRow];
+  const tRowWords& p = kT.words[previousRow];
+  if (n.first != p.first) return kSwitch;
+  if (n.second != p.second) return kSameMode;
+  return f;
+}
+
+double getSettleTime(uint32_t newMode, uint32_t newRange, uint32_t newThird, uint32_t previousMode,
+                     uint32_t previousRange, uint32_t previousThird, double, double, int32_t, int32_t,
+                     int32_t ohmsOffset) noexcept {
+  return settle<false>({newMode, newRange, newThird, previousMode, previousRange, previousThird, ohmsOffset}, nullptr);
+}
+
+constexpr char kPXISource[] = "PXIV31ATimingInfoInit";
+constexpr char kPCISource[] = "PCIV31ATimingInfoInit";
+
+template <const auto& kSource>
+uint32_t getTimingInfo(uint32_t newMode, uint32_t newRange, uint32_t newThird, uint32_t previousMode,
+                       uint32_t previousRange, uint32_t previousThird, int32_t, int32_t, int32_t ohmsOffset,
+                       int32_t) noexcept {
+  return static_cast<uint32_t>(
+      settle<true>({newMode, newRange, newThird, previousMode, previousRange, previousThird, ohmsOffset}, kSource));
+}
+
+// ---- data the records point to
+
+constexpr tDMMCapsSelfCalPlan kPlan =
+    makeSelfCalPlan(d::kPlanDCVoltage, d::kPlanDCCurrent, d::kPlanDiode, d::kPlanACVoltage, d::kPlanACVoltageDCCoupled,
+                    d::kPlanACCurrent, d::kPlanResistance2Wire, d::kPlanResistance4Wire);
+
+constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
+constinit tDMMCapsDeviceInfo gPCIInfo = data::deviceInfoOf(data::kPCIV31A);
+constinit tDMMCapsDeviceInfo gPXIInfo = data::deviceInfoOf(data::kPXIV31A);
+
+constexpr tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, tGetTimingInfo timingInfo) {
+  return {
+      .constantsA = &data::kConstantsAV31x,
+      .constantsB = data::kConstantsBV31x.data(),
+      .calConfigConstants = d::kCalConfigConstants.data(),
+      .constantsC = data::kConstantsC.data(),
+      .rangeConstants = d::kRangeConstants.data(),
+      .deviceInfo = info,
+      .doubleConstants = &gDoubleConstants,
+      .constantsD = data::kConstantsDOthers.data(),
+      .eepromAddressTable = d::kEepromAddressTable.data(),
+      .doubleConstants2 = d::kDoubleConstants2.data(),
+      .eepromLayout = kT.eepromLayout.data(),
+      .impedanceConstants = d::kImpedanceConstants.data(),
+      .constantsL = data::kConstantsLV31x.data(),
+      .primitiveClassNames = &d::kV31xPrimitiveClassNames,
+      .constantsM = data::kConstantsMV31x.data(),
+      .constantsG = data::kConstantsG.data(),
+      .constantsH = data::kConstantsH.data(),
+      .constantsI = data::kConstantsI.data(),
+      .constantsJ = data::kConstantsJ.data(),
+      .constantsK = data::kConstantsK.data(),
+      .modeConstants = kT.modeConstants.data(),
+      .dimensions = d::kDimensions,
+      .selfCalPlan = &kPlan,
+      .reservedWords = {data::kReservedWord, data::kReservedWord},
+      .selfCalConfigCount = kSelfCalConfigCountV31x,
+      .getRowIndex = &getRowIndex<kT>,
+      .getRowSettings = &getRowSettings<kT>,
+      .getSharedConstantPosition = &getSharedConstantPosition<kT>,
+      .getRowACIndex = &getRowACIndex<kAC>,
+      .getFrontEndWords = &getFrontEndWords<kWords, d::kDimensions[1]>,
+      .getModeConstantPosition = &getModeConstantPosition<kT>,
+      .getConstantE = &getConstantE,
+      .getConstantF = &getConstantF,
+      .getLayoutPosition = &getLayoutPosition<kT>,
+      .getApertureLimits = &v31aSet::getApertureLimits<false>,
+      .getResolutionCode = &v31xResolutionCode,
+      .getSettleTime = &getSettleTime,
+      .prepareMeasurement = &noTransition,
+      .getCalConfigSettings = &getCalConfigSettings<kT>,
+      .findCalConfigByName = &findCalConfigByName<kT>,
+      .getCalConfigName = &getCalConfigName<kT>,
+      .getRowNames = &getRowNames<kT>,
+      .getMRZNames = &getMRZNames<kT, d::kDefaultRanges, d::kDefaultRangeModeLimit>,
+      .getSelfCalTiming = &getSelfCalTiming<gV31ASelfCalTiming>,
+      .absoluteToDigits = &v31aSet::absoluteToDigits<false>,
+      .absoluteToDigitsForMode = &v31aSet::absoluteToDigitsForMode<false>,
+      .digitsToAbsolute = &v31aSet::digitsToAbsolute<false>,
+      .digitsToAbsoluteForMode = &v31aSet::digitsToAbsoluteForMode<false>,
+      .getRangeValue = &getRangeValue,
+      .getAutoRangeValue = &v31aSet::getAutoRangeValue<false>,
+      .getNumberOfAverages = &v31aSet::getNumberOfAverages,
+      .getADCCalibration = &v31aSet::getADCCalibration,
+      .getAutoZero = &v31aSet::getAutoZero,
+      .getDigitsCode = &v31aSet::getDigitsCode,
+      .getRowFlagA = &noRowLCWord,
+      .getDefaultLCModel = &noRowLCWord,
+      .getRowValueC = &noRowLCValue,
+      .getRowWordD = &noRowLCWord,
+      .getRowWordE = &noRowLCWord,
+      .usesCableCompensation = &noRowLCWord,
+      .getRowWordF = &noRowLCWord,
+      .getExtraTableA = &getExtraTable<d::kExtraTableA>,
+      .getExtraTableB = &getExtraTable<d::kExtraTableB>,
+      .getTimingInfo = timingInfo,
+      .cableCompOpenCodes = {-1, -1, -1},
+      .cableCompShortCodes = {-1, -1, -1},
+  };
+}
+
+}  // namespace
+
+constinit tSelfCalTimingTable gV31ASelfCalTiming =
+    buildSelfCalTiming(d::kSelfCalIdsFlag0, d::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicks);
+
+constinit tDMMCaps gPCIV31ACaps = makeRecord(&gPCIInfo, &getTimingInfo<kPCISource>);
+constinit tDMMCaps gPXIV31ACaps = makeRecord(&gPXIInfo, &getTimingInfo<kPXISource>);
+
+}  // namespace nQXDMMCAPS000::family
