@@ -13,7 +13,7 @@ namespace nQXMHWCF100 {
 namespace {
 
 constexpr int32_t kMemoryFull = -50352;
-constexpr char kComponent[] = "qxmhwcf";
+constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tMHWConfiguration";
 
 struct tEntry {
