@@ -1,0 +1,28 @@
+#pragma once
+// Turning a status into readable text, degrading step by step: without
+// nested statuses, then the static text alone, then the bare code; when all
+// fail the raw JSON detail is appended and `own` keeps the failure.
+
+#include <cstdint>
+
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+#include "qxxlator/session.h"
+
+namespace qxxlator {
+
+using tTranslateFunction = void (*)(Session& session, const qxerr::Status& status, int32_t language, uint32_t flags,
+                                    qxhtl::String& out, qxerr::Status& own) noexcept;
+
+// Nothing when `status` holds 0 or `own` already holds an error.
+void mxlate(Session& session, const qxerr::Status& status, int32_t language, uint32_t flags,
+            tTranslateFunction translate, qxhtl::String& out, qxerr::Status& own) noexcept;
+
+// mxlate with the raw-text formatter in a session of its own.
+void mxlateStatusToText(const qxerr::Status& status, int32_t language, uint32_t flags, qxhtl::String& out,
+                        qxerr::Status& own) noexcept;
+
+// Removes every '\r' and '\n' at the end, then at the start.
+void trimLineBreaks(qxhtl::String& text) noexcept;
+
+}  // namespace qxxlator

@@ -1,0 +1,23 @@
+#pragma once
+// The translator "mxlator_qxDMM", whose logic runs in embedded Lua scripts.
+// One object owns one interpreter state; its operations must not run on two
+// threads at once.
+
+#include "qxxlator/xlatorInterface.h"
+#include "qxxlatorlua/embeddedScript.h"
+
+inline constexpr char kLuaXlatorName[] = "mxlator_qxDMM";
+
+#define QX_LUA_XLATOR_DRIVER "qxDMM"
+// Registration settings: a fixed head, the driver name and a fixed tail.
+inline constexpr char kLuaXlatorSettings[] =
+    "{\"qxxlatorlua_xlator\":\"mxlator\",\"qxxlatorlua_settings\":{\"driverName\":\"" QX_LUA_XLATOR_DRIVER
+    "\",\"qxSharedErrorsDir\":\"$_qxShared32Dir/errors\",\"MWErrorsDir\":\"$_qxShared32Dir/mwerrors\"}}";
+#undef QX_LUA_XLATOR_DRIVER
+
+// Builds the interpreter state with the standard libraries, LuaFileSystem,
+// stdint, cjson and qxxlatorluautils, preloads `preloads` and runs the
+// environment set-up of the scripts. Null, with the failure in the status,
+// when any step fails; nothing when the status already holds an error.
+tXlatorInterface* createLuaXlator(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
+                                  qxerr::Status* status) noexcept;

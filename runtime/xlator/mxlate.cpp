@@ -1,0 +1,73 @@
+#include "qxxlator/mxlate.h"
+
+#include "qxrt/component.h"
+#include "qxxlator/json1.h"
+
+namespace qxxlator {
+
+namespace {
+
+constexpr char kUnit[] = "qxxlator/mxlate";
+constexpr uint32_t kBareStatusLine = 58;
+
+void resetOwn(qxerr::Status& own, qxhtl::String& scratch) {
+  own.code = 0;
+  if (own.detail != nullptr) own.resetDetail(nullptr);
+  scratch.clear();
+}
+
+}  // namespace
+
+void trimLineBreaks(qxhtl::String& text) noexcept {
+  char* first = text.data();
+  if (first == nullptr) return;
+  char* last = first + text.size();
+  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+  while (last != first && lineBreak(last[-1])) --last;
+  text.erase(last, first + text.size());
+  char* begin = first;
+  while (begin != last && lineBreak(*begin)) ++begin;
+  text.erase(first, begin);
+}
+
+void mxlate(Session& session, const qxerr::Status& status, int32_t language, uint32_t flags,
+            tTranslateFunction translate, qxhtl::String& out, qxerr::Status& own) noexcept {
+  if (status.code == 0 || own.isError()) return;
+  qxhtl::String scratch;
+  translate(session, status, language, flags, scratch, own);
+  if (own.isError() && (flags & json1::kNestedStatuses)) {
+    resetOwn(own, scratch);
+    translate(session, status, language, flags & ~json1::kNestedStatuses, scratch, own);
+  }
+  if (own.isError() && (flags & json1::kStaticText)) {
+    resetOwn(own, scratch);
+    translate(session, status, language, json1::kStaticText, scratch, own);
+    if (own.isError()) {
+      resetOwn(own, scratch);
+      // The code alone names no translator, so the default one answers.
+      qxerr::Status bare;
+      bare.setError(status.code, {kUnit, kBareStatusLine, qxrt::kComponent, "statusin.code"}, nullptr);
+      translate(session, bare, language, json1::kStaticText, scratch, own);
+    }
+  }
+
+  // Own may hold the failure, so the text is built under a status of its own.
+  qxerr::Status textStatus;
+  out.assign(scratch, textStatus);
+  if (own.isError()) {
+    if (!out.empty()) out.append("\n\n", textStatus);
+    out.append(status.detail != nullptr ? status.detail : "{}", textStatus);
+  }
+  own.mergeFrom(textStatus, nullptr);
+}
+
+void mxlateStatusToText(const qxerr::Status& status, int32_t language, uint32_t flags, qxhtl::String& out,
+                        qxerr::Status& own) noexcept {
+  if (status.code == 0 || own.isError()) return;
+  Session* session = createSession(own);
+  if (session == nullptr) return;
+  mxlate(*session, status, language, flags, json1::translateErrStatusToRawText, out, own);
+  destroySession(session);
+}
+
+}  // namespace qxxlator

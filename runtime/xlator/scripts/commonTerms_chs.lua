@@ -1,0 +1,27 @@
+-- Simplified Chinese terms of the status descriptions: the usage types ("kUsageType...")
+-- that the multimeter's statuses use; no session-information elaborations.
+
+local usageTypes_chs = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "属性ID",
+  kUsageTypeAttributeIdentifier = "属性",
+  kUsageTypeAffectedAttribute = "受影响的属性：",
+  kUsageTypeConflictingAttr = "冲突属性",
+  kUsageTypeConflictingProperty = "冲突属性",
+  kUsageTypeUnspecifiedProperty = "未指定的属性",
+  kUsageTypeChannelName = "通道名",
+  kUsageTypeFilePath = "文件路径",
+  kUsageTypeInvalidValue = "无效值",
+  kUsageTypeMinValue = "最小值",
+  kUsageTypeParameterName = "参数名",
+  kUsageTypeValue = "值",
+}
+
+function usageTypes_chs.getString(key)
+  return terms[key]
+end
+
+usageTypes_chs.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_chs

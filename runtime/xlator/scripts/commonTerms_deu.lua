@@ -1,0 +1,36 @@
+-- German terms of the status descriptions: the usage types ("kUsageType...")
+-- and the elaborations of the session-information layer ("kSidl...").
+
+local usageTypes_deu = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "Attribut-ID",
+  kUsageTypeAttributeIdentifier = "Eigenschaft",
+  kUsageTypeAffectedAttribute = "Betroffenes Attribut",
+  kUsageTypeConflictingAttr = "Widersprüchliche Eigenschaften",
+  kUsageTypeConflictingProperty = "Widersprüchliche Eigenschaft",
+  kUsageTypeUnspecifiedProperty = "Nicht spezifizierte Eigenschaft",
+  kUsageTypeChannelName = "Kanalname",
+  kUsageTypeFilePath = "Dateipfad",
+  kUsageTypeInvalidValue = "Ungültiger Wert",
+  kUsageTypeMinValue = "Mindestwert",
+  kUsageTypeParameterName = "Parametername",
+  kUsageTypeValue = "Wert",
+  kSidlInvalidFileHandle = "Ungültiges Datei-Handle.",
+  kSidlInvalidLanguage = "Die in DriverSetup angegebene Sprache ist ungültig.",
+  kSidlInvalidTag = "Ungültiges DriverSetup-Tag",
+  kSidlNotBoolean = "DriverSetup-Wert ist nicht boolesch.  Wählen Sie 0 oder 1.",
+  kSidlNotInteger = "DriverSetup-Wert ist keine ganze Zahl.",
+  kSidlRepeatedTag = "Doppeltes DriverSetup-Tag",
+  kSidlSetupContainsEqual = "DriverSetup-String darf kein '=' enthalten",
+  kSidlSetupNotParsed = "DriverSetup-String kann nicht analysiert werden! Entnehmen Sie der Dokumentation Informationen zum String-Format.",
+  kSidlUsageTypeErrno = "Wert \"errno\" vom Systemaufruf.",
+}
+
+function usageTypes_deu.getString(key)
+  return terms[key]
+end
+
+usageTypes_deu.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_deu

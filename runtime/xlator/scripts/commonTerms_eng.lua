@@ -1,0 +1,36 @@
+-- English terms of the status descriptions: the usage types ("kUsageType...")
+-- and the elaborations of the session-information layer ("kSidl...").
+
+local usageTypes_eng = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "Attribute Id",
+  kUsageTypeAttributeIdentifier = "Property",
+  kUsageTypeAffectedAttribute = "Affected attribute",
+  kUsageTypeConflictingAttr = "Conflicting Properties",
+  kUsageTypeConflictingProperty = "Conflicting Property",
+  kUsageTypeUnspecifiedProperty = "Unspecified Property",
+  kUsageTypeChannelName = "Channel Name",
+  kUsageTypeFilePath = "File Path",
+  kUsageTypeInvalidValue = "Invalid Value",
+  kUsageTypeMinValue = "Minimum Value",
+  kUsageTypeParameterName = "Parameter Name",
+  kUsageTypeValue = "Value",
+  kSidlInvalidFileHandle = "Invalid file handle.",
+  kSidlInvalidLanguage = "The language specified in DriverSetup is invalid.",
+  kSidlInvalidTag = "Invalid DriverSetup tag",
+  kSidlNotBoolean = "DriverSetup value is not a boolean.  Please use either 0 or 1.",
+  kSidlNotInteger = "DriverSetup value is not an integer.",
+  kSidlRepeatedTag = "Repeated DriverSetup tag.",
+  kSidlSetupContainsEqual = "DriverSetup string cannot contain a '='",
+  kSidlSetupNotParsed = "DriverSetup string cannot be parsed! Please refer to documentation for the string format.",
+  kSidlUsageTypeErrno = "Value of errno from system call.",
+}
+
+function usageTypes_eng.getString(key)
+  return terms[key]
+end
+
+usageTypes_eng.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_eng

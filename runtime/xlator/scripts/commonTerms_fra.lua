@@ -1,0 +1,36 @@
+-- French terms of the status descriptions: the usage types ("kUsageType...")
+-- and the elaborations of the session-information layer ("kSidl...").
+
+local usageTypes_fra = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "ID d'attribut",
+  kUsageTypeAttributeIdentifier = "Propriété",
+  kUsageTypeAffectedAttribute = "Attribut affecté",
+  kUsageTypeConflictingAttr = "Propriétés en conflit",
+  kUsageTypeConflictingProperty = "Propriété en conflit",
+  kUsageTypeUnspecifiedProperty = "Propriété non spécifiée",
+  kUsageTypeChannelName = "Nom de la voie",
+  kUsageTypeFilePath = "Chemin du fichier",
+  kUsageTypeInvalidValue = "Valeur non valide",
+  kUsageTypeMinValue = "Valeur minimale",
+  kUsageTypeParameterName = "Nom du paramètre",
+  kUsageTypeValue = "Valeur",
+  kSidlInvalidFileHandle = "Handle de fichier non valide.",
+  kSidlInvalidLanguage = "La langue spécifiée dans DriverSetup n'est pas valide.",
+  kSidlInvalidTag = "Tag DriverSetup non valide",
+  kSidlNotBoolean = "La valeur de DriverSetup n'est pas un booléen.  Utilisez 0 ou 1.",
+  kSidlNotInteger = "La valeur de DriverSetup n'est pas un entier.",
+  kSidlRepeatedTag = "Tag DriverSetup répété.",
+  kSidlSetupContainsEqual = "La chaîne DriverSetup ne peut pas contenir de '='.",
+  kSidlSetupNotParsed = "Impossible d'analyser la chaîne DriverSetup ! Veuillez vous reporter à la documentation pour obtenir des informations sur le format de la chaîne.",
+  kSidlUsageTypeErrno = "Valeur errno déclenchée par un appel système.",
+}
+
+function usageTypes_fra.getString(key)
+  return terms[key]
+end
+
+usageTypes_fra.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_fra

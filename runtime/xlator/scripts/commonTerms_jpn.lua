@@ -1,0 +1,36 @@
+-- Japanese terms of the status descriptions: the usage types ("kUsageType...")
+-- and the elaborations of the session-information layer ("kSidl...").
+
+local usageTypes_jpn = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "属性ID",
+  kUsageTypeAttributeIdentifier = "プロパティ",
+  kUsageTypeAffectedAttribute = "影響される属性",
+  kUsageTypeConflictingAttr = "競合しているプロパティ",
+  kUsageTypeConflictingProperty = "競合しているプロパティ",
+  kUsageTypeUnspecifiedProperty = "指定されていないプロパティ",
+  kUsageTypeChannelName = "チャンネル名",
+  kUsageTypeFilePath = "ファイルパス",
+  kUsageTypeInvalidValue = "無効な値",
+  kUsageTypeMinValue = "最小値",
+  kUsageTypeParameterName = "パラメータ名",
+  kUsageTypeValue = "値",
+  kSidlInvalidFileHandle = "ファイルハンドルが無効です。",
+  kSidlInvalidLanguage = "ドライバセットアップで指定された言語が無効です。",
+  kSidlInvalidTag = "ドライバセットアップタグが無効です。",
+  kSidlNotBoolean = "ドライバセットアップの値がブールではありません。  0か1を使用してください。",
+  kSidlNotInteger = "ドライバセットアップの値が整数ではありません。",
+  kSidlRepeatedTag = "ドライバセットアップタグが繰り返されています。",
+  kSidlSetupContainsEqual = "ドライバセットアップ文字列に「=」を含めることはできません。",
+  kSidlSetupNotParsed = "ドライバセットアップ文字列が構文解析できません。文字列の形式については、ドキュメントを参照してください。",
+  kSidlUsageTypeErrno = "システムコールからのエラーの値です。",
+}
+
+function usageTypes_jpn.getString(key)
+  return terms[key]
+end
+
+usageTypes_jpn.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_jpn

@@ -1,0 +1,27 @@
+-- Korean terms of the status descriptions: the usage types ("kUsageType...")
+-- that the multimeter's statuses use; no session-information elaborations.
+
+local usageTypes_kor = { encoding = "utf-8" }
+
+local terms = {
+  kUsageTypeAttributeId = "속성 ID",
+  kUsageTypeAttributeIdentifier = "프로퍼티",
+  kUsageTypeAffectedAttribute = "영향받는 속성",
+  kUsageTypeConflictingAttr = "충돌하는 프로퍼티",
+  kUsageTypeConflictingProperty = "충돌하는 프로퍼티",
+  kUsageTypeUnspecifiedProperty = "지정하지 않은 프로퍼티",
+  kUsageTypeChannelName = "채널 이름",
+  kUsageTypeFilePath = "파일 경로",
+  kUsageTypeInvalidValue = "유효하지 않은 값",
+  kUsageTypeMinValue = "최소값",
+  kUsageTypeParameterName = "파라미터 이름",
+  kUsageTypeValue = "값",
+}
+
+function usageTypes_kor.getString(key)
+  return terms[key]
+end
+
+usageTypes_kor.tprint = require("qxmxl_utilities").tprint
+
+return usageTypes_kor
