@@ -1,0 +1,229 @@
+// The native modules and the environment of a translator state, driven from
+// Lua through a probe translator whose getDynamicDesc runs the text it gets.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "luaTestSupport.h"
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+#include "qxrt/codes.h"
+#include "qxxlatorlua/luaModules.h"
+#include "shareTree.h"
+#include "xlatorTestSupport.h"
+
+namespace {
+
+using qxtest::tShareTree;
+
+constexpr char kProbe[] = R"(
+local probe = {}
+function probe.getStaticDesc(code, language, environment)
+  return string.format("%d %d %d", code, language, environment)
+end
+function probe.getDynamicDesc(chunk)
+  return tostring(assert(loadstring(chunk))())
+end
+return probe
+)";
+
+constexpr char kProbeSettings[] = R"({"qxxlatorlua_xlator":"probe","qxxlatorlua_path":"a;$_tempDir/b\\c/"})";
+
+// TMPDIR for one test.
+class tTempDirScope {
+ public:
+  explicit tTempDirScope(const char* value) {
+    const char* old = std::getenv("TMPDIR");
+    _had = old != nullptr;
+    if (_had) _old = old;
+    setenv("TMPDIR", value, 1);
+  }
+  ~tTempDirScope() {
+    if (_had) {
+      setenv("TMPDIR", _old.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  bool _had;
+  std::string _old;
+};
+
+class LuaModules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    probe = qxtest::script("probe.lua", kProbe);
+    qxtest::tScripts list = qxtest::with(qxtest::v22aScripts(), {&probe});
+    translator = createLuaXlator(kLuaXlatorName, kProbeSettings, {list.data(), list.size()}, &createStatus);
+    ASSERT_NE(translator, nullptr) << qxtest::detail(createStatus);
+  }
+  void TearDown() override {
+    if (translator != nullptr) translator->destroy(translator);
+  }
+  std::string run(const std::string& chunk) {
+    qxerr::Status status;
+    std::string answer = qxtest::dynamicDesc(translator, chunk.c_str(), 0, "json1", status);
+    EXPECT_EQ(status.code, 0) << qxtest::detail(status);
+    return answer;
+  }
+
+  tTempDirScope temp{"/tmp/qxprobe"};
+  tShareTree tree;
+  tEmbeddedScript probe;
+  qxerr::Status createStatus;
+  tXlatorInterface* translator = nullptr;
+};
+
+TEST_F(LuaModules, FlagsReachTheScriptsUnchanged) {
+  qxerr::Status status;
+  EXPECT_EQ(qxtest::staticDesc(translator, -52006, 0xF09, status), "-52006 9 15");
+}
+
+TEST_F(LuaModules, SearchPathsAndLoadedLibraries) {
+  EXPECT_EQ(run("return package.path .. '|' .. package.cpath"), "a/?.lua;/tmp/qxprobe/b/c/?.lua|");
+  EXPECT_EQ(run("return qxxlatorlua_name"), "mxlator_qxDMM");
+  // Debian's cjson and lfs openers leave package.loaded alone; the state fills it.
+  EXPECT_EQ(run("for _, name in ipairs({'cjson', 'lfs', 'stdint', 'qxxlatorluautils', 'util', 'json'}) do "
+                "  if type(require(name)) ~= 'table' then return name end "
+                "end return 'all'"),
+            "all");
+  EXPECT_EQ(run("return tostring(pcall(require, 'errors_eng'))"), "false");
+}
+
+TEST_F(LuaModules, Stdint) {
+  const char* const kCases = R"(
+    local u64, i64 = stdint.u64, stdint.i64
+    local INT64_MIN = i64("-9223372036854775808")
+    local function raises(f, message)
+      local ok, err = pcall(f)
+      return not ok and string.find(err, message, 1, true) ~= nil
+    end
+    local cases = {
+      { tostring(u64("18446744073709551615")), "18446744073709551615" },
+      { u64("18446744073709551615"):hexstring(), "ffffffffffffffff" },
+      { tostring(i64("-5")), "-5" },
+      { i64("-5"):hexstring(), "fffffffffffffffb" },
+      { i64("0x10") == i64(16), true },
+      { tostring(u64()), "0" },
+      { tostring(u64(1, 2)), "0" },
+      { tostring(u64(0) - 1), "18446744073709551615" },
+      { u64(1) < u64(0) - 1, true },
+      { i64(1) < i64(0) - 1, false },
+      { tostring(u64(7) / 2), "3" },
+      { tostring(i64(-7) / 2), "-3" },
+      { tostring(i64(-7) % 2), "-1" },
+      { tostring(2 * u64(3) + 1), "7" },
+      { tostring(-u64(1)), "18446744073709551615" },
+      { tostring(i64("9223372036854775807") + 1), "-9223372036854775808" },
+      { tostring(INT64_MIN / -1), "-9223372036854775808" },
+      { tostring(INT64_MIN % -1), "0" },
+      { tostring(-INT64_MIN), "-9223372036854775808" },
+      { raises(function() return u64({}) end, "u64 constructor arg must be a number or a string"), true },
+      { raises(function() return i64(true) end, "i64 constructor arg must be a number or a string"), true },
+      { raises(function() return u64("abc") end, 'Unable to parse a number out of "abc"'), true },
+      { raises(function() return u64(1) + i64(1) end, "u64 expected, got userdata"), true },
+      { raises(function() return i64(1) + "x" end, "Can't get a i64 from argument"), true },
+      { raises(function() return u64(1) / 0 end, "u64 division by zero"), true },
+      { raises(function() return i64(1) % u64(0) end, "i64 expected, got userdata"), true },
+      { raises(function() return i64(1) % 0 end, "i64 modulo by zero"), true },
+    }
+    local failed = {}
+    for index, case in ipairs(cases) do
+      if case[1] ~= case[2] then
+        table.insert(failed, index .. ": " .. tostring(case[1]))
+      end
+    end
+    return table.concat(failed, "; ")
+  )";
+  EXPECT_EQ(run(kCases), "");
+}
+
+TEST_F(LuaModules, NativeFunctions) {
+  tree.write("errors/English/a.txt", tShareTree::explanation("7", "seven"));
+  EXPECT_EQ(run("local u = qxxlatorluautils return u.lookupVariable('n', '_qxShared32Dir') .. '|' .. "
+                "u.lookupVariable('n', '_nosuch') .. '|' .. u.lookupVariable('n', '_commonAppDataDir') .. '|' .. "
+                "u.lookupVariable('n', '_tempDir')"),
+            tree.root() + "||/var/local/quorvex|/tmp/qxprobe");
+  EXPECT_EQ(run("return qxxlatorluautils.convertLangToDir(5)"), "ChineseS");
+  EXPECT_EQ(run("local ok, e = pcall(qxxlatorluautils.convertLangToDir, 6) return e"),
+            R"({"error_constant":"qxapalerr_invalidParameter","file":"qxxlator/explanationFiles","line":40,)"
+            R"("component":"qxdmmPAL","qxxlator_debug":{"jwerrorsparser":"invalid language","lang":6}})");
+  EXPECT_EQ(run("local u = qxxlatorluautils return u.mbsToUtf8(1, 'é') .. tostring(u.mbsToUtf8(1, nil))"), "énil");
+  EXPECT_EQ(run("return qxmxl_unmapErrorCode(3220848657)"), "-1074118639");
+  const std::string errors = tree.path("errors");
+  EXPECT_EQ(run("local u = qxxlatorluautils return u.findErrorDescriptionFromErrorsDir('" + errors +
+                "', 7, 0) .. "
+                "u.findErrorDescriptionFromFile('" +
+                errors +
+                "/English', 7) .. "
+                "tostring(u.findErrorDescriptionFromDir('" +
+                errors + "/English', 8))"),
+            "sevensevennil");
+  EXPECT_NE(run("local ok, e = pcall(qxxlatorluautils.findErrorDescriptionFromDir, '" + errors +
+                "/Korean', 7) "
+                "return e")
+                .find(R"("debug":"open dir failed")"),
+            std::string::npos);
+}
+
+struct tExpandCase {
+  const char* path;
+  std::string expanded;
+  int32_t status;
+  const char* debug;
+};
+
+TEST_F(LuaModules, PathExpansion) {
+  const tExpandCase cases[] = {
+      {"$_qxShared32Dir/errors", tree.root() + "/errors", 0, ""},
+      {"$_tempDir/$_commonAppDataDir/x", "/tmp/qxprobe//var/local/quorvex/x", 0, ""},
+      {"$nosuch/a", "/a", 0, ""},
+      {"plain", "plain", 0, ""},
+      {"x/$_tempDir", "", qxrt::kInvalidParameter,
+       R"("qxxlator_debug":{"qxxlatordll":"plugin dll path invalid","dllPath":"x/$_tempDir"})"},
+  };
+  for (const tExpandCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    qxerr::Status status;
+    qxhtl::String out;
+    qxxlatorlua::expandPath(c.path, out, status);
+    EXPECT_EQ(status.code, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(std::string(out.c_str()), c.expanded);
+    }
+    EXPECT_NE(qxtest::detail(status).find(c.debug), std::string::npos) << qxtest::detail(status);
+  }
+  EXPECT_EQ(
+      run("local ok, e = pcall(qxxlatorluautils.expandPath, 'n', '$_tempDir') return tostring(ok) .. e").find("false{"),
+      0u);
+}
+
+TEST_F(LuaModules, AValueNamingAVariableEndsWithAnError) {
+  tTempDirScope selfReferencing("$_tempDir/x");
+  qxerr::Status status;
+  qxhtl::String out;
+  qxxlatorlua::expandPath("$_tempDir/y", out, status);
+  EXPECT_EQ(status.code, qxrt::kInvalidParameter);
+  EXPECT_NE(qxtest::detail(status).find(R"("qxxlatordll":"path expansion does not end","dllPath":"$_tempDir/y")"),
+            std::string::npos)
+      << qxtest::detail(status);
+
+  // Through a translator whose errors directory lies under it.
+  qxtest::tScripts list = qxtest::v22aScripts();
+  qxerr::Status createStatus;
+  tXlatorInterface* mxlator = createLuaXlator(
+      kLuaXlatorName, R"({"qxxlatorlua_xlator":"mxlator","qxxlatorlua_settings":{"qxSharedErrorsDir":"$_tempDir/e"}})",
+      {list.data(), list.size()}, &createStatus);
+  ASSERT_NE(mxlator, nullptr);
+  qxerr::Status callStatus;
+  EXPECT_EQ(qxtest::staticDesc(mxlator, 1, 0, callStatus), "<null>");
+  EXPECT_EQ(callStatus.code, qxrt::kSoftwareFault);
+  EXPECT_NE(qxtest::detail(callStatus).find("path expansion does not end"), std::string::npos);
+  mxlator->destroy(mxlator);
+}
+
+}  // namespace
