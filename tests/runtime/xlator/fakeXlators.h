@@ -38,6 +38,8 @@ class tFakeXlators {
       entry->behaviour = std::move(b);
       entry->registration = {nullptr, nullptr, entry->behaviour.name.c_str(), "{}", create};
       entry->registrar = std::make_unique<tXlatorRegistrar>(entry->registration);
+      // Counted from the start, so counting allocates nothing during a test.
+      _counts[entry->behaviour.name] = {};
       _entries.push_back(std::move(entry));
     }
   }
@@ -99,6 +101,10 @@ class tFakeXlators {
     for (auto& entry : instance()->_entries) {
       if (entry->behaviour.name != name) continue;
       auto* fake = new tFake;
+      if (fake == nullptr) {
+        status->mergeCode(qxrt::kMemoryFull);
+        return nullptr;
+      }
       *static_cast<tXlatorInterface*>(fake) = {kXlatorInterfaceSize, destroy, getStatic,
                                                entry->behaviour.withDynamic ? getDynamic : nullptr, nullptr};
       fake->behaviour = &entry->behaviour;

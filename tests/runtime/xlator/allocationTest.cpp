@@ -1,0 +1,151 @@
+// Refused platform allocations across translator and session creation,
+// table growth and lookups: each run ends in a memory-class status or a
+// documented null, and leaks nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "allocationSweep.h"
+#include "fakeXlators.h"
+#include "luaTestSupport.h"
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+#include "qxrt/codes.h"
+#include "qxxlator/defaultTranslator.h"
+#include "qxxlator/mxlate.h"
+#include "qxxlator/session.h"
+#include "shareTree.h"
+#include "xlatorTestSupport.h"
+
+namespace {
+
+using qxtest::tFailPoint;
+using qxtest::tFakeBehaviour;
+using qxtest::tFakeXlators;
+using qxtest::tShareTree;
+
+constexpr char kWorkedExample[] =
+    R"({"translator":"mxlator_qxDMM","translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+    R"({"type":"usage","usage":"kUsageTypeAttributeId","value":1150001}]},"component":"qxdmmPAL","line":12})";
+
+TEST(XlatorAllocation, LuaTranslatorCreateAndDescriptions) {
+  tShareTree tree;
+  tree.write("errors/English/e.txt", tShareTree::explanation("5", "five"));
+  qxtest::tScripts list = qxtest::v22aScripts();
+  for (bool andLater : {false, true}) {
+    // A refusal inside a protected search reads as "not found"; one inside
+    // a native call the script does not protect fails the call with -52003.
+    qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](tFailPoint& fail) {
+          // No std::string while armed: its allocations would be refused too.
+          qxerr::Status status;
+          fail.arm();
+          tXlatorInterface* translator = qxtest::createLua(list, status);
+          char* dynamic = nullptr;
+          char* text = nullptr;
+          if (translator != nullptr) {
+            dynamic = translator->getDynamicDesc(translator, kWorkedExample, 1, "json1", qxxlator::xlatorRealloc,
+                                                 nullptr, &status);
+            text = translator->getStaticDesc(translator, 5, 1, qxxlator::xlatorRealloc, nullptr, &status);
+          }
+          fail.disarm();
+          if (translator != nullptr) translator->destroy(translator);
+          if (status.code == 0) {
+            EXPECT_NE(dynamic, nullptr);
+            EXPECT_NE(text, nullptr);
+          }
+          qxtest::takeText(dynamic);
+          qxtest::takeText(text);
+          return status.code;
+        },
+        {qxrt::kMemoryFull, qxrt::kSoftwareFault}, andLater);
+    EXPECT_GT(result.failedRuns, 0u);
+  }
+}
+
+TEST(XlatorAllocation, DefaultTranslator) {
+  tShareTree tree;
+  tree.write("errors/French/f.txt", tShareTree::explanation("4", "quatre"));
+  tree.write("errors/English/e.txt", tShareTree::explanation("5", "five"));
+  tXlatorInterface* translator = defaultXlatorRegistration().create(kDefaultXlatorName, "{}", nullptr);
+  ASSERT_NE(translator, nullptr);
+  auto run = [&](int32_t code, const char* expected) {
+    return [=](tFailPoint& fail) {
+      qxerr::Status status;
+      fail.arm();
+      char* text = translator->getStaticDesc(translator, code, 1, qxxlator::xlatorRealloc, nullptr, &status);
+      fail.disarm();
+      if (status.code == 0) {
+        EXPECT_EQ(qxtest::takeText(text), expected);
+      }
+      return status.code;
+    };
+  };
+  qxtest::sweepAllocationFailures(run(5, "five"), {qxrt::kMemoryFull}, true);
+  // A failure in French is dropped for the English retry, which lacks code 4.
+  qxtest::sweepAllocationFailures(run(4, "quatre"), {qxrt::kMemoryFull, qxrt::kResourceNotFound});
+}
+
+TEST(XlatorAllocation, SessionsTablesAndNestedTranslation) {
+  tShareTree tree;
+  std::vector<tFakeBehaviour> fakes;
+  for (int i = 0; i < 9; ++i) {
+    fakes.push_back(
+        {"t" + std::to_string(i), "static %d", 0, R"({"dynamic":[{"type":"usage","key":"k","value":"v"}]})"});
+  }
+  tFakeXlators registered{fakes};
+  std::string detail = R"({"translator":"t0","nested_error":[)";
+  for (int i = 1; i < 9; ++i) {
+    detail += std::string(i > 1 ? "," : "") + R"({"translator":"t)" + std::to_string(i) + R"(","code":)" +
+              std::to_string(i) + "}";
+  }
+  detail += "]}";
+  qxerr::Status status;
+  status.mergeCode(-1);
+  status.resetDetail(detail.c_str());
+  for (bool andLater : {false, true}) {
+    qxtest::sweepAllocationFailures(
+        [&](tFailPoint& fail) {
+          qxerr::Status own;
+          qxhtl::String out;
+          fail.arm();
+          qxxlator::mxlateStatusToText(status, 0, 0x4000000F, out, own);
+          fail.disarm();
+          // A failed translation still hands out the raw JSON when it could grow.
+          if (own.isError() && !out.empty()) {
+            EXPECT_NE(std::strstr(out.c_str(), detail.c_str()), nullptr);
+          }
+          return own.code;
+        },
+        {qxrt::kMemoryFull, qxrt::kInvalidParameter}, andLater);
+  }
+  for (const tFakeBehaviour& b : fakes) {
+    EXPECT_EQ(registered.counts(b.name).creates, registered.counts(b.name).destroys) << b.name;
+  }
+}
+
+TEST(XlatorAllocation, ARefusingResizeCallbackKeepsTheCode) {
+  auto refusing = [](qxerr::Status& status, uint32_t capacity) {
+    return capacity == 0 ? qxerr::Status::defaultResize(status, 0) : false;
+  };
+  tShareTree tree;
+  tree.makeDirectories("errors/English");
+  tXlatorInterface* translator = defaultXlatorRegistration().create(kDefaultXlatorName, "{}", nullptr);
+  qxerr::Status status(refusing);
+  EXPECT_EQ(qxtest::staticDesc(translator, 77, 0, status), "<null>");
+  EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+  EXPECT_EQ(status.detail, nullptr);
+
+  qxerr::Status translated;
+  translated.mergeCode(-1);
+  translated.resetDetail(R"({"translator":"mxlator_qxDMM"})");
+  qxerr::Status own(refusing);
+  qxhtl::String out;
+  qxxlator::mxlateStatusToText(translated, 0, 0x40000002, out, own);
+  EXPECT_EQ(own.code, qxrt::kInvalidParameter);
+  EXPECT_STREQ(out.c_str(), R"({"translator":"mxlator_qxDMM"})");
+}
+
+}  // namespace
