@@ -20,11 +20,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // Prints "name / reference = ratio"; false when either was not run.
   bool printRatio(const std::string& name, const std::string& reference) const {
+    double r = ratio(name, reference);
+    if (r < 0) return false;
+    std::printf("ratio %s / %s = %.2f\n", name.c_str(), reference.c_str(), r);
+    return true;
+  }
+
+  // The ratio of the two times; -1 when either was not run.
+  double ratio(const std::string& name, const std::string& reference) const {
     auto a = times_.find(name);
     auto b = times_.find(reference);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return false;
-    std::printf("ratio %s / %s = %.2f\n", name.c_str(), reference.c_str(), a->second / b->second);
-    return true;
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return -1;
+    return a->second / b->second;
   }
 
  private:

@@ -1,0 +1,135 @@
+// The translators' inputs. Byte 0 picks the target:
+//   0: the Lua translator's getDynamicDesc, 1: its getStaticDesc (one state,
+//      reused across inputs, as a session reuses it);
+//   2: the raw-text formatter on a status detail, whose translator "fuzz"
+//      answers with the second half of the input.
+// Bytes 1-2 are the flags, 3-6 the code, 7 the format; the rest is the text.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+#include "qxrt/codes.h"
+#include "qxxlator/json1.h"
+#include "qxxlator/registration.h"
+#include "qxxlator/session.h"
+#include "qxxlatorlua/embeddedScripts.h"
+#include "qxxlatorlua/luaXlator.h"
+
+namespace {
+
+void check(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "translator inputs fuzz: %s\n", what);
+  std::abort();
+}
+
+const tEmbeddedScript* const kScripts[] = {
+    &qxLuaScript_json,
+    &qxLuaScript_util,
+    &qxLuaScript_commonTerms_eng,
+    &qxLuaScript_commonTerms_jpn,
+    &qxLuaScript_commonTerms_kor,
+    &qxLuaScript_commonTerms_chs,
+    &qxLuaScript_commonTerms_fra,
+    &qxLuaScript_commonTerms_deu,
+    &qxLuaScript_qxmxl_defaultAttrTable,
+    &qxLuaScript_mxlator,
+    &qxLuaScript_qxmxl_utilities,
+    &qxLuaScript_qxxlatorlua,
+};
+
+tXlatorInterface* luaTranslator() {
+  static tXlatorInterface* translator = [] {
+    qxerr::Status status;
+    tXlatorInterface* created =
+        createLuaXlator(kLuaXlatorName, kLuaXlatorSettings, {kScripts, std::size(kScripts)}, &status);
+    check(created != nullptr, "the translator could not be created");
+    return created;
+  }();
+  return translator;
+}
+
+// The answer of the translator "fuzz" for the current input.
+std::string gAnswer;
+
+char* answer(tXlatorAllocate allocate, void* user, qxerr::Status* status) {
+  auto* out = static_cast<char*>(allocate(nullptr, gAnswer.size() + 1, user, status));
+  if (out != nullptr) std::memcpy(out, gAnswer.c_str(), gAnswer.size() + 1);
+  return out;
+}
+
+char* fuzzStatic(tXlatorInterface*, int32_t, int32_t, tXlatorAllocate allocate, void* user, qxerr::Status* status) {
+  return answer(allocate, user, status);
+}
+
+char* fuzzDynamic(tXlatorInterface*, const char*, int32_t, const char*, tXlatorAllocate allocate, void* user,
+                  qxerr::Status* status) {
+  return answer(allocate, user, status);
+}
+
+void fuzzDestroy(tXlatorInterface*) {}
+
+tXlatorInterface gFuzzXlator{kXlatorInterfaceSize, fuzzDestroy, fuzzStatic, fuzzDynamic, nullptr};
+
+tXlatorInterface* createFuzzXlator(const char*, const char*, qxerr::Status*) { return &gFuzzXlator; }
+
+tXlatorRegistration gFuzzRegistration{nullptr, nullptr, "fuzz", "{}", createFuzzXlator};
+const tXlatorRegistrar gFuzzRegistrar(gFuzzRegistration);
+
+void describe(uint8_t target, int32_t flags, int32_t code, const char* format, const std::string& text) {
+  qxerr::Status status;
+  tXlatorInterface* translator = luaTranslator();
+  char* result = target == 0
+                     ? translator->getDynamicDesc(translator, text.c_str(), flags, format, qxxlator::xlatorRealloc,
+                                                  nullptr, &status)
+                     : translator->getStaticDesc(translator, code, flags, qxxlator::xlatorRealloc, nullptr, &status);
+  check(result == nullptr || !status.isError(), "a text together with an error");
+  qxxlator::xlatorRealloc(result, 0, nullptr, nullptr);
+}
+
+void format(uint32_t flags, int32_t code, const std::string& text) {
+  size_t half = text.size() / 2;
+  std::string detail = text.substr(0, half);
+  gAnswer = text.substr(half);
+  qxerr::Status status;
+  status.mergeCode(code != 0 ? code : -1);
+  status.resetDetail(detail.c_str());
+  qxerr::Status own;
+  qxxlator::Session* session = qxxlator::createSession(own);
+  check(session != nullptr, "no session");
+  qxhtl::String out;
+  qxxlator::json1::translateErrStatusToRawText(*session, status, 0, flags, out, own);
+  qxxlator::destroySession(session);
+  size_t length = out.size();
+  check(length == 0 || (out.c_str()[0] != '\n' && out.c_str()[0] != '\r'), "a line break at the start");
+  check(length == 0 || (out.c_str()[length - 1] != '\n' && out.c_str()[length - 1] != '\r'), "a line break at the end");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 8) return 0;
+  uint8_t target = data[0] % 3;
+  int32_t flags = data[1] | (data[2] << 8);
+  int32_t code = 0;
+  std::memcpy(&code, data + 3, sizeof code);
+  const char* formats[] = {"json1", "xml", nullptr};
+  const char* format = formats[data[7] % 3];
+  // Texts cross the interfaces NUL-terminated.
+  std::string text(reinterpret_cast<const char*>(data + 8), size - 8);
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  if (target == 2) {
+    ::format(static_cast<uint32_t>(flags), code, text);
+  } else {
+    describe(target, flags, code, format, text);
+  }
+  return 0;
+}
