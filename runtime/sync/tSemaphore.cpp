@@ -19,7 +19,7 @@ constexpr size_t kMaxNameBytes = 251;
 
 struct tOpenErrno {
   int error;
-  int32_t codeOpening;   // mode 0
+  int32_t codeOpening;   // mode 0 and unknown modes
   int32_t codeCreating;  // modes 1 and 2
 };
 
@@ -50,7 +50,9 @@ constexpr tWaitErrno kWaitErrors[] = {
 
 int32_t openCode(int error, int32_t mode) {
   for (const auto& row : kOpenErrors) {
-    if (row.error == error) return mode == tSemaphore::kOpenExisting ? row.codeOpening : row.codeCreating;
+    if (row.error != error) continue;
+    bool creating = mode == tSemaphore::kOpenOrCreate || mode == tSemaphore::kCreateExclusive;
+    return creating ? row.codeCreating : row.codeOpening;
   }
   return qxrt::kOsFault;
 }
