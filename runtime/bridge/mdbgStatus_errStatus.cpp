@@ -49,7 +49,9 @@ bool writeCarried(const tStatus2& status, Status& out) {
 }
 
 // Restores `out` from the base64 text held raw (escapes kept) in a detail.
-bool readCarried(const char* raw, size_t rawLength, tStatus2& out) {
+// The carried status must hold the code it came with: a forged or stale one
+// must not replace it, least of all an error by success.
+bool readCarried(const char* raw, size_t rawLength, int32_t code, tStatus2& out) {
   char* text = static_cast<char*>(memAllocate(rawLength + 1));
   if (text == nullptr) return false;
   char* textEnd = jsonUnescape(raw, rawLength, text);
@@ -59,8 +61,11 @@ bool readCarried(const char* raw, size_t rawLength, tStatus2& out) {
   if (!decoded || bytes.size() > UINT32_MAX) return false;
   qxdmmPAL::tByteStreamReader reader(bytes.begin, static_cast<uint32_t>(bytes.size()));
   int32_t status = 0;
-  out.readExternal(reader, status);
-  return status == 0;
+  tStatus2 restored;
+  restored.readExternal(reader, status);
+  if (status != 0 || restored.code != code) return false;
+  out._assign(restored);
+  return out.equals(restored);
 }
 
 bool attachDescription(const char* json, tStatus2& out) {
@@ -127,7 +132,7 @@ bool statusToMdbgStatus(const Status& status, tStatus2& out) noexcept {
     const char* base64 = info.kind == kJsonObject
                              ? jsonGetString(jsonFindMember(infoText, "tStatus2_base64"), nullptr, &length, nullptr)
                              : nullptr;
-    if (base64 != nullptr && length != 0) return readCarried(base64, length, out);
+    if (base64 != nullptr && length != 0) return readCarried(base64, length, status.code, out);
   }
   return attachDescription(detail != nullptr ? detail : "{}", out);
 }

@@ -150,10 +150,10 @@ int tSemaphore::post() noexcept { return _sem != nullptr ? sem_post(_sem) : -1; 
 
 void tSemaphore::close() noexcept {
   if (_sem != nullptr) {
-    if (_name != nullptr) {
-      sem_close(_sem);
-    } else {
+    if (_sem == &_unnamed) {
       sem_destroy(_sem);
+    } else {
+      sem_close(_sem);
     }
     _sem = nullptr;
   }

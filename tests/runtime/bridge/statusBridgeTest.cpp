@@ -228,6 +228,9 @@ TEST(StatusBridge, BadCarriedFormsFailButKeepTheCode) {
       {"not base64 of a status", R"({"translator":"mdbg","translator_info":{"tStatus2_base64":"!!!!AAAA"}})", false,
        false},
       {"truncated status", R"({"translator":"mdbg","translator_info":{"tStatus2_base64":"Af//"}})", false, false},
+      // A carried status of another code never replaces the one it came with.
+      {"carried success", R"({"translator":"mdbg","translator_info":{"tStatus2_base64":"AQAAAAAA"}})", false, false},
+      {"carried warning", R"({"translator":"mdbg","translator_info":{"tStatus2_base64":"AQAAAAUA"}})", false, false},
       {"no translator_info", R"({"translator":"mdbg","file":"f"})", false, false},
       {"translator_info unparsable", R"({"translator":"mdbg","translator_info":{"a":})", false, false},
       {"escaped base64", R"({"translator":"mdbg","translator_info":{"tStatus2_base64":"\u0041f////8A"}})", true, false},
