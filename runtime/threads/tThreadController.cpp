@@ -61,6 +61,10 @@ void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const
   // A thread started earlier was joined: its handle is forgotten.
   _started = false;
   if (status.isError()) return;
+  if (runnable == nullptr) {
+    status.setCode(qxrt::kInvalidParameter, qxrt::kComponent, kControllerUnit, __LINE__);
+    return;
+  }
   _runnable = runnable;
 
   pthread_attr_t attributes;

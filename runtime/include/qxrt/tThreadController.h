@@ -22,8 +22,9 @@ class tThreadController {
   // Starts a thread named `name` (the kernel keeps 15 characters) that runs
   // `runnable`, which must outlive it. Priority > 0 asks for SCHED_RR at that
   // priority, otherwise SCHED_OTHER, never inherited from the caller.
-  // -52016 while a started thread has not been joined; -52008 when a thread
-  // call fails. Nothing else happens when the status holds an error.
+  // -52016 while a started thread has not been joined; -52005 without a
+  // runnable; -52008 when a thread call fails. Nothing else happens when the
+  // status holds an error.
   void start(tThreadRunnable* runnable, int32_t priority, const char* name, tFixedStatus& status) noexcept;
   // start with priority 0, named after the component.
   void startNamed(tThreadRunnable* runnable, tFixedStatus& status) noexcept;

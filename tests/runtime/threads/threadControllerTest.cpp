@@ -168,15 +168,28 @@ TEST(ThreadController, HeldErrorStartsNothing) {
   EXPECT_EQ(gate.runs(), 0);
 }
 
-TEST(ThreadController, NegativePriorityFailsWithBothFlagsFalse) {
-  tGate gate;
-  tThreadController controller;
-  tFixedStatus status = tFixedStatus::make();
-  controller.start(&gate, -1, "worker", status);
-  EXPECT_EQ(status.code, qxrt::kOsFault);
-  EXPECT_STREQ(status.file, "thread");
-  EXPECT_FALSE(controller.running());
-  EXPECT_FALSE(controller.started());
+TEST(ThreadController, RefusedStartsLeaveBothFlagsFalse) {
+  struct tCase {
+    const char* what;
+    bool withRunnable;
+    int32_t priority;
+    int32_t code;
+    const char* file;
+  };
+  const tCase cases[] = {
+      {"negative priority", true, -1, qxrt::kOsFault, "thread"},
+      {"no runnable", false, 0, qxrt::kInvalidParameter, "tThreadController"},
+  };
+  for (const auto& c : cases) {
+    tGate gate;
+    tThreadController controller;
+    tFixedStatus status = tFixedStatus::make();
+    controller.start(c.withRunnable ? &gate : nullptr, c.priority, "worker", status);
+    EXPECT_EQ(status.code, c.code) << c.what;
+    EXPECT_STREQ(status.file, c.file) << c.what;
+    EXPECT_FALSE(controller.running()) << c.what;
+    EXPECT_FALSE(controller.started()) << c.what;
+  }
 }
 
 // A controller destroyed while its thread runs must neither block nor leave a
