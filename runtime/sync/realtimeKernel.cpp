@@ -68,6 +68,11 @@ bool isRealtimeKernel() noexcept {
 namespace testing {
 void setRealtimeFlagPath(const char* path) noexcept { gPathOverride.store(path, std::memory_order_release); }
 unsigned realtimeProbeCount() noexcept { return gProbes.load(std::memory_order_relaxed); }
+void resetRealtimeProbe() noexcept {
+  gDone.store(false, std::memory_order_release);
+  gRealtime.store(false, std::memory_order_relaxed);
+  gProbes.store(0, std::memory_order_relaxed);
+}
 }  // namespace testing
 #endif
 

@@ -13,6 +13,9 @@ namespace testing {
 void setRealtimeFlagPath(const char* path) noexcept;
 // How often the flag file was read.
 unsigned realtimeProbeCount() noexcept;
+// Forgets the answer and the count, as in a fresh process (for a forked child
+// of a process that has probed already).
+void resetRealtimeProbe() noexcept;
 }  // namespace testing
 #endif
 

@@ -105,11 +105,15 @@ TEST(CriticalSection, WithoutAMutexLockFailsAndNothingBreaks) {
   EXPECT_EQ(result.failedRuns, 2u);
 }
 
-// The real-time probe runs once per process, so each case runs in a child.
-// Exit code: bit 0 the probe's answer, bit 1 the mutex protocol, 4 a failure.
+// The real-time probe runs once per process, so each case runs in a child,
+// which starts as a fresh process would. Exit code: bit 0 the probe's answer,
+// bit 1 the mutex protocol, 4 a failure.
 int inChild(const std::function<int()>& body) {
   pid_t child = fork();
-  if (child == 0) _exit(body());
+  if (child == 0) {
+    Kodrel::testing::resetRealtimeProbe();
+    _exit(body());
+  }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 8;
