@@ -5,12 +5,11 @@
 
 namespace qxrt {
 
-inline constexpr int32_t kMemoryFull = -52000;          // "qxapalerr_memoryFull"
-inline constexpr int32_t kNotAscii = -52002;            // text conversion: non-ASCII text refused
-inline constexpr int32_t kFeatureUnsupported = -52002;  // "qxapalerr_featureUnsupported"
-inline constexpr int32_t kSoftwareFault = -52003;       // "qxapalerr_softwareFaultAPALInternalUseOnly"
-inline constexpr int32_t kInvalidParameter = -52005;    // "qxapalerr_invalidParameter"
-inline constexpr int32_t kResourceNotFound = -52006;    // "qxapalerr_resourceNotFound"
+inline constexpr int32_t kMemoryFull = -52000;        // "qxapalerr_memoryFull"
+inline constexpr int32_t kNotAscii = -52002;          // text conversion: non-ASCII text refused
+inline constexpr int32_t kSoftwareFault = -52003;     // "qxapalerr_softwareFaultAPALInternalUseOnly"
+inline constexpr int32_t kInvalidParameter = -52005;  // "qxapalerr_invalidParameter"
+inline constexpr int32_t kResourceNotFound = -52006;  // "qxapalerr_resourceNotFound"
 inline constexpr int32_t kTimeout = -52007;
 inline constexpr int32_t kOsFault = -52008;              // "qxapalerr_osFault"
 inline constexpr int32_t kObjectNotFound = -52010;       // a named object to open does not exist
@@ -20,6 +19,8 @@ inline constexpr int32_t kThreadRunning = -52016;
 inline constexpr int32_t kBufferTooShort = -52019;
 inline constexpr int32_t kInvalidMultibyte = -52027;
 inline constexpr int32_t kUnsupportedFormat = -52029;  // "qxapalerr_unsupportedFormat"
+// "qxapalerr_featureUnsupported": a system call the platform lacks.
+inline constexpr int32_t kFeatureUnsupported = -52002;
 
 // Codes of the status library's world (tStatus2).
 inline constexpr int32_t kStatus2MemoryFull = -50352;  // "nQXAPALS100_tStatus_kMemoryFull"
