@@ -75,8 +75,8 @@ void checkLibrary(const tVersionDependency& d) noexcept {
   d.compare(d.desiredCurrent, d.desiredOldest, status, kThisLibrary->component);
   if (status >= 0) return;
   nQXMDBG100::traceCheckFailure(nQXMDBG100::kCheckWarning, kCheckVersionStatus, kThisLibrary->component,
-                                kVersionSourceFile, d.line, "version check against dependency '%s' failed with status = %d",
-                                d.name, status);
+                                kVersionSourceFile, d.line,
+                                "version check against dependency '%s' failed with status = %d", d.name, status);
 }
 
 }  // namespace
@@ -106,13 +106,12 @@ void compareVersion(const tSSVersion& desiredCurrent, const tSSVersion& desiredO
   if (status >= 0) return;
 
   if (component != nullptr) {
-    nQXMDBG100::traceCheckFailure(nQXMDBG100::kCheckWarning, kCheckStatus, kThisLibrary->component,
-                                  kVersionSourceFile, kLineWithComponent,
-                                  "version check failed with status = %d. Component '%s' desires the range %s - %s "
-                                  "however the installed range is %s - %s",
-                                  status, component, desiredOldest.toString().c_str(),
-                                  desiredCurrent.toString().c_str(), oldest.toString().c_str(),
-                                  current.toString().c_str());
+    nQXMDBG100::traceCheckFailure(
+        nQXMDBG100::kCheckWarning, kCheckStatus, kThisLibrary->component, kVersionSourceFile, kLineWithComponent,
+        "version check failed with status = %d. Component '%s' desires the range %s - %s "
+        "however the installed range is %s - %s",
+        status, component, desiredOldest.toString().c_str(), desiredCurrent.toString().c_str(),
+        oldest.toString().c_str(), current.toString().c_str());
     return;
   }
   nQXMDBG100::traceCheckFailure(nQXMDBG100::kCheckWarning, kCheckStatus, kThisLibrary->component, kVersionSourceFile,

@@ -49,9 +49,7 @@ void tAIControlPrimitiveSettings::setTriggerID(uint32_t id, nQXMDBG100::tStatus2
   if (status.isNotFatal()) _triggerID = id;
 }
 uint32_t tAIControlPrimitiveSettings::getTriggerID(nQXMDBG100::tStatus2&) const { return _triggerID; }
-const nQXORB100::tGUID& tAIControlPrimitiveSettings::getDeviceGUID(nQXMDBG100::tStatus2&) const {
-  return _deviceGUID;
-}
+const nQXORB100::tGUID& tAIControlPrimitiveSettings::getDeviceGUID(nQXMDBG100::tStatus2&) const { return _deviceGUID; }
 
 }  // namespace nQXSLD110
 

@@ -27,9 +27,7 @@ void tFIFOPrimitiveSettings::writeExternal(nQXORB100::iObjectWriter& writer, int
   _identifier.writeExternal(writer, status);
 }
 
-const char* tFIFOPrimitiveSettings::getSupervisorClassName(nQXMDBG100::tStatus2&) const {
-  return kSupervisorClassName;
-}
+const char* tFIFOPrimitiveSettings::getSupervisorClassName(nQXMDBG100::tStatus2&) const { return kSupervisorClassName; }
 
 void tFIFOPrimitiveSettings::setTripPoint(uint32_t tripPoint, nQXMDBG100::tStatus2&) { _tripPoint = tripPoint; }
 void tFIFOPrimitiveSettings::setTransferMode(tTransferMode mode, nQXMDBG100::tStatus2&) { _transferMode = mode; }

@@ -37,8 +37,7 @@ void tNonVolatileStoragePrimitiveSettings::setIdentifier(const nQXMRL100::tGener
                                                          nQXMDBG100::tStatus2&) {
   _identifier = identifier;
 }
-const nQXMRL100::tGeneralIdentifier& tNonVolatileStoragePrimitiveSettings::getIdentifier(
-    nQXMDBG100::tStatus2&) const {
+const nQXMRL100::tGeneralIdentifier& tNonVolatileStoragePrimitiveSettings::getIdentifier(nQXMDBG100::tStatus2&) const {
   return _identifier;
 }
 

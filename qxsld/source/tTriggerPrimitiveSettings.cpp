@@ -37,9 +37,7 @@ uint32_t tTriggerPrimitiveSettings::getLatchTrigger(nQXMDBG100::tStatus2&) const
 void tTriggerPrimitiveSettings::setDeviceGUID(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& status) {
   if (status.isNotFatal() && &device != &_deviceGUID) _deviceGUID = device;
 }
-const nQXORB100::tGUID& tTriggerPrimitiveSettings::getDeviceGUID(nQXMDBG100::tStatus2&) const {
-  return _deviceGUID;
-}
+const nQXORB100::tGUID& tTriggerPrimitiveSettings::getDeviceGUID(nQXMDBG100::tStatus2&) const { return _deviceGUID; }
 void tTriggerPrimitiveSettings::setIdentifier(const nQXMRL100::tGeneralIdentifier& identifier,
                                               nQXMDBG100::tStatus2& status) {
   if (status.isNotFatal()) _identifier = identifier;

@@ -299,7 +299,8 @@ TEST_F(DriverClient, QueryInterfaceAnswersItsInterfacesAndTheManager) {
                        {"nQXSLD110::tEEPROMController", false}};
   for (const tCase& c : own) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(client.queryInterface(nQXORB100::tClass::forName(c.name, lookup), status), c.answersSelf ? self : nullptr);
+    EXPECT_EQ(client.queryInterface(nQXORB100::tClass::forName(c.name, lookup), status),
+              c.answersSelf ? self : nullptr);
   }
   EXPECT_TRUE(log().empty());
   EXPECT_EQ(client.queryInterface(nQXORB100::tClass(), status), nullptr);

@@ -33,7 +33,8 @@ class Addresses : public EEPROMFixture {
     SCOPED_TRACE(c.what);
     tStatus2 status;
     controller->setMajorVersion(c.version, status);
-    const uint16_t address = controller->calculateAddress(c.section, c.field, c.triple.i, c.triple.j, c.triple.k, status);
+    const uint16_t address =
+        controller->calculateAddress(c.section, c.field, c.triple.i, c.triple.j, c.triple.k, status);
     if (c.expected >= 0) {
       EXPECT_EQ(status.code, 0);
       EXPECT_EQ(address, c.expected);
@@ -53,10 +54,10 @@ constexpr const char* kV22AFile = "source/EEPROMController/tV22AEEPROMController
 TEST_F(Addresses, V31A) {
   make(kPXIV31A);
   const tTriple row10 = tripleOfRow(kPXIV31A, 10);
-  const tTriple dcv300 = {0, 6, 2};       // row 0: neither resistance mode
-  const tTriple twoWire1k = {4, 6, 0};    // two-wire, 1 kOhm: g 0, s 1
-  const tTriple fourWire100k = {5, 8, 0}; // four-wire, 100 kOhm: g 4, s 3
-  const tTriple twoWire10M = {4, 10, 0};  // two-wire, a range outside the four
+  const tTriple dcv300 = {0, 6, 2};        // row 0: neither resistance mode
+  const tTriple twoWire1k = {4, 6, 0};     // two-wire, 1 kOhm: g 0, s 1
+  const tTriple fourWire100k = {5, 8, 0};  // four-wire, 100 kOhm: g 4, s 3
+  const tTriple twoWire10M = {4, 10, 0};   // two-wire, a range outside the four
   const tTriple noRow = {0, 0, 0};
   const tTriple acRow13 = tripleOfRow(kPXIV31A, 13);
   const tTriple acRow14 = tripleOfRow(kPXIV31A, 14);

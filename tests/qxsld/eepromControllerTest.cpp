@@ -22,7 +22,9 @@ using namespace qxsldtest;
 
 const nQXORB100::tGUID kDevice = guidOf(0x10);
 
-std::vector<uint8_t> image(uint32_t address, uint32_t length) { return qxmrl_test::readEEPROM(kDevice, address, length); }
+std::vector<uint8_t> image(uint32_t address, uint32_t length) {
+  return qxmrl_test::readEEPROM(kDevice, address, length);
+}
 
 using Controller = EEPROMFixture;
 
@@ -262,8 +264,8 @@ TEST_F(Controller, AFailedSecondReserveStepIsUndoneAndDestructionReleasesWhatExi
   std::vector<qxmrl_test::tEventKind> kinds;
   for (const qxmrl_test::tEvent& e : qxmrl_test::events()) kinds.push_back(e.kind);
   using K = qxmrl_test::tEventKind;
-  EXPECT_EQ(kinds, (std::vector<K>{K::prepareUnreserve, K::unreserve, K::releaseID, K::runtimeDestroy,
-                                   K::changeListDestroy}));
+  EXPECT_EQ(kinds,
+            (std::vector<K>{K::prepareUnreserve, K::unreserve, K::releaseID, K::runtimeDestroy, K::changeListDestroy}));
   EXPECT_EQ(qxmrl_test::liveObjects().allocatedIDs, 0);
 }
 
@@ -312,8 +314,7 @@ TEST(EEPROMFactory, RefusesUnknownProductsAndMissingRecords) {
   EXPECT_STREQ(status.getFile(), "source/EEPROMController/tEEPROMControllerFactory");
   EXPECT_STREQ(status.getComponent(), "qxsldu");
   tStatus2 again;
-  EXPECT_EQ(tEEPROMControllerFactory::createController(static_cast<nQXDMMCAPS000::tDMMCaps*>(nullptr), again),
-            nullptr);
+  EXPECT_EQ(tEEPROMControllerFactory::createController(static_cast<nQXDMMCAPS000::tDMMCaps*>(nullptr), again), nullptr);
   EXPECT_EQ(again.code, -223911);
   EXPECT_EQ(again.getLine(), 69);
 }

@@ -58,8 +58,7 @@ std::vector<uint8_t> serialize(const T& object, int32_t& status) {
 
 // A device in the hardware configuration, with the framework's simulated
 // device reset.
-inline void addDevice(const nQXORB100::tGUID& guid, const std::string& name, uint32_t productNumber,
-                      bool simulated) {
+inline void addDevice(const nQXORB100::tGUID& guid, const std::string& name, uint32_t productNumber, bool simulated) {
   qxmhwcf_test::addDevice({guid, name, productNumber, simulated});
 }
 

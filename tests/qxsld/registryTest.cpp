@@ -77,10 +77,13 @@ TEST(Registry, EveryConcreteClassIsCreatedCastAndDeletedByName) {
        {&tV22AEEPROMController::___classID, &tEEPROMController::___classID, &tObject::___classID},
        storedAddressOf},
   };
-  const std::string expectedCalls[] = {
-      "nQXSLD110::tScanListControllerPrimitiveSupervisor", "nQXSLD110::tAIControlPrimitiveSupervisor",
-      "nQXSLD110::tFIFOPrimitiveSupervisor", "nQXSLD110::tNonVolatileStoragePrimitiveSupervisor",
-      "nQXSLD110::tTriggerPrimitiveSupervisor", "0", "0"};
+  const std::string expectedCalls[] = {"nQXSLD110::tScanListControllerPrimitiveSupervisor",
+                                       "nQXSLD110::tAIControlPrimitiveSupervisor",
+                                       "nQXSLD110::tFIFOPrimitiveSupervisor",
+                                       "nQXSLD110::tNonVolatileStoragePrimitiveSupervisor",
+                                       "nQXSLD110::tTriggerPrimitiveSupervisor",
+                                       "0",
+                                       "0"};
 
   for (size_t n = 0; n < std::size(cases); ++n) {
     const tConcreteCase& c = cases[n];
@@ -108,11 +111,13 @@ TEST(Registry, EveryConcreteClassIsCreatedCastAndDeletedByName) {
 }
 
 TEST(Registry, CreateFunctionsGiveNullOnAnErrorStatusOrAFailedAllocation) {
-  const char* const names[] = {
-      "nQXSLD110::tScanListControllerPrimitiveSettings", "nQXSLD110::tAIControlPrimitiveSettings",
-      "nQXSLD110::tFIFOPrimitiveSettings",             "nQXSLD110::tNonVolatileStoragePrimitiveSettings",
-      "nQXSLD110::tTriggerPrimitiveSettings",          "nQXSLD110::tV31AEEPROMController",
-      "nQXSLD110::tV22AEEPROMController"};
+  const char* const names[] = {"nQXSLD110::tScanListControllerPrimitiveSettings",
+                               "nQXSLD110::tAIControlPrimitiveSettings",
+                               "nQXSLD110::tFIFOPrimitiveSettings",
+                               "nQXSLD110::tNonVolatileStoragePrimitiveSettings",
+                               "nQXSLD110::tTriggerPrimitiveSettings",
+                               "nQXSLD110::tV31AEEPROMController",
+                               "nQXSLD110::tV22AEEPROMController"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     int32_t status = 0;

@@ -43,9 +43,9 @@ tBytes& defaultIdentifier(tBytes& b) { return b.identifier(kNil, "", 0); }
 
 struct tSettingsCase {
   const char* name;
-  std::vector<uint8_t> fresh;                      // serialized default object
-  std::function<void(tObject*)> fill;              // every field non-default
-  std::function<std::vector<uint8_t>()> filled;    // what fill serializes as
+  std::vector<uint8_t> fresh;                    // serialized default object
+  std::function<void(tObject*)> fill;            // every field non-default
+  std::function<std::vector<uint8_t>()> filled;  // what fill serializes as
 };
 
 const tGeneralIdentifier kIdentifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1);
@@ -80,9 +80,21 @@ std::vector<tSettingsCase> cases() {
        [] {
          // The reserved word keeps its default: no setter changes it.
          return tBytes()
-             .u32(11).u32(3).u16(0x1234).u16(0xABCD).u16(7).u32(kNone).guid(kDevice)
+             .u32(11)
+             .u32(3)
+             .u16(0x1234)
+             .u16(0xABCD)
+             .u16(7)
+             .u32(kNone)
+             .guid(kDevice)
              .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
-             .u32(340836352).u32(1).u32(4).u32(6).u32(2).u32(9).bytes();
+             .u32(340836352)
+             .u32(1)
+             .u32(4)
+             .u32(6)
+             .u32(2)
+             .u32(9)
+             .bytes();
        }},
       {"nQXSLD110::tAIControlPrimitiveSettings", freshAI.bytes(),
        [](tObject* o) {
@@ -106,8 +118,13 @@ std::vector<tSettingsCase> cases() {
          p->setIdentifier(kIdentifier, s);
        },
        [] {
-         return tBytes().u32(13).u32(64).u32(2).guid(kDevice)
-             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1).bytes();
+         return tBytes()
+             .u32(13)
+             .u32(64)
+             .u32(2)
+             .guid(kDevice)
+             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
+             .bytes();
        }},
       {"nQXSLD110::tNonVolatileStoragePrimitiveSettings", freshNV.bytes(),
        [](tObject* o) {
@@ -117,9 +134,7 @@ std::vector<tSettingsCase> cases() {
          p->setDeviceGUID(kDevice, s);
          p->setIdentifier(kIdentifier, s);
        },
-       [] {
-         return tBytes().u32(14).guid(kDevice).identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1).bytes();
-       }},
+       [] { return tBytes().u32(14).guid(kDevice).identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1).bytes(); }},
       {"nQXSLD110::tTriggerPrimitiveSettings", freshTrigger.bytes(),
        [](tObject* o) {
          tStatus2 s;
@@ -130,8 +145,12 @@ std::vector<tSettingsCase> cases() {
          p->setLatchTrigger(0xC0FFEE, s);
        },
        [] {
-         return tBytes().u32(15).guid(kDevice).identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
-             .u32(0xC0FFEE).bytes();
+         return tBytes()
+             .u32(15)
+             .guid(kDevice)
+             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
+             .u32(0xC0FFEE)
+             .bytes();
        }},
   };
 }
@@ -146,9 +165,7 @@ void destroy(tObject* object) {
   object->getClass(status).deleteInstance(object, status);
 }
 
-nQXORB100::iExternalizable& externalizable(tObject* object) {
-  return *castTo<nQXORB100::iExternalizable>(object);
-}
+nQXORB100::iExternalizable& externalizable(tObject* object) { return *castTo<nQXORB100::iExternalizable>(object); }
 
 TEST(Settings, AFreshObjectSerializesItsDefaults) {
   for (const tSettingsCase& c : cases()) {
@@ -267,20 +284,79 @@ TEST(Settings, AnErrorStatusBlocksOnlyTheSettersTheClassesTest) {
   tTriggerPrimitiveSettings trigger;
   tStatus2 ok;
   const tRow rows[] = {
-      {"scan list: setScanList", true, [&] { scanList.setScanList(words, 1, error); return scanList.getScanListCount() == 1; }},
-      {"scan list: setGenFilesVersion", false, [&] { scanList.setGenFilesVersion(3, error); return scanList.getGenFilesVersion(ok) == 3; }},
-      {"scan list: setMRZ", false, [&] { uint32_t m, r, z; scanList.setMRZ(1, 2, 3, error); scanList.getMRZ(m, r, z, ok); return r == 2; }},
-      {"scan list: setDeviceGUID", false, [&] { scanList.setDeviceGUID(kDevice, error); return scanList.getDeviceGUID(ok) == kDevice; }},
-      {"AI control: setScanListID", true, [&] { ai.setScanListID(1, error); return ai.getScanListID(ok) == 1; }},
-      {"AI control: setFIFOID", true, [&] { ai.setFIFOID(1, error); return ai.getFIFOID(ok) == 1; }},
-      {"AI control: setTriggerID", true, [&] { ai.setTriggerID(1, error); return ai.getTriggerID(ok) == 1; }},
-      {"AI control: setDMAControllerID", true, [&] { ai.setDMAControllerID(1, error); return ai.getDMAControllerID(ok) == 1; }},
-      {"FIFO: setTripPoint", false, [&] { fifo.setTripPoint(8, error); int32_t s = 0; return serialize(fifo, s)[7] == 8; }},
-      {"FIFO: setDeviceGUID", false, [&] { fifo.setDeviceGUID(kDevice, error); return fifo.getDeviceGUID(ok) == kDevice; }},
-      {"storage: setDeviceGUID", false, [&] { storage.setDeviceGUID(kDevice, error); return storage.getDeviceGUID(ok) == kDevice; }},
-      {"storage: setIdentifier", false, [&] { storage.setIdentifier(kIdentifier, error); return storage.getIdentifier(ok) == kIdentifier; }},
-      {"trigger: setLatchTrigger", true, [&] { trigger.setLatchTrigger(5, error); return trigger.getLatchTrigger(ok) == 5; }},
-      {"trigger: setDeviceGUID", true, [&] { trigger.setDeviceGUID(kDevice, error); return trigger.getDeviceGUID(ok) == kDevice; }},
+      {"scan list: setScanList", true,
+       [&] {
+         scanList.setScanList(words, 1, error);
+         return scanList.getScanListCount() == 1;
+       }},
+      {"scan list: setGenFilesVersion", false,
+       [&] {
+         scanList.setGenFilesVersion(3, error);
+         return scanList.getGenFilesVersion(ok) == 3;
+       }},
+      {"scan list: setMRZ", false,
+       [&] {
+         uint32_t m, r, z;
+         scanList.setMRZ(1, 2, 3, error);
+         scanList.getMRZ(m, r, z, ok);
+         return r == 2;
+       }},
+      {"scan list: setDeviceGUID", false,
+       [&] {
+         scanList.setDeviceGUID(kDevice, error);
+         return scanList.getDeviceGUID(ok) == kDevice;
+       }},
+      {"AI control: setScanListID", true,
+       [&] {
+         ai.setScanListID(1, error);
+         return ai.getScanListID(ok) == 1;
+       }},
+      {"AI control: setFIFOID", true,
+       [&] {
+         ai.setFIFOID(1, error);
+         return ai.getFIFOID(ok) == 1;
+       }},
+      {"AI control: setTriggerID", true,
+       [&] {
+         ai.setTriggerID(1, error);
+         return ai.getTriggerID(ok) == 1;
+       }},
+      {"AI control: setDMAControllerID", true,
+       [&] {
+         ai.setDMAControllerID(1, error);
+         return ai.getDMAControllerID(ok) == 1;
+       }},
+      {"FIFO: setTripPoint", false,
+       [&] {
+         fifo.setTripPoint(8, error);
+         int32_t s = 0;
+         return serialize(fifo, s)[7] == 8;
+       }},
+      {"FIFO: setDeviceGUID", false,
+       [&] {
+         fifo.setDeviceGUID(kDevice, error);
+         return fifo.getDeviceGUID(ok) == kDevice;
+       }},
+      {"storage: setDeviceGUID", false,
+       [&] {
+         storage.setDeviceGUID(kDevice, error);
+         return storage.getDeviceGUID(ok) == kDevice;
+       }},
+      {"storage: setIdentifier", false,
+       [&] {
+         storage.setIdentifier(kIdentifier, error);
+         return storage.getIdentifier(ok) == kIdentifier;
+       }},
+      {"trigger: setLatchTrigger", true,
+       [&] {
+         trigger.setLatchTrigger(5, error);
+         return trigger.getLatchTrigger(ok) == 5;
+       }},
+      {"trigger: setDeviceGUID", true,
+       [&] {
+         trigger.setDeviceGUID(kDevice, error);
+         return trigger.getDeviceGUID(ok) == kDevice;
+       }},
   };
   for (const tRow& row : rows) EXPECT_EQ(row.changed(), !row.blocked) << row.setter;
   EXPECT_EQ(error.code, -1);

@@ -28,13 +28,11 @@ TEST(Version, CompareVersionChecksTheOverlapOfTheRanges) {
     int32_t statusBefore, statusAfter;
   };
   const tCase cases[] = {
-      {0x1650C039, 0x01100000, 0, 0},
-      {0x01000000, 0x02000000, 0, -50000},  // empty range, whatever the library's
-      {0x01000000, 0x01000000, 0, -50253},
-      {0x1650C03A, 0x1650C03A, 0, -50252},
-      {0x1650C039, 0x01100000, 5, 5},        // a warning stays when the ranges overlap
-      {0x01000000, 0x01000000, 5, -50253},   // and gives way to an error
-      {0x01000000, 0x01000000, -9, -9},      // an error is kept, nothing traced
+      {0x1650C039, 0x01100000, 0, 0},      {0x01000000, 0x02000000, 0, -50000},  // empty range, whatever the library's
+      {0x01000000, 0x01000000, 0, -50253}, {0x1650C03A, 0x1650C03A, 0, -50252},
+      {0x1650C039, 0x01100000, 5, 5},       // a warning stays when the ranges overlap
+      {0x01000000, 0x01000000, 5, -50253},  // and gives way to an error
+      {0x01000000, 0x01000000, -9, -9},     // an error is kept, nothing traced
   };
   for (const tCase& c : cases) {
     tCheckCapture checks;

@@ -94,49 +94,47 @@ inline nQXORB100::tClass attachClass(const nQXORB100::tObject& object, nQXORB100
   void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) override;                            \
   const void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) const override;
 
-#define QX_REGISTERED_CLASS(Class)                                     \
-  QX_REGISTRY_STATIC_MEMBERS_I(Class)                                  \
-  ::nQXORB100::tClass getClass(int32_t& status) const override;        \
-  ::nQXORB100::tObject* ___ORBGetTObject() override;                   \
-                                                                       \
+#define QX_REGISTERED_CLASS(Class)                              \
+  QX_REGISTRY_STATIC_MEMBERS_I(Class)                           \
+  ::nQXORB100::tClass getClass(int32_t& status) const override; \
+  ::nQXORB100::tObject* ___ORBGetTObject() override;            \
+                                                                \
  private:
 
-#define QX_REGISTERED_ABSTRACT_CLASS(Class)                                \
-  QX_REGISTRY_STATIC_MEMBERS_I(Class)                                      \
-  ::nQXORB100::tClass getClass(int32_t& status) const override = 0;        \
-  ::nQXORB100::tObject* ___ORBGetTObject() override = 0;                   \
-                                                                           \
+#define QX_REGISTERED_ABSTRACT_CLASS(Class)                         \
+  QX_REGISTRY_STATIC_MEMBERS_I(Class)                               \
+  ::nQXORB100::tClass getClass(int32_t& status) const override = 0; \
+  ::nQXORB100::tObject* ___ORBGetTObject() override = 0;            \
+                                                                    \
  private:
 
 #define QX_CAT_I(a, b) a##b
 #define QX_CAT(a, b) QX_CAT_I(a, b)
 
-#define QX_DEFINE_CLASS_COMMON_I(Class, registration, ...)                                                  \
-  void* Class::___classID = nullptr;                                                                        \
-  ::nQXORB100::tClass Class::staticGetClass(int32_t&) noexcept { return registration.getClass(); }          \
-  void* Class::___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept {                            \
-    return ::qxcommon::castThroughBases<Class, __VA_ARGS__>(object, id);                                    \
-  }                                                                                                         \
-  const void* Class::___CPPKRLCast(const Class* object, ::nQXORB100::tClassID id) noexcept {                \
-    return Class::___CPPKRLCast(const_cast<Class*>(object), id);                                            \
-  }                                                                                                         \
-  void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) { return Class::___CPPKRLCast(this, id); }    \
-  const void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) const {                                 \
-    return Class::___CPPKRLCast(this, id);                                                                  \
-  }
+#define QX_DEFINE_CLASS_COMMON_I(Class, registration, ...)                                               \
+  void* Class::___classID = nullptr;                                                                     \
+  ::nQXORB100::tClass Class::staticGetClass(int32_t&) noexcept { return registration.getClass(); }       \
+  void* Class::___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept {                         \
+    return ::qxcommon::castThroughBases<Class, __VA_ARGS__>(object, id);                                 \
+  }                                                                                                      \
+  const void* Class::___CPPKRLCast(const Class* object, ::nQXORB100::tClassID id) noexcept {             \
+    return Class::___CPPKRLCast(const_cast<Class*>(object), id);                                         \
+  }                                                                                                      \
+  void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) { return Class::___CPPKRLCast(this, id); } \
+  const void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) const { return Class::___CPPKRLCast(this, id); }
 
-#define QX_DEFINE_CLASS_I(Class, name, registration, ...)                                                         \
-  static ::nQXORB100::tClassImplementation registration(name, &::qxcommon::createInstance<Class>,                 \
-                                                        &::qxcommon::deleteInstance, &Class::___classID);         \
-  QX_DEFINE_CLASS_COMMON_I(Class, registration, __VA_ARGS__)                                                      \
-  ::nQXORB100::tClass Class::getClass(int32_t& status) const {                                                    \
-    return ::qxcommon::attachClass(*this, registration, status);                                                  \
-  }                                                                                                               \
+#define QX_DEFINE_CLASS_I(Class, name, registration, ...)                                                 \
+  static ::nQXORB100::tClassImplementation registration(name, &::qxcommon::createInstance<Class>,         \
+                                                        &::qxcommon::deleteInstance, &Class::___classID); \
+  QX_DEFINE_CLASS_COMMON_I(Class, registration, __VA_ARGS__)                                              \
+  ::nQXORB100::tClass Class::getClass(int32_t& status) const {                                            \
+    return ::qxcommon::attachClass(*this, registration, status);                                          \
+  }                                                                                                       \
   ::nQXORB100::tObject* Class::___ORBGetTObject() { return this; }
 
-#define QX_DEFINE_ABSTRACT_CLASS_I(Class, name, registration, ...)                                                 \
-  static ::nQXORB100::tClassImplementation registration(name, &::qxcommon::createAbstractInstance,                 \
-                                                        &::qxcommon::deleteAbstractInstance, &Class::___classID);  \
+#define QX_DEFINE_ABSTRACT_CLASS_I(Class, name, registration, ...)                                                \
+  static ::nQXORB100::tClassImplementation registration(name, &::qxcommon::createAbstractInstance,                \
+                                                        &::qxcommon::deleteAbstractInstance, &Class::___classID); \
   QX_DEFINE_CLASS_COMMON_I(Class, registration, __VA_ARGS__)
 
 #define QX_DEFINE_CLASS(Class, name, ...) \

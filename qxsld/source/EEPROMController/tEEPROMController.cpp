@@ -125,8 +125,7 @@ void tEEPROMController::getU8(uint16_t address, uint8_t* value, nQXMDBG100::tSta
   readBytes(address, 1, value, status);
 }
 
-void tEEPROMController::write32(uint32_t operation, uint16_t address, const void* value,
-                                nQXMDBG100::tStatus2& status) {
+void tEEPROMController::write32(uint32_t operation, uint16_t address, const void* value, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   uint8_t device[4] = {};
   convertByteOrder(4, value, device);
@@ -150,25 +149,20 @@ void tEEPROMController::writeI32(uint16_t address, uint32_t count, const int32_t
                                  nQXMDBG100::tStatus2& status) {
   write32Array(kEEPROMOpWrite, address, count, values, status);
 }
-void tEEPROMController::writeF32(uint16_t address, uint32_t count, const float* values,
-                                 nQXMDBG100::tStatus2& status) {
+void tEEPROMController::writeF32(uint16_t address, uint32_t count, const float* values, nQXMDBG100::tStatus2& status) {
   write32Array(kEEPROMOpWrite, address, count, values, status);
 }
-void tEEPROMController::writeU8(uint16_t address, uint32_t count, const uint8_t* bytes,
-                                nQXMDBG100::tStatus2& status) {
+void tEEPROMController::writeU8(uint16_t address, uint32_t count, const uint8_t* bytes, nQXMDBG100::tStatus2& status) {
   writeBytes(address, count, bytes, status);
 }
 
-void tEEPROMController::setU32(uint16_t address, uint32_t count, const uint32_t* values,
-                               nQXMDBG100::tStatus2& status) {
+void tEEPROMController::setU32(uint16_t address, uint32_t count, const uint32_t* values, nQXMDBG100::tStatus2& status) {
   write32Array(kEEPROMOpSet, address, count, values, status);
 }
-void tEEPROMController::setI32(uint16_t address, uint32_t count, const int32_t* values,
-                               nQXMDBG100::tStatus2& status) {
+void tEEPROMController::setI32(uint16_t address, uint32_t count, const int32_t* values, nQXMDBG100::tStatus2& status) {
   write32Array(kEEPROMOpSet, address, count, values, status);
 }
-void tEEPROMController::setF32(uint16_t address, uint32_t count, const float* values,
-                               nQXMDBG100::tStatus2& status) {
+void tEEPROMController::setF32(uint16_t address, uint32_t count, const float* values, nQXMDBG100::tStatus2& status) {
   write32Array(kEEPROMOpSet, address, count, values, status);
 }
 void tEEPROMController::setU8(uint16_t address, uint32_t count, const uint8_t* bytes, nQXMDBG100::tStatus2& status) {
