@@ -180,4 +180,26 @@ TEST(ListStructure, EachConfigurationBuildsItsLists) {
   }
 }
 
+TEST(ListStructure, ThePowerVoltageLoopMeasuresVoltageThenPowerThenClears) {
+  // Generation never builds this loop; the family operation appends it.
+  tGenerator g(kPXIV31A);
+  tMeasurementSpec s;
+  g.add(s);
+  g.infos[0]->setI32(kMIPowerVoltageRange, 5, g.status);
+  g.generate(tAcquisitionSpec{});
+  tEntryList loop;
+  g.scanList().appendPowerVoltageLoop(loop, g.status);
+  ASSERT_EQ(g.status.code, 0);
+  EXPECT_EQ(typesOf(loop), (std::vector<int32_t>{M, M, CA}));
+  EXPECT_EQ(i32(loop[0], kSLEMode), 0);
+  EXPECT_EQ(i32(loop[0], kSLEDecimationType), 0);  // constantsI[2]
+  EXPECT_EQ(i32(loop[0], kSLEDecimationRate), 1);
+  EXPECT_EQ(i32(loop[1], kSLERange), 5);
+  expectLoop(loop[1], 1, -2, 1000);
+  EXPECT_EQ(i32(loop[2], kSLESetOffset), 0);
+  EXPECT_EQ(i32(loop[2], kSLEGetGain), 1);
+  EXPECT_EQ(f64(loop[2], kSLEMeasureTime), 0.0);
+  EXPECT_EQ(g.scanList().resolveAutoTime(loop[0], nullptr, 3, g.status), 0.0);
+}
+
 }  // namespace
