@@ -202,4 +202,18 @@ TEST(ListStructure, ThePowerVoltageLoopMeasuresVoltageThenPowerThenClears) {
   EXPECT_EQ(g.scanList().resolveAutoTime(loop[0], nullptr, 3, g.status), 0.0);
 }
 
+TEST(ListStructure, AttributeNamesIncludeTheEndMarkers) {
+  tGenerator g(kPXIV31A);
+  EXPECT_STREQ(g.list->getI32AttributeName(3, g.status), "kSLRecordCount");
+  EXPECT_STREQ(g.list->getI32AttributeName(11, g.status), "kSLVersion");
+  EXPECT_STREQ(g.list->getI32AttributeName(13, g.status), "kSLI32InvalidAttribute");
+  EXPECT_STREQ(g.list->getI32AttributeName(0, g.status), "");
+  EXPECT_STREQ(g.list->getF64AttributeName(21, g.status), "kSLTimeDefault");
+  EXPECT_STREQ(g.list->getF64AttributeName(22, g.status), "kSLF64InvalidAttribute");
+  EXPECT_STREQ(g.list->getF64AttributeName(12, g.status), "");
+  tStatus2 error;
+  error.setCode(-1, "test", "here", 1);
+  EXPECT_STREQ(g.list->getI32AttributeName(11, error), "");
+}
+
 }  // namespace

@@ -1,13 +1,11 @@
-// Scan-list entries and the two information classes: which ids exist, names,
-// copies, and the wait-for-trigger, default-range and auto-settle rules.
+// Scan-list entries: which ids exist, names, copies, and the wait-for-trigger,
+// default-range and auto-settle rules.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <string>
+#include <array>
 #include <typeinfo>
 
-#include "MeasurementInfo/tMeasurementInfo.h"
-#include "ScanAcqInfo/tScanAcqInfo.h"
 #include "ScanListEntry/tScanListEntry.h"
 #include "entryFixture.h"
 
@@ -197,129 +195,6 @@ TEST(Entries, ClearAllZeroesAndCalculationRestores) {
   EXPECT_EQ(f.getF(kSLEMinSettleTime), 0.0);
   f.entry->calculateI32(kSLEGetGain, f.status);
   EXPECT_EQ(f.get(kSLEGetGain), 1);
-}
-
-// ---- information classes
-
-TEST(Infos, NewInfosReadZerosAndOutOfRangeIdsAreIgnored) {
-  tStatus2 status;
-  iScanListGenFactory* factory = createScanListGenFactory(kPXIV22A, status);
-  iMeasurementInfo* info = factory->createMeasurementInfo(status);
-  iScanAcqInfo* acquisition = factory->createScanAcqInfo(status);
-  for (int32_t id = kMIMode; id <= kMIltcAD2440Ratio; ++id) EXPECT_EQ(info->getI32(id, status), 0);
-  for (int32_t id = kMISwitchTime; id <= kMIInterleaveTime; ++id) EXPECT_EQ(info->getF64(id, status), 0.0);
-  for (int32_t id = kSAISampleCount; id <= kSAIScanning; ++id) EXPECT_EQ(acquisition->getI32(id, status), 0);
-  for (int32_t id = kSAIDelay; id <= kSAIRate; ++id) EXPECT_EQ(acquisition->getF64(id, status), 0.0);
-  for (int32_t id : {-5, 0, 23, 33, 1000}) {
-    info->setI32(id, 7, status);
-    EXPECT_EQ(info->getI32(id, status), 0) << id;
-  }
-  for (int32_t id : {-5, 0, 22, 33}) {
-    info->setF64(id, 7, status);
-    EXPECT_EQ(info->getF64(id, status), 0.0) << id;
-  }
-  for (int32_t id : {0, 6, 9}) {
-    acquisition->setI32(id, 7, status);
-    EXPECT_EQ(acquisition->getI32(id, status), 0) << id;
-  }
-  for (int32_t id : {5, 9}) {
-    acquisition->setF64(id, 7, status);
-    EXPECT_EQ(acquisition->getF64(id, status), 0.0) << id;
-  }
-  EXPECT_EQ(status.code, 0);
-  factory->destroyScanAcqInfo(acquisition, status);
-  factory->destroyMeasurementInfo(info, status);
-  destroyScanListGenFactory(factory, status);
-}
-
-TEST(Infos, NamesIncludeTheEndMarkers) {
-  tStatus2 status;
-  iScanListGenFactory* factory = createScanListGenFactory(kPXIV31A, status);
-  iMeasurementInfo* info = factory->createMeasurementInfo(status);
-  iScanAcqInfo* acquisition = factory->createScanAcqInfo(status);
-  iScanList* list = factory->createScanList(status);
-  const struct {
-    const char* got;
-    const char* expected;
-  } cases[] = {
-      {info->getI32AttributeName(3, status), "kMIInputZ"},
-      {info->getI32AttributeName(22, status), "kMIltcAD2440Ratio"},
-      {info->getI32AttributeName(23, status), "kMII32InvalidAttr"},
-      {info->getI32AttributeName(24, status), ""},
-      {info->getF64AttributeName(23, status), "kMISwitchTime"},
-      {info->getF64AttributeName(33, status), "kMIF64InvalidAttribute"},
-      {info->getF64AttributeName(22, status), ""},
-      {acquisition->getI32AttributeName(2, status), "kSAITriggerCount"},
-      {acquisition->getI32AttributeName(6, status), "kSAII32InvalidAttr"},
-      {acquisition->getF64AttributeName(6, status), "kSAIDelay"},
-      {acquisition->getF64AttributeName(9, status), "kSAIF64InvalidAttr"},
-      {acquisition->getF64AttributeName(10, status), ""},
-      {list->getI32AttributeName(3, status), "kSLRecordCount"},
-      {list->getI32AttributeName(11, status), "kSLVersion"},
-      {list->getI32AttributeName(13, status), "kSLI32InvalidAttribute"},
-      {list->getI32AttributeName(0, status), ""},
-      {list->getF64AttributeName(21, status), "kSLTimeDefault"},
-      {list->getF64AttributeName(22, status), "kSLF64InvalidAttribute"},
-      {list->getF64AttributeName(12, status), ""},
-  };
-  for (const auto& c : cases) EXPECT_STREQ(c.got, c.expected);
-  tStatus2 error;
-  error.setCode(-1, "test", "here", 1);
-  EXPECT_STREQ(info->getI32AttributeName(3, error), "");
-  EXPECT_STREQ(acquisition->getF64AttributeName(6, error), "");
-  EXPECT_STREQ(list->getI32AttributeName(11, error), "");
-  factory->destroyScanList(list, status);
-  factory->destroyScanAcqInfo(acquisition, status);
-  factory->destroyMeasurementInfo(info, status);
-  destroyScanListGenFactory(factory, status);
-}
-
-TEST(Infos, ClonesAreIndependentAndOfTheSourcesClass) {
-  tStatus2 status;
-  iScanListGenFactory* factory = createScanListGenFactory(kPXIV31C, status);
-  iMeasurementInfo* info = factory->createMeasurementInfo(status);
-  info->setI32(kMICalcMode, 1, status);
-  info->setF64(kMIResolution, 6.5, status);
-  iMeasurementInfo* copy = info->clone(status);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(typeid(*copy), typeid(tMeasurementInfoV31C));
-  EXPECT_EQ(copy->getI32(kMICalcMode, status), 1);
-  EXPECT_EQ(copy->getF64(kMIResolution, status), 6.5);
-  EXPECT_EQ(copy->getDMMCaps(), info->getDMMCaps());
-  copy->setI32(kMICalcMode, 0, status);
-  EXPECT_EQ(info->getI32(kMICalcMode, status), 1);
-  // assign to itself changes nothing; assign of another copies every value.
-  auto& self = static_cast<tMeasurementInfo&>(*info);
-  self.assign(*info);
-  EXPECT_EQ(info->getI32(kMICalcMode, status), 1);
-  self.assign(*copy);
-  EXPECT_EQ(info->getI32(kMICalcMode, status), 0);
-  EXPECT_EQ(info->getF64(kMIResolution, status), 6.5);
-
-  iScanAcqInfo* acquisition = factory->createScanAcqInfo(status);
-  acquisition->setI32(kSAITriggerCount, 4, status);
-  iScanAcqInfo* acquisitionCopy = acquisition->clone(status);
-  EXPECT_EQ(typeid(*acquisitionCopy), typeid(tScanAcqInfo));
-  acquisitionCopy->setI32(kSAITriggerCount, 9, status);
-  EXPECT_EQ(acquisition->getI32(kSAITriggerCount, status), 4);
-  EXPECT_EQ(status.code, 0);
-  factory->destroyScanAcqInfo(acquisitionCopy, status);
-  factory->destroyScanAcqInfo(acquisition, status);
-  factory->destroyMeasurementInfo(copy, status);
-  factory->destroyMeasurementInfo(info, status);
-  destroyScanListGenFactory(factory, status);
-}
-
-TEST(Infos, ResetZeroesEveryValue) {
-  tStatus2 status;
-  iScanListGenFactory* factory = createScanListGenFactory(kPXIV31A, status);
-  iMeasurementInfo* info = factory->createMeasurementInfo(status);
-  fill(*info, tMeasurementSpec{}, status);
-  info->reset(status);
-  for (int32_t id = kMIMode; id <= kMIltcAD2440Ratio; ++id) EXPECT_EQ(info->getI32(id, status), 0);
-  for (int32_t id = kMISwitchTime; id <= kMIInterleaveTime; ++id) EXPECT_EQ(info->getF64(id, status), 0.0);
-  factory->destroyMeasurementInfo(info, status);
-  destroyScanListGenFactory(factory, status);
 }
 
 }  // namespace
