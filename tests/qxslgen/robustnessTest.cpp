@@ -25,7 +25,9 @@ const tModel kModels[] = {
     {kPCIeV22A, {0, 1, 2, 3, 4, 5, 6, 7, 8, 100000}, 16, {13, 14, 15}},
     {kPXIV22A, {0, 1, 2, 3, 4, 5, 6, 7, 8, 100000}, 16, {13, 14, 15}},
     {kUSBV22A, {0, 1, 2, 3, 4, 5, 6, 7, 8, 100000}, 16, {13, 14, 15}},
-    {kPCIV31A, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 37, 38, 39, 40, 41, 42, 43, 100000, 100059, 100060}, 15,
+    {kPCIV31A,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 37, 38, 39, 40, 41, 42, 43, 100000, 100059, 100060},
+     15,
      {12, 13, 14}},
     {kPXIV31A, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 37, 38, 39, 43, 100018}, 15, {12, 13, 14}},
     {kPXIV31B, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 37, 38, 39, 43, 100000}, 20, {17, 18, 19}},
@@ -109,10 +111,8 @@ std::vector<uint16_t> run(const tModel& m, const std::vector<tMeasurementSpec>& 
 TEST(Robustness, SeededSweepOverEveryModel) {
   tDice d(20240611);
   for (const tModel& m : kModels) {
-    const int32_t size = m.deviceId == kPCIV22A || m.deviceId == kPCIeV22A || m.deviceId == kPXIV22A ||
-                                 m.deviceId == kUSBV22A
-                             ? 13
-                             : 16;
+    const int32_t size =
+        m.deviceId == kPCIV22A || m.deviceId == kPCIeV22A || m.deviceId == kPXIV22A || m.deviceId == kUSBV22A ? 13 : 16;
     int32_t written = 0;
     for (int round = 0; round < 60; ++round) {
       std::vector<tMeasurementSpec> measurements;

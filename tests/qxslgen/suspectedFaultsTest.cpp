@@ -77,8 +77,8 @@ TEST(SuspectedFaults, TheInterleaveLoopWithThreeADCEntriesReturnsToADCMeasure) {
   g.generate(tAcquisitionSpec{});
   ASSERT_EQ(g.status.code, 0);
   const std::vector<int32_t> types = typesOf(g.entries(kRecord));
-  EXPECT_EQ(types, (std::vector<int32_t>{CA, ADCAZ, ADCM, ADCW, AZ, M, ADCAZ, ADCM, ADCW, AZ, M, ADCAZ, ADCM, ADCW,
-                                         AZ, M}));
+  EXPECT_EQ(types,
+            (std::vector<int32_t>{CA, ADCAZ, ADCM, ADCW, AZ, M, ADCAZ, ADCM, ADCW, AZ, M, ADCAZ, ADCM, ADCW, AZ, M}));
   const size_t loop = 10;
   ASSERT_EQ(i32(g.entries(kRecord)[loop], kSLEJump), 1);
   EXPECT_EQ(i32(g.entries(kRecord)[loop], kSLEJumpPtr), -4);

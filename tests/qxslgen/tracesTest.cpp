@@ -322,7 +322,8 @@ TEST(Traces, ValueTracesPrintTheirTextOrNothing) {
 TEST(Traces, TheScanListTracesWhatItHas) {
   tGenerator g(kPXIV31A);
   std::vector<std::string> texts = textsOf(traced(*g.list));
-  EXPECT_EQ(texts, (std::vector<std::string>{"tScanList: scan list has not been generated or initialized", "{", "} End"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"tScanList: scan list has not been generated or initialized", "{", "} End"}));
 
   g.add(goldenV31AMeasurement());
   fill(*g.acquisition, goldenV31AAcquisition(), g.status);

@@ -108,8 +108,12 @@ struct tControlBit {
   const char* name;
 };
 constexpr tControlBit kV22AControlBits[] = {
-    {kSLESA, "scanAdv"},     {kSLEWaitForStart, "waitForStart"}, {kSLEGhost, "ghost"},
-    {kSLEJump, "jump"},      {kSLEVMC, "vmc"},                   {kSLEQuit, "terminate"},
+    {kSLESA, "scanAdv"},
+    {kSLEWaitForStart, "waitForStart"},
+    {kSLEGhost, "ghost"},
+    {kSLEJump, "jump"},
+    {kSLEVMC, "vmc"},
+    {kSLEQuit, "terminate"},
     {kSLEUpdateFrontEnd, "updateFrontEnd"},
 };
 constexpr uint32_t kV22AJumpBit = 3;
@@ -121,8 +125,7 @@ constexpr const char* kModeGainRegNames[] = {
 };
 
 struct tV22AValues {
-  uint32_t frontEnd, modeGain, minorConfig, control, ltcRatio, switchTicks, settleTicks, repeat, jumpPtr,
-      adcSamples;
+  uint32_t frontEnd, modeGain, minorConfig, control, ltcRatio, switchTicks, settleTicks, repeat, jumpPtr, adcSamples;
   bool jump;
 };
 
@@ -211,7 +214,10 @@ void tHWScanListEntryV31A::traceAs(tTrace& stream, const char* className, const 
   tWindowTypeTrace window(static_cast<int32_t>(bits(control, 11, 2)));
   line().put("  ").put(window).endl();
   if (calcMode)
-    line().put("  Calc Mode = ").put(bits(control, kCalcModeBit, 1) != 0 ? "kCalcModePallel" : "kCalcModeSeries").endl();
+    line()
+        .put("  Calc Mode = ")
+        .put(bits(control, kCalcModeBit, 1) != 0 ? "kCalcModePallel" : "kCalcModeSeries")
+        .endl();
   for (uint32_t k = 0; k < std::size(kControlFlagNames); ++k) flag(kControlFlagNames[k], control, 9 - k);
   line().put("Switching time = ");
   putCount(stream, m.switchTicks);
@@ -234,13 +240,9 @@ void tHWScanListEntryV31A::traceAs(tTrace& stream, const char* className, const 
   prefix(stream, file, __LINE__, kBlockClose).put("} End ").put(className);
 }
 
-void tHWScanListEntryV31A::trace(tTrace& stream) {
-  traceAs(stream, "tHWScanListEntryV31A", kTraceSourceV31A, false);
-}
+void tHWScanListEntryV31A::trace(tTrace& stream) { traceAs(stream, "tHWScanListEntryV31A", kTraceSourceV31A, false); }
 
-void tHWScanListEntryV31C::trace(tTrace& stream) {
-  traceAs(stream, "tHWScanListEntryV31C", kTraceSourceV31C, true);
-}
+void tHWScanListEntryV31C::trace(tTrace& stream) { traceAs(stream, "tHWScanListEntryV31C", kTraceSourceV31C, true); }
 
 // ---- V22A
 

@@ -30,20 +30,40 @@ constexpr size_t kF64Slots = 11;
 
 // Names of ids 1 to 22 and the end marker.
 constexpr const char* kI32Names[] = {
-    "kMIMode",           "kMIRange",           "kMIInputZ",           "kMIAutoZero",
-    "kMIOhmsOffset",     "kMIVMC",             "kMISA",               "kMISync",
-    "kMIADCCal",         "kMIRepeatCount",     "kMIReturnAZMeasurement", "kMIDecimationType",
-    "kMIDecimationRate", "kMIInterleaveCount", "kMINumHostAverages",  "kMIWindowType",
-    "kMIDataTransferWidth", "kMIPowerVoltageRange", "kMICalcMode",   "kMIHostMode",
-    "kMIADCSamples",     "kMIltcAD2440Ratio",  "kMII32InvalidAttr",
+    "kMIMode",
+    "kMIRange",
+    "kMIInputZ",
+    "kMIAutoZero",
+    "kMIOhmsOffset",
+    "kMIVMC",
+    "kMISA",
+    "kMISync",
+    "kMIADCCal",
+    "kMIRepeatCount",
+    "kMIReturnAZMeasurement",
+    "kMIDecimationType",
+    "kMIDecimationRate",
+    "kMIInterleaveCount",
+    "kMINumHostAverages",
+    "kMIWindowType",
+    "kMIDataTransferWidth",
+    "kMIPowerVoltageRange",
+    "kMICalcMode",
+    "kMIHostMode",
+    "kMIADCSamples",
+    "kMIltcAD2440Ratio",
+    "kMII32InvalidAttr",
 };
 static_assert(std::size(kI32Names) == kI32Slots);
 
 // Names of ids 23 to 32 and the end marker.
 constexpr const char* kF64Names[] = {
-    "kMISwitchTime", "kMISwitchTimeFromSwitch", "kMISettleTime",     "kMISettleTimeFromSwitch",
-    "kMIMeasureTime", "kMIACMinFreq",           "kMIACMaxFreq",      "kMIResolution",
-    "kMIPowerlineFreq", "kMIInterleaveTime",    "kMIF64InvalidAttribute",
+    "kMISwitchTime",          "kMISwitchTimeFromSwitch",
+    "kMISettleTime",          "kMISettleTimeFromSwitch",
+    "kMIMeasureTime",         "kMIACMinFreq",
+    "kMIACMaxFreq",           "kMIResolution",
+    "kMIPowerlineFreq",       "kMIInterleaveTime",
+    "kMIF64InvalidAttribute",
 };
 static_assert(std::size(kF64Names) == kF64Slots);
 
@@ -211,7 +231,10 @@ void tMeasurementInfo::traceBaseLines(tTrace& stream) {
   time("AC Maximum Frequency = ", kMIACMaxFreq);
   prefix(stream, f, __LINE__, kBlockContinue).put("Repeat Count = ").put(getI32(kMIRepeatCount, own)).endl();
   time("Resolution = ", kMIResolution);
-  prefix(stream, f, __LINE__, kBlockContinue).put("PowerLine Freq = ").putf("%6.2f", getF64(kMIPowerlineFreq, own)).endl();
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("PowerLine Freq = ")
+      .putf("%6.2f", getF64(kMIPowerlineFreq, own))
+      .endl();
 }
 
 void tMeasurementInfo::traceV31xLines(tTrace& stream, const char* f) {

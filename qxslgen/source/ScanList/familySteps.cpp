@@ -34,8 +34,7 @@ constexpr int32_t kDecimationClassNone = 2;
 
 }  // namespace
 
-double tScanList::resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* other, int32_t kind,
-                                        tStatus2& status) {
+double tScanList::resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) {
   if (failed(status) || entry == nullptr || _caps == nullptr) return 0.0;
   const double timeDefault = getF64(kSLTimeDefault, status);
   switch (kind) {
@@ -53,7 +52,8 @@ double tScanList::resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* o
       };
       return _caps->getSettleTime(
           code(entry, kSLEMode), code(entry, kSLERange), code(entry, kSLEInputZ), code(other, kSLEMode),
-          code(other, kSLERange), code(other, kSLEInputZ), other != nullptr ? other->getF64(kSLEMeasureTime, status) : 0.0,
+          code(other, kSLERange), code(other, kSLEInputZ),
+          other != nullptr ? other->getF64(kSLEMeasureTime, status) : 0.0,
           other != nullptr ? other->getF64(kSLEResolution, status) : kDefaultResolution,
           other != nullptr ? other->getI32(kSLEWindowType, status) : _caps->constantsC[kDefaultWindowType],
           other != nullptr ? other->getI32(kSLEInterleaveCount, status) : 1, entry->getI32(kSLEOhmsOffset, status));
@@ -228,11 +228,10 @@ void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& 
   if (type == kEntryTypeAZ) kind = _caps->constantsH[kKindAutoZero];
   if (kind >= 0) {
     e.setI32(kSLEWindowType,
-             _caps->getResolutionCode(static_cast<uint32_t>(e.getI32(kSLEMode, status)),
-                                      static_cast<uint32_t>(e.getI32(kSLERange, status)),
-                                      static_cast<uint32_t>(e.getI32(kSLEInputZ, status)), static_cast<uint32_t>(kind),
-                                      e.getF64(kSLEResolution, status), e.getF64(kSLEACMinFreq, status),
-                                      e.getF64(kSLEMeasureTime, status)),
+             _caps->getResolutionCode(
+                 static_cast<uint32_t>(e.getI32(kSLEMode, status)), static_cast<uint32_t>(e.getI32(kSLERange, status)),
+                 static_cast<uint32_t>(e.getI32(kSLEInputZ, status)), static_cast<uint32_t>(kind),
+                 e.getF64(kSLEResolution, status), e.getF64(kSLEACMinFreq, status), e.getF64(kSLEMeasureTime, status)),
              status);
   }
   if (type != kEntryTypeMeasure) e.setI32(kSLEDecimationType, _caps->constantsI[kDecimationOfOtherEntries], status);
@@ -271,8 +270,7 @@ void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& 
 
 // Adds the times of the entries up to the first reading (a non-ghost entry),
 // with the loops that jumps make on the way.
-void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFamilyTraits& traits,
-                          tStatus2& status) {
+void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFamilyTraits& traits, tStatus2& status) {
   const double overhead = traits.v22a ? _caps->deviceInfo->entryOverheadSeconds : 0.0;
   auto timeOf = [&](iScanListEntry* e) {
     return e->getF64(kSLESwitchTime, status) + e->getF64(kSLESettleTime, status) +
@@ -294,8 +292,7 @@ void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFami
   }
 }
 
-void tScanList::writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2& status,
-                                      const tFamilyTraits& traits) {
+void tScanList::writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2& status, const tFamilyTraits& traits) {
   if (failed(status) || _caps == nullptr) return;
   _periodState = 0;
   _firstMeasurementPeriod = 0.0;

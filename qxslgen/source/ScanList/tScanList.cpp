@@ -58,16 +58,16 @@ constexpr int32_t kLinePositionTooLarge = 1375;
 // ---- scan-list attributes
 
 enum class tListStart : uint8_t {
-  kMirror,           // copies the acquisition info's attribute
+  kMirror,  // copies the acquisition info's attribute
   kZero,
-  kRowCount,         // device information rowCount
-  kWordsPerEntry,    // device information wordsPerHardwareEntry
-  kRangeNoChange,    // rangeConstants[71]
-  kVersion,          // reservedWords[0]
-  kMinSwitching,     // timing constant 7
-  kMinSettling,      // timing constant 4
-  kMinMeasurement,   // timing constant 3
-  kTimeDefault,      // device information autoValue
+  kRowCount,        // device information rowCount
+  kWordsPerEntry,   // device information wordsPerHardwareEntry
+  kRangeNoChange,   // rangeConstants[71]
+  kVersion,         // reservedWords[0]
+  kMinSwitching,    // timing constant 7
+  kMinSettling,     // timing constant 4
+  kMinMeasurement,  // timing constant 3
+  kTimeDefault,     // device information autoValue
 };
 
 struct tListAttributeLine {
@@ -665,8 +665,7 @@ void tScanList::buildHostAveraging(tEntryList& block, tEntryPtr& entry, tStatus2
   entry->setF64(kSLECurrentDelay, 0.0, status);
 }
 
-void tScanList::buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero, tEntryPtr& entry,
-                                         tStatus2& status) {
+void tScanList::buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero, tEntryPtr& entry, tStatus2& status) {
   const double t = entry->getF64(kSLEInterleaveTime, status);
   const int32_t k = entry->getI32(kSLEInterleaveCount, status);
 
@@ -757,9 +756,10 @@ void tScanList::trace(tTrace& stream) {
     prefix(stream, f, __LINE__, kBlockClose).put("} End");
     return;
   }
-  stream.put(_generationState == 1   ? "tScanList: scan list has NOT been generated (Measurement Info only):"
-             : _generationState == 2 ? "tScanList: scan list has been generated:"
-                                     : "tScanList: scan list has been generated and processed:")
+  stream
+      .put(_generationState == 1   ? "tScanList: scan list has NOT been generated (Measurement Info only):"
+           : _generationState == 2 ? "tScanList: scan list has been generated:"
+                                   : "tScanList: scan list has been generated and processed:")
       .endl();
   prefix(stream, f, __LINE__, kBlockOpen).put("{").endl();
   prefix(stream, f, __LINE__, kBlockContinue);

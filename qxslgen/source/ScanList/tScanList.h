@@ -80,8 +80,7 @@ class tScanList : public iScanList {
   bool isAutoRangeCommon(int32_t range, tStatus2& status);
   bool isAutoRangeOnceCommon(int32_t range, tStatus2& status);
   bool skipsAutoRangeEntryCommon(int32_t mode, tStatus2& status);
-  void appendADCCalibrationCommon(tEntryList& list, tStatus2& status, double measureTime,
-                                  const tFamilyTraits& traits);
+  void appendADCCalibrationCommon(tEntryList& list, tStatus2& status, double measureTime, const tFamilyTraits& traits);
   void appendPowerVoltageLoopCommon(tEntryList& list, tStatus2& status, const tFamilyTraits& traits);
   void timingPass(tStatus2& status, const tFamilyTraits& traits);
   void writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2& status, const tFamilyTraits& traits);

@@ -72,12 +72,11 @@ bool isAutoRangeCode(const tDMMCaps& caps, int32_t range) {
 double apertureLimitOf(iScanListEntry& owner, int32_t kind, int32_t requestedAttribute, tStatus2& status) {
   tDMMCaps* caps = owner.getDMMCaps();
   if (caps == nullptr) return 0.0;
-  return caps->getApertureLimits(static_cast<uint32_t>(owner.getI32(kSLEMode, status)),
-                                 static_cast<uint32_t>(owner.getI32(kSLERange, status)),
-                                 static_cast<uint32_t>(owner.getI32(kSLEInputZ, status)),
-                                 owner.getI32(kSLEWindowType, status), static_cast<uint32_t>(kind),
-                                 owner.getF64(kSLEResolution, status), owner.getF64(kSLEACMinFreq, status),
-                                 owner.getF64(kSLEPowerlineFreq, status), owner.getF64(requestedAttribute, status));
+  return caps->getApertureLimits(
+      static_cast<uint32_t>(owner.getI32(kSLEMode, status)), static_cast<uint32_t>(owner.getI32(kSLERange, status)),
+      static_cast<uint32_t>(owner.getI32(kSLEInputZ, status)), owner.getI32(kSLEWindowType, status),
+      static_cast<uint32_t>(kind), owner.getF64(kSLEResolution, status), owner.getF64(kSLEACMinFreq, status),
+      owner.getF64(kSLEPowerlineFreq, status), owner.getF64(requestedAttribute, status));
 }
 
 void tAttributeBoolean::calculate(tStatus2&) { _value = _constant; }

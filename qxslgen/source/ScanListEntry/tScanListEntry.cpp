@@ -20,26 +20,26 @@ namespace rangePos = nQXDMMCAPS000::rangePosition;
 namespace impedancePos = nQXDMMCAPS000::impedancePosition;
 
 enum class tKind : uint8_t {
-  kNone,              // no attribute in any family
-  kEntryType,         // tAttributeEntryType
-  kMRZ,               // tAttributeMRZ, source
-  kAutoZero,          // tAttributeAutoZero
-  kOhmsOffset,        // tAttributeOhmsOffset
-  kInfoI32,           // tAttribute<int, tMII32Attr, iScanListEntry>, source
-  kGetSetI32,         // tAttributeI32MIGetSet
-  kBoolean,           // tAttributeBoolean, constant
-  kJump,              // tAttributeJump
-  kOffset,            // tAttributeOffset
-  kGain,              // tAttributeGain
-  kRepeat,            // tAttributeRepeat
-  kJumpPtr,           // tAttributeJumpPtr
-  kCoeffOffset,       // tAttributeCoeffOffset
-  kADCCalOffset,      // tAttributeADCCalOffset
-  kCalcFromAttr,      // tAttributeCalcFromAttr, source attribute
-  kInfoF64,           // tAttribute<double, tMIF64Attr, iScanListEntry>, source
-  kGetSetF64,         // tAttributeF64MIGetSet, start value
-  kAutoTime,          // tAttributeAutoTime, constantsK position, requested attribute
-  kDefaultAutoTime,   // tAttributeDefaultAutoTime, phase, requested attribute
+  kNone,             // no attribute in any family
+  kEntryType,        // tAttributeEntryType
+  kMRZ,              // tAttributeMRZ, source
+  kAutoZero,         // tAttributeAutoZero
+  kOhmsOffset,       // tAttributeOhmsOffset
+  kInfoI32,          // tAttribute<int, tMII32Attr, iScanListEntry>, source
+  kGetSetI32,        // tAttributeI32MIGetSet
+  kBoolean,          // tAttributeBoolean, constant
+  kJump,             // tAttributeJump
+  kOffset,           // tAttributeOffset
+  kGain,             // tAttributeGain
+  kRepeat,           // tAttributeRepeat
+  kJumpPtr,          // tAttributeJumpPtr
+  kCoeffOffset,      // tAttributeCoeffOffset
+  kADCCalOffset,     // tAttributeADCCalOffset
+  kCalcFromAttr,     // tAttributeCalcFromAttr, source attribute
+  kInfoF64,          // tAttribute<double, tMIF64Attr, iScanListEntry>, source
+  kGetSetF64,        // tAttributeF64MIGetSet, start value
+  kAutoTime,         // tAttributeAutoTime, constantsK position, requested attribute
+  kDefaultAutoTime,  // tAttributeDefaultAutoTime, phase, requested attribute
 };
 
 // Start values of the Float64 values the generator sets.
@@ -254,9 +254,12 @@ const Line* lineForPosition(const Line (&lines)[N], int32_t position) {
 // (AC current and voltage, frequency, period) or half the automatic time
 // (resistance, DC voltage, diode).
 constexpr int32_t kShortSettlePositions[] = {
-    modePos::kModeACCurrentDCCoupleACRMS,   modePos::kModeACCurrentDCCoupleTotalRMS,
-    modePos::kModeACVoltageACCouple,        modePos::kModeACVoltageDCCoupleACRMS,
-    modePos::kModeACVoltageDCCoupleTotalRMS, modePos::kModeFrequency,
+    modePos::kModeACCurrentDCCoupleACRMS,
+    modePos::kModeACCurrentDCCoupleTotalRMS,
+    modePos::kModeACVoltageACCouple,
+    modePos::kModeACVoltageDCCoupleACRMS,
+    modePos::kModeACVoltageDCCoupleTotalRMS,
+    modePos::kModeFrequency,
     modePos::kModePeriod,
 };
 constexpr int32_t kHalfSettlePositions[] = {

@@ -15,10 +15,10 @@ class iScanListGenFactory;
 
 // The families an attribute of the id table belongs to.
 enum tEntryFamily : uint8_t {
-  kFamilyAll = 1,      // made by tScanListEntry for every family
-  kFamilyV31x = 2,     // made by tScanListEntryV31A (V31A, V31B, V31C)
+  kFamilyAll = 1,       // made by tScanListEntry for every family
+  kFamilyV31x = 2,      // made by tScanListEntryV31A (V31A, V31B, V31C)
   kFamilyV31COnly = 4,  // made by tScanListEntryV31C
-  kFamilyV22A = 8,     // made by tScanListEntryV22A
+  kFamilyV22A = 8,      // made by tScanListEntryV22A
 };
 
 class tScanListEntry : public iScanListEntry {

@@ -25,10 +25,8 @@ constexpr const char* kEntryTypeTexts[] = {
 constexpr char kEntryTypeUnknown[] = "Entry Type = Unknown";
 
 constexpr const char* kAZTypeTexts[] = {
-    "Auto Zero Type = kAZOOTypeNone",
-    "Auto Zero Type = kAZOOTypeOncePerAcq",
-    "Auto Zero Type = kAZOOTypeOncePerScan",
-    "Auto Zero Type = kAZOOTypeOncePerMeasurement",
+    "Auto Zero Type = kAZOOTypeNone",        "Auto Zero Type = kAZOOTypeOncePerAcq",
+    "Auto Zero Type = kAZOOTypeOncePerScan", "Auto Zero Type = kAZOOTypeOncePerMeasurement",
     "Auto Zero Type = kAZOOTypeOhmsOffset",
 };
 

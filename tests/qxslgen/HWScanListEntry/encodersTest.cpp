@@ -141,7 +141,7 @@ TEST(V22AEncoder, JumpsAreAbsoluteAddressesFromTheEntrysStart) {
 
 TEST(V22AEncoder, TheUSBClassWritesTheSameWords) {
   const std::initializer_list<std::pair<int32_t, int32_t>> values = {
-      {kSLEFrontEndReg, 0xAB}, {kSLEModeGainReg, 0x12}, {kSLEMinorConfigReg, 0xC3}, {kSLESA, 1},
+      {kSLEFrontEndReg, 0xAB}, {kSLEModeGainReg, 0x12}, {kSLEMinorConfigReg, 0xC3},     {kSLESA, 1},
       {kSLEJump, 1},           {kSLEJumpPtr, -2},       {kSLEhwsleAbsStartAddress, 52}, {kSLERepeat, 7},
       {kSLEADCSamples, 9},     {kSLEltcAD2440Ratio, 4},
   };

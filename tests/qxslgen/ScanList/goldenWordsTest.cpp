@@ -48,8 +48,7 @@ TEST(GoldenWords, PXIV22ADCVoltsWithoutAutoZeroOneTriggerOneSample) {
   EXPECT_EQ(words, expected);
   const int32_t addresses[] = {0, 13, 26};
   size_t k = 0;
-  for (int32_t l : {kAcq, kRecord, kEnd})
-    EXPECT_EQ(i32(g.entries(l)[0], kSLEhwsleAbsStartAddress), addresses[k++]);
+  for (int32_t l : {kAcq, kRecord, kEnd}) EXPECT_EQ(i32(g.entries(l)[0], kSLEhwsleAbsStartAddress), addresses[k++]);
   // The measurement: 1/300 s at 5.5 digits, 96000 ticks, rate 6000, one point.
   EXPECT_EQ(g.list->getI32(kSLNumPointsPerScan, g.status), 1);
   const double overhead = 1.6731e-6;

@@ -46,7 +46,14 @@ void expectLoop(iScanListEntry* e, int32_t jump, int32_t jumpPtr, int32_t repeat
 
 const std::vector<tStructureCase>& cases() {
   static const std::vector<tStructureCase> table = {
-      {"plain V31x measurement", kPXIV31A, {dcv()}, acquisition(1, 1), {}, {M}, {}, {Q},
+      {"plain V31x measurement",
+       kPXIV31A,
+       {dcv()},
+       acquisition(1, 1),
+       {},
+       {M},
+       {},
+       {Q},
        [](tGenerator& g) {
          iScanListEntry* m = g.entries(kRecord)[0];
          EXPECT_EQ(i32(m, kSLESA), 0);
@@ -54,43 +61,99 @@ const std::vector<tStructureCase>& cases() {
          EXPECT_EQ(i32(g.entries(kEnd)[0], kSLEDecimationRate), 16);
          EXPECT_EQ(g.list->getI32(kSLNumScanListElements, g.status), 2 * 16);
        }},
-      {"plain V22A measurement", kPXIV22A, {with(dcv(), [](auto& s) { s.range = 3, s.inputZ = 3; })},
-       acquisition(1, 1), {WFS}, {M}, {}, {Q},
+      {"plain V22A measurement",
+       kPXIV22A,
+       {with(dcv(), [](auto& s) { s.range = 3, s.inputZ = 3; })},
+       acquisition(1, 1),
+       {WFS},
+       {M},
+       {},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kAcq)[0], kSLEADCSamples), 1);
          EXPECT_EQ(i32(g.entries(kAcq)[0], kSLEWaitForStart), 1);
          EXPECT_EQ(g.list->getI32(kSLNumScanListElements, g.status), 3 * 13);
        }},
-      {"first sample waits for scan advance", kPXIV31A, {dcv()}, acquisition(1, 1, 1), {}, {M}, {}, {Q},
+      {"first sample waits for scan advance",
+       kPXIV31A,
+       {dcv()},
+       acquisition(1, 1, 1),
+       {},
+       {M},
+       {},
+       {Q},
        [](tGenerator& g) { EXPECT_EQ(i32(g.entries(kRecord)[0], kSLESA), 1); }},
-      {"auto zero once per measurement, 3 x 5", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerMeasurement; })}, acquisition(3, 5), {}, {AZ, M},
-       {AZ, M, RL}, {Q},
+      {"auto zero once per measurement, 3 x 5",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerMeasurement; })},
+       acquisition(3, 5),
+       {},
+       {AZ, M},
+       {AZ, M, RL},
+       {Q},
        [](tGenerator& g) {
          expectLoop(g.entries(kMeasure)[1], 1, -2, 3);
          expectLoop(g.entries(kMeasure)[2], 1, -5, 2);
          EXPECT_EQ(f64(g.entries(kMeasure)[0], kSLECurrentDelay), 0.5);
        }},
-      {"sample count 0 loops without repeat", kPXIV31A, {dcv()}, acquisition(1, 0), {}, {M}, {M}, {Q},
+      {"sample count 0 loops without repeat",
+       kPXIV31A,
+       {dcv()},
+       acquisition(1, 0),
+       {},
+       {M},
+       {M},
+       {Q},
        [](tGenerator& g) { expectLoop(g.entries(kMeasure)[0], 1, -1, 0); }},
-      {"sample count 2 needs no loop", kPXIV31A, {dcv()}, acquisition(1, 2), {}, {M}, {M}, {Q},
+      {"sample count 2 needs no loop",
+       kPXIV31A,
+       {dcv()},
+       acquisition(1, 2),
+       {},
+       {M},
+       {M},
+       {Q},
        [](tGenerator& g) { expectLoop(g.entries(kMeasure)[0], 0, 0, 0); }},
-      {"sample count 3 repeats once", kPXIV31A, {dcv()}, acquisition(1, 3), {}, {M}, {M}, {Q},
+      {"sample count 3 repeats once",
+       kPXIV31A,
+       {dcv()},
+       acquisition(1, 3),
+       {},
+       {M},
+       {M},
+       {Q},
        [](tGenerator& g) { expectLoop(g.entries(kMeasure)[0], 1, -1, 1); }},
-      {"trigger count 5 loops back over both lists", kPXIV31A, {dcv()}, acquisition(5, 3), {}, {M}, {M, RL}, {Q},
+      {"trigger count 5 loops back over both lists",
+       kPXIV31A,
+       {dcv()},
+       acquisition(5, 3),
+       {},
+       {M},
+       {M, RL},
+       {Q},
        [](tGenerator& g) { expectLoop(g.entries(kMeasure)[1], 1, -3, 4); }},
-      {"once per acquisition shares one AZ with the smaller resolution", kPXIV31A,
+      {"once per acquisition shares one AZ with the smaller resolution",
+       kPXIV31A,
        {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerScan, s.resolution = 6.5; }),
         with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerScan, s.resolution = 5.5; })},
-       acquisition(1, 1), {}, {AZ, M}, {M}, {Q},
+       acquisition(1, 1),
+       {},
+       {AZ, M},
+       {M},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(f64(g.entries(kRecord)[0], kSLEResolution), 5.5);
          // Offset address of once per acquisition: coefficient 5 + n (170).
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLEOffset), 175);
        }},
-      {"once per scan behind a wait for trigger, first sample copied", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerAcq; })}, acquisition(1, 1, 1), {WFT, AZ, M}, {M},
-       {}, {Q},
+      {"once per scan behind a wait for trigger, first sample copied",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerAcq; })},
+       acquisition(1, 1, 1),
+       {WFT, AZ, M},
+       {M},
+       {},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kAcq)[0], kSLESA), 1);
          EXPECT_EQ(i32(g.entries(kAcq)[1], kSLESA), 0);
@@ -100,61 +163,111 @@ const std::vector<tStructureCase>& cases() {
          EXPECT_EQ(i32(g.entries(kAcq)[2], kSLEJumpPtr), 1);
          EXPECT_EQ(i32(g.entries(kAcq)[1], kSLEOffset), 345);  // 5 + 2n
        }},
-      {"host averages 2", kPXIV31A, {with(dcv(), [](auto& s) { s.hostAverages = 2; })}, acquisition(1, 1), {},
-       {M, M}, {}, {Q},
+      {"host averages 2",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.hostAverages = 2; })},
+       acquisition(1, 1),
+       {},
+       {M, M},
+       {},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLEVMC), 0);
          EXPECT_EQ(i32(g.entries(kRecord)[1], kSLEVMC), 1);
        }},
-      {"host averages 4", kPXIV31A, {with(dcv(), [](auto& s) { s.hostAverages = 4; })}, acquisition(1, 1), {},
-       {M, M, M}, {}, {Q},
+      {"host averages 4",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.hostAverages = 4; })},
+       acquisition(1, 1),
+       {},
+       {M, M, M},
+       {},
+       {Q},
        [](tGenerator& g) {
          expectLoop(g.entries(kRecord)[1], 1, -1, 1);
          EXPECT_EQ(i32(g.entries(kRecord)[1], kSLEVMC), 0);
          EXPECT_EQ(i32(g.entries(kRecord)[2], kSLEVMC), 1);
        }},
-      {"auto range ahead of every measurement", kPXIV31A, {with(dcv(), [](auto& s) { s.range = 12; })},
-       acquisition(1, 1), {}, {AR, M}, {}, {Q},
+      {"auto range ahead of every measurement",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.range = 12; })},
+       acquisition(1, 1),
+       {},
+       {AR, M},
+       {},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLEGhost), 1);
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLERange), 12);
          EXPECT_EQ(i32(g.entries(kRecord)[1], kSLERange), 13);  // kSLRangeNoChangeEnum
        }},
-      {"auto range once placed once for all measurements", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.range = 14; }), with(dcv(), [](auto& s) { s.range = 14; })}, acquisition(1, 1),
-       {AR}, {M}, {M}, {Q},
+      {"auto range once placed once for all measurements",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.range = 14; }), with(dcv(), [](auto& s) { s.range = 14; })},
+       acquisition(1, 1),
+       {AR},
+       {M},
+       {M},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLERange), 13);
          EXPECT_EQ(i32(g.entries(kMeasure)[0], kSLERange), 13);
        }},
-      {"frequency takes no auto-range entry", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.mode = 10, s.range = 12, s.inputZ = 3; })}, acquisition(1, 1), {}, {M}, {}, {Q},
+      {"frequency takes no auto-range entry",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.mode = 10, s.range = 12, s.inputZ = 3; })},
+       acquisition(1, 1),
+       {},
+       {M},
+       {},
+       {Q},
        nullptr},
-      {"offset-compensated ohms", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.mode = 4, s.range = 7, s.inputZ = 0, s.ohmsOffset = 1; })}, acquisition(1, 1), {},
-       {OCO, M}, {}, {Q},
+      {"offset-compensated ohms",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.mode = 4, s.range = 7, s.inputZ = 0, s.ohmsOffset = 1; })},
+       acquisition(1, 1),
+       {},
+       {OCO, M},
+       {},
+       {Q},
        [](tGenerator& g) { EXPECT_EQ(i32(g.entries(kRecord)[0], kSLEOffset), 510); }},
-      {"ADC calibration of DC volts 100 V adds the wait entry", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.range = 5, s.adcCal = 1; })}, acquisition(1, 1), {}, {ADCAZ, ADCM, ADCW, M}, {},
+      {"ADC calibration of DC volts 100 V adds the wait entry",
+       kPXIV31A,
+       {with(dcv(), [](auto& s) { s.range = 5, s.adcCal = 1; })},
+       acquisition(1, 1),
+       {},
+       {ADCAZ, ADCM, ADCW, M},
+       {},
        {Q},
        [](tGenerator& g) {
          // The ADC entries address the DC-voltage 10 V, 1 G row (4) and 3n.
          EXPECT_EQ(i32(g.entries(kRecord)[1], kSLEGain), 4);
          EXPECT_EQ(i32(g.entries(kRecord)[0], kSLEOffset), 510);
        }},
-      {"interleaving twice with auto zero", kPXIV31A,
-       {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerMeasurement, s.interleaveCount = 2,
-                                  s.interleaveTime = 0.02; })},
-       acquisition(1, 1), {}, {CA, AZ, M, AZ, M}, {}, {Q},
+      {"interleaving twice with auto zero",
+       kPXIV31A,
+       {with(
+           dcv(),
+           [](auto& s) { s.autoZero = kAZOOTypeOncePerMeasurement, s.interleaveCount = 2, s.interleaveTime = 0.02; })},
+       acquisition(1, 1),
+       {},
+       {CA, AZ, M, AZ, M},
+       {},
+       {Q},
        [](tGenerator& g) {
          EXPECT_EQ(i32(g.entries(kRecord)[2], kSLEGhost), 1);
          EXPECT_EQ(i32(g.entries(kRecord)[4], kSLEGhost), 0);
          EXPECT_EQ(i32(g.entries(kRecord)[2], kSLEAZAddSub), 1);
          EXPECT_EQ(f64(g.entries(kRecord)[4], kSLEMeasureTime), 0.02);
        }},
-      {"interleaving four times loops over the middle pair", kPXIV31A,
+      {"interleaving four times loops over the middle pair",
+       kPXIV31A,
        {with(dcv(), [](auto& s) { s.autoZero = kAZOOTypeOncePerMeasurement, s.interleaveCount = 4; })},
-       acquisition(1, 1), {}, {CA, AZ, M, AZ, M, AZ, M}, {}, {Q},
+       acquisition(1, 1),
+       {},
+       {CA, AZ, M, AZ, M, AZ, M},
+       {},
+       {Q},
        [](tGenerator& g) { expectLoop(g.entries(kRecord)[4], 1, -2, 1); }},
   };
   return table;

@@ -24,8 +24,13 @@ TEST(WriteHWScanList, ABufferOneEntryShortWritesTheEntriesBeforeAndReportsTheLis
     int32_t line;
   } cases[] = {
       {kPXIV31A, tMeasurementSpec{}, 16, "qxslgen/source/ScanList/tScanListV31A", 147},
-      {kPXIV22A, [] { tMeasurementSpec s; s.range = 3, s.inputZ = 3; return s; }(), 13,
-       "qxslgen/source/ScanList/tScanListV22A", 159},
+      {kPXIV22A,
+       [] {
+         tMeasurementSpec s;
+         s.range = 3, s.inputZ = 3;
+         return s;
+       }(),
+       13, "qxslgen/source/ScanList/tScanListV22A", 159},
   };
   for (const auto& c : cases) {
     tGenerator g(c.deviceId);
@@ -64,9 +69,13 @@ TEST(WriteHWScanList, CustomDecimationCountsPointsOrRefusesARateThatDoesNotDivid
     int32_t points;
     int32_t line;
   } cases[] = {
-      {kPXIV31A, 300, 0, 3, 0},  {kPXIV31A, 900, 0, 1, 0},   {kPXIV31A, 7, kDecimationMismatch, 0, 318},
-      {kPXIV31A, 0, kDecimationMismatch, 0, 318}, {kPXIV31A, -3, kDecimationMismatch, 0, 318},
-      {kPXIV22A, 7, kDecimationMismatch, 0, 330}, {kPXIV22A, 0, kDecimationMismatch, 0, 330},
+      {kPXIV31A, 300, 0, 3, 0},
+      {kPXIV31A, 900, 0, 1, 0},
+      {kPXIV31A, 7, kDecimationMismatch, 0, 318},
+      {kPXIV31A, 0, kDecimationMismatch, 0, 318},
+      {kPXIV31A, -3, kDecimationMismatch, 0, 318},
+      {kPXIV22A, 7, kDecimationMismatch, 0, 330},
+      {kPXIV22A, 0, kDecimationMismatch, 0, 330},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.deviceId << " rate " << c.rate);

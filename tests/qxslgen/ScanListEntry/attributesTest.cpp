@@ -40,12 +40,9 @@ TEST(Attributes, TimesBecomeClockTicksRoundedToSixteen) {
     double seconds;
     int32_t ticks;
   } cases[] = {
-      {1e-6, 32},            // 28.8 + 8 = 36.8 -> 36 -> 32
-      {0.0, 0},
-      {-1.0, -28800000},     // the default-time marker
-      {0.004, 115200},
-      {std::nan(""), 0},
-      {1e30, -16},           // saturated count, low 32 bits with the low four cleared
+      {1e-6, 32},                                       // 28.8 + 8 = 36.8 -> 36 -> 32
+      {0.0, 0},        {-1.0, -28800000},               // the default-time marker
+      {0.004, 115200}, {std::nan(""), 0}, {1e30, -16},  // saturated count, low 32 bits with the low four cleared
   };
   for (const auto& c : cases) {
     f.setF(kSLESwitchTime, c.seconds);
@@ -62,8 +59,12 @@ TEST(Attributes, RepeatJumpAndJumpPointerFollowTheRepeatCount) {
     int32_t ohmsOffset;
     int32_t expectedRepeat, jump, jumpPtr;
   } cases[] = {
-      {0, 0, 0, 0, 1, -1},  {1, 0, 0, 0, 0, 0},  {2, 0, 0, 1, 1, -1},  {5, 0, 0, 4, 1, -1},
-      {2, kAZOOTypeOncePerMeasurement, 0, 1, 1, -2},  {1, kAZOOTypeOncePerMeasurement, 0, 0, 0, 0},
+      {0, 0, 0, 0, 1, -1},
+      {1, 0, 0, 0, 0, 0},
+      {2, 0, 0, 1, 1, -1},
+      {5, 0, 0, 4, 1, -1},
+      {2, kAZOOTypeOncePerMeasurement, 0, 1, 1, -2},
+      {1, kAZOOTypeOncePerMeasurement, 0, 0, 0, 0},
       {2, 0, 1, 1, 1, -2},
       {std::numeric_limits<int32_t>::min(), 0, 0, std::numeric_limits<int32_t>::min(), 1, -1},
   };
@@ -89,8 +90,8 @@ TEST(Attributes, OffsetAddressFollowsTheRenumberedAutoZeroCode) {
     int32_t offset;
   } cases[] = {
       {kAZOOTypeNone, 0, 17},
-      {kAZOOTypeOncePerAcq, 2, 357},  // c + 2n
-      {kAZOOTypeOncePerScan, 1, 187},  // c + n
+      {kAZOOTypeOncePerAcq, 2, 357},          // c + 2n
+      {kAZOOTypeOncePerScan, 1, 187},         // c + n
       {kAZOOTypeOncePerMeasurement, 3, 510},  // 3n
       {kAZOOTypeOhmsOffset, 0, 17},
       {7, 0, 17},
@@ -134,12 +135,13 @@ TEST(Attributes, CoefficientOffsetIsZeroForAutoRangeCodesAndMinusOneWithoutARow)
     int32_t deviceId;
     int32_t range;
     int32_t expected;
-  } cases[] = {
-      {kPXIV31A, 12, 0}, {kPXIV31A, 13, 0}, {kPXIV31A, 14, 0}, {kPXIV22A, 13, 0}, {kPXIV22A, 14, 0},
-      {kPXIV22A, 15, 0}, {kPXIV31C, 16, 0}, {kPXIV31C, 17, 0}, {kPXIV31C, 18, 0}, {kPXIV31B, 19, 0},
-      {kPXIV31A, 1, -1},   // DC voltage has no range 1
-      {kPXIV31A, 4, 5},
-  };
+  } cases[] =
+      {
+          {kPXIV31A, 12, 0}, {kPXIV31A, 13, 0}, {kPXIV31A, 14, 0}, {kPXIV22A, 13, 0},
+          {kPXIV22A, 14, 0}, {kPXIV22A, 15, 0}, {kPXIV31C, 16, 0}, {kPXIV31C, 17, 0},
+          {kPXIV31C, 18, 0}, {kPXIV31B, 19, 0}, {kPXIV31A, 1, -1},  // DC voltage has no range 1
+          {kPXIV31A, 4, 5},
+      };
   for (const auto& c : cases) {
     tMeasurementSpec s;
     s.mode = 0, s.range = c.range, s.inputZ = 2;
@@ -155,10 +157,20 @@ TEST(Attributes, AccessBitsTellWhoWritesAValue) {
     int32_t id;
     int32_t access;
   } cases[] = {
-      {kSLEEntryType, 3}, {kSLEMode, 7},          {kSLEQuit, 3},        {kSLEGetGain, 7},
-      {kSLECoeffOffset, 1}, {kSLEADCCalOffset, 1}, {kSLESwitchTimeI32, 1}, {kSLECurrentDelay, 3},
-      {kSLEAutoSettleTime, 1}, {kSLEAutoSettleTimeAZ, 1}, {kSLEResolution, 7}, {kSLEADCSamples, 0},
-      {-1, 0}, {72, 0},
+      {kSLEEntryType, 3},
+      {kSLEMode, 7},
+      {kSLEQuit, 3},
+      {kSLEGetGain, 7},
+      {kSLECoeffOffset, 1},
+      {kSLEADCCalOffset, 1},
+      {kSLESwitchTimeI32, 1},
+      {kSLECurrentDelay, 3},
+      {kSLEAutoSettleTime, 1},
+      {kSLEAutoSettleTimeAZ, 1},
+      {kSLEResolution, 7},
+      {kSLEADCSamples, 0},
+      {-1, 0},
+      {72, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(f.entry->isAccessibleI32(c.id, 7, f.status), c.access) << c.id;

@@ -2,8 +2,8 @@
 // default-range and auto-settle rules.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <array>
+#include <set>
 #include <typeinfo>
 
 #include "ScanListEntry/tScanListEntry.h"
