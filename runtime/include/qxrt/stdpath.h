@@ -36,3 +36,13 @@ inline constexpr int32_t kVersionFileNotFound = static_cast<int32_t>(0xBFFA9171u
 // kVersionFileNotFound rather than cut, so it never opens another file.
 void readComponentVersionFile(const char* name, const char* directory, qxhtl::String& out,
                               qxerr::Status& status) noexcept;
+
+struct tFixedStatus;
+namespace qxstd {
+template <class CharT>
+class basic_string;
+}
+
+// The shared directory as a wide path ending in "/". A failed directory lookup
+// reaches `status` through its fixed form; -50352 when `out` cannot grow.
+void sharedDirWidePath(qxstd::basic_string<wchar_t>& out, tFixedStatus& status) noexcept;
