@@ -5,28 +5,28 @@
 //
 // The caller's status crosses three libraries: it is only written through
 // the status's own operations, which grow its detail through its own resize
-// callback.
+// callback. The manager's own records live on malloc, so injected allocation
+// failures reach only the translators it creates.
 
 #include <dlfcn.h>
 
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "qxdynlib/dynload.h"
 #include "qxerr/Status.h"
 #include "qxerr/tElaborationWriter.h"
+#include "qxpalu/standin.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/memory.h"
 #include "qxxlator/manager.h"
 
 namespace {
 
 constexpr char kUnit[] = "qxxlatormgr/manager";
-constexpr uint32_t kSessionLine = 71;
 constexpr uint32_t kUnknownLine = 128;
-constexpr uint32_t kTableLine = 104;
 
 // Providers in the order they are asked: the V22A driver carries all six
 // term dictionaries.
@@ -34,22 +34,19 @@ constexpr const char* kProviders[] = {"libqxdmm25.so", "libqxdmm20.so"};
 constexpr size_t kProviderCount = std::size(kProviders);
 
 struct tManagerSession {
-  void* providers[kProviderCount];
-  bool tried[kProviderCount];
-  tXlatorInterface** translators;  // those made and not yet destroyed
-  size_t count;
-  size_t capacity;
+  void* providers[kProviderCount] = {};
+  bool tried[kProviderCount] = {};
+  qxpalu_standin::tVector<tXlatorInterface*> translators;  // made and not yet destroyed
 };
 
-void fail(qxerr::Status* status, int32_t code, const char* errorConstant, uint32_t line, const char* debug,
-          const char* name) {
-  if (status == nullptr) return;
-  tApalSourceLocation where{kUnit, line, qxrt::kComponent, errorConstant};
-  if (!status->setError(code, where, nullptr)) return;
-  tElaborationWriter writer(*status);
-  writer.beginObject("qxxlatormgr_debug").addString("debug", debug);
-  if (name != nullptr) writer.addString("xlatorName", name);
-  writer.endObject();
+void failUnknown(qxerr::Status& status, const char* name) {
+  tApalSourceLocation where{kUnit, kUnknownLine, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
+  if (!status.setError(qxrt::kResourceNotFound, where, nullptr)) return;
+  tElaborationWriter(status)
+      .beginObject("qxxlatormgr_debug")
+      .addString("debug", "unknown translator")
+      .addString("xlatorName", name)
+      .endObject();
 }
 
 const tXlatorRegistration* findIn(void* provider, const char* name) {
@@ -77,18 +74,6 @@ const tXlatorRegistration* findRegistration(tManagerSession& session, const char
   return nullptr;
 }
 
-bool reserveSlot(tManagerSession& session) {
-  if (session.count < session.capacity) return true;
-  size_t capacity = session.capacity == 0 ? 4 : session.capacity * 2;
-  auto* table = static_cast<tXlatorInterface**>(memAllocate(capacity * sizeof(tXlatorInterface*)));
-  if (table == nullptr) return false;
-  if (session.count != 0) std::memcpy(table, session.translators, session.count * sizeof(tXlatorInterface*));
-  memFree(session.translators);
-  session.translators = table;
-  session.capacity = capacity;
-  return true;
-}
-
 void destroyTranslator(tXlatorInterface* translator) {
   if (translator != nullptr && translator->destroy != nullptr) translator->destroy(translator);
 }
@@ -97,22 +82,18 @@ void destroyTranslator(tXlatorInterface* translator) {
 
 extern "C" __attribute__((visibility("default"))) void* qxxlatormgr_createSession(qxerr::Status* status) {
   if (status != nullptr && status->isError()) return nullptr;
-  auto* session = new (std::nothrow) tManagerSession{};
-  if (session == nullptr) {
-    fail(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kSessionLine, "failed to allocate session", nullptr);
-  }
-  return session;
+  return new (qxpalu_standin::tMallocAllocator<tManagerSession>().allocate(1)) tManagerSession();
 }
 
 extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySession(void* handle) {
   auto* session = static_cast<tManagerSession*>(handle);
   if (session == nullptr) return;
-  for (size_t i = 0; i < session->count; ++i) destroyTranslator(session->translators[i]);
-  memFree(session->translators);
+  for (tXlatorInterface* translator : session->translators) destroyTranslator(translator);
   for (size_t i = kProviderCount; i-- > 0;) {
     if (session->providers[i] != nullptr) dynlibClose(session->providers[i]);
   }
-  delete session;
+  session->~tManagerSession();
+  qxpalu_standin::tMallocAllocator<tManagerSession>().deallocate(session, 1);
 }
 
 extern "C" __attribute__((visibility("default"))) tXlatorInterface* qxxlatormgr_createXlator(void* handle,
@@ -124,16 +105,11 @@ extern "C" __attribute__((visibility("default"))) tXlatorInterface* qxxlatormgr_
   const tXlatorRegistration* registration =
       session != nullptr && name != nullptr ? findRegistration(*session, name) : nullptr;
   if (registration == nullptr) {
-    fail(status, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnknownLine, "unknown translator",
-         name != nullptr ? name : "");
-    return nullptr;
-  }
-  if (!reserveSlot(*session)) {
-    fail(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kTableLine, "failed to allocate translator table", name);
+    failUnknown(*status, name != nullptr ? name : "");
     return nullptr;
   }
   tXlatorInterface* translator = registration->create(name, registration->settings, status);
-  if (translator != nullptr) session->translators[session->count++] = translator;
+  if (translator != nullptr) session->translators.push_back(translator);
   return translator;
 }
 
@@ -141,9 +117,10 @@ extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroyXlator
                                                                                  tXlatorInterface* translator) {
   auto* session = static_cast<tManagerSession*>(handle);
   if (session == nullptr || translator == nullptr) return;
-  for (size_t i = 0; i < session->count; ++i) {
-    if (session->translators[i] != translator) continue;
-    session->translators[i] = session->translators[--session->count];
+  auto& made = session->translators;
+  for (auto it = made.begin(); it != made.end(); ++it) {
+    if (*it != translator) continue;
+    made.erase(it);
     destroyTranslator(translator);
     return;
   }
