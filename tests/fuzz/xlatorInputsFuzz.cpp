@@ -12,6 +12,8 @@
 #include <iterator>
 #include <string>
 
+#include <lua5.1/lua.hpp>
+
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxrt/codes.h"
@@ -91,6 +93,9 @@ void describe(uint8_t target, int32_t flags, int32_t code, const char* format, c
                      : translator->getStaticDesc(translator, code, flags, qxxlator::xlatorRealloc, nullptr, &status);
   check(result == nullptr || !status.isError(), "a text together with an error");
   qxxlator::xlatorRealloc(result, 0, nullptr, nullptr);
+  // Collected now, the state's garbage does not read as a leak of this input,
+  // which would make libFuzzer run its leak check after every input.
+  lua_gc(static_cast<lua_State*>(translator->state), LUA_GCCOLLECT, 0);
 }
 
 void format(uint32_t flags, int32_t code, const std::string& text) {
@@ -103,6 +108,9 @@ void format(uint32_t flags, int32_t code, const std::string& text) {
   qxerr::Status own;
   qxxlator::Session* session = qxxlator::createSession(own);
   check(session != nullptr, "no session");
+  // Other names would try to load the manager on every input; the session
+  // takes it as missing, as after a failed load.
+  session->loadStatus.mergeCode(qxrt::kInvalidParameter);
   qxhtl::String out;
   qxxlator::json1::translateErrStatusToRawText(*session, status, 0, flags, out, own);
   qxxlator::destroySession(session);
