@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "qxhtl/BasicString.h"
+#include "qxstd/String.h"
 
 namespace qxerr {
 class Status;
 }
+struct tFixedStatus;
 
 // The maker's shared directory: "/etc/quorvex/share/share.dir", read on every
 // call, without white space, NULs and '/' at its end and white space at its
@@ -17,6 +19,11 @@ class Status;
 void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+
+// qxShared32Dir as wide text (read as UTF-8) followed by "/". A failed
+// directory lookup goes into `status` with its source; -50352 when `out`
+// cannot grow.
+void sharedDirWidePath(qxstd::wstring& out, tFixedStatus& status) noexcept;
 
 // "/var/local/quorvex".
 void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept;
