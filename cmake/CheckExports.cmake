@@ -2,7 +2,8 @@
 #
 # Fails when the library defines a dynamic symbol that its export list does not
 # name, or when any runtime piece leaks out (allocation operators, qxerr, qxhtl,
-# json*, rbTree*).
+# json*, rbTree*, Kodrel, the thread, semaphore and file-lock classes,
+# mbsToUtf8*).
 
 if(NOT NM)
   set(NM nm)
@@ -96,6 +97,8 @@ foreach(i RANGE 0 ${last})
     list(APPEND bad "${dsym}")
   endif()
   if(dsym MATCHES "^operator (new|delete)" OR dsym MATCHES "qxerr::" OR dsym MATCHES "qxhtl::"
+     OR dsym MATCHES "Kodrel::" OR dsym MATCHES "(^| )(tThreadController|tThreadRunnable|tSemaphore|FileLockImpl)($|::| )"
+     OR sym MATCHES "^mbsToUtf8" OR dsym MATCHES "(^| )mbsToUtf8[A-Za-z]*\\("
      OR sym MATCHES "^json" OR sym MATCHES "^rbTree" OR dsym MATCHES "(^| )(json|rbTree)[A-Za-z]*\\(")
     list(APPEND leaked "${dsym}")
   endif()

@@ -1,6 +1,7 @@
 # qx_add_deliverable(<target>
 #     COMPONENT <name>          component the library's runtime names in its statuses
 #     EXPORT_MAP <file>         version script: the explicit export list, ending in "local: *;"
+#     [RUNTIME_PROFILE <name>]  per-library constants of its runtime copy (default "default")
 #     [NO_ALLOC_OPERATORS]      keep the standard allocation operators
 #     [NO_RUNTIME]              carry no copy of the runtime
 #     [OUTPUT_NAME <name>] [VERSION <v>] [SOVERSION <v>]
@@ -8,15 +9,33 @@
 #
 # Builds a shared library with hidden visibility, --no-undefined and the given
 # export list. Unless told otherwise it carries its own copy of the runtime,
-# compiled once as an object library and bound to this library's component by
-# one generated unit, and the library-local allocation operators. A ctest entry
-# checks its dynamic symbols against the export list.
+# compiled once as an object library and bound to this library's component and
+# runtime profile by one generated unit, and the library-local allocation
+# operators. A ctest entry checks its dynamic symbols against the export list.
 
 set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# Runtime profiles: the constants that differ between copies of the runtime
+# beyond the component. One line per profile:
+#   <name>  <source file of the reader's 88800>  <its line>
+set(QX_RUNTIME_PROFILE_default "tArrayReader" 0)
+set(QX_RUNTIME_PROFILE_sldu "includes/qxmxsl/tArrayReader" 146)
+
+# qx_runtime_unit(<out file> <component> <profile>): writes the generated unit
+# that binds a copy of the runtime to its component and profile.
+function(qx_runtime_unit out component profile)
+  if(NOT DEFINED QX_RUNTIME_PROFILE_${profile})
+    message(FATAL_ERROR "unknown runtime profile '${profile}'")
+  endif()
+  list(GET QX_RUNTIME_PROFILE_${profile} 0 QX_READ_PAST_END_FILE)
+  list(GET QX_RUNTIME_PROFILE_${profile} 1 QX_READ_PAST_END_LINE)
+  set(QX_COMPONENT ${component})
+  configure_file(${QX_CMAKE_DIR}/component.cpp.in ${out} @ONLY)
+endfunction()
+
 function(qx_add_deliverable target)
   cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME"
-    "COMPONENT;EXPORT_MAP;OUTPUT_NAME;VERSION;SOVERSION" "SOURCES;LIBRARIES" ${ARGN})
+    "COMPONENT;EXPORT_MAP;OUTPUT_NAME;VERSION;SOVERSION;RUNTIME_PROFILE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_EXPORT_MAP)
     message(FATAL_ERROR "qx_add_deliverable(${target}): EXPORT_MAP is required")
   endif()
@@ -47,9 +66,11 @@ function(qx_add_deliverable target)
     if(NOT ARG_COMPONENT)
       message(FATAL_ERROR "qx_add_deliverable(${target}): COMPONENT is required with the runtime")
     endif()
-    set(QX_COMPONENT ${ARG_COMPONENT})
+    if(NOT ARG_RUNTIME_PROFILE)
+      set(ARG_RUNTIME_PROFILE default)
+    endif()
     set(unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_component.cpp)
-    configure_file(${QX_CMAKE_DIR}/component.cpp.in ${unit} @ONLY)
+    qx_runtime_unit(${unit} ${ARG_COMPONENT} ${ARG_RUNTIME_PROFILE})
     target_sources(${target} PRIVATE ${unit})
     target_link_libraries(${target} PRIVATE qx_runtime_objects)
     if(NOT ARG_NO_ALLOC_OPERATORS)

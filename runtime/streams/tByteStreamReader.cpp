@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "qxrt/codes.h"
+#include "qxrt/component.h"
+#include "qxrt/runtimeProfile.h"
 
 namespace qxdmmPAL {
 
@@ -22,6 +24,10 @@ bool isLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 }  // namespace
 
 tByteStreamReader::~tByteStreamReader() = default;
+
+tApalSourceLocation tByteStreamReader::readPastEndSource() noexcept {
+  return {qxrt::kRuntimeProfile.readPastEndFile, qxrt::kRuntimeProfile.readPastEndLine, qxrt::kComponent, nullptr};
+}
 
 uint64_t tByteStreamReader::readBigEndian(int width, int32_t& status) noexcept {
   if (status < 0) return 0;

@@ -13,7 +13,7 @@
 //   block file (no NUL byte inside)
 //   i32   line
 //   -- with bit 1:
-//   u8    description kind: 1 report items, 2 JSON text
+//   u8    description kind: 1 report items (also for subclasses), 2 JSON text
 //   u32   item count, then per item:
 //         i32 key, u8 value kind, value:
 //           kind 1, wide text: wide
@@ -171,7 +171,9 @@ tStatus2Description* readDescription(nQXORB100::iDataReader& reader, int32_t& st
 }
 
 void writeDescription(nQXORB100::iDataWriter& writer, const tStatus2Description& description, int32_t& status) {
-  writer.writeU8(static_cast<uint8_t>(description.kind()), status);
+  // A subclass travels as its report items.
+  bool json = description.kind() == tStatus2Description::kJSON;
+  writer.writeU8(static_cast<uint8_t>(json ? tStatus2Description::kJSON : tStatus2Description::kReportItems), status);
   size_t count = description.getReportItemCount();
   writer.writeU32(static_cast<uint32_t>(count), status);
   for (size_t i = 0; i < count && status >= 0; ++i) {
@@ -190,7 +192,7 @@ void writeDescription(nQXORB100::iDataWriter& writer, const tStatus2Description&
       record(status, kStatusSerializationCorrupt);
     }
   }
-  if (description.kind() == tStatus2Description::kJSON) {
+  if (json) {
     writeText(writer, static_cast<const tJSONStatusDescription&>(description).getJSON(), status);
   }
 }

@@ -44,3 +44,36 @@ void stdoutSink(void*, const tTraceRecord& record) {
 }
 
 }  // namespace nQXMDBG100::testing
+
+namespace nQXMDBG100::testing {
+
+struct tCheckCapture::tImpl {
+  mutable std::mutex mutex;
+  std::vector<tCapturedCheck> checks;
+};
+
+tCheckCapture::tCheckCapture() : _impl(new tImpl) { setCheckSink(&sink, this); }
+
+tCheckCapture::~tCheckCapture() {
+  setCheckSink(nullptr, nullptr);
+  delete _impl;
+}
+
+void tCheckCapture::sink(void* user, const tCheckRecord& record) {
+  auto* self = static_cast<tCheckCapture*>(user);
+  std::lock_guard<std::mutex> lock(self->_impl->mutex);
+  self->_impl->checks.push_back(
+      tCapturedCheck{record.level, record.check, record.message, record.component, record.file, record.line});
+}
+
+std::vector<tCapturedCheck> tCheckCapture::checks() const {
+  std::lock_guard<std::mutex> lock(_impl->mutex);
+  return _impl->checks;
+}
+
+void tCheckCapture::clear() {
+  std::lock_guard<std::mutex> lock(_impl->mutex);
+  _impl->checks.clear();
+}
+
+}  // namespace nQXMDBG100::testing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "qxerr/Status.h"
 #include "qxorb/iDataReader.h"
 
 namespace qxdmmPAL {
@@ -19,6 +20,10 @@ class tByteStreamReader : public nQXORB100::iDataReader {
  public:
   tByteStreamReader(const uint8_t* bytes, uint32_t size) noexcept : _source{bytes, size, 0} {}
   ~tByteStreamReader() override;
+
+  // Source of the 88800 this library's reader records: the int32 status
+  // carries the code only, the location belongs to the reader's build.
+  static tApalSourceLocation readPastEndSource() noexcept;
 
   uint32_t position() const noexcept { return _source.position; }
   uint32_t remaining() const noexcept { return _source.size - _source.position; }

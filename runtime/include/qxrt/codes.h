@@ -12,12 +12,16 @@ inline constexpr int32_t kInvalidParameter = -52005;  // "qxapalerr_invalidParam
 inline constexpr int32_t kResourceNotFound = -52006;  // "qxapalerr_resourceNotFound"
 inline constexpr int32_t kTimeout = -52007;
 inline constexpr int32_t kOsFault = -52008;              // "qxapalerr_osFault"
+inline constexpr int32_t kObjectNotFound = -52010;       // a named object to open does not exist
 inline constexpr int32_t kObjectNameCollision = -52013;  // "qxapalerr_objectNameCollision"
+inline constexpr int32_t kWaitFailed = -52015;
 inline constexpr int32_t kThreadRunning = -52016;
 inline constexpr int32_t kBufferTooShort = -52019;
 inline constexpr int32_t kInvalidMultibyte = -52027;
 inline constexpr int32_t kUnsupportedFormat = -52029;    // "qxapalerr_unsupportedFormat"
 inline constexpr int32_t kTextNotConvertible = -200811;  // invalid input of a text conversion
+// "qxapalerr_featureUnsupported": a system call the platform lacks.
+inline constexpr int32_t kFeatureUnsupported = -52002;
 
 // Codes of the status library's world (tStatus2).
 inline constexpr int32_t kStatus2MemoryFull = -50352;  // "nQXAPALS100_tStatus_kMemoryFull"

@@ -5,12 +5,10 @@
 #include <cstdint>
 
 #include "qxhtl/BasicString.h"
-#include "qxstd/String.h"
 
 namespace qxerr {
 class Status;
 }
-struct tFixedStatus;
 
 // The maker's shared directory: "/etc/quorvex/share/share.dir", read on every
 // call, without white space, NULs and '/' at its end and white space at its
@@ -19,11 +17,6 @@ struct tFixedStatus;
 void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept;
-
-// qxShared32Dir as wide text (read as UTF-8) followed by "/". A failed
-// directory lookup goes into `status` with its source; -50352 when `out`
-// cannot grow.
-void sharedDirWidePath(qxstd::wstring& out, tFixedStatus& status) noexcept;
 
 // "/var/local/quorvex".
 void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept;
@@ -43,3 +36,13 @@ inline constexpr int32_t kVersionFileNotFound = static_cast<int32_t>(0xBFFA9171u
 // kVersionFileNotFound rather than cut, so it never opens another file.
 void readComponentVersionFile(const char* name, const char* directory, qxhtl::String& out,
                               qxerr::Status& status) noexcept;
+
+struct tFixedStatus;
+namespace qxstd {
+template <class CharT>
+class basic_string;
+}
+
+// The shared directory as a wide path ending in "/". A failed directory lookup
+// reaches `status` through its fixed form; -50352 when `out` cannot grow.
+void sharedDirWidePath(qxstd::basic_string<wchar_t>& out, tFixedStatus& status) noexcept;

@@ -9,9 +9,11 @@
 
 #include "allocationSweep.h"
 #include "qxerr/Status.h"
+#include "qxerr/tFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTesting.h"
+#include "qxstd/String.h"
 
 namespace {
 
@@ -154,6 +156,42 @@ TEST(CommonAppDataDir, IsTheMakersStateDirectory) {
   qxhtl::String out;
   commonAppDataDir(out, status);
   EXPECT_STREQ(out.c_str(), "/var/local/quorvex");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SharedDir, WidePathIsTheDirectoryDecodedWithATrailingSlash) {
+  writeConfig("/opt/qx/\xc3\xa9t\xc3\xa9\n");
+  qxstd::wstring wide;
+  tFixedStatus status = tFixedStatus::make();
+  sharedDirWidePath(wide, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(std::wstring(wide.c_str()), L"/opt/qx/\u00e9t\u00e9/");
+
+  writeConfig("/opt/\xff");
+  qxstd::wstring broken;
+  tFixedStatus failed = tFixedStatus::make();
+  sharedDirWidePath(broken, failed);
+  EXPECT_EQ(failed.code, qxrt::kTextNotConvertible);
+}
+
+TEST_F(SharedDir, WidePathSweepEndsInMemoryFullOrTheFullText) {
+  writeConfig("/opt/qx/share\n");
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxstd::wstring wide;
+        tFixedStatus status = tFixedStatus::make();
+        fail.arm();
+        sharedDirWidePath(wide, status);
+        fail.disarm();
+        if (status.code == 0) {
+          EXPECT_EQ(std::wstring(wide.c_str()), L"/opt/qx/share/");
+        }
+        return static_cast<int32_t>(status.code);
+      },
+      {qxrt::kMemoryFull, qxrt::kStatus2MemoryFull});
 }
 
 }  // namespace

@@ -64,9 +64,16 @@ class QXMDBG_API tInt32ListReportable final : public iReportable {
 };
 
 // A description made of report items {int32 key, value}, in the order added.
+//
+// Subclassing: a library's own description derives from this class, returns
+// a kind of its own (kFirstSubclassKind or above) from kind(), and overrides
+// clone (copying the items with copyItemsFrom) and equals. Whatever else it
+// holds should also be added as report items: a status carries only the items
+// through its serialized form, which restores a subclass as a plain
+// description of kind kReportItems.
 class QXMDBG_API tStatus2Description {
  public:
-  enum tKind : int32_t { kReportItems = 1, kJSON = 2 };
+  enum tKind : int32_t { kReportItems = 1, kJSON = 2, kFirstSubclassKind = 100 };
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* p) noexcept;

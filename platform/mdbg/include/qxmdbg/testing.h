@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qxmdbg/tCheck.h"
 #include "qxmdbg/tTrace.h"
 
 namespace nQXMDBG100::testing {
@@ -36,6 +37,33 @@ class QXMDBG_API tTraceCapture {
   struct tImpl;
   tImpl* _impl;
   tTrace& _stream;
+};
+
+struct tCapturedCheck {
+  int32_t level;
+  std::string check;
+  std::string message;
+  std::string component;
+  std::string file;
+  int32_t line;
+};
+
+// Collects the failed checks reported while it lives (traceCheckFailure), and
+// removes the check sink when it ends.
+class QXMDBG_API tCheckCapture {
+ public:
+  tCheckCapture();
+  ~tCheckCapture();
+  tCheckCapture(const tCheckCapture&) = delete;
+  tCheckCapture& operator=(const tCheckCapture&) = delete;
+
+  std::vector<tCapturedCheck> checks() const;
+  void clear();
+
+ private:
+  static void sink(void* user, const tCheckRecord& record);
+  struct tImpl;
+  tImpl* _impl;
 };
 
 // Sink printing each line to stdout (layout in qxmdbg/tTrace.h).

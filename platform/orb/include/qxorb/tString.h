@@ -17,7 +17,31 @@ class tBasicString {
   tBasicString() noexcept = default;
   tBasicString(const tBasicString&) = delete;
   tBasicString& operator=(const tBasicString&) = delete;
+  tBasicString(tBasicString&& other) noexcept { swap(other); }
+  tBasicString& operator=(tBasicString&& other) noexcept {
+    if (this != &other) {
+      tBasicString gone;
+      swap(other);
+      gone.swap(other);
+    }
+    return *this;
+  }
   ~tBasicString() { _memDelete(_data); }
+
+  void swap(tBasicString& other) noexcept {
+    CharT* data = _data;
+    size_t size = _size;
+    size_t capacity = _capacity;
+    bool failed = _failed;
+    _data = other._data;
+    _size = other._size;
+    _capacity = other._capacity;
+    _failed = other._failed;
+    other._data = data;
+    other._size = size;
+    other._capacity = capacity;
+    other._failed = failed;
+  }
 
   const CharT* data() const noexcept { return _data != nullptr ? _data : empty(); }
   size_t size() const noexcept { return _size; }

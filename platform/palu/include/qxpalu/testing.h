@@ -1,5 +1,6 @@
 #pragma once
-// Test control of the platform allocator. Never included by product code.
+// Test control of the platform layer: allocator, package log and version
+// range. Never included by product code.
 //
 // Allocation failure: failAllocation(n) makes the n-th call of _memNewUsingCRT
 // from now (n >= 1) return null; with `andLater` every call after it fails too.
@@ -10,8 +11,11 @@
 // failures, _memDelete calls (null included) and blocks currently live.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "qxpalu/export.h"
+#include "qxpalu/package.h"
 
 namespace qxpalu_test {
 
@@ -28,5 +32,26 @@ QXPALU_API bool armed();
 // Number of allocations refused since the hook was last armed.
 QXPALU_API uint64_t refusedSinceArmed();
 QXPALU_API tAllocationCounters counters();
+
+// Package system. Every pkgModulePackageEventLog and
+// libSetSSPackageClientLoadStatus call is recorded in call order, for the
+// whole process, until cleared; null texts are recorded as "".
+struct tPackageEvent {
+  int32_t event;
+  std::string libraryName;
+  std::string buildText;
+  std::string hookName;
+  tPkgEventHandler handler;
+};
+
+QXPALU_API std::vector<tPackageEvent> packageEvents();
+QXPALU_API std::vector<int32_t> packageLoadStatuses();
+QXPALU_API void clearPackageRecords();
+
+// The range that palCompareVersion, palGetCurrentVersion and
+// palGetOldestCompatibleVersion use; reset restores kPalCurrentVersion and
+// kPalOldestCompatibleVersion.
+QXPALU_API void setPalVersionRange(uint32_t current, uint32_t oldestCompatible);
+QXPALU_API void resetPalVersionRange();
 
 }  // namespace qxpalu_test

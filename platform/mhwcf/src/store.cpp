@@ -1,0 +1,161 @@
+#include <atomic>
+#include <cwchar>
+#include <mutex>
+#include <new>
+
+#include "qxmhwcf/deviceStore.h"
+#include "qxmhwcf/tMHWConfiguration.h"
+#include "qxmhwcf/testing.h"
+#include "qxpalu/standin.h"
+
+namespace nQXMHWCF100 {
+
+namespace {
+
+constexpr int32_t kMemoryFull = -50352;
+constexpr char kComponent[] = "qxmhwcfu";
+constexpr char kFile[] = "tMHWConfiguration";
+
+struct tEntry {
+  nQXORB100::tGUID guid;
+  qxpalu_standin::tText name;
+  uint32_t productNumber;
+  bool simulated;
+};
+
+constinit std::mutex gMutex;
+std::atomic<int> gOpen{0};
+
+qxpalu_standin::tVector<tEntry>& table() {
+  static auto* entries = qxpalu_standin::createImmortal<qxpalu_standin::tVector<tEntry>>();
+  return *entries;
+}
+
+const tEntry* findByGUID(const nQXORB100::tGUID& guid) {
+  for (const tEntry& e : table()) {
+    if (e.guid == guid) return &e;
+  }
+  return nullptr;
+}
+
+// The stored name widened in the current locale, as the driver clients widen
+// the names their proxies report.
+bool nameMatches(const qxpalu_standin::tText& stored, const wchar_t* wanted) {
+  std::mbstate_t state{};
+  const char* source = stored.c_str();
+  size_t length = std::mbsrtowcs(nullptr, &source, 0, &state);
+  if (length == static_cast<size_t>(-1)) return false;
+  qxpalu_standin::tWideText wide(length, L'\0');
+  source = stored.c_str();
+  state = std::mbstate_t{};
+  std::mbsrtowcs(wide.data(), &source, length, &state);
+  return std::wcscmp(wide.c_str(), wanted) == 0;
+}
+
+}  // namespace
+
+tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint32_t,
+                                                 nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  bool known = false;
+  if (deviceName != nullptr) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (const tEntry& e : table()) {
+      if (nameMatches(e.name, deviceName)) {
+        known = true;
+        break;
+      }
+    }
+  }
+  if (!known) {
+    status.setCode(kUnknownDeviceName, kComponent, kFile, __LINE__);
+    return nullptr;
+  }
+  void* block = _memNewUsingCRT(sizeof(tMHWConfiguration), 0, nullptr);
+  if (block == nullptr) {
+    status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
+    return nullptr;
+  }
+  gOpen.fetch_add(1);
+  return new (block) tMHWConfiguration();
+}
+
+void tMHWConfiguration::finalize(tMHWConfiguration* configuration, nQXMDBG100::tStatus2&) noexcept {
+  if (configuration == nullptr) return;
+  configuration->~tMHWConfiguration();
+  _memDelete(configuration);
+  gOpen.fetch_sub(1);
+}
+
+void tDeviceConfiguration::getProductNumber(const nQXORB100::tGUID& device, uint32_t& productNumber,
+                                            nQXMDBG100::tStatus2& status) const noexcept {
+  if (status.isFatal()) return;
+  std::lock_guard<std::mutex> lock(gMutex);
+  const tEntry* e = findByGUID(device);
+  if (e == nullptr) {
+    status.setCode(kUnknownDevice, kComponent, kFile, __LINE__);
+    return;
+  }
+  productNumber = e->productNumber;
+}
+
+namespace store {
+
+int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100::tString* name) noexcept {
+  std::lock_guard<std::mutex> lock(gMutex);
+  const tEntry* e = findByGUID(device);
+  if (e == nullptr) return kUnknownDevice;
+  info = tDeviceInfo{e->productNumber, e->simulated};
+  if (name != nullptr && !name->assign(e->name.data(), e->name.size())) return kMemoryFull;
+  return 0;
+}
+
+}  // namespace store
+
+}  // namespace nQXMHWCF100
+
+namespace qxmhwcf_test {
+
+using nQXMHWCF100::gMutex;
+using nQXMHWCF100::table;
+
+void addDevice(const tDevice& device) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  nQXMHWCF100::tEntry entry{device.guid, qxpalu_standin::tText(device.name.c_str()), device.productNumber,
+                            device.simulated};
+  for (auto& e : table()) {
+    if (e.guid == device.guid) {
+      e = entry;
+      return;
+    }
+  }
+  table().push_back(entry);
+}
+
+void removeDevice(const nQXORB100::tGUID& guid) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  auto& entries = table();
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    if (it->guid == guid) {
+      entries.erase(it);
+      return;
+    }
+  }
+}
+
+void clearDevices() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  table().clear();
+}
+
+std::vector<tDevice> devices() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  std::vector<tDevice> result;
+  for (const auto& e : table())
+    result.push_back(tDevice{e.guid, std::string(e.name.c_str()), e.productNumber, e.simulated});
+  return result;
+}
+
+int openConfigurations() { return nQXMHWCF100::gOpen.load(); }
+
+}  // namespace qxmhwcf_test

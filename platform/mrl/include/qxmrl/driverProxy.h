@@ -1,0 +1,88 @@
+#pragma once
+// Driver proxies: a handle on one device's kernel driver.
+//
+// Every proxy of an identity reaches the same simulated device (see
+// qxmrl/testing.h). A control call on an error status does nothing and is not
+// recorded. Otherwise it is recorded with its input bytes and answered:
+//   - a scripted reply for the code, when the test set one (its output bytes
+//     are written to the output block, then its code is set in the status);
+//   - code 24 writes the device's simulation mark from the device store
+//     (1 simulated, 0 not or unknown) as I32 into the output block;
+//   - any other code succeeds and writes nothing, so a fixed output block
+//     reads as zeros.
+// An output block too small for the reply fails with kBlockOverflow.
+// Proxies are allocated through the platform allocator; `delete` frees them.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "qxmdbg/tStatus2.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/export.h"
+#include "qxorb/tGUID.h"
+#include "qxorb/tString.h"
+
+namespace nQXMRL120 {
+
+class QXMRL_API iDriverProxy {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  virtual ~iDriverProxy();
+  // A new proxy of the same device, owned by the caller. Null on an error
+  // status, and with kMemoryFull when memory is short.
+  virtual iDriverProxy* duplicate(nQXMDBG100::tStatus2& status) const = 0;
+  // Returns the status code after the call.
+  virtual int32_t control(uint32_t code, nQXMRL100::iControlParameterBlock* input,
+                          nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) = 0;
+  // The nil identity on an error status.
+  virtual nQXORB100::tGUID getDeviceGUID(nQXMDBG100::tStatus2& status) const = 0;
+  // Replaces `name`; kMemoryFull when it cannot be stored. Nothing on an error
+  // status.
+  virtual void getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
+
+ protected:
+  iDriverProxy() noexcept = default;
+};
+
+class QXMRL_API tDriverProxy final : public iDriverProxy {
+ public:
+  // Bound to the device of that identity under that name (copied; null is
+  // ""). When the copy cannot be made, every later call reports kMemoryFull.
+  tDriverProxy(const nQXORB100::tGUID& device, const char* name) noexcept;
+  ~tDriverProxy() override;
+  tDriverProxy(const tDriverProxy&) = delete;
+  tDriverProxy& operator=(const tDriverProxy&) = delete;
+
+  iDriverProxy* duplicate(nQXMDBG100::tStatus2& status) const override;
+  int32_t control(uint32_t code, nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
+                  nQXMDBG100::tStatus2& status) override;
+  nQXORB100::tGUID getDeviceGUID(nQXMDBG100::tStatus2& status) const override;
+  void getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const override;
+
+ private:
+  bool usable(nQXMDBG100::tStatus2& status) const noexcept;
+
+  nQXORB100::tGUID _device;
+  nQXORB100::tString _name;
+  bool _nameFailed = false;
+};
+
+}  // namespace nQXMRL120
+
+namespace nQXMRL100 {
+
+// The older proxy form that driver initializers receive; it knows only its
+// device's identity.
+class QXMRL_API tDriverProxy {
+ public:
+  explicit tDriverProxy(const nQXORB100::tGUID& device) noexcept : _device(device) {}
+  // The nil identity on an error status.
+  nQXORB100::tGUID getDeviceGUID(nQXMDBG100::tStatus2& status) const noexcept;
+
+ private:
+  nQXORB100::tGUID _device;
+};
+
+}  // namespace nQXMRL100

@@ -1,0 +1,98 @@
+#pragma once
+// Runtimes: a set of device primitives deployed from change lists, reserved
+// as a whole and driven by primitive operations.
+//
+// Primitive IDs: allocateRuntimePrimitiveID gives IDs that are unique in the
+// process and never 0xFFFFFFFF (that value on an error status).
+// releaseRuntimePrimitiveID of 0xFFFFFFFF does nothing at all; of an ID this
+// runtime did not allocate, kUnknownPrimitive. A released ID's primitive
+// leaves the runtime.
+//
+// applyChangeList runs the entries in order and stops at the first failure:
+//   add     the supervisor named with the settings decodes them (see
+//           qxmrl/testing.h for the five supervisors and their formats) and
+//           keeps them; kUnknownSupervisor, kMalformedSettings,
+//           kUnknownPrimitive (ID not allocated here), kAlreadyDeployed;
+//   update  the deployed primitive's supervisor decodes the new settings;
+//           kUnknownPrimitive when it is not deployed;
+//   remove  the primitive leaves the runtime.
+// A non-volatile-storage primitive deployed into a reserved runtime gets its
+// working copy at once.
+//
+// Reservation: prepareReserve (unreserved -> prepared), reserve (prepared ->
+// reserved), prepareUnreserve (reserved -> releasing), unreserve (prepared,
+// reserved or releasing -> unreserved), recover (any -> unreserved, never
+// fails). A step out of order gives kRuntimeState. reserve fills the working
+// copy of each non-volatile-storage primitive from its device's EEPROM image;
+// unreserve and recover drop the copies, and with them what was set and not
+// flushed.
+//
+// control (operation block, input, output, status): the operation block is 8
+// bytes, {U32 runtime primitive ID, U32 operation} in the block encoding
+// (kMalformedOperation otherwise). The primitive must be deployed
+// (kUnknownPrimitive) and the runtime reserved (kRuntimeState). A scripted
+// reply for the device, supervisor and operation answers first; then the
+// non-volatile-storage operations:
+//   257 write  input {U16 address, U32 length, length bytes}: copy and image
+//   258 read   input {U16 address, U32 length}; output receives length bytes
+//              of the copy
+//   259 set    input as 257: the copy only
+//   260 flush  the copy to the image
+//   261 reload the image to the copy
+//   262        recorded, changes nothing
+// an access past byte 65535 gives kEEPROMOutOfRange, an input of another
+// layout kMalformedOperation. Any other operation succeeds and writes nothing.
+//
+// Every call on an error status does nothing and is not recorded; the others
+// are recorded (qxmrl/testing.h). Tests can make any step fail.
+//
+// tRuntimeFactory::createRuntime returns null on an error status, and null
+// without touching the status when memory is short or a test made it fail
+// (the caller reports). destroyRuntime frees the runtime on any status (null
+// accepted) without releasing anything first.
+
+#include <cstdint>
+
+#include "qxmdbg/tStatus2.h"
+#include "qxmrl/changeList.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/export.h"
+#include "qxorb/tString.h"
+
+namespace nQXMRL110 {
+
+class QXMRL_API iRuntime {
+ public:
+  static constexpr uint32_t kNoRuntimePrimitiveID = 0xFFFFFFFF;
+
+  virtual ~iRuntime();
+
+  virtual uint32_t allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) = 0;
+  virtual void releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
+  virtual void applyChangeList(nQXMRL100::iRuntimeSpecificationChangeList& changeList,
+                               nQXMDBG100::tStatus2& status) = 0;
+
+  virtual void prepareReserve(nQXMDBG100::tStatus2& status) = 0;
+  virtual void reserve(nQXMDBG100::tStatus2& status) = 0;
+  virtual void prepareUnreserve(nQXMDBG100::tStatus2& status) = 0;
+  virtual void unreserve(nQXMDBG100::tStatus2& status) = 0;
+  virtual void recover(nQXMDBG100::tStatus2& status) = 0;
+
+  virtual void control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
+                       nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) = 0;
+
+  // The supervisor of a deployed primitive; kUnknownPrimitive when the ID has
+  // none here.
+  virtual void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
+
+ protected:
+  iRuntime() noexcept = default;
+};
+
+class QXMRL_API tRuntimeFactory {
+ public:
+  static iRuntime* createRuntime(nQXMDBG100::tStatus2& status) noexcept;
+  static void destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2& status) noexcept;
+};
+
+}  // namespace nQXMRL110

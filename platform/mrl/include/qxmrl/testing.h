@@ -1,0 +1,253 @@
+#pragma once
+// Test control of the driver framework: the simulated devices, scripted
+// replies, injected failures, the client catalogue and the recording of every
+// call. Never included by product code. Everything here is thread-safe.
+//
+// Simulated devices. There is one per identity, made on first use: a
+// 65536-byte EEPROM image, zero-filled. Proxies reach it by identity; the
+// non-volatile-storage primitive of a runtime reaches the device its settings
+// name.
+//
+// Supervisors and the wire formats they decode (numbers big-endian, as the
+// broker's object streams write them; "identity" = 16 bytes; "identifier" =
+// identity, U32 name length, name bytes, U32 instance):
+//   "nQXSLD110::tScanListControllerPrimitiveSupervisor"
+//       U32 ID, U32 N, N x U16 words, U32 reserved word, identity,
+//       identifier, U32 gen-files version, U32 optimize switching,
+//       3 x U32 MRZ, U32 first-ohms offset
+//   "nQXSLD110::tAIControlPrimitiveSupervisor"
+//       U32 ID, U32 scan-list ID, U32 DMA-controller ID, U32 FIFO ID,
+//       U32 trigger ID, identity
+//   "nQXSLD110::tFIFOPrimitiveSupervisor"
+//       U32 ID, U32 trip point, U32 transfer mode, identity, identifier
+//   "nQXSLD110::tNonVolatileStoragePrimitiveSupervisor"
+//       U32 ID, identity, identifier
+//   "nQXSLD110::tTriggerPrimitiveSupervisor"
+//       U32 ID, identity, identifier, U32 latch trigger
+// The ID is the base part of the settings and must equal the settings'
+// getRuntimePrimitiveID; the bytes must end exactly after the last field.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qxmrl/export.h"
+#include "qxorb/tGUID.h"
+
+namespace qxmrl_test {
+
+// Forgets the devices, scripts, injected failures and the recording, and
+// restores the default catalogue. Live runtimes, change lists, proxies and
+// clients are not touched.
+QXMRL_API void reset();
+
+// ---- EEPROM images
+
+inline constexpr uint32_t kEEPROMSize = 65536;
+
+// False (nothing changed) when the bytes do not fit below kEEPROMSize.
+QXMRL_API bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vector<uint8_t>& bytes);
+// Empty when the range does not fit below kEEPROMSize.
+QXMRL_API std::vector<uint8_t> readEEPROM(const nQXORB100::tGUID& device, uint32_t address, uint32_t length);
+// The working copy of a deployed non-volatile-storage primitive; empty when
+// there is none (not deployed, or the runtime is not reserved).
+QXMRL_API std::vector<uint8_t> readWorkingCopy(uint32_t runtimePrimitiveID, uint32_t address, uint32_t length);
+
+// ---- Scripted replies
+
+// A reply: output bytes written to the output block, then `code` set in the
+// status (0: success). It answers `times` calls and is then used up; 0 keeps
+// it for every later call. Replies of one key answer in the order scripted.
+struct tReply {
+  int32_t code = 0;
+  std::vector<uint8_t> output;
+  uint32_t times = 1;
+};
+
+QXMRL_API void scriptControl(const nQXORB100::tGUID& device, uint32_t code, const tReply& reply);
+QXMRL_API void scriptPrimitive(const nQXORB100::tGUID& device, const std::string& supervisor, uint32_t operation,
+                               const tReply& reply);
+
+// Reply bytes in the control-block encoding (little-endian).
+class tReplyBytes {
+ public:
+  tReplyBytes& u8(uint8_t v) { return put(v, 1); }
+  tReplyBytes& u16(uint16_t v) { return put(v, 2); }
+  tReplyBytes& i32(int32_t v) { return put(static_cast<uint32_t>(v), 4); }
+  tReplyBytes& u32(uint32_t v) { return put(v, 4); }
+  tReplyBytes& u64(uint64_t v) { return put(v, 8); }
+  tReplyBytes& f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return put(bits, 8);
+  }
+  std::vector<uint8_t> bytes() const { return _bytes; }
+
+ private:
+  tReplyBytes& put(uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) _bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  std::vector<uint8_t> _bytes;
+};
+
+// FIFO read (operation 256): U32 n, then n x U32 words.
+inline tReply fifoReadReply(const std::vector<uint32_t>& words, uint32_t times = 1) {
+  tReplyBytes b;
+  b.u32(static_cast<uint32_t>(words.size()));
+  for (uint32_t w : words) b.u32(w);
+  return tReply{0, b.bytes(), times};
+}
+// Acquisition status: U16 state, U32 available.
+inline tReply acquisitionStatusReply(uint16_t state, uint32_t available, uint32_t times = 1) {
+  return tReply{0, tReplyBytes().u16(state).u32(available).bytes(), times};
+}
+// A failure with no output, e.g. -50400 or -223908.
+inline tReply failureReply(int32_t code, uint32_t times = 1) { return tReply{code, {}, times}; }
+
+// ---- Injected failures
+
+enum class tCall {
+  createRuntime,
+  createChangeList,
+  allocateID,
+  releaseID,
+  applyChangeList,
+  prepareReserve,
+  reserve,
+  prepareUnreserve,
+  unreserve,
+  changeListAdd,
+  changeListUpdate,
+  changeListRemove,
+  changeListClear,
+  postDeployment,
+};
+
+// The next `times` calls fail. createRuntime and createChangeList return null
+// and set `code` only when it is not 0 (so a caller's own report shows); the
+// other calls set `code` and do nothing else. Failed calls are recorded.
+QXMRL_API void failCall(tCall call, int32_t code, uint32_t times = 1);
+
+// ---- Client catalogue of the broker
+
+// The default catalogue: 11712, 11728, 28938, 28886 (V31x) ->
+// "nQXSLD110::tV31ADriverClient"; 9376, 29348, 29527, 29492 (V22A) ->
+// "nQXSLD110::tV22ADriverClient"; 29180 -> "nQXSLD110::tG50ADriverClient".
+QXMRL_API void setClientClass(uint32_t productNumber, const std::string& className);
+QXMRL_API void removeClientClass(uint32_t productNumber);
+QXMRL_API void resetCatalogue();
+// "" when none.
+QXMRL_API std::string clientClass(uint32_t productNumber);
+
+// ---- Recording
+
+enum class tSettingsKind { scanListController, aiControl, fifo, nonVolatileStorage, trigger };
+
+struct tIdentifier {
+  nQXORB100::tGUID device;
+  std::string className;
+  uint32_t instance = 0;
+};
+
+// Settings as their supervisor decoded them; fields of other kinds stay 0.
+struct tDeployedSettings {
+  tSettingsKind kind = tSettingsKind::scanListController;
+  std::string supervisor;
+  uint32_t runtimePrimitiveID = 0;
+  uint32_t environmentKind = 0;
+  std::string environmentName;
+  nQXORB100::tGUID deviceGUID;
+  tIdentifier identifier;  // not for AI control
+  // scan-list controller
+  std::vector<uint16_t> scanList;
+  uint32_t reservedWord = 0;
+  uint32_t genFilesVersion = 0;
+  uint32_t optimizeSwitching = 0;
+  uint32_t mrz[3] = {0, 0, 0};
+  uint32_t firstOhmsOffset = 0;
+  // AI control
+  uint32_t scanListID = 0;
+  uint32_t dmaControllerID = 0;
+  uint32_t fifoID = 0;
+  uint32_t triggerID = 0;
+  // FIFO
+  uint32_t tripPoint = 0;
+  uint32_t transferMode = 0;
+  // trigger
+  uint32_t latchTrigger = 0;
+  // the serialized bytes the supervisor read
+  std::vector<uint8_t> bytes;
+};
+
+enum class tEventKind {
+  proxyControl,
+  brokerCreate,
+  brokerDestroy,
+  runtimeCreate,
+  runtimeDestroy,
+  allocateID,
+  releaseID,
+  changeListCreate,
+  changeListDestroy,
+  changeListAdd,
+  changeListUpdate,
+  changeListRemove,
+  changeListClear,
+  postDeployment,
+  applyChangeList,
+  deploy,  // one per entry that applyChangeList ran: add
+  update,  // update
+  remove,  // remove
+  prepareReserve,
+  reserve,
+  prepareUnreserve,
+  unreserve,
+  recover,
+  primitiveControl,
+};
+
+struct tEvent {
+  uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
+  tEventKind kind = tEventKind::proxyControl;
+  uint64_t runtime = 0;     // serial of the runtime, from 1; 0 none
+  uint64_t changeList = 0;  // serial of the change list, from 1; 0 none
+  nQXORB100::tGUID device;  // proxy and primitive controls, broker, deployments
+  uint32_t code = 0;        // proxy control code or primitive operation
+  uint32_t primitiveID = 0xFFFFFFFF;
+  int32_t result = 0;  // the status code after the call
+  std::string supervisor;
+  uint32_t environmentKind = 0;
+  std::string environmentName;
+  uint32_t flag = 0;                          // update flag
+  std::vector<uint8_t> input;                 // control input bytes; serialized settings of change-list entries
+  std::optional<tDeployedSettings> settings;  // deploy and update
+};
+
+QXMRL_API std::vector<tEvent> events();
+QXMRL_API void clearEvents();
+
+// The proxy control codes sent to a device, in order.
+inline std::vector<uint32_t> proxyCodes(const nQXORB100::tGUID& device) {
+  std::vector<uint32_t> codes;
+  for (const tEvent& e : events()) {
+    if (e.kind == tEventKind::proxyControl && e.device == device) codes.push_back(e.code);
+  }
+  return codes;
+}
+
+// A primitive deployed in a live runtime, as its supervisor decoded it.
+QXMRL_API std::optional<tDeployedSettings> deployedSettings(uint32_t runtimePrimitiveID);
+
+struct tLiveObjects {
+  int runtimes;
+  int changeLists;
+  int proxies;
+  int allocatedIDs;  // in live runtimes
+};
+QXMRL_API tLiveObjects liveObjects();
+
+}  // namespace qxmrl_test

@@ -1,0 +1,98 @@
+#include <cstring>
+
+#include "qxmhwcf/deviceStore.h"
+#include "qxmrl/codes.h"
+#include "qxmrl/driverProxy.h"
+#include "qxpalu/memory.h"
+#include "state.h"
+
+namespace nQXMRL120 {
+
+namespace {
+
+constexpr char kFile[] = "tDriverProxy";
+constexpr uint32_t kIsSimulated = 24;
+
+}  // namespace
+
+void* iDriverProxy::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void iDriverProxy::operator delete(void* p) noexcept { _memDelete(p); }
+iDriverProxy::~iDriverProxy() = default;
+
+tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name) noexcept : _device(device) {
+  size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length != 0) _nameFailed = !_name.assign(name, length);
+  qxmrl::tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.proxies;
+}
+
+tDriverProxy::~tDriverProxy() {
+  qxmrl::tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  --s.proxies;
+}
+
+bool tDriverProxy::usable(nQXMDBG100::tStatus2& status) const noexcept {
+  if (status.isFatal()) return false;
+  if (!_nameFailed) return true;
+  qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+  return false;
+}
+
+iDriverProxy* tDriverProxy::duplicate(nQXMDBG100::tStatus2& status) const {
+  if (!usable(status)) return nullptr;
+  auto* copy = new tDriverProxy(_device, _name.data());
+  if (copy == nullptr) {
+    qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+    return nullptr;
+  }
+  if (!copy->usable(status)) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+int32_t tDriverProxy::control(uint32_t code, nQXMRL100::iControlParameterBlock* input,
+                              nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
+  if (!usable(status)) return status.code;
+  bool simulated = false;
+  if (code == kIsSimulated) {
+    nQXMHWCF100::store::tDeviceInfo info{};
+    simulated = nQXMHWCF100::store::findDevice(_device, info, nullptr) == 0 && info.simulated;
+  }
+  qxmrl::tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t replyCode = 0;
+  qxmrl::tVector<uint8_t> reply;
+  if (qxmrl::takeScript(s, _device, false, code, nullptr, replyCode, reply)) {
+    qxmrl::applyReply(output, reply, replyCode, kFile, __LINE__, status);
+  } else if (code == kIsSimulated && output != nullptr) {
+    // An I32 in the block encoding (little-endian).
+    const uint8_t mark[4] = {static_cast<uint8_t>(simulated ? 1 : 0), 0, 0, 0};
+    output->writeBytes(mark, sizeof mark, status);
+  }
+  qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::proxyControl);
+  e.device = _device;
+  e.code = code;
+  e.input = qxmrl::blockBytes(input);
+  e.result = status.code;
+  return status.code;
+}
+
+nQXORB100::tGUID tDriverProxy::getDeviceGUID(nQXMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return nQXORB100::tGUID();
+  return _device;
+}
+
+void tDriverProxy::getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const {
+  if (!usable(status)) return;
+  if (_name.size() == 0) {
+    name.clear();
+    return;
+  }
+  if (!name.assign(_name.data(), _name.size())) qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+}
+
+}  // namespace nQXMRL120

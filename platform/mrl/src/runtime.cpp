@@ -1,0 +1,550 @@
+#include "runtime.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qxmrl/codes.h"
+#include "qxorb/tMemoryStreams.h"
+#include "qxpalu/memory.h"
+
+namespace qxmrl {
+
+namespace {
+
+using qxmrl_test::tCall;
+using qxmrl_test::tEventKind;
+using qxmrl_test::tSettingsKind;
+
+constexpr char kRuntimeFile[] = "tRuntime";
+constexpr char kChangeListFile[] = "tRuntimeSpecificationChangeList";
+
+constexpr uint32_t kOpWrite = 257;
+constexpr uint32_t kOpRead = 258;
+constexpr uint32_t kOpSet = 259;
+constexpr uint32_t kOpFlush = 260;
+constexpr uint32_t kOpReload = 261;
+
+uint32_t littleEndian(const uint8_t* p, int width) {
+  uint32_t value = 0;
+  for (int i = width - 1; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+bool fitsEEPROM(uint32_t address, uint32_t length) {
+  return static_cast<uint64_t>(address) + length <= qxmrl_test::kEEPROMSize;
+}
+
+}  // namespace
+
+// ---- change list
+
+void* tChangeList::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void tChangeList::operator delete(void* p) noexcept { _memDelete(p); }
+
+tChangeList::tChangeList(uint64_t serialNumber) noexcept : serial(serialNumber) {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.changeLists.push_back(this);
+}
+
+tChangeList::~tChangeList() {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.changeLists.erase(std::remove(s.changeLists.begin(), s.changeLists.end(), this), s.changeLists.end());
+}
+
+void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& settings, tCall call, tEventKind kind,
+                        nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  int32_t injected = 0;
+  bool fails;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    fails = takeFailure(s, call, injected);
+  }
+  if (fails) {
+    setError(status, injected, kChangeListFile, __LINE__);
+  } else {
+    // Serialized now, outside the lock: the settings are the caller's code.
+    entry.id = settings.getRuntimePrimitiveID(status);
+    if (entry.kind != tEntryKind::remove) {
+      nQXORB100::tMemoryWriter writer;
+      int32_t code = 0;
+      settings.writeExternal(writer, code);
+      if (code != 0) status.setCode(code, kComponent, kChangeListFile, __LINE__);
+      if (writer.size() != 0) entry.bytes.assign(writer.data(), writer.data() + writer.size());
+    }
+  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tEventRecord& e = record(s, kind);
+  e.changeList = serial;
+  e.primitiveID = entry.id;
+  e.supervisor = entry.supervisor;
+  e.environmentKind = entry.environmentKind;
+  e.environmentName = entry.environmentName;
+  e.flag = entry.flag;
+  e.input = entry.bytes;
+  e.result = status.code;
+  if (status.isNotFatal()) entries.push_back(std::move(entry));
+}
+
+void tChangeList::addPrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, const char* supervisorClassName,
+                                       const nQXMRL100::tEnvironmentID& environment, nQXMDBG100::tStatus2& status) {
+  tEntry entry;
+  entry.kind = tEntryKind::add;
+  entry.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
+  entry.environmentKind = environment.getKind();
+  entry.environmentName = environment.getName();
+  enter(std::move(entry), settings, tCall::changeListAdd, tEventKind::changeListAdd, status);
+}
+
+void tChangeList::removePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, nQXMDBG100::tStatus2& status) {
+  tEntry entry;
+  entry.kind = tEntryKind::remove;
+  enter(std::move(entry), settings, tCall::changeListRemove, tEventKind::changeListRemove, status);
+}
+
+void tChangeList::updatePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings,
+                                          const nQXMRL100::tEnvironmentID& environment, uint32_t flag,
+                                          nQXMDBG100::tStatus2& status) {
+  tEntry entry;
+  entry.kind = tEntryKind::update;
+  entry.environmentKind = environment.getKind();
+  entry.environmentName = environment.getName();
+  entry.flag = flag;
+  enter(std::move(entry), settings, tCall::changeListUpdate, tEventKind::changeListUpdate, status);
+}
+
+void tChangeList::clear(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t injected = 0;
+  if (takeFailure(s, tCall::changeListClear, injected)) {
+    setError(status, injected, kChangeListFile, __LINE__);
+  } else {
+    entries.clear();
+  }
+  tEventRecord& e = record(s, tEventKind::changeListClear);
+  e.changeList = serial;
+  e.result = status.code;
+}
+
+void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t injected = 0;
+  if (takeFailure(s, tCall::postDeployment, injected)) setError(status, injected, kChangeListFile, __LINE__);
+  tEventRecord& e = record(s, tEventKind::postDeployment);
+  e.changeList = serial;
+  e.result = status.code;
+}
+
+uint32_t tChangeList::getEntryCount() const noexcept {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return static_cast<uint32_t>(entries.size());
+}
+
+// ---- runtime
+
+void* tSimulatedRuntime::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void tSimulatedRuntime::operator delete(void* p) noexcept { _memDelete(p); }
+
+tSimulatedRuntime::tSimulatedRuntime(uint64_t serialNumber) noexcept : serial(serialNumber) {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.runtimes.push_back(this);
+}
+
+tSimulatedRuntime::~tSimulatedRuntime() {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
+}
+
+tPrimitive* tSimulatedRuntime::find(uint32_t id) {
+  for (tPrimitive& p : primitives) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+bool tSimulatedRuntime::owns(uint32_t id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+void tSimulatedRuntime::fillCopies(tState& s) {
+  for (tPrimitive& p : primitives) {
+    if (p.decoded.kind != tSettingsKind::nonVolatileStorage) continue;
+    p.copy = deviceImage(s, p.decoded.deviceGUID);
+    p.hasCopy = true;
+  }
+}
+
+void tSimulatedRuntime::dropCopies() {
+  for (tPrimitive& p : primitives) {
+    p.copy.clear();
+    p.hasCopy = false;
+  }
+}
+
+uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return kNoRuntimePrimitiveID;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tEventRecord& e = record(s, tEventKind::allocateID);
+  e.runtime = serial;
+  int32_t injected = 0;
+  uint32_t id = kNoRuntimePrimitiveID;
+  if (takeFailure(s, tCall::allocateID, injected)) {
+    setError(status, injected, kRuntimeFile, __LINE__);
+  } else if (s.lastPrimitiveID >= kNoRuntimePrimitiveID - 1) {
+    setError(status, nQXMRL100::kNoMoreIDs, kRuntimeFile, __LINE__);
+  } else {
+    id = ++s.lastPrimitiveID;
+    ids.push_back(id);
+  }
+  e.primitiveID = id;
+  e.result = status.code;
+  return id;
+}
+
+// 0xFFFFFFFF is what teardown passes for primitives that never got an ID.
+void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
+  if (id == kNoRuntimePrimitiveID || status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tEventRecord& e = record(s, tEventKind::releaseID);
+  e.runtime = serial;
+  e.primitiveID = id;
+  int32_t injected = 0;
+  if (takeFailure(s, tCall::releaseID, injected)) {
+    setError(status, injected, kRuntimeFile, __LINE__);
+  } else if (!owns(id)) {
+    setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+  } else {
+    ids.erase(std::find(ids.begin(), ids.end(), id));
+    primitives.erase(
+        std::remove_if(primitives.begin(), primitives.end(), [id](const tPrimitive& p) { return p.id == id; }),
+        primitives.end());
+  }
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEntry& entry,
+                                   nQXMDBG100::tStatus2& status) {
+  tEventKind kind = entry.kind == tEntryKind::add      ? tEventKind::deploy
+                    : entry.kind == tEntryKind::update ? tEventKind::update
+                                                       : tEventKind::remove;
+  tEventRecord& e = record(s, kind);
+  e.runtime = serial;
+  e.changeList = list.serial;
+  e.primitiveID = entry.id;
+  e.flag = entry.flag;
+  e.environmentKind = entry.environmentKind;
+  e.environmentName = entry.environmentName;
+  e.input = entry.bytes;
+  tPrimitive* deployed = find(entry.id);
+  const tSupervisor* supervisor = entry.kind == tEntryKind::add ? findSupervisor(entry.supervisor.c_str())
+                                  : deployed != nullptr         ? deployed->supervisor
+                                                                : nullptr;
+  if (supervisor != nullptr) e.supervisor = supervisor->name;
+  tDecoded decoded;
+  if (entry.kind == tEntryKind::add && supervisor == nullptr) {
+    e.supervisor = entry.supervisor;
+    setError(status, nQXMRL100::kUnknownSupervisor, kRuntimeFile, __LINE__);
+  } else if (!owns(entry.id) || (entry.kind != tEntryKind::add && deployed == nullptr)) {
+    setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+  } else if (entry.kind == tEntryKind::add && deployed != nullptr) {
+    setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
+  } else if (entry.kind == tEntryKind::remove) {
+    primitives.erase(primitives.begin() + (deployed - primitives.data()));
+  } else if (!decodeSettings(*supervisor, entry.bytes, decoded) || decoded.runtimePrimitiveID != entry.id) {
+    setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
+  } else {
+    e.device = decoded.deviceGUID;
+    e.hasSettings = true;
+    e.settings = decoded;
+    if (entry.kind == tEntryKind::add) {
+      tPrimitive p;
+      p.id = entry.id;
+      p.supervisor = supervisor;
+      primitives.push_back(std::move(p));
+      deployed = &primitives.back();
+    }
+    deployed->decoded = std::move(decoded);
+    deployed->environmentKind = entry.environmentKind;
+    deployed->environmentName = entry.environmentName;
+    if (deployed->decoded.kind == tSettingsKind::nonVolatileStorage && reservation == tReservation::reserved &&
+        !deployed->hasCopy) {
+      deployed->copy = deviceImage(s, deployed->decoded.deviceGUID);
+      deployed->hasCopy = true;
+    }
+  }
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::applyChangeList(nQXMRL100::iRuntimeSpecificationChangeList& changeList,
+                                        nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t injected = 0;
+  tChangeList* list = nullptr;
+  for (tChangeList* candidate : s.changeLists) {
+    if (candidate == &changeList) list = candidate;
+  }
+  if (takeFailure(s, tCall::applyChangeList, injected)) {
+    setError(status, injected, kRuntimeFile, __LINE__);
+  } else if (list == nullptr) {
+    // Only lists of this framework's factory can be applied.
+    setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+  } else {
+    for (const tEntry& entry : list->entries) {
+      applyEntry(s, *list, entry, status);
+      if (status.isFatal()) break;
+    }
+  }
+  tEventRecord& e = record(s, tEventKind::applyChangeList);
+  e.runtime = serial;
+  e.changeList = list != nullptr ? list->serial : 0;
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::step(tEventKind kind, tCall call, bool (*allowed)(tReservation), tReservation next,
+                             nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t injected = 0;
+  if (takeFailure(s, call, injected)) {
+    setError(status, injected, kRuntimeFile, __LINE__);
+  } else if (!allowed(reservation)) {
+    setError(status, nQXMRL100::kRuntimeState, kRuntimeFile, __LINE__);
+  } else {
+    reservation = next;
+    if (next == tReservation::reserved) fillCopies(s);
+    if (next == tReservation::unreserved) dropCopies();
+  }
+  tEventRecord& e = record(s, kind);
+  e.runtime = serial;
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::prepareReserve(nQXMDBG100::tStatus2& status) {
+  step(
+      tEventKind::prepareReserve, tCall::prepareReserve, [](tReservation r) { return r == tReservation::unreserved; },
+      tReservation::prepared, status);
+}
+
+void tSimulatedRuntime::reserve(nQXMDBG100::tStatus2& status) {
+  step(
+      tEventKind::reserve, tCall::reserve, [](tReservation r) { return r == tReservation::prepared; },
+      tReservation::reserved, status);
+}
+
+void tSimulatedRuntime::prepareUnreserve(nQXMDBG100::tStatus2& status) {
+  step(
+      tEventKind::prepareUnreserve, tCall::prepareUnreserve, [](tReservation r) { return r == tReservation::reserved; },
+      tReservation::releasing, status);
+}
+
+void tSimulatedRuntime::unreserve(nQXMDBG100::tStatus2& status) {
+  step(
+      tEventKind::unreserve, tCall::unreserve, [](tReservation r) { return r != tReservation::unreserved; },
+      tReservation::unreserved, status);
+}
+
+void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  reservation = tReservation::unreserved;
+  dropCopies();
+  tEventRecord& e = record(s, tEventKind::recover);
+  e.runtime = serial;
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::storageOperation(tState& s, tPrimitive& p, uint32_t operation,
+                                         nQXMRL100::iControlParameterBlock* input,
+                                         nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
+  tVector<uint8_t>& image = deviceImage(s, p.decoded.deviceGUID);
+  switch (operation) {
+    case kOpWrite:
+    case kOpSet:
+    case kOpRead: {
+      const uint8_t* in = input != nullptr ? input->getData() : nullptr;
+      uint32_t size = input != nullptr ? input->getSize() : 0;
+      if (in == nullptr || size < 6) {
+        setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+        return;
+      }
+      uint32_t address = littleEndian(in, 2);
+      uint32_t length = littleEndian(in + 2, 4);
+      uint64_t expected = operation == kOpRead ? 6 : 6 + static_cast<uint64_t>(length);
+      if (size != expected) {
+        setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+        return;
+      }
+      if (!fitsEEPROM(address, length)) {
+        setError(status, nQXMRL100::kEEPROMOutOfRange, kRuntimeFile, __LINE__);
+        return;
+      }
+      if (operation == kOpRead) {
+        if (length == 0) return;
+        if (output == nullptr) {
+          setError(status, nQXMRL100::kBlockOverflow, kRuntimeFile, __LINE__);
+          return;
+        }
+        output->writeBytes(p.copy.data() + address, length, status);
+        return;
+      }
+      if (length == 0) return;
+      std::memcpy(p.copy.data() + address, in + 6, length);
+      if (operation == kOpWrite) std::memcpy(image.data() + address, in + 6, length);
+      return;
+    }
+    case kOpFlush:
+      image = p.copy;
+      return;
+    case kOpReload:
+      p.copy = image;
+      return;
+    default:
+      return;
+  }
+}
+
+void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
+                                nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tEventRecord& e = record(s, tEventKind::primitiveControl);
+  e.runtime = serial;
+  e.input = blockBytes(input);
+  const uint8_t* op = operation.getData();
+  tPrimitive* p = nullptr;
+  if (op == nullptr || operation.getSize() != 8) {
+    setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+  } else {
+    e.primitiveID = littleEndian(op, 4);
+    e.code = littleEndian(op + 4, 4);
+    p = find(e.primitiveID);
+    if (p == nullptr) setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+  }
+  if (p != nullptr) {
+    e.device = p->decoded.deviceGUID;
+    e.supervisor = p->supervisor->name;
+    int32_t replyCode = 0;
+    tVector<uint8_t> reply;
+    if (reservation != tReservation::reserved) {
+      setError(status, nQXMRL100::kRuntimeState, kRuntimeFile, __LINE__);
+    } else if (takeScript(s, e.device, true, e.code, p->supervisor->name, replyCode, reply)) {
+      applyReply(output, reply, replyCode, kRuntimeFile, __LINE__, status);
+    } else if (p->decoded.kind == tSettingsKind::nonVolatileStorage) {
+      storageOperation(s, *p, e.code, input, output, status);
+    }
+  }
+  e.result = status.code;
+}
+
+void tSimulatedRuntime::getSupervisorClassName(uint32_t id, nQXORB100::tString& name,
+                                               nQXMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const char* found = nullptr;
+  for (const tPrimitive& p : primitives) {
+    if (p.id == id) found = p.supervisor->name;
+  }
+  if (found == nullptr) {
+    setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+    return;
+  }
+  if (!name.assign(found, std::strlen(found))) setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+}
+
+}  // namespace qxmrl
+
+namespace nQXMRL110 {
+
+iRuntime::~iRuntime() = default;
+
+iRuntime* tRuntimeFactory::createRuntime(nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  qxmrl::tState& s = qxmrl::state();
+  uint64_t serial;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int32_t injected = 0;
+    if (qxmrl::takeFailure(s, qxmrl_test::tCall::createRuntime, injected)) {
+      if (injected != 0) qxmrl::setError(status, injected, "tRuntimeFactory", __LINE__);
+      qxmrl::record(s, qxmrl_test::tEventKind::runtimeCreate).result = injected;
+      return nullptr;
+    }
+    serial = ++s.runtimeSerial;
+  }
+  auto* runtime = new qxmrl::tSimulatedRuntime(serial);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::runtimeCreate);
+  e.runtime = runtime != nullptr ? serial : 0;
+  e.result = runtime != nullptr ? 0 : nQXMRL100::kMemoryFull;
+  return runtime;
+}
+
+void tRuntimeFactory::destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2&) noexcept {
+  if (runtime == nullptr) return;
+  qxmrl::tState& s = qxmrl::state();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::record(s, qxmrl_test::tEventKind::runtimeDestroy).runtime =
+        static_cast<qxmrl::tSimulatedRuntime*>(runtime)->serial;
+  }
+  delete runtime;
+}
+
+}  // namespace nQXMRL110
+
+namespace nQXMRL100 {
+
+iRuntimeSpecificationChangeList::~iRuntimeSpecificationChangeList() = default;
+
+iRuntimeSpecificationChangeList* tRuntimeSpecificationChangeListFactory::createChangeList(
+    nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  qxmrl::tState& s = qxmrl::state();
+  uint64_t serial;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int32_t injected = 0;
+    if (qxmrl::takeFailure(s, qxmrl_test::tCall::createChangeList, injected)) {
+      if (injected != 0) qxmrl::setError(status, injected, "tRuntimeSpecificationChangeListFactory", __LINE__);
+      qxmrl::record(s, qxmrl_test::tEventKind::changeListCreate).result = injected;
+      return nullptr;
+    }
+    serial = ++s.changeListSerial;
+  }
+  auto* list = new qxmrl::tChangeList(serial);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::changeListCreate);
+  e.changeList = list != nullptr ? serial : 0;
+  e.result = list != nullptr ? 0 : kMemoryFull;
+  return list;
+}
+
+void tRuntimeSpecificationChangeListFactory::destroyChangeList(iRuntimeSpecificationChangeList* changeList,
+                                                               nQXMDBG100::tStatus2&) noexcept {
+  if (changeList == nullptr) return;
+  qxmrl::tState& s = qxmrl::state();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::record(s, qxmrl_test::tEventKind::changeListDestroy).changeList =
+        static_cast<qxmrl::tChangeList*>(changeList)->serial;
+  }
+  delete changeList;
+}
+
+}  // namespace nQXMRL100

@@ -1,0 +1,104 @@
+#pragma once
+// The simulated runtime and change list behind the framework's interfaces.
+
+#include <cstdint>
+
+#include "qxmrl/changeList.h"
+#include "qxmrl/runtime.h"
+#include "state.h"
+#include "supervisors.h"
+
+namespace qxmrl {
+
+enum class tEntryKind { add, update, remove };
+
+struct tEntry {
+  tEntryKind kind = tEntryKind::add;
+  uint32_t id = 0xFFFFFFFF;
+  tText supervisor;
+  uint32_t environmentKind = 0;
+  tText environmentName;
+  uint32_t flag = 0;
+  tVector<uint8_t> bytes;
+};
+
+class tChangeList final : public nQXMRL100::iRuntimeSpecificationChangeList {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  explicit tChangeList(uint64_t serial) noexcept;
+  ~tChangeList() override;
+
+  void addPrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, const char* supervisorClassName,
+                            const nQXMRL100::tEnvironmentID& environment, nQXMDBG100::tStatus2& status) override;
+  void removePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, nQXMDBG100::tStatus2& status) override;
+  void updatePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings,
+                               const nQXMRL100::tEnvironmentID& environment, uint32_t flag,
+                               nQXMDBG100::tStatus2& status) override;
+  void clear(nQXMDBG100::tStatus2& status) override;
+  void runPostDeploymentStep(nQXMDBG100::tStatus2& status) override;
+  uint32_t getEntryCount() const noexcept override;
+
+  const uint64_t serial;
+  tVector<tEntry> entries;  // guarded by state().mutex
+
+ private:
+  void enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& settings, qxmrl_test::tCall call,
+             qxmrl_test::tEventKind kind, nQXMDBG100::tStatus2& status);
+};
+
+enum class tReservation { unreserved, prepared, reserved, releasing };
+
+struct tPrimitive {
+  uint32_t id = 0;
+  const tSupervisor* supervisor = nullptr;
+  tDecoded decoded;
+  uint32_t environmentKind = 0;
+  tText environmentName;
+  bool hasCopy = false;
+  tVector<uint8_t> copy;  // the working copy of a non-volatile-storage primitive
+};
+
+class tSimulatedRuntime final : public nQXMRL110::iRuntime {
+ public:
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
+  explicit tSimulatedRuntime(uint64_t serial) noexcept;
+  ~tSimulatedRuntime() override;
+
+  uint32_t allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) override;
+  void releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) override;
+  void applyChangeList(nQXMRL100::iRuntimeSpecificationChangeList& changeList, nQXMDBG100::tStatus2& status) override;
+  void prepareReserve(nQXMDBG100::tStatus2& status) override;
+  void reserve(nQXMDBG100::tStatus2& status) override;
+  void prepareUnreserve(nQXMDBG100::tStatus2& status) override;
+  void unreserve(nQXMDBG100::tStatus2& status) override;
+  void recover(nQXMDBG100::tStatus2& status) override;
+  void control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
+               nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) override;
+  void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const override;
+
+  // Guarded by state().mutex.
+  const uint64_t serial;
+  tReservation reservation = tReservation::unreserved;
+  tVector<uint32_t> ids;
+  tVector<tPrimitive> primitives;
+
+  tPrimitive* find(uint32_t id);
+
+ private:
+  bool owns(uint32_t id) const;
+  void fillCopies(tState& s);
+  void dropCopies();
+  // A reservation step: records it, applies an injected failure, checks the
+  // state it starts from and moves to the next one.
+  void step(qxmrl_test::tEventKind kind, qxmrl_test::tCall call, bool (*allowed)(tReservation), tReservation next,
+            nQXMDBG100::tStatus2& status);
+  void applyEntry(tState& s, const tChangeList& list, const tEntry& entry, nQXMDBG100::tStatus2& status);
+  void storageOperation(tState& s, tPrimitive& primitive, uint32_t operation, nQXMRL100::iControlParameterBlock* input,
+                        nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status);
+};
+
+}  // namespace qxmrl

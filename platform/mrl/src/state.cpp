@@ -1,0 +1,106 @@
+#include "state.h"
+
+#include "qxmrl/codes.h"
+
+namespace qxmrl {
+
+namespace {
+
+struct tDefaultClient {
+  uint32_t productNumber;
+  const char* className;
+};
+
+// The catalogue entries of the devices this system drives.
+constexpr tDefaultClient kDefaultCatalogue[] = {
+    {11712, "nQXSLD110::tV31ADriverClient"},  // PCI-V31A
+    {11728, "nQXSLD110::tV31ADriverClient"},  // PXI-V31A
+    {28938, "nQXSLD110::tV31ADriverClient"},  // PXI-V31B
+    {28886, "nQXSLD110::tV31ADriverClient"},  // PXI-V31C
+    {9376, "nQXSLD110::tV22ADriverClient"},   // PCI-V22A
+    {29348, "nQXSLD110::tV22ADriverClient"},  // PCIe-V22A
+    {29527, "nQXSLD110::tV22ADriverClient"},  // PXI-V22A
+    {29492, "nQXSLD110::tV22ADriverClient"},  // USB-V22A
+    {29180, "nQXSLD110::tG50ADriverClient"},  // G50A
+};
+
+}  // namespace
+
+tState& state() {
+  static tState* s = [] {
+    tState* fresh = qxpalu_standin::createImmortal<tState>();
+    resetCatalogue(*fresh);
+    return fresh;
+  }();
+  return *s;
+}
+
+void resetCatalogue(tState& s) {
+  s.catalogue.clear();
+  for (const auto& entry : kDefaultCatalogue)
+    s.catalogue.push_back(tCatalogueEntry{entry.productNumber, entry.className});
+}
+
+tVector<uint8_t>& deviceImage(tState& s, const nQXORB100::tGUID& device) {
+  for (tDevice& d : s.devices) {
+    if (d.guid == device) return d.image;
+  }
+  s.devices.push_back(tDevice{device, tVector<uint8_t>(qxmrl_test::kEEPROMSize, 0)});
+  return s.devices.back().image;
+}
+
+bool takeScript(tState& s, const nQXORB100::tGUID& device, bool primitive, uint32_t key, const char* supervisor,
+                int32_t& code, tVector<uint8_t>& output) {
+  for (auto it = s.scripts.begin(); it != s.scripts.end(); ++it) {
+    if (it->device != device || it->primitive != primitive || it->key != key) continue;
+    if (primitive && it->supervisor != (supervisor != nullptr ? supervisor : "")) continue;
+    code = it->code;
+    output = it->output;
+    if (it->times == 1) {
+      s.scripts.erase(it);
+    } else if (it->times > 1) {
+      --it->times;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code) {
+  tFailure& f = s.failures[static_cast<size_t>(call)];
+  if (f.times == 0) return false;
+  --f.times;
+  code = f.code;
+  return true;
+}
+
+tEventRecord& record(tState& s, qxmrl_test::tEventKind kind) {
+  tEventRecord e;
+  e.sequence = qxpalu_standin::nextEventSequence();
+  e.kind = kind;
+  s.events.push_back(std::move(e));
+  return s.events.back();
+}
+
+void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line) {
+  status.setCode(code, kComponent, file, line);
+}
+
+void applyReply(nQXMRL100::iControlParameterBlock* output, const tVector<uint8_t>& bytes, int32_t code,
+                const char* file, int line, nQXMDBG100::tStatus2& status) {
+  if (!bytes.empty()) {
+    if (output == nullptr) {
+      setError(status, nQXMRL100::kBlockOverflow, file, line);
+      return;
+    }
+    output->writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), status);
+  }
+  if (code != 0) status.setCode(code, kComponent, file, line);
+}
+
+tVector<uint8_t> blockBytes(const nQXMRL100::iControlParameterBlock* block) {
+  if (block == nullptr || block->getData() == nullptr) return {};
+  return tVector<uint8_t>(block->getData(), block->getData() + block->getSize());
+}
+
+}  // namespace qxmrl

@@ -1,0 +1,127 @@
+#pragma once
+// The framework's process-wide state: simulated devices, scripts, injected
+// failures, the catalogue and the recording. Every use holds state().mutex;
+// nothing calls out of the library (into client code) while holding it.
+
+#include <cstdint>
+#include <mutex>
+
+#include "qxmdbg/tStatus2.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/testing.h"
+#include "qxorb/tGUID.h"
+#include "qxpalu/standin.h"
+
+namespace qxmrl {
+
+using qxpalu_standin::tText;
+using qxpalu_standin::tVector;
+
+inline constexpr char kComponent[] = "qxmrlu";
+
+struct tDecoded {
+  qxmrl_test::tSettingsKind kind = qxmrl_test::tSettingsKind::scanListController;
+  uint32_t runtimePrimitiveID = 0;
+  nQXORB100::tGUID deviceGUID;
+  nQXORB100::tGUID identifierDevice;
+  tText identifierClass;
+  uint32_t identifierInstance = 0;
+  tVector<uint16_t> scanList;
+  uint32_t reservedWord = 0;
+  uint32_t genFilesVersion = 0;
+  uint32_t optimizeSwitching = 0;
+  uint32_t mrz[3] = {0, 0, 0};
+  uint32_t firstOhmsOffset = 0;
+  uint32_t scanListID = 0;
+  uint32_t dmaControllerID = 0;
+  uint32_t fifoID = 0;
+  uint32_t triggerID = 0;
+  uint32_t tripPoint = 0;
+  uint32_t transferMode = 0;
+  uint32_t latchTrigger = 0;
+  tVector<uint8_t> bytes;
+};
+
+struct tEventRecord {
+  uint64_t sequence = 0;
+  qxmrl_test::tEventKind kind = qxmrl_test::tEventKind::proxyControl;
+  uint64_t runtime = 0;
+  uint64_t changeList = 0;
+  nQXORB100::tGUID device;
+  uint32_t code = 0;
+  uint32_t primitiveID = 0xFFFFFFFF;
+  int32_t result = 0;
+  tText supervisor;
+  uint32_t environmentKind = 0;
+  tText environmentName;
+  uint32_t flag = 0;
+  tVector<uint8_t> input;
+  bool hasSettings = false;
+  tDecoded settings;
+};
+
+struct tScript {
+  nQXORB100::tGUID device;
+  bool primitive;
+  uint32_t key;  // control code or primitive operation
+  tText supervisor;
+  int32_t code;
+  tVector<uint8_t> output;
+  uint32_t times;  // 0: every call
+};
+
+struct tDevice {
+  nQXORB100::tGUID guid;
+  tVector<uint8_t> image;
+};
+
+struct tCatalogueEntry {
+  uint32_t productNumber;
+  tText className;
+};
+
+struct tFailure {
+  int32_t code = 0;
+  uint32_t times = 0;
+};
+
+inline constexpr size_t kCallCount = static_cast<size_t>(qxmrl_test::tCall::postDeployment) + 1;
+
+class tSimulatedRuntime;
+class tChangeList;
+
+struct tState {
+  std::mutex mutex;
+  tVector<tDevice> devices;
+  tVector<tScript> scripts;
+  tVector<tEventRecord> events;
+  tVector<tCatalogueEntry> catalogue;
+  tFailure failures[kCallCount];
+  tVector<tSimulatedRuntime*> runtimes;
+  tVector<tChangeList*> changeLists;
+  uint64_t runtimeSerial = 0;
+  uint64_t changeListSerial = 0;
+  uint32_t lastPrimitiveID = 0;
+  int proxies = 0;
+};
+
+tState& state();
+
+void resetCatalogue(tState& s);
+// The device's image, made zero-filled on first use.
+tVector<uint8_t>& deviceImage(tState& s, const nQXORB100::tGUID& device);
+// Uses up one answer of the first script of the key; false when none.
+bool takeScript(tState& s, const nQXORB100::tGUID& device, bool primitive, uint32_t key, const char* supervisor,
+                int32_t& code, tVector<uint8_t>& output);
+// Uses up one injected failure of the call; false when none.
+bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code);
+tEventRecord& record(tState& s, qxmrl_test::tEventKind kind);
+
+void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line);
+// Writes a scripted reply: the bytes to the output block, then the code.
+void applyReply(nQXMRL100::iControlParameterBlock* output, const tVector<uint8_t>& bytes, int32_t code,
+                const char* file, int line, nQXMDBG100::tStatus2& status);
+// The bytes a block holds.
+tVector<uint8_t> blockBytes(const nQXMRL100::iControlParameterBlock* block);
+
+}  // namespace qxmrl

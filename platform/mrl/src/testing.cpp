@@ -1,0 +1,198 @@
+#include "qxmrl/testing.h"
+
+#include <cstring>
+
+#include "runtime.h"
+#include "state.h"
+
+namespace qxmrl_test {
+
+namespace {
+
+using qxmrl::tState;
+
+std::string text(const qxmrl::tText& t) { return std::string(t.c_str(), t.size()); }
+
+tDeployedSettings toTest(const qxmrl::tDecoded& d, const char* supervisor, uint32_t environmentKind,
+                         const qxmrl::tText& environmentName) {
+  tDeployedSettings r;
+  r.kind = d.kind;
+  r.supervisor = supervisor != nullptr ? supervisor : "";
+  r.runtimePrimitiveID = d.runtimePrimitiveID;
+  r.environmentKind = environmentKind;
+  r.environmentName = text(environmentName);
+  r.deviceGUID = d.deviceGUID;
+  r.identifier = tIdentifier{d.identifierDevice, text(d.identifierClass), d.identifierInstance};
+  r.scanList.assign(d.scanList.begin(), d.scanList.end());
+  r.reservedWord = d.reservedWord;
+  r.genFilesVersion = d.genFilesVersion;
+  r.optimizeSwitching = d.optimizeSwitching;
+  std::memcpy(r.mrz, d.mrz, sizeof r.mrz);
+  r.firstOhmsOffset = d.firstOhmsOffset;
+  r.scanListID = d.scanListID;
+  r.dmaControllerID = d.dmaControllerID;
+  r.fifoID = d.fifoID;
+  r.triggerID = d.triggerID;
+  r.tripPoint = d.tripPoint;
+  r.transferMode = d.transferMode;
+  r.latchTrigger = d.latchTrigger;
+  r.bytes.assign(d.bytes.begin(), d.bytes.end());
+  return r;
+}
+
+void addScript(const nQXORB100::tGUID& device, bool primitive, uint32_t key, const std::string& supervisor,
+               const tReply& reply) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.scripts.push_back(qxmrl::tScript{device, primitive, key, qxmrl::tText(supervisor.c_str()), reply.code,
+                                     qxmrl::tVector<uint8_t>(reply.output.begin(), reply.output.end()), reply.times});
+}
+
+}  // namespace
+
+void reset() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.devices.clear();
+  s.scripts.clear();
+  s.events.clear();
+  for (auto& f : s.failures) f = qxmrl::tFailure();
+  qxmrl::resetCatalogue(s);
+}
+
+bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vector<uint8_t>& bytes) {
+  if (static_cast<uint64_t>(address) + bytes.size() > kEEPROMSize) return false;
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& image = qxmrl::deviceImage(s, device);
+  if (!bytes.empty()) std::memcpy(image.data() + address, bytes.data(), bytes.size());
+  return true;
+}
+
+std::vector<uint8_t> readEEPROM(const nQXORB100::tGUID& device, uint32_t address, uint32_t length) {
+  if (static_cast<uint64_t>(address) + length > kEEPROMSize) return {};
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& image = qxmrl::deviceImage(s, device);
+  return std::vector<uint8_t>(image.begin() + address, image.begin() + address + length);
+}
+
+std::vector<uint8_t> readWorkingCopy(uint32_t runtimePrimitiveID, uint32_t address, uint32_t length) {
+  if (static_cast<uint64_t>(address) + length > kEEPROMSize) return {};
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
+    qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
+    if (p == nullptr || !p->hasCopy) continue;
+    return std::vector<uint8_t>(p->copy.begin() + address, p->copy.begin() + address + length);
+  }
+  return {};
+}
+
+void scriptControl(const nQXORB100::tGUID& device, uint32_t code, const tReply& reply) {
+  addScript(device, false, code, "", reply);
+}
+
+void scriptPrimitive(const nQXORB100::tGUID& device, const std::string& supervisor, uint32_t operation,
+                     const tReply& reply) {
+  addScript(device, true, operation, supervisor, reply);
+}
+
+void failCall(tCall call, int32_t code, uint32_t times) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.failures[static_cast<size_t>(call)] = qxmrl::tFailure{code, times};
+}
+
+void setClientClass(uint32_t productNumber, const std::string& className) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto& entry : s.catalogue) {
+    if (entry.productNumber == productNumber) {
+      entry.className = className.c_str();
+      return;
+    }
+  }
+  s.catalogue.push_back(qxmrl::tCatalogueEntry{productNumber, qxmrl::tText(className.c_str())});
+}
+
+void removeClientClass(uint32_t productNumber) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto& c = s.catalogue;
+  for (auto it = c.begin(); it != c.end(); ++it) {
+    if (it->productNumber == productNumber) {
+      c.erase(it);
+      return;
+    }
+  }
+}
+
+void resetCatalogue() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::resetCatalogue(s);
+}
+
+std::string clientClass(uint32_t productNumber) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const auto& entry : s.catalogue) {
+    if (entry.productNumber == productNumber) return text(entry.className);
+  }
+  return "";
+}
+
+std::vector<tEvent> events() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<tEvent> result;
+  result.reserve(s.events.size());
+  for (const qxmrl::tEventRecord& r : s.events) {
+    tEvent e;
+    e.sequence = r.sequence;
+    e.kind = r.kind;
+    e.runtime = r.runtime;
+    e.changeList = r.changeList;
+    e.device = r.device;
+    e.code = r.code;
+    e.primitiveID = r.primitiveID;
+    e.result = r.result;
+    e.supervisor = text(r.supervisor);
+    e.environmentKind = r.environmentKind;
+    e.environmentName = text(r.environmentName);
+    e.flag = r.flag;
+    e.input.assign(r.input.begin(), r.input.end());
+    if (r.hasSettings) {
+      e.settings = toTest(r.settings, r.supervisor.c_str(), r.environmentKind, r.environmentName);
+    }
+    result.push_back(std::move(e));
+  }
+  return result;
+}
+
+void clearEvents() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.events.clear();
+}
+
+std::optional<tDeployedSettings> deployedSettings(uint32_t runtimePrimitiveID) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
+    qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
+    if (p != nullptr) return toTest(p->decoded, p->supervisor->name, p->environmentKind, p->environmentName);
+  }
+  return std::nullopt;
+}
+
+tLiveObjects liveObjects() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int ids = 0;
+  for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) ids += static_cast<int>(runtime->ids.size());
+  return tLiveObjects{static_cast<int>(s.runtimes.size()), static_cast<int>(s.changeLists.size()), s.proxies, ids};
+}
+
+}  // namespace qxmrl_test

@@ -1,0 +1,39 @@
+#include <atomic>
+
+#include "qxorb/testing.h"
+#include "qxorb/version.h"
+
+namespace nQXORB100 {
+
+namespace {
+
+std::atomic<uint32_t> gCurrent{kCurrentVersion};
+std::atomic<uint32_t> gOldest{kOldestCompatibleVersion};
+
+}  // namespace
+
+void compareVersion(uint32_t desiredCurrent, uint32_t desiredOldest, int32_t& status, const char*) noexcept {
+  if (status < 0) return;
+  int32_t result = 0;
+  if (desiredCurrent < desiredOldest) {
+    result = -50000;
+  } else if (desiredCurrent < gOldest.load()) {
+    result = -50253;
+  } else if (desiredOldest > gCurrent.load()) {
+    result = -50252;
+  }
+  if (status == 0 || result != 0) status = result;
+}
+
+}  // namespace nQXORB100
+
+namespace qxorb_test {
+
+void setVersionRange(uint32_t current, uint32_t oldestCompatible) {
+  nQXORB100::gCurrent.store(current);
+  nQXORB100::gOldest.store(oldestCompatible);
+}
+
+void resetVersionRange() { setVersionRange(nQXORB100::kCurrentVersion, nQXORB100::kOldestCompatibleVersion); }
+
+}  // namespace qxorb_test

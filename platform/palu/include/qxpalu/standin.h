@@ -1,0 +1,58 @@
+#pragma once
+// Helpers the stand-in libraries share for their own bookkeeping (tables,
+// recordings, scripts). Product code never includes this header.
+//
+// The stand-ins keep their records on malloc, off the platform allocator, so
+// that injected allocation failures hit only what the code under test
+// allocates. Running out of malloc memory halts the process: nothing throws.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "qxpalu/export.h"
+#include "qxpalu/memory.h"
+
+namespace qxpalu_standin {
+
+template <class T>
+struct tMallocAllocator {
+  using value_type = T;
+  tMallocAllocator() noexcept = default;
+  template <class U>
+  tMallocAllocator(const tMallocAllocator<U>&) noexcept {}
+  T* allocate(size_t n) noexcept {
+    void* p = n <= SIZE_MAX / sizeof(T) ? std::malloc(n * sizeof(T) + (n == 0 ? 1 : 0)) : nullptr;
+    if (p == nullptr) ssHalt("stand-in bookkeeping out of memory");
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { std::free(p); }
+  template <class U>
+  bool operator==(const tMallocAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+template <class T>
+using tVector = std::vector<T, tMallocAllocator<T>>;
+using tText = std::basic_string<char, std::char_traits<char>, tMallocAllocator<char>>;
+using tWideText = std::basic_string<wchar_t, std::char_traits<wchar_t>, tMallocAllocator<wchar_t>>;
+
+// A T on malloc that is never destroyed, for tables that other libraries
+// exit handlers may still reach while the process ends. Keep the pointer in a
+// function-local static.
+template <class T>
+T* createImmortal() noexcept {
+  void* block = std::malloc(sizeof(T));
+  if (block == nullptr) ssHalt("stand-in bookkeeping out of memory");
+  return new (block) T();
+}
+
+// Process-wide order of the events the stand-ins record: every recorded event
+// of every stand-in takes the next number, so tests can merge recordings.
+QXPALU_API uint64_t nextEventSequence() noexcept;
+
+}  // namespace qxpalu_standin

@@ -1,0 +1,150 @@
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+#include "qxpalu/package.h"
+#include "qxpalu/standin.h"
+#include "qxpalu/testing.h"
+
+namespace {
+
+constexpr int32_t kRangeInverted = -50000;
+constexpr int32_t kBelowOldest = -50253;
+constexpr int32_t kAboveCurrent = -50252;
+
+struct tEventRecord {
+  int32_t event;
+  qxpalu_standin::tText libraryName;
+  qxpalu_standin::tText buildText;
+  qxpalu_standin::tText hookName;
+  tPkgEventHandler handler;
+};
+
+struct tPackageState {
+  std::mutex mutex;
+  qxpalu_standin::tVector<tEventRecord> events;
+  qxpalu_standin::tVector<int32_t> loadStatuses;
+};
+
+// Never destroyed: unload hooks of other libraries log here while the process
+// exits.
+tPackageState& state() {
+  static tPackageState* s = qxpalu_standin::createImmortal<tPackageState>();
+  return *s;
+}
+
+std::atomic<uint32_t> gCurrent{kPalCurrentVersion};
+std::atomic<uint32_t> gOldest{kPalOldestCompatibleVersion};
+std::atomic<uint64_t> gSequence{0};
+
+const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+void appendNumber(char*& p, uint32_t value) { p += std::snprintf(p, 6, "%u", value); }
+
+}  // namespace
+
+tSSVersion::tText tSSVersion::toString() const noexcept {
+  tText result{};
+  char* p = result.text;
+  appendNumber(p, major());
+  *p++ = '.';
+  appendNumber(p, minor());
+  *p++ = '.';
+  appendNumber(p, update());
+  if (phase() == 0 && build() == 0) return result;
+  const char* letter = nullptr;
+  switch (phase()) {
+    case 4:
+      letter = "d";
+      break;
+    case 8:
+      letter = "a";
+      break;
+    case 10:
+      letter = "b";
+      break;
+    case 12:
+      letter = "f";
+      break;
+    default:
+      break;
+  }
+  if (letter != nullptr) {
+    *p++ = letter[0];
+  } else {
+    *p++ = 'p';
+    appendNumber(p, phase());
+    *p++ = '.';
+  }
+  appendNumber(p, build());
+  return result;
+}
+
+void pkgModulePackageEventLog(int32_t event, const char* libraryName, const char* buildText, const char* hookName,
+                              tPkgEventHandler handler) noexcept {
+  tPackageState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.events.push_back(tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)),
+                                  qxpalu_standin::tText(orEmpty(buildText)), qxpalu_standin::tText(orEmpty(hookName)),
+                                  handler});
+}
+
+void libSetSSPackageClientLoadStatus(int32_t status) noexcept {
+  tPackageState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.loadStatuses.push_back(status);
+}
+
+int32_t palCompareVersion(const tSSVersion& desiredCurrent, const tSSVersion& desiredOldest) noexcept {
+  if (desiredCurrent < desiredOldest) return kRangeInverted;
+  if (desiredCurrent.getPacked() < gOldest.load()) return kBelowOldest;
+  if (desiredOldest.getPacked() > gCurrent.load()) return kAboveCurrent;
+  return 0;
+}
+
+tSSVersion palGetCurrentVersion() noexcept { return tSSVersion(gCurrent.load()); }
+tSSVersion palGetOldestCompatibleVersion() noexcept { return tSSVersion(gOldest.load()); }
+
+bool palStatusIsNonfatal(int32_t status) noexcept { return status >= 0; }
+
+namespace qxpalu_standin {
+
+uint64_t nextEventSequence() noexcept { return gSequence.fetch_add(1) + 1; }
+
+}  // namespace qxpalu_standin
+
+namespace qxpalu_test {
+
+std::vector<tPackageEvent> packageEvents() {
+  tPackageState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<tPackageEvent> result;
+  for (const auto& e : s.events) {
+    result.push_back(tPackageEvent{e.event, std::string(e.libraryName.c_str()), std::string(e.buildText.c_str()),
+                                   std::string(e.hookName.c_str()), e.handler});
+  }
+  return result;
+}
+
+std::vector<int32_t> packageLoadStatuses() {
+  tPackageState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return std::vector<int32_t>(s.loadStatuses.begin(), s.loadStatuses.end());
+}
+
+void clearPackageRecords() {
+  tPackageState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.events.clear();
+  s.loadStatuses.clear();
+}
+
+void setPalVersionRange(uint32_t current, uint32_t oldestCompatible) {
+  gCurrent.store(current);
+  gOldest.store(oldestCompatible);
+}
+
+void resetPalVersionRange() { setPalVersionRange(kPalCurrentVersion, kPalOldestCompatibleVersion); }
+
+}  // namespace qxpalu_test

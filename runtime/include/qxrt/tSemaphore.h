@@ -1,0 +1,53 @@
+#pragma once
+// A POSIX named semaphore ("/" + name), or an unnamed one in the object's own
+// storage. Codes go into a tFixedStatus under this library's component. The
+// calls are as safe across threads and processes as the semaphore itself; the
+// object's fields are not guarded.
+
+#include <semaphore.h>
+
+#include <cstdint>
+
+#include "qxerr/tFixedStatus.h"
+
+class tSemaphore {
+ public:
+  enum tOpenMode : int32_t {
+    kOpenExisting = 0,
+    kOpenOrCreate = 1,
+    kCreateExclusive = 2,  // and own it: close removes the name
+  };
+  static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+
+  tSemaphore() noexcept;
+  // Closes the semaphore when it is open.
+  ~tSemaphore();
+  tSemaphore(const tSemaphore&) = delete;
+  tSemaphore& operator=(const tSemaphore&) = delete;
+
+  // Opens or creates (permissions 0660) the semaphore, closing one held
+  // before. A name longer than 249 characters: -52005 before any system call.
+  // Other failures by errno; the name copy then stays until close.
+  void open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status) noexcept;
+  // True when taken. 0 tries once, kWaitForever waits without limit, anything
+  // else until a CLOCK_REALTIME deadline; a time-out is -52007.
+  bool wait(uint32_t timeoutMs, tFixedStatus& status) noexcept;
+  // Blocks until taken; reports nothing.
+  void waitForever() noexcept;
+  // sem_post's result; -1 when nothing is open.
+  int post() noexcept;
+  // Closes (an unnamed semaphore is destroyed), removes the name when this
+  // object owns it, and frees the name copy.
+  void close() noexcept;
+  // Gives up ownership, then removes the name when there is one.
+  void unlinkName() noexcept;
+
+  bool isOpen() const noexcept { return _sem != nullptr; }
+  bool owner() const noexcept { return _owner; }
+
+ private:
+  sem_t _unnamed;
+  sem_t* _sem;
+  char* _name;  // "/" + name, from malloc; null for an unnamed semaphore
+  bool _owner;
+};

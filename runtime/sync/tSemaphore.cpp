@@ -1,0 +1,168 @@
+#include "qxrt/tSemaphore.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "qxrt/codes.h"
+#include "qxrt/component.h"
+
+namespace {
+
+constexpr char kUnit[] = "tSemaphore";
+constexpr mode_t kPermissions = 0660;
+// "/" + name + NUL must fit in 251 bytes.
+constexpr size_t kMaxNameBytes = 251;
+
+struct tOpenErrno {
+  int error;
+  int32_t codeOpening;   // mode 0 and unknown modes
+  int32_t codeCreating;  // modes 1 and 2
+};
+
+// sem_open failures; anything else is -52008.
+constexpr tOpenErrno kOpenErrors[] = {
+    {EPERM, qxrt::kSoftwareFault, qxrt::kSoftwareFault},
+    {ENOENT, qxrt::kObjectNotFound, qxrt::kInvalidParameter},
+    {EEXIST, qxrt::kObjectNameCollision, qxrt::kObjectNameCollision},
+    {EINVAL, qxrt::kInvalidParameter, qxrt::kInvalidParameter},
+    {ENAMETOOLONG, qxrt::kInvalidParameter, qxrt::kInvalidParameter},
+    {ENFILE, qxrt::kOsFault, qxrt::kOsFault},
+    {EMFILE, qxrt::kOsFault, qxrt::kOsFault},
+    {ENOSPC, qxrt::kOsFault, qxrt::kOsFault},
+    {ENOSYS, qxrt::kFeatureUnsupported, qxrt::kFeatureUnsupported},
+};
+
+struct tWaitErrno {
+  int error;
+  int32_t code;
+};
+
+// sem_wait, sem_trywait and sem_timedwait failures; anything else (an
+// interrupted try included) is -52015.
+constexpr tWaitErrno kWaitErrors[] = {
+    {ETIMEDOUT, qxrt::kTimeout},         {EAGAIN, qxrt::kTimeout},        {EINVAL, qxrt::kInvalidParameter},
+    {ENOSYS, qxrt::kFeatureUnsupported}, {EDEADLK, qxrt::kSoftwareFault},
+};
+
+int32_t openCode(int error, int32_t mode) {
+  for (const auto& row : kOpenErrors) {
+    if (row.error != error) continue;
+    bool creating = mode == tSemaphore::kOpenOrCreate || mode == tSemaphore::kCreateExclusive;
+    return creating ? row.codeCreating : row.codeOpening;
+  }
+  return qxrt::kOsFault;
+}
+
+int32_t waitCode(int error) {
+  for (const auto& row : kWaitErrors) {
+    if (row.error == error) return row.code;
+  }
+  return qxrt::kWaitFailed;
+}
+
+int openFlags(int32_t mode) {
+  switch (mode) {
+    case tSemaphore::kOpenOrCreate:
+      return O_CREAT;
+    case tSemaphore::kCreateExclusive:
+      return O_CREAT | O_EXCL;
+    default:
+      return 0;
+  }
+}
+
+timespec deadlineAfter(uint32_t ms) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  now.tv_sec += ms / 1000;
+  now.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+  if (now.tv_nsec >= 1000000000L) {
+    now.tv_sec += 1;
+    now.tv_nsec -= 1000000000L;
+  }
+  return now;
+}
+
+}  // namespace
+
+tSemaphore::tSemaphore() noexcept : _unnamed(), _sem(nullptr), _name(nullptr), _owner(false) {}
+
+tSemaphore::~tSemaphore() { close(); }
+
+void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status) noexcept {
+  if (status.isError()) return;
+  close();
+  _owner = mode == kCreateExclusive;
+  if (name == nullptr || std::strlen(name) + 2 > kMaxNameBytes) {
+    status.setCode(qxrt::kInvalidParameter, qxrt::kComponent, kUnit, __LINE__);
+    return;
+  }
+  size_t length = std::strlen(name);
+  _name = static_cast<char*>(std::malloc(length + 2));
+  if (_name == nullptr) {
+    status.setCode(qxrt::kMemoryFull, qxrt::kComponent, kUnit, __LINE__);
+    return;
+  }
+  _name[0] = '/';
+  std::memcpy(_name + 1, name, length + 1);
+  sem_t* opened = sem_open(_name, openFlags(mode), kPermissions, initialCount);
+  if (opened == SEM_FAILED) {
+    int error = errno;
+    _owner = false;
+    status.setCode(openCode(error, mode), qxrt::kComponent, kUnit, __LINE__);
+    return;
+  }
+  _sem = opened;
+}
+
+bool tSemaphore::wait(uint32_t timeoutMs, tFixedStatus& status) noexcept {
+  if (status.isError()) return false;
+  int result;
+  if (_sem == nullptr) {
+    result = -1;
+    errno = EINVAL;
+  } else if (timeoutMs == 0) {
+    result = sem_trywait(_sem);
+  } else if (timeoutMs == kWaitForever) {
+    while ((result = sem_wait(_sem)) != 0 && errno == EINTR) {
+    }
+  } else {
+    timespec deadline = deadlineAfter(timeoutMs);
+    while ((result = sem_timedwait(_sem, &deadline)) != 0 && errno == EINTR) {
+    }
+  }
+  if (result == 0) return true;
+  status.setCode(waitCode(errno), qxrt::kComponent, kUnit, __LINE__);
+  return false;
+}
+
+void tSemaphore::waitForever() noexcept {
+  if (_sem == nullptr) return;
+  while (sem_wait(_sem) != 0 && errno == EINTR) {
+  }
+}
+
+int tSemaphore::post() noexcept { return _sem != nullptr ? sem_post(_sem) : -1; }
+
+void tSemaphore::close() noexcept {
+  if (_sem != nullptr) {
+    if (_sem == &_unnamed) {
+      sem_destroy(_sem);
+    } else {
+      sem_close(_sem);
+    }
+    _sem = nullptr;
+  }
+  if (_owner) unlinkName();
+  std::free(_name);
+  _name = nullptr;
+}
+
+void tSemaphore::unlinkName() noexcept {
+  _owner = false;
+  if (_name != nullptr) sem_unlink(_name);
+}

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "mrlTestSupport.h"
+#include "qxmhwcf/testing.h"
+#include "qxmrl/codes.h"
+#include "qxmrl/driverProxy.h"
+#include "qxmrl/testing.h"
+#include "qxpalu/testing.h"
+
+namespace {
+
+using mrltest::guidOf;
+using nQXMDBG100::tStatus2;
+using nQXMRL100::tFixedSizeControlParameterBlock;
+using nQXMRL120::tDriverProxy;
+
+class DriverProxy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qxmrl_test::reset();
+    qxmhwcf_test::clearDevices();
+    qxmhwcf_test::addDevice({guidOf(1), "Dev1", 11728, true});
+    qxmhwcf_test::addDevice({guidOf(2), "Dev2", 29492, false});
+  }
+  void TearDown() override {
+    qxpalu_test::disarm();
+    qxmrl_test::reset();
+    qxmhwcf_test::clearDevices();
+  }
+};
+
+TEST_F(DriverProxy, ControlTwentyFourAnswersTheStoresSimulationMark) {
+  struct tCase {
+    nQXORB100::tGUID device;
+    int32_t mark;
+  };
+  for (const tCase& c : {tCase{guidOf(1), 1}, tCase{guidOf(2), 0}, tCase{guidOf(9), 0}}) {
+    tDriverProxy proxy(c.device, "");
+    tStatus2 status;
+    tFixedSizeControlParameterBlock out(4, status);
+    EXPECT_EQ(proxy.control(24, nullptr, &out, status), 0);
+    EXPECT_EQ(out.readI32(status), c.mark);
+  }
+}
+
+TEST_F(DriverProxy, RecordsEveryCallAndAnswersUnscriptedCodesWithZeroOutput) {
+  tDriverProxy proxy(guidOf(2), "Dev2");
+  tStatus2 status;
+  uint8_t byte = 0xA5;
+  tFixedSizeControlParameterBlock in(&byte, 1);
+  tFixedSizeControlParameterBlock out(8, status);
+  proxy.control(0, &in, nullptr, status);
+  proxy.control(1, nullptr, &out, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(out.readU64(status), 0u);
+
+  // An error status: nothing happens and nothing is recorded.
+  tStatus2 failed;
+  failed.code = -3;
+  EXPECT_EQ(proxy.control(9, nullptr, nullptr, failed), -3);
+
+  auto events = qxmrl_test::events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, qxmrl_test::tEventKind::proxyControl);
+  EXPECT_EQ(events[0].device, guidOf(2));
+  EXPECT_EQ(events[0].code, 0u);
+  EXPECT_EQ(events[0].input, std::vector<uint8_t>{0xA5});
+  EXPECT_LT(events[0].sequence, events[1].sequence);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(2)), (std::vector<uint32_t>{0, 1}));
+}
+
+TEST_F(DriverProxy, ScriptedRepliesAnswerInOrderAndAreUsedUp) {
+  qxmrl_test::scriptControl(guidOf(1), 16, qxmrl_test::failureReply(-233905));
+  qxmrl_test::scriptControl(guidOf(1), 16, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u16(0x0304).bytes(), 2});
+  qxmrl_test::scriptControl(guidOf(1), 24, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().i32(0).bytes(), 0});
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  struct tExpected {
+    uint32_t code;
+    int32_t result;
+    uint16_t output;
+  };
+  const tExpected expected[] = {{16, -233905, 0}, {16, 0, 0x0304}, {16, 0, 0x0304}, {16, 0, 0},
+                                {24, 0, 0},       {24, 0, 0}};  // the script overrides the mark, every time
+  for (const tExpected& e : expected) {
+    tStatus2 status;
+    tFixedSizeControlParameterBlock out(4, status);
+    EXPECT_EQ(proxy.control(e.code, nullptr, &out, status), e.result);
+    EXPECT_EQ(out.readU16(status), e.output);
+  }
+
+  // A reply that does not fit the output block fails without overrunning it.
+  qxmrl_test::scriptControl(guidOf(1), 5, qxmrl_test::tReply{0, std::vector<uint8_t>(8, 0xFF), 1});
+  uint8_t buffer[6] = {};
+  tFixedSizeControlParameterBlock small(buffer, 4);
+  tStatus2 status;
+  proxy.control(5, nullptr, &small, status);
+  EXPECT_EQ(status.code, nQXMRL100::kBlockOverflow);
+  EXPECT_EQ(buffer[4], 0);
+}
+
+TEST_F(DriverProxy, DuplicatesReachTheSameDeviceUnderTheSameName) {
+  tStatus2 status;
+  auto* proxy = new tDriverProxy(guidOf(1), "Dev1");
+  nQXMRL120::iDriverProxy* copy = proxy->duplicate(status);
+  ASSERT_NE(copy, nullptr);
+  delete proxy;
+  EXPECT_EQ(copy->getDeviceGUID(status), guidOf(1));
+  nQXORB100::tString name;
+  copy->getDeviceName(name, status);
+  EXPECT_STREQ(name.data(), "Dev1");
+  copy->control(22, nullptr, nullptr, status);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)), std::vector<uint32_t>{22});
+  EXPECT_EQ(qxmrl_test::liveObjects().proxies, 1);
+  delete copy;
+  EXPECT_EQ(qxmrl_test::liveObjects().proxies, 0);
+
+  // On an error status nothing is asked.
+  status.code = -1;
+  tDriverProxy stack(guidOf(1), "Dev1");
+  EXPECT_EQ(stack.duplicate(status), nullptr);
+  EXPECT_TRUE(stack.getDeviceGUID(status).isNil());
+
+  nQXMDBG100::tStatus2 older;
+  EXPECT_EQ(nQXMRL100::tDriverProxy(guidOf(2)).getDeviceGUID(older), guidOf(2));
+}
+
+TEST_F(DriverProxy, AProxyWhoseNameCouldNotBeCopiedReportsMemoryFull) {
+  qxpalu_test::failAllocation(1);
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  qxpalu_test::disarm();
+  tStatus2 status;
+  proxy.control(24, nullptr, nullptr, status);
+  EXPECT_EQ(status.code, nQXMRL100::kMemoryFull);
+  EXPECT_TRUE(qxmrl_test::events().empty());
+
+  tDriverProxy fine(guidOf(1), "Dev1");
+  tStatus2 duplicated;
+  qxpalu_test::failAllocation(1);
+  EXPECT_EQ(fine.duplicate(duplicated), nullptr);
+  qxpalu_test::disarm();
+  EXPECT_EQ(duplicated.code, nQXMRL100::kMemoryFull);
+}
+
+TEST_F(DriverProxy, ProxiesOfManyThreadsRecordEveryCall) {
+  std::vector<std::thread> threads;
+  for (uint8_t t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      tDriverProxy proxy(guidOf(static_cast<uint8_t>(20 + t)), "");
+      for (uint32_t i = 0; i < 200; ++i) {
+        tStatus2 status;
+        proxy.control(i, nullptr, nullptr, status);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (uint8_t t = 0; t < 4; ++t) EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(static_cast<uint8_t>(20 + t))).size(), 200u);
+}
+
+}  // namespace
