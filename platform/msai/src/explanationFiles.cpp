@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace qxmsai {
 namespace {
@@ -90,14 +89,9 @@ bool findInFile(const tText& path, int32_t code, tWideText& text) {
 bool findInDirectory(const tText& directory, int32_t code, tWideText& text) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return false;
-  std::vector<tText, tCrtAllocator<tText>> names;
-  try {
-    while (dirent* entry = readdir(dir)) {
-      if (hasExplanationExtension(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-  } catch (...) {
-    closedir(dir);
-    throw;
+  qxpalu_standin::tVector<tText> names;
+  while (dirent* entry = readdir(dir)) {
+    if (hasExplanationExtension(entry->d_name)) names.emplace_back(entry->d_name);
   }
   closedir(dir);
   std::sort(names.begin(), names.end());

@@ -2,11 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <new>
 #include <set>
+#include <utility>
 
 #include "explanationFiles.h"
 #include "qxmsai/testing.h"
@@ -25,18 +24,13 @@ constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanes
 // the pointers without owning them.
 struct tTextStore {
   std::mutex mutex;
-  std::set<tWideText, std::less<>, qxmsai::tCrtAllocator<tWideText>> texts;
+  std::set<tWideText, std::less<>, qxpalu_standin::tMallocAllocator<tWideText>> texts;
   tText configPath = kShareDirConfig;
 };
 
-// Never destroyed: texts outlive every caller. Built on the C allocator like
-// everything else here.
+// Never destroyed: the texts outlive every caller.
 tTextStore& store() {
-  static tTextStore* instance = [] {
-    void* memory = std::malloc(sizeof(tTextStore));
-    if (memory == nullptr) std::abort();
-    return new (memory) tTextStore();
-  }();
+  static tTextStore* instance = qxpalu_standin::createImmortal<tTextStore>();
   return *instance;
 }
 
@@ -69,17 +63,11 @@ tText sharedDirectory() {
 // The language's directory below `root`, then English.
 const wchar_t* lookUp(const tText& root, int32_t code, nQXMSAI100::tStatusStringLanguage language,
                       nQXMDBG100::tStatus2& status) noexcept {
-  try {
-    int32_t index = language >= 0 && language < 6 ? language : 0;
-    tWideText text;
-    for (int32_t candidate : {index, 0}) {
-      if (qxmsai::findInDirectory(root + kLanguageDirs[candidate] + "/", code, text)) return keep(std::move(text));
-      if (candidate == 0) break;
-    }
-    status.setCode(nQXMSAI100::kStatusStringNotFound, kComponent, "statusString", __LINE__);
-  } catch (...) {
-    status.setCode(nQXMSAI100::kStatusStringMemoryFull, kComponent, "statusString", __LINE__);
-  }
+  int32_t index = language >= 0 && language < 6 ? language : 0;
+  tWideText text;
+  if (qxmsai::findInDirectory(root + kLanguageDirs[index] + "/", code, text)) return keep(std::move(text));
+  if (index != 0 && qxmsai::findInDirectory(root + kLanguageDirs[0] + "/", code, text)) return keep(std::move(text));
+  status.setCode(nQXMSAI100::kStatusStringNotFound, kComponent, "statusString", __LINE__);
   return nullptr;
 }
 
@@ -94,27 +82,13 @@ const wchar_t* MAPIGetStatusString(const wchar_t* directory, int32_t code, tStat
     status.setCode(kStatusStringNotFound, kComponent, "statusString", __LINE__);
     return nullptr;
   }
-  tText root;
-  try {
-    root = qxmsai::encodeUtf8(directory);
-  } catch (...) {
-    status.setCode(kStatusStringMemoryFull, kComponent, "statusString", __LINE__);
-    return nullptr;
-  }
-  return lookUp(root, code, language, status);
+  return lookUp(qxmsai::encodeUtf8(directory), code, language, status);
 }
 
 const wchar_t* MAPIGetStatusString(int32_t code, tStatusStringLanguage language,
                                    nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
-  tText root;
-  try {
-    root = sharedDirectory() + "/errors/";
-  } catch (...) {
-    status.setCode(kStatusStringMemoryFull, kComponent, "statusString", __LINE__);
-    return nullptr;
-  }
-  return lookUp(root, code, language, status);
+  return lookUp(sharedDirectory() + "/errors/", code, language, status);
 }
 
 }  // namespace nQXMSAI100

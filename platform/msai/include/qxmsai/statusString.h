@@ -21,8 +21,9 @@
 // language, and a text missing in its language, uses "English".
 //
 // Results are immutable texts that stay valid until the process ends, or
-// null. Every call is thread-safe. A call does nothing and returns null when
-// the status already holds an error.
+// null; they are kept on malloc, off the platform allocator, because they are
+// never freed. Every call is thread-safe. A call does nothing and returns null
+// when the status already holds an error.
 
 #include <cstdint>
 
@@ -35,8 +36,6 @@ using tStatusStringLanguage = int32_t;
 
 // The searched directory holds no text for the code.
 inline constexpr int32_t kStatusStringNotFound = -200235;
-// The service ran out of memory.
-inline constexpr int32_t kStatusStringMemoryFull = -50352;
 
 // The driver's message files: `directory` (a path ending in "/") followed by
 // the language directory. Null and kStatusStringNotFound when no file there
