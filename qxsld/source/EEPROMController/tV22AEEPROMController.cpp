@@ -1,0 +1,68 @@
+#include "EEPROMController/tV22AEEPROMController.h"
+
+#include "EEPROMController/addressTables.h"
+#include "codes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxrt/component.h"
+
+namespace nQXSLD110 {
+
+namespace {
+
+namespace layout = nQXDMMCAPS000::layoutPosition;
+using eeprom::tAddend;
+
+constexpr const char* kSourceFile = "source/EEPROMController/tV22AEEPROMController";
+
+enum tSourceLine : int32_t {
+  kLineVersionBelowSupported = 72,
+  kLineFieldNotSupported = 149,
+  kLineVersionOutOfRange = 154,
+};
+
+uint16_t refuse(nQXMDBG100::tStatus2& status, int32_t line) noexcept {
+  status.setCode(kEEPROMFieldNotSupported, qxrt::kComponent, kSourceFile, line);
+  return 0;
+}
+
+}  // namespace
+
+tV22AEEPROMController::~tV22AEEPROMController() = default;
+
+uint16_t tV22AEEPROMController::getAreaBaseAddress(uint32_t section, uint32_t, uint32_t, uint32_t, uint32_t) {
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapabilityRecord();
+  if (caps == nullptr) return 0;
+  const uint32_t entry = section == caps->eepromLayout[layout::kExtCalArea] ? 12 : 45;
+  return static_cast<uint16_t>(caps->eepromAddressTable[entry]);
+}
+
+uint16_t tV22AEEPROMController::computeConstantOffset(uint32_t majorVersion, uint32_t section, uint32_t field,
+                                                      uint32_t i, uint32_t j, uint32_t k,
+                                                      nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapabilityRecord();
+  if (caps == nullptr) return refuse(status, kLineFieldNotSupported);
+  const int32_t row = caps->getRowIndex(i, j, k);
+  if (majorVersion < 100 || majorVersion > 104) return refuse(status, kLineVersionOutOfRange);
+  if (majorVersion <= 103) return refuse(status, kLineVersionBelowSupported);
+
+  const int32_t position = caps->getLayoutPosition(field);
+  if (position < 0 || position > 45) return refuse(status, kLineFieldNotSupported);
+  const eeprom::tPositionRule& rule = eeprom::kV22ARules[static_cast<size_t>(position)];
+  uint32_t entry = 0;
+  if (!rule.known || !eeprom::entryValue(caps->eepromAddressTable, position, entry)) {
+    return refuse(status, kLineFieldNotSupported);
+  }
+
+  int64_t addend = 0;
+  if (rule.addend == tAddend::sharedRow4) {
+    // A triple that is no row has no shared constants to point at.
+    if (row < 0) return refuse(status, kLineFieldNotSupported);
+    addend = 4 * int64_t{caps->getSharedConstantPosition(static_cast<uint32_t>(row))};
+  }
+  return eeprom::wrapAddress(int64_t{getAreaBaseAddress(section, field, i, j, k)} + entry + addend);
+}
+
+}  // namespace nQXSLD110
+
+QX_DEFINE_CLASS(nQXSLD110::tV22AEEPROMController, "nQXSLD110::tV22AEEPROMController", nQXSLD110::tEEPROMController)

@@ -1,0 +1,234 @@
+#include "driver/tDMMDriverClient.h"
+
+#include <cstring>
+
+#include "codes.h"
+#include "driver/controlCodes.h"
+#include "qxcal/iCalibrationTemperature.h"
+#include "qxdmmcaps/lookups.h"
+#include "qxerr/tFixedStatus.h"
+#include "qxmhwcf/tMHWConfiguration.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "qxorb/codes.h"
+#include "qxrt/component.h"
+#include "qxrt/nString.h"
+#include "qxstd/String.h"
+
+namespace nQXSLD110 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/driver/tDMMDriverClient";
+
+enum tSourceLine : int32_t {
+  kLineDeviceReset = 190,
+  kLineDisableDriver = 242,
+  kLineEnableDriver = 260,
+  kLineUnknownAttribute = 347,
+  // The device name could not be copied for its conversion.
+  kLineNameCopy = 120,
+};
+
+void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
+  status.setCode(code, qxrt::kComponent, kSourceFile, line);
+}
+
+// The merge rule on plain int32 statuses: a code reaches `status` when it
+// holds 0, or a warning and the code is an error.
+void mergeCode(int32_t& status, int32_t code) noexcept {
+  if (code != 0 && (status == 0 || (code < 0 && status > 0))) status = code;
+}
+
+// Deletes an object created by name through its class, under a status of its
+// own that is merged into `status`.
+void deleteThroughClass(nQXORB100::tObject* object, int32_t& status) noexcept {
+  int32_t scratch = 0;
+  object->getClass(scratch).deleteInstance(object, scratch);
+  mergeCode(status, scratch);
+}
+
+}  // namespace
+
+tDMMDriverClient::~tDMMDriverClient() {
+  delete _driverProxy;
+  _driverProxy = nullptr;
+  nQXMDBG100::tStatus2 discarded;
+  tDMMDriverClient::releaseCalibrationManager(discarded);
+}
+
+void tDMMDriverClient::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  nQXMRL120::iDriverProxy* duplicate = proxy.duplicate(status);
+  if (duplicate == nullptr) return;
+  delete _driverProxy;
+  _driverProxy = duplicate;
+
+  nQXMRL100::tFixedSizeControlParameterBlock simulated(4, status);
+  _driverProxy->control(kControlIsSimulated, nullptr, &simulated, status);
+  _simulated = simulated.readI32(status);
+
+  _deviceGUID = proxy.getDeviceGUID(status);
+
+  nQXORB100::tString name;
+  _driverProxy->getDeviceName(name, status);
+  if (status.isFatal()) return;
+  qxstd::string narrowName;
+  if (!narrowName.assign(name.data(), name.size())) {
+    setError(status, kMemoryFull, kLineNameCopy);
+    return;
+  }
+  qxstd::wstring wideName;
+  tFixedStatus conversion = tFixedStatus::make();
+  nString::localeToWide(narrowName, wideName, conversion);
+  if (conversion.code != 0) {
+    status.setCode(static_cast<int32_t>(conversion.code), conversion.component, conversion.file,
+                   static_cast<int32_t>(conversion.line));
+  }
+
+  nQXMHWCF100::tMHWConfiguration* configuration =
+      nQXMHWCF100::tMHWConfiguration::initialize(wideName.c_str(), 0, status);
+  if (status.isNotFatal()) {
+    configuration->getDeviceConfiguration().getProductNumber(_deviceGUID, _productNumber, status);
+    _caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(_productNumber));
+  }
+  // Closed whenever it was opened, so an error after the opening leaks nothing.
+  if (configuration != nullptr) {
+    nQXMDBG100::tStatus2 closing;
+    nQXMHWCF100::tMHWConfiguration::finalize(configuration, closing);
+    status.merge(closing);
+  }
+}
+
+void tDMMDriverClient::selfTest(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_calibrationManager == nullptr) {
+    _calibrationManager = createCalibrationManager(kCalibrationManagerClassName, status.code);
+    if (status.isFatal() || _calibrationManager == nullptr) return;
+    initializeCalibrationManager(status);
+  }
+  _calibrationManager->selfTest(status);
+}
+
+void tDMMDriverClient::deviceReset(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  sendControl(kControlDeviceReset, kLineDeviceReset, status);
+  if (status.isFatal()) return;
+  reinitializeDevice(status);
+}
+
+nQXORB100::tObject* tDMMDriverClient::queryInterface(const nQXORB100::tClass& cls, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  int32_t lookup = 0;
+  const nQXORB100::tClass own[] = {
+      nQXMRL100::iDriverClient::staticGetClass(lookup),
+      nQXMRL100::iDriverClientCompatibilityAdapter::staticGetClass(lookup),
+      nQXCAL100::iCalibrationManagerBroker::staticGetClass(lookup),
+      nQXDCL100::iDeviceAttributes::staticGetClass(lookup),
+      nQXMXRPCServer100::iNetworkVersion::staticGetClass(lookup),
+  };
+  for (const nQXORB100::tClass& candidate : own) {
+    if (cls == candidate) return static_cast<nQXORB100::tObject*>(this);
+  }
+  if (cls == nQXCAL100::iCalibrationTemperature::staticGetClass(lookup)) {
+    iDMMCalibrationManager* manager = getCalibrationManager(status);
+    return manager != nullptr ? manager->___ORBGetTObject() : nullptr;
+  }
+  return nullptr;
+}
+
+void tDMMDriverClient::disableDriver(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  sendControl(kControlDisableDriver, kLineDisableDriver, status);
+}
+
+void tDMMDriverClient::enableDriver(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  sendControl(kControlEnableDriver, kLineEnableDriver, status);
+}
+
+nQXMRL120::iDriverProxy* tDMMDriverClient::getDriverProxyPtr(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  return _driverProxy;
+}
+
+iDMMCalibrationManager* tDMMDriverClient::getCalibrationManager(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  if (_calibrationManager != nullptr) return _calibrationManager;
+  _calibrationManager = createCalibrationManager(kCalibrationManagerClassName, status.code);
+  if (_calibrationManager != nullptr) initializeCalibrationManager(status);
+  return _calibrationManager;
+}
+
+void tDMMDriverClient::releaseCalibrationManager(nQXMDBG100::tStatus2& status) {
+  if (_calibrationManager == nullptr) return;
+  nQXORB100::tObject* object = _calibrationManager->___ORBGetTObject();
+  _calibrationManager = nullptr;
+  if (status.isNotFatal()) {
+    object->getClass(status.code).deleteInstance(object, status.code);
+    return;
+  }
+  // Under the caller's error the registry would delete nothing, and the
+  // forgotten manager would leak; the error stays.
+  deleteThroughClass(object, status.code);
+}
+
+void tDMMDriverClient::getDeviceAttribute(uint32_t attributeID, uint32_t, nQXAVL100::tAttributeValue& value,
+                                          nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (attributeID == kAttrCalEEPROMDigest) {
+    getCalEEPROMDigest(value, status);
+    return;
+  }
+  setError(status, kAttributeNotSupported, kLineUnknownAttribute);
+}
+
+void tDMMDriverClient::getCurrentNetworkVersion(tSSVersion& version, int32_t& status) const {
+  if (status < 0) return;
+  version = tSSVersion(kNetworkVersion);
+}
+
+void tDMMDriverClient::getOldestCompatibleNetworkVersion(tSSVersion& version, int32_t& status) const {
+  if (status < 0) return;
+  version = tSSVersion(kNetworkVersion);
+}
+
+void tDMMDriverClient::getProductName(nQXORB100::tString& name, int32_t& status) const {
+  if (status < 0) return;
+  if (!name.assign(kProductName, std::strlen(kProductName))) status = kMemoryFull;
+}
+
+int32_t tDMMDriverClient::isSimulated(nQXMDBG100::tStatus2&) const { return _simulated; }
+
+// Placeholder until the digest exists: the attribute is reported as not
+// available, as an unknown attribute is.
+void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue&, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  setError(status, kAttributeNotSupported, kLineUnknownAttribute);
+}
+
+iDMMCalibrationManager* tDMMDriverClient::createCalibrationManager(const char* className, int32_t& status) noexcept {
+  if (status < 0) return nullptr;
+  nQXORB100::tClass cls = nQXORB100::tClass::forName(className, status);
+  nQXORB100::tObject* instance = cls.newInstance(status);
+  if (instance != nullptr) {
+    void* manager = instance->___CPPKRLDynamicCast(&iDMMCalibrationManager::___classID);
+    if (manager != nullptr) return static_cast<iDMMCalibrationManager*>(manager);
+  }
+  if (status >= 0) status = nQXORB100::kWrongClass;
+  if (instance != nullptr) deleteThroughClass(instance, status);
+  return nullptr;
+}
+
+void tDMMDriverClient::sendControl(uint32_t code, int32_t line, nQXMDBG100::tStatus2& status) {
+  if (_driverProxy == nullptr) {
+    setError(status, kMissingResource, line);
+    return;
+  }
+  _driverProxy->control(code, nullptr, nullptr, status);
+}
+
+}  // namespace nQXSLD110
+
+QX_DEFINE_ABSTRACT_CLASS(nQXSLD110::tDMMDriverClient, "nQXSLD110::tDMMDriverClient", nQXMRL120::iDriverClient,
+                         nQXMRL100::iDriverClientCompatibilityAdapter, nQXCAL100::iCalibrationManagerBroker,
+                         nQXDCL100::iDeviceAttributes, nQXMXRPCServer100::iNetworkVersion)

@@ -1,0 +1,16 @@
+#include "libraryVersion.h"
+
+#include "qxcommon/libraryVersion.h"
+
+namespace nQXSLD110 {
+
+void getCurrentVersion(int32_t& result) noexcept { qxcommon::getCurrentVersion(result); }
+
+void getOldestCompatibleVersion(int32_t& result) noexcept { qxcommon::getOldestCompatibleVersion(result); }
+
+void compareVersion(const tSSVersion& desiredCurrent, const tSSVersion& desiredOldest, int32_t& status,
+                    const char* component) noexcept {
+  qxcommon::compareVersion(desiredCurrent, desiredOldest, status, component);
+}
+
+}  // namespace nQXSLD110

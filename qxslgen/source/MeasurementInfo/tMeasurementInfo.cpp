@@ -1,0 +1,303 @@
+#include "MeasurementInfo/tMeasurementInfo.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "MeasurementInfo/tSharedMRZNames.h"
+#include "generator.h"
+#include "qxslgen/attributeIds.h"
+#include "qxslgen/valueTraces.h"
+
+namespace nQXSLGEN300 {
+
+namespace {
+
+constexpr char kStatusSource[] = "qxslgen/source/MeasurementInfo/tMeasurementInfo";
+constexpr int32_t kLineCloneIncomplete = 190;
+
+constexpr char kTraceSource[] = "source/MeasurementInfo/tMeasurementInfo";
+constexpr char kTraceSourceV31A[] = "source/MeasurementInfo/tMeasurementInfoV31A";
+constexpr char kTraceSourceV31C[] = "source/MeasurementInfo/tMeasurementInfoV31C";
+constexpr char kTraceSourceV22A[] = "source/MeasurementInfo/tMeasurementInfoV22A";
+
+constexpr int32_t kFirstI32 = kMIMode;
+constexpr int32_t kLastI32 = kMIltcAD2440Ratio;
+constexpr int32_t kFirstF64 = kMISwitchTime;
+constexpr int32_t kLastF64 = kMIInterleaveTime;
+// One slot more than ids, as the name tables have one row more.
+constexpr size_t kI32Slots = 23;
+constexpr size_t kF64Slots = 11;
+
+// Names of ids 1 to 22 and the end marker.
+constexpr const char* kI32Names[] = {
+    "kMIMode",
+    "kMIRange",
+    "kMIInputZ",
+    "kMIAutoZero",
+    "kMIOhmsOffset",
+    "kMIVMC",
+    "kMISA",
+    "kMISync",
+    "kMIADCCal",
+    "kMIRepeatCount",
+    "kMIReturnAZMeasurement",
+    "kMIDecimationType",
+    "kMIDecimationRate",
+    "kMIInterleaveCount",
+    "kMINumHostAverages",
+    "kMIWindowType",
+    "kMIDataTransferWidth",
+    "kMIPowerVoltageRange",
+    "kMICalcMode",
+    "kMIHostMode",
+    "kMIADCSamples",
+    "kMIltcAD2440Ratio",
+    "kMII32InvalidAttr",
+};
+static_assert(std::size(kI32Names) == kI32Slots);
+
+// Names of ids 23 to 32 and the end marker.
+constexpr const char* kF64Names[] = {
+    "kMISwitchTime",          "kMISwitchTimeFromSwitch",
+    "kMISettleTime",          "kMISettleTimeFromSwitch",
+    "kMIMeasureTime",         "kMIACMinFreq",
+    "kMIACMaxFreq",           "kMIResolution",
+    "kMIPowerlineFreq",       "kMIInterleaveTime",
+    "kMIF64InvalidAttribute",
+};
+static_assert(std::size(kF64Names) == kF64Slots);
+
+bool isI32(int32_t id) { return id >= kFirstI32 && id <= kLastI32; }
+bool isF64(int32_t id) { return id >= kFirstF64 && id <= kLastF64; }
+
+tSharedMRZNames& sharedNames() {
+  static tSharedMRZNames names;
+  return names;
+}
+
+}  // namespace
+
+tMeasurementInfo::tMeasurementInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status)
+    : _f64(nullptr), _i32(nullptr), _caps(caps) {
+  if (failed(status)) return;
+  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &status.code));
+  if (_f64 == nullptr) return;
+  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &status.code));
+  if (_i32 == nullptr) return;
+  std::memset(_f64, 0, kF64Slots * sizeof(double));
+  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
+  reset(status);
+}
+
+tMeasurementInfo::tMeasurementInfo(const tMeasurementInfo& source)
+    : iMeasurementInfo(), _f64(nullptr), _i32(nullptr), _caps(source._caps) {
+  tStatus2 own;
+  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &own.code));
+  if (_f64 == nullptr) return;
+  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &own.code));
+  if (_i32 == nullptr) return;
+  std::memset(_f64, 0, kF64Slots * sizeof(double));
+  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
+  copyFrom(const_cast<tMeasurementInfo&>(source), own);
+}
+
+tMeasurementInfo::~tMeasurementInfo() {
+  _memDelete(_i32);
+  _memDelete(_f64);
+}
+
+void tMeasurementInfo::setI32(int32_t id, int32_t value, tStatus2& status) {
+  if (failed(status) || _i32 == nullptr || !isI32(id)) return;
+  _i32[id - kFirstI32] = value;
+}
+
+void tMeasurementInfo::setF64(int32_t id, double value, tStatus2& status) {
+  if (failed(status) || _f64 == nullptr || !isF64(id)) return;
+  _f64[id - kFirstF64] = value;
+}
+
+int32_t tMeasurementInfo::getI32(int32_t id, tStatus2& status) {
+  if (failed(status) || _i32 == nullptr || !isI32(id)) return 0;
+  return _i32[id - kFirstI32];
+}
+
+double tMeasurementInfo::getF64(int32_t id, tStatus2& status) {
+  if (failed(status) || _f64 == nullptr || !isF64(id)) return 0.0;
+  return _f64[id - kFirstF64];
+}
+
+void tMeasurementInfo::reset(tStatus2& status) {
+  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, 0, status);
+  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, 0.0, status);
+}
+
+const char* tMeasurementInfo::getI32AttributeName(int32_t id, tStatus2& status) {
+  if (failed(status) || id < kFirstI32 || id > kMII32InvalidAttr) return "";
+  return kI32Names[id - kFirstI32];
+}
+
+const char* tMeasurementInfo::getF64AttributeName(int32_t id, tStatus2& status) {
+  if (failed(status) || id < kFirstF64 || id > kMIF64InvalidAttribute) return "";
+  return kF64Names[id - kFirstF64];
+}
+
+tMeasurementInfo& tMeasurementInfo::assign(iMeasurementInfo& other) {
+  if (&other == static_cast<iMeasurementInfo*>(this)) return *this;
+  tStatus2 own;
+  copyFrom(other, own);
+  return *this;
+}
+
+void tMeasurementInfo::copyFrom(iMeasurementInfo& other, tStatus2& status) {
+  if (failed(status)) return;
+  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, other.getI32(id, status), status);
+  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, other.getF64(id, status), status);
+  _caps = other.getDMMCaps();
+}
+
+template <class T>
+iMeasurementInfo* tMeasurementInfo::cloneAs(const T& self, tStatus2& status) {
+  if (failed(status)) return nullptr;
+  T* copy = make<T>(status, self);
+  if (copy == nullptr) return nullptr;
+  if (!copy->complete()) {
+    delete copy;
+    record(status, kMemoryFull, kStatusSource, kLineCloneIncomplete);
+    return nullptr;
+  }
+  return copy;
+}
+
+iMeasurementInfo* tMeasurementInfo::clone(tStatus2& status) { return cloneAs(*this, status); }
+iMeasurementInfo* tMeasurementInfoV31A::clone(tStatus2& status) { return cloneAs(*this, status); }
+iMeasurementInfo* tMeasurementInfoV31C::clone(tStatus2& status) { return cloneAs(*this, status); }
+iMeasurementInfo* tMeasurementInfoV22A::clone(tStatus2& status) { return cloneAs(*this, status); }
+
+// ---- trace
+
+template <class Lines>
+void tMeasurementInfo::traceBlock(tTrace& stream, int32_t nested, const char* className, const char* file,
+                                  Lines lines) {
+  if (nested == 0) {
+    stream.put(className).put(":").endl();
+    prefix(stream, file, __LINE__, kBlockOpen).put("{").endl();
+  }
+  traceBaseLines(stream);
+  lines();
+  if (nested == 0) prefix(stream, file, __LINE__, kBlockClose).put("} End ").put(className);
+}
+
+void tMeasurementInfo::traceBaseLines(tTrace& stream) {
+  tStatus2 own;
+  const char* f = kTraceSource;
+  tMRZNameCopy names;
+  sharedNames().lookUp(_caps, getI32(kMIMode, own), getI32(kMIRange, own), getI32(kMIInputZ, own), names);
+  auto time = [&](const char* label, int32_t id) {
+    prefix(stream, f, __LINE__, kBlockContinue).put(label).putf("%9.7f", getF64(id, own)).endl();
+  };
+  auto flag = [&](const char* label, int32_t id) {
+    prefix(stream, f, __LINE__, kBlockContinue).put(label).put(flagText(getI32(id, own))).endl();
+  };
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("mode = ")
+      .put(names.mode)
+      .put(" (")
+      .put(getI32(kMIMode, own))
+      .put(")")
+      .endl();
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("range = ")
+      .put(names.range)
+      .put(" (")
+      .put(getI32(kMIRange, own))
+      .put(")")
+      .endl();
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("inputImpedance = ")
+      .put(names.third)
+      .put(" (")
+      .put(getI32(kMIInputZ, own))
+      .put(")")
+      .endl();
+  time("Switching Time = ", kMISwitchTime);
+  time("Switching Time From Switch = ", kMISwitchTimeFromSwitch);
+  time("Settling Time = ", kMISettleTime);
+  time("Settling Time From Switch = ", kMISettleTimeFromSwitch);
+  time("Measurement Time = ", kMIMeasureTime);
+  flag("VMC = ", kMIVMC);
+  flag("SA = ", kMISA);
+  flag("Sync = ", kMISync);
+  time("AC Minimum Frequency = ", kMIACMinFreq);
+  time("AC Maximum Frequency = ", kMIACMaxFreq);
+  prefix(stream, f, __LINE__, kBlockContinue).put("Repeat Count = ").put(getI32(kMIRepeatCount, own)).endl();
+  time("Resolution = ", kMIResolution);
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("PowerLine Freq = ")
+      .putf("%6.2f", getF64(kMIPowerlineFreq, own))
+      .endl();
+}
+
+void tMeasurementInfo::traceV31xLines(tTrace& stream, const char* f) {
+  tStatus2 own;
+  auto flag = [&](const char* label, int32_t id) {
+    prefix(stream, f, __LINE__, kBlockContinue).put(label).put(flagText(getI32(id, own))).endl();
+  };
+  tAZTypeTrace azType(getI32(kMIAutoZero, own));
+  prefix(stream, f, __LINE__, kBlockContinue).put(azType).endl();
+  flag("OCO = ", kMIOhmsOffset);
+  flag("ADC Cal = ", kMIADCCal);
+  tDecimationTypeTrace decimation(getI32(kMIDecimationType, own), getI32(kMIDecimationRate, own));
+  prefix(stream, f, __LINE__, kBlockContinue).put(decimation).endl();
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("Interleave Time = ")
+      .putf("%9.7f", getF64(kMIInterleaveTime, own))
+      .endl();
+  prefix(stream, f, __LINE__, kBlockContinue).put("Interleave Count = ").put(getI32(kMIInterleaveCount, own)).endl();
+  prefix(stream, f, __LINE__, kBlockContinue)
+      .put("Number Of Host Averages = ")
+      .put(getI32(kMINumHostAverages, own))
+      .endl();
+  tWindowTypeTrace window(getI32(kMIWindowType, own));
+  prefix(stream, f, __LINE__, kBlockContinue).put(window).endl();
+  tDataTransferWidthTrace width(getI32(kMIDataTransferWidth, own));
+  prefix(stream, f, __LINE__, kBlockContinue).put(width).endl();
+  flag("Return AZ Measurement = ", kMIReturnAZMeasurement);
+  flag("Host mode = ", kMIHostMode);
+}
+
+void tMeasurementInfo::traceNested(tTrace& stream, int32_t nested) {
+  traceBlock(stream, nested, "tMeasurementInfo", kTraceSource, [] {});
+}
+
+void tMeasurementInfoV31A::traceNested(tTrace& stream, int32_t nested) {
+  traceBlock(stream, nested, "tMeasurementInfoV31A", kTraceSourceV31A,
+             [&] { traceV31xLines(stream, kTraceSourceV31A); });
+}
+
+void tMeasurementInfoV31C::traceNested(tTrace& stream, int32_t nested) {
+  traceBlock(stream, nested, "tMeasurementInfoV31C", kTraceSourceV31C, [&] {
+    traceV31xLines(stream, kTraceSourceV31C);
+    tStatus2 own;
+    prefix(stream, kTraceSourceV31C, __LINE__, kBlockContinue)
+        .put("Calc Mode = ")
+        .put(getI32(kMICalcMode, own) != 0 ? "kCalcModePallel" : "kCalcModeSeries")
+        .endl();
+  });
+}
+
+void tMeasurementInfoV22A::traceNested(tTrace& stream, int32_t nested) {
+  traceBlock(stream, nested, "tMeasurementInfoV22A", kTraceSourceV22A, [&] {
+    traceV31xLines(stream, kTraceSourceV22A);
+    tStatus2 own;
+    prefix(stream, kTraceSourceV22A, __LINE__, kBlockContinue)
+        .put("Num ADC Samples = ")
+        .put(getI32(kMIADCSamples, own))
+        .endl();
+    prefix(stream, kTraceSourceV22A, __LINE__, kBlockContinue)
+        .put("ltcADC2440 Ratio = ")
+        .put(getI32(kMIltcAD2440Ratio, own))
+        .endl();
+  });
+}
+
+}  // namespace nQXSLGEN300

@@ -1,0 +1,103 @@
+#include "ScanList/tScanListV22A.h"
+
+#include "qxdmmcaps/tDMMCaps.h"
+
+namespace nQXSLGEN300 {
+
+namespace {
+
+// clang-format off
+constexpr tFamilyTraits kTraits = {
+    .statusSource = "qxslgen/source/ScanList/tScanListV22A",
+    .bufferTooShortLines = {120, 133, 146, 159},
+    .decimationLine = 330,
+    .adcCalibrationLines = {870, 878, 898},
+    .powerVoltageLines = {965, 969, 973},
+    .v22a = true,
+};
+// clang-format on
+constexpr int32_t kLineNothingGenerated = 420;
+constexpr int32_t kLineWaitForStartCopy = 426;
+constexpr int32_t kLineWaitForStartInsert = 437;
+
+}  // namespace
+
+void tScanListV22A::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
+  tScanList::setInputs(infos, acquisition, status);
+  resetPeriods(status);
+}
+
+void tScanListV22A::writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) {
+  writeHWScanListCommon(words, length, status, kTraits);
+}
+
+double tScanListV22A::resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) {
+  return resolveAutoTimeCommon(entry, other, kind, status);
+}
+
+bool tScanListV22A::isAutoRange(int32_t range, tStatus2& status) { return isAutoRangeCommon(range, status); }
+bool tScanListV22A::isAutoRangeOnce(int32_t range, tStatus2& status) { return isAutoRangeOnceCommon(range, status); }
+bool tScanListV22A::skipsAutoRangeEntry(int32_t mode, tStatus2& status) {
+  return skipsAutoRangeEntryCommon(mode, status);
+}
+
+void tScanListV22A::appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime) {
+  appendADCCalibrationCommon(list, status, measureTime, kTraits);
+}
+
+void tScanListV22A::appendPowerVoltageLoop(tEntryList& list, tStatus2& status) {
+  appendPowerVoltageLoopCommon(list, status, kTraits);
+}
+
+void tScanListV22A::finishGeneration(tStatus2& status) {
+  if (failed(status)) return;
+  iScanListEntry* first = nullptr;
+  for (int32_t l = 0; l < 4 && first == nullptr; ++l)
+    if (!list(l).empty()) first = list(l)[0];
+  if (first == nullptr) {
+    record(status, kUnknownDevice, kTraits.statusSource, kLineNothingGenerated);
+    return;
+  }
+  // The device starts by waiting for the start trigger on the front-end set-up
+  // of the first entry.
+  tEntryPtr wait(first->clone(status));
+  if (!wait) {
+    record(status, kMemoryFull, kTraits.statusSource, kLineWaitForStartCopy);
+    return;
+  }
+  wait->setI32(kSLEGhost, 1, status);
+  wait->setI32(kSLEVMC, 0, status);
+  wait->setI32(kSLESA, 0, status);
+  wait->setI32(kSLEADCSamples, 1, status);
+  wait->setI32(kSLEWaitForStart, 1, status);
+  wait->setI32(kSLEEntryType, kEntryTypeWaitForStart, status);
+  wait->setF64(kSLECurrentDelay, 0.0, status);
+  if (!oncePerAcqData().insertFront(wait.get())) {
+    record(status, kMemoryFull, kTraits.statusSource, kLineWaitForStartInsert);
+    return;
+  }
+  wait.release();
+  timingPass(status, kTraits);
+}
+
+void tScanListV22A::computeFrontEnd(iScanListEntry* entry, iScanListEntry* previous, tStatus2& status) {
+  if (failed(status) || entry == nullptr || caps() == nullptr) return;
+  nQXDMMCAPS000::tDMMCapsTransition x{};
+  x.newMode = entry->getI32(kSLEMode, status);
+  x.newRange = entry->getI32(kSLERange, status);
+  x.newThird = entry->getI32(kSLEInputZ, status);
+  if (previous != nullptr) {
+    x.previousMode = previous->getI32(kSLEMode, status);
+    x.previousRange = previous->getI32(kSLERange, status);
+    x.previousThird = previous->getI32(kSLEInputZ, status);
+  }
+  x.force = previous == nullptr ? 1 : 0;
+  caps()->prepareMeasurement(&x);
+  entry->setF64(kSLESwitchTime, x.settleSeconds, status);
+  entry->setI32(kSLEFrontEndReg, static_cast<int32_t>(x.frontEndBytes[0]), status);
+  entry->setI32(kSLEModeGainReg, static_cast<int32_t>(x.frontEndBytes[1]), status);
+  entry->setI32(kSLEMinorConfigReg, static_cast<int32_t>(x.frontEndBytes[2]), status);
+  if (x.frontEndChanged != 0) entry->setI32(kSLEUpdateFrontEnd, 1, status);
+}
+
+}  // namespace nQXSLGEN300
