@@ -7,56 +7,26 @@
 
 namespace nQXSECM100 {
 
-// The registration unit fills in the registrations of the library that links it.
-#define QXSECM_DEFINE_HANDLER_MEMBERS(Class)                                                                    \
-  void* Class::___classID = nullptr;                                                                            \
-  ::nQXORB100::tClassImplementation* Class::___registration = nullptr;                                          \
-  ::nQXORB100::tClass Class::staticGetClass(int32_t&) noexcept { return ::nQXORB100::tClass(___registration); } \
-  void* Class::___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept {                                \
-    return ::nQXORB100::castChain<Class, iErrorHandler>(object, id);                                            \
-  }                                                                                                             \
-  const void* Class::___CPPKRLCast(const Class* object, ::nQXORB100::tClassID id) noexcept {                    \
-    return ___CPPKRLCast(const_cast<Class*>(object), id);                                                       \
-  }                                                                                                             \
-  void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) { return ___CPPKRLCast(this, id); }               \
-  const void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) const { return ___CPPKRLCast(this, id); }   \
-  ::nQXORB100::tClass Class::getClass(int32_t& status) const {                                                  \
-    ::nQXORB100::tClass& own = getTObjectClass();                                                               \
-    if (!own.hasImplementation() && status >= 0) own.setImplementation(___registration);                        \
-    return own;                                                                                                 \
-  }                                                                                                             \
-  ::nQXORB100::tObject* Class::___ORBGetTObject() { return this; }                                              \
-  ::nQXORB100::tObject* Class::create(int32_t& status) noexcept {                                               \
-    if (status < 0) return nullptr;                                                                             \
-    Class* object = new (status) Class();                                                                       \
-    return object;                                                                                              \
-  }                                                                                                             \
-  void Class::destroy(::nQXORB100::tObject* object, int32_t& status) noexcept {                                 \
-    if (status < 0 || object == nullptr) return;                                                                \
-    delete object;                                                                                              \
-  }                                                                                                             \
-  ::nQXORB100::iCloneable* Class::clone(int32_t& status) const {                                                \
-    if (status < 0) return nullptr;                                                                             \
-    return new (status) Class(*this);                                                                           \
-  }                                                                                                             \
-  Class::~Class() = default;
-
-// Interface members without the interface's own registration, which only
-// the registration unit makes.
-void* iErrorHandler::___classID = nullptr;
-::nQXORB100::tClassImplementation* iErrorHandler::___registration = nullptr;
-::nQXORB100::tClass iErrorHandler::staticGetClass(int32_t&) noexcept { return ::nQXORB100::tClass(___registration); }
-void* iErrorHandler::___CPPKRLCast(iErrorHandler* object, ::nQXORB100::tClassID id) noexcept {
-  return ::nQXORB100::castChain<iErrorHandler, ::nQXORB100::iCloneable>(object, id);
-}
-const void* iErrorHandler::___CPPKRLCast(const iErrorHandler* object, ::nQXORB100::tClassID id) noexcept {
-  return ___CPPKRLCast(const_cast<iErrorHandler*>(object), id);
-}
 iErrorHandler::~iErrorHandler() = default;
 
-QXSECM_DEFINE_HANDLER_MEMBERS(tNullErrorHandler)
-QXSECM_DEFINE_HANDLER_MEMBERS(tGenericErrorHandler)
-QXSECM_DEFINE_HANDLER_MEMBERS(tErrorNotRegisteredHandler)
+tNullErrorHandler::~tNullErrorHandler() = default;
+tGenericErrorHandler::~tGenericErrorHandler() = default;
+tErrorNotRegisteredHandler::~tErrorNotRegisteredHandler() = default;
+
+nQXORB100::iCloneable* tNullErrorHandler::clone(int32_t& status) const {
+  if (status < 0) return nullptr;
+  return new (status) tNullErrorHandler(*this);
+}
+
+nQXORB100::iCloneable* tGenericErrorHandler::clone(int32_t& status) const {
+  if (status < 0) return nullptr;
+  return new (status) tGenericErrorHandler(*this);
+}
+
+nQXORB100::iCloneable* tErrorNotRegisteredHandler::clone(int32_t& status) const {
+  if (status < 0) return nullptr;
+  return new (status) tErrorNotRegisteredHandler(*this);
+}
 
 tNullErrorHandler::tNullErrorHandler(const tNullErrorHandler& other) noexcept
     : nQXORB100::tObject(other), iErrorHandler(other) {}
@@ -102,3 +72,9 @@ tErrorHandlerResult tErrorNotRegisteredHandler::handleError(nQXMERC100::tErrorRe
 }
 
 }  // namespace nQXSECM100
+
+QX_DEFINE_ABSTRACT_CLASS(nQXSECM100::iErrorHandler, "nQXSECM100::iErrorHandler", nQXORB100::iCloneable)
+QX_DEFINE_CLASS(nQXSECM100::tNullErrorHandler, "nQXSECM100::tNullErrorHandler", nQXSECM100::iErrorHandler)
+QX_DEFINE_CLASS(nQXSECM100::tGenericErrorHandler, "nQXSECM100::tGenericErrorHandler", nQXSECM100::iErrorHandler)
+QX_DEFINE_CLASS(nQXSECM100::tErrorNotRegisteredHandler, "nQXSECM100::tErrorNotRegisteredHandler",
+                nQXSECM100::iErrorHandler)

@@ -7,60 +7,32 @@
 //                                           report, under a code of its own
 //   "nQXSECM100::tErrorNotRegisteredHandler" the error report, with the code
 //                                           moved into the driver's range
-// Every library that carries the runtime has the classes; a library that
-// links the registration unit (errorHandlerRegistration.cpp) registers them
-// when it loads. Without it, staticGetClass answers a class without
-// registration.
-//
-// The virtual operations keep this order: the two casts, getClass, the
+// They are the object library qx_error_handlers: the library that offers them
+// (libqxdmm20) links it beside its runtime copy and registers them when it
+// loads. The virtual operations keep this order: the two casts, getClass, the
 // complete object, the destructors, clone, handleError, then (generic
 // handler only) getCode and addsErrorReport.
 
 #include <cstdint>
 
+#include "qxcommon/classRegistry.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmerc/tErrorReporter.h"
 #include "qxorb/iCloneableExternalizable.h"
-#include "qxorb/interfaceMembers.h"
-#include "qxorb/tClass.h"
-#include "qxorb/tObject.h"
 #include "qxsecm/tErrorHandlerResult.h"
 
 namespace nQXSECM100 {
 
-// Members of a concrete handler class: its identity and registration, its
-// cast chain (own id, then iErrorHandler's), the object's virtual registry
-// members, and the create and destroy functions of its registration.
-#define QXSECM_HANDLER_MEMBERS(Class)                                                       \
- public:                                                                                    \
-  static void* ___classID;                                                                  \
-  static ::nQXORB100::tClassImplementation* ___registration;                                \
-  static ::nQXORB100::tClass staticGetClass(int32_t& status) noexcept;                      \
-  static void* ___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept;             \
-  static const void* ___CPPKRLCast(const Class* object, ::nQXORB100::tClassID id) noexcept; \
-  void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) override;                            \
-  const void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) const override;                \
-  ::nQXORB100::tClass getClass(int32_t& status) const override;                             \
-  ::nQXORB100::tObject* ___ORBGetTObject() override;                                        \
-  /* Null when the status holds an error or memory is short (-52000 then). */               \
-  static ::nQXORB100::tObject* create(int32_t& status) noexcept;                            \
-  /* Deletes a non-null object when the status holds no error. */                           \
-  static void destroy(::nQXORB100::tObject* object, int32_t& status) noexcept;              \
-                                                                                            \
- private:
-
 class iErrorHandler : public nQXORB100::iCloneable {
-  QXORB_INTERFACE_MEMBERS(iErrorHandler)
+  QX_REGISTERED_ABSTRACT_CLASS(iErrorHandler)
  public:
-  static ::nQXORB100::tClassImplementation* ___registration;
-
   ~iErrorHandler() override;
   virtual tErrorHandlerResult handleError(nQXMERC100::tErrorReporter& reporter, const nQXMDBG100::tStatus2& status,
                                           int32_t language) = 0;
 };
 
 class tNullErrorHandler final : public iErrorHandler {
-  QXSECM_HANDLER_MEMBERS(tNullErrorHandler)
+  QX_REGISTERED_CLASS(tNullErrorHandler)
  public:
   tNullErrorHandler() noexcept = default;
   tNullErrorHandler(const tNullErrorHandler& other) noexcept;
@@ -72,7 +44,7 @@ class tNullErrorHandler final : public iErrorHandler {
 };
 
 class tGenericErrorHandler final : public iErrorHandler {
-  QXSECM_HANDLER_MEMBERS(tGenericErrorHandler)
+  QX_REGISTERED_CLASS(tGenericErrorHandler)
  public:
   static constexpr uint32_t kAddErrorReport = 0x1;
   static constexpr uint32_t kAddStatusText = 0x2;
@@ -96,7 +68,7 @@ class tGenericErrorHandler final : public iErrorHandler {
 };
 
 class tErrorNotRegisteredHandler final : public iErrorHandler {
-  QXSECM_HANDLER_MEMBERS(tErrorNotRegisteredHandler)
+  QX_REGISTERED_CLASS(tErrorNotRegisteredHandler)
  public:
   tErrorNotRegisteredHandler() noexcept = default;
   tErrorNotRegisteredHandler(const tErrorNotRegisteredHandler& other) noexcept;
@@ -107,7 +79,5 @@ class tErrorNotRegisteredHandler final : public iErrorHandler {
   tErrorHandlerResult handleError(nQXMERC100::tErrorReporter& reporter, const nQXMDBG100::tStatus2& status,
                                   int32_t language) override;
 };
-
-#undef QXSECM_HANDLER_MEMBERS
 
 }  // namespace nQXSECM100

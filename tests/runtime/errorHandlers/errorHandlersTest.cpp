@@ -97,9 +97,12 @@ TEST(ErrorHandlers, TheInterfaceCannotBeCreatedOrDeleted) {
   int32_t earlier = -5;
   EXPECT_EQ(cls.newInstance(earlier), nullptr);
   EXPECT_EQ(earlier, -5);
-  // Nothing is created or deleted on an error status.
-  EXPECT_EQ(tNullErrorHandler::create(earlier), nullptr);
-  tNullErrorHandler::destroy(nullptr, earlier);
+  // A concrete class creates and deletes nothing on an error status.
+  int32_t clean = 0;
+  tClass concrete = tClass::forName("nQXSECM100::tNullErrorHandler", clean);
+  EXPECT_EQ(concrete.newInstance(earlier), nullptr);
+  tNullErrorHandler handler;
+  concrete.deleteInstance(&handler, earlier);
   EXPECT_EQ(earlier, -5);
 }
 
