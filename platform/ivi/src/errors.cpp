@@ -44,6 +44,27 @@ constexpr Message kMessages[] = {
     {IVI_WARN_UNKNOWN_STATUS, "Unknown status code."},
 };
 
+// Translations of a few texts, UTF-8, by IVI language id: 2 French,
+// 3 German, 4 Japanese. Every other language, and a code without a row, uses
+// the English text.
+struct LocalizedMessage {
+  ViStatus code;
+  const char* text[3];
+};
+
+constexpr LocalizedMessage kLocalizedMessages[] = {
+    {IVI_ERROR_INVALID_ATTRIBUTE,
+     {"ID d'attribut non reconnu, non pris en charge ou non valide pour la voie.",
+      "Attribut-ID nicht erkannt, nicht unterstützt oder für den Kanal ungültig.",
+      "属性 ID が認識されないか、サポートされていないか、チャンネルに対して無効です。"}},
+    {IVI_ERROR_NULL_POINTER,
+     {"Pointeur nul passé pour un paramètre qui attend une adresse.",
+      "Nullzeiger für einen Parameter übergeben, der eine Adresse erwartet.",
+      "アドレスが必要なパラメータに NULL ポインタが渡されました。"}},
+    {IVI_ERROR_INVALID_SESSION_HANDLE,
+     {"Descripteur de session non valide.", "Ungültiges Sitzungs-Handle.", "無効なセッションハンドルです。"}},
+};
+
 constexpr ViStatus kPositionCodes[] = {IVI_ERROR_PARAMETER1, IVI_ERROR_PARAMETER2, IVI_ERROR_PARAMETER3,
                                        IVI_ERROR_PARAMETER4, IVI_ERROR_PARAMETER5, IVI_ERROR_PARAMETER6,
                                        IVI_ERROR_PARAMETER7, IVI_ERROR_PARAMETER8, IVI_ERROR_PARAMETER9};
@@ -53,6 +74,15 @@ const char* messageOf(ViStatus code) {
     if (m.code == code) return m.text;
   }
   return nullptr;
+}
+
+const char* localizedMessageOf(ViStatus code, ViInt32 languageId) {
+  if (languageId >= 2 && languageId <= 4) {
+    for (const LocalizedMessage& m : kLocalizedMessages) {
+      if (m.code == code) return m.text[languageId - 2];
+    }
+  }
+  return messageOf(code);
 }
 
 const char* findInTable(const IviStringValueEntry* table, ViInt32 value) {
@@ -125,10 +155,10 @@ ViStatus Ivi_GetErrorMessage(ViStatus statusCode, ViChar* messageBuf) {
   return text == nullptr ? IVI_WARN_UNKNOWN_STATUS : VI_SUCCESS;
 }
 
-ViStatus Ivi_GetErrorMessageLocalized(ViStatus statusCode, ViInt32 /*languageId*/, ViInt32 bufSize, ViChar* message) {
+ViStatus Ivi_GetErrorMessageLocalized(ViStatus statusCode, ViInt32 languageId, ViInt32 bufSize, ViChar* message) {
   if (bufSize != 0 && message == nullptr) return IVI_ERROR_NULL_POINTER;
   return guarded([&]() -> ViStatus {
-    const char* text = messageOf(statusCode);
+    const char* text = localizedMessageOf(statusCode, languageId);
     if (text == nullptr) {
       if (bufSize != 0) message[0] = '\0';
       return IVI_WARN_UNKNOWN_STATUS;

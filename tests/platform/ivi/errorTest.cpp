@@ -239,7 +239,7 @@ TEST(IviMessages, KnownCodesHaveTextsAndUnknownOnesAnEmptyOne) {
     ViChar text[256] = "";
     ViChar localized[256] = "";
     EXPECT_EQ(Ivi_GetErrorMessage(code, text), VI_SUCCESS) << code;
-    EXPECT_EQ(Ivi_GetErrorMessageLocalized(code, 2, sizeof localized, localized), VI_SUCCESS) << code;
+    EXPECT_EQ(Ivi_GetErrorMessageLocalized(code, 1, sizeof localized, localized), VI_SUCCESS) << code;
     EXPECT_STREQ(text, localized);
     EXPECT_NE(text[0], '\0');
     texts.insert(text);
@@ -256,6 +256,29 @@ TEST(IviMessages, KnownCodesHaveTextsAndUnknownOnesAnEmptyOne) {
     EXPECT_EQ(Ivi_GetErrorMessageLocalized(unknown, 1, 0, nullptr), IVI_WARN_UNKNOWN_STATUS);
   }
   EXPECT_EQ(Ivi_GetErrorMessage(0, nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+TEST(IviMessages, LocalizedTextsByLanguageWithEnglishForTheRest) {
+  const struct {
+    ViStatus code;
+    ViInt32 language;
+    const char* expected;  // null: the English text
+  } cases[] = {
+      {IVI_ERROR_NULL_POINTER, 2, "Pointeur nul passé pour un paramètre qui attend une adresse."},
+      {IVI_ERROR_NULL_POINTER, 3, "Nullzeiger für einen Parameter übergeben, der eine Adresse erwartet."},
+      {IVI_ERROR_INVALID_SESSION_HANDLE, 4, "無効なセッションハンドルです。"},
+      {IVI_ERROR_NULL_POINTER, 1, nullptr},
+      {IVI_ERROR_NULL_POINTER, 5, nullptr},
+      {IVI_ERROR_NULL_POINTER, -1, nullptr},
+      {IVI_ERROR_INVALID_VALUE, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    ViChar english[256] = "";
+    ASSERT_EQ(Ivi_GetErrorMessage(c.code, english), VI_SUCCESS);
+    ViChar text[1024] = "";
+    EXPECT_EQ(Ivi_GetErrorMessageLocalized(c.code, c.language, sizeof text, text), VI_SUCCESS);
+    EXPECT_STREQ(text, c.expected != nullptr ? c.expected : english) << c.code << " in " << c.language;
+  }
 }
 
 TEST(IviMessages, ParameterPositionsHaveNineDistinctCodes) {

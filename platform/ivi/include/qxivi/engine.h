@@ -38,8 +38,12 @@
      was coerced from <desired> to <coerced>." Interchange warnings are
      the logged text, prefixed "<channel>: " when a channel is given.
    - Ivi_GetErrorMessage and Ivi_GetErrorMessageLocalized know 0 and the
-     codes of codes.h, in English for every language; an unknown code gives
-     an empty text and returns IVI_WARN_UNKNOWN_STATUS, whatever the size.
+     codes of codes.h; an unknown code gives an empty text and returns
+     IVI_WARN_UNKNOWN_STATUS, whatever the size. The texts are English;
+     Ivi_GetErrorMessageLocalized also has French (language 2), German (3)
+     and Japanese (4) texts, in UTF-8, for IVI_ERROR_INVALID_ATTRIBUTE,
+     IVI_ERROR_NULL_POINTER and IVI_ERROR_INVALID_SESSION_HANDLE; other
+     languages and codes give the English text.
    - Ivi_Alloc blocks are zeroed and belong to the session; so do the tables
      of Ivi_RangeTableNew, whose command texts are copied. Ivi_Dispose frees
      both, never the memory behind ViAddr values. */

@@ -1,0 +1,157 @@
+#include "explanationFiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <strings.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qxmsai {
+namespace {
+
+bool startsWithCaseless(const tText& line, const char* tag) {
+  size_t n = std::strlen(tag);
+  return line.size() >= n && strncasecmp(line.c_str(), tag, n) == 0;
+}
+
+// One line without its "\n"; false at the end of the file.
+bool readLine(std::FILE* file, tText& line) {
+  line.clear();
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF) {
+    if (c == '\n') return true;
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
+bool hasExplanationExtension(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot != nullptr && (std::strcmp(dot, ".txt") == 0 || std::strcmp(dot, ".err") == 0);
+}
+
+// Reads the code after `<qxerror code="`; base 0, kept as its 32-bit pattern.
+bool readCode(const tText& line, int32_t& code) {
+  const char* start = line.c_str() + std::strlen("<qxerror code=\"");
+  char* end = nullptr;
+  errno = 0;
+  long long value = std::strtoll(start, &end, 0);
+  if (end == start || errno != 0) return false;
+  code = static_cast<int32_t>(static_cast<uint32_t>(value));
+  return true;
+}
+
+bool findInFile(const tText& path, int32_t code, tWideText& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  tText line;
+  tText body;
+  bool found = false;
+  if (readLine(file, line) && startsWithCaseless(line, "<?xml version=\"1.0\"") && readLine(file, line) &&
+      startsWithCaseless(line, "<qxdocument>")) {
+    while (!found && readLine(file, line)) {
+      if (startsWithCaseless(line, "</qxdocument>")) break;
+      if (startsWithCaseless(line, "<qxcomment>")) {
+        while (readLine(file, line) && !startsWithCaseless(line, "</qxcomment>")) {
+        }
+        continue;
+      }
+      if (!startsWithCaseless(line, "<qxerror code=\"")) continue;
+      int32_t lineCode = 0;
+      if (!readCode(line, lineCode)) break;
+      body.clear();
+      bool closed = false;
+      while (readLine(file, line)) {
+        if (startsWithCaseless(line, "</qxerror>")) {
+          closed = true;
+          break;
+        }
+        if (!body.empty()) body.push_back('\n');
+        body.append(line);
+      }
+      if (!closed) break;
+      if (lineCode == code) {
+        while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
+        text = decodeUtf8(body);
+        found = true;
+      }
+    }
+  }
+  std::fclose(file);
+  return found;
+}
+
+}  // namespace
+
+bool findInDirectory(const tText& directory, int32_t code, tWideText& text) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  qxpalu_standin::tVector<tText> names;
+  while (dirent* entry = readdir(dir)) {
+    if (hasExplanationExtension(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const tText& name : names) {
+    tText path = directory;
+    if (!path.empty() && path.back() != '/') path.push_back('/');
+    path.append(name);
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (findInFile(path, code, text)) return true;
+  }
+  return false;
+}
+
+tWideText decodeUtf8(const tText& text) {
+  tWideText out;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    uint32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    bool valid = extra < 4 && n - i > extra;
+    for (size_t k = 1; valid && k <= extra; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      out.push_back(L'\xFFFD');
+      ++i;
+      continue;
+    }
+    out.push_back(static_cast<wchar_t>(cp));
+    i += extra + 1;
+  }
+  return out;
+}
+
+tText encodeUtf8(const wchar_t* text) {
+  tText out;
+  for (; *text != L'\0'; ++text) {
+    auto cp = static_cast<uint32_t>(*text);
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | ((cp >> 18) & 0x07)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace qxmsai

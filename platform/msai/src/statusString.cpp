@@ -1,0 +1,104 @@
+#include "qxmsai/statusString.h"
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "explanationFiles.h"
+#include "qxmsai/testing.h"
+
+namespace {
+
+using qxmsai::tText;
+using qxmsai::tWideText;
+
+constexpr char kComponent[] = "qxmsai";
+constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
+constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
+constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
+
+// Every text handed out, kept until the process ends, so callers may hold
+// the pointers without owning them.
+struct tTextStore {
+  std::mutex mutex;
+  std::set<tWideText, std::less<>, qxpalu_standin::tMallocAllocator<tWideText>> texts;
+  tText configPath = kShareDirConfig;
+};
+
+// Never destroyed: the texts outlive every caller.
+tTextStore& store() {
+  static tTextStore* instance = qxpalu_standin::createImmortal<tTextStore>();
+  return *instance;
+}
+
+const wchar_t* keep(tWideText&& text) {
+  tTextStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.texts.insert(std::move(text)).first->c_str();
+}
+
+tText sharedDirectory() {
+  tText path;
+  {
+    tTextStore& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    path = s.configPath;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return kDefaultSharedDir;
+  tText text;
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
+  std::fclose(file);
+  auto space = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
+  while (!text.empty() && (space(text.back()) || text.back() == '/' || text.back() == '\0')) text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && space(text[first])) ++first;
+  return text.substr(first);
+}
+
+// The language's directory below `root`, then English.
+const wchar_t* lookUp(const tText& root, int32_t code, nQXMSAI100::tStatusStringLanguage language,
+                      nQXMDBG100::tStatus2& status) noexcept {
+  int32_t index = language >= 0 && language < 6 ? language : 0;
+  tWideText text;
+  if (qxmsai::findInDirectory(root + kLanguageDirs[index] + "/", code, text)) return keep(std::move(text));
+  if (index != 0 && qxmsai::findInDirectory(root + kLanguageDirs[0] + "/", code, text)) return keep(std::move(text));
+  status.setCode(nQXMSAI100::kStatusStringNotFound, kComponent, "statusString", __LINE__);
+  return nullptr;
+}
+
+}  // namespace
+
+namespace nQXMSAI100 {
+
+const wchar_t* MAPIGetStatusString(const wchar_t* directory, int32_t code, tStatusStringLanguage language,
+                                   nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  if (directory == nullptr) {
+    status.setCode(kStatusStringNotFound, kComponent, "statusString", __LINE__);
+    return nullptr;
+  }
+  return lookUp(qxmsai::encodeUtf8(directory), code, language, status);
+}
+
+const wchar_t* MAPIGetStatusString(int32_t code, tStatusStringLanguage language,
+                                   nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  return lookUp(sharedDirectory() + "/errors/", code, language, status);
+}
+
+}  // namespace nQXMSAI100
+
+namespace qxmsai_test {
+
+void setShareDirConfigPath(const char* path) {
+  tTextStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.configPath = path != nullptr ? path : kShareDirConfig;
+}
+
+}  // namespace qxmsai_test

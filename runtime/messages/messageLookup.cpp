@@ -1,0 +1,93 @@
+#include "qxmsg/messageLookup.h"
+
+#include "qxerr/tFixedStatus.h"
+#include "qxivi/attributes.h"
+#include "qxivi/engine.h"
+#include "qxmdbg/tStatus2.h"
+#include "qxmsai/statusString.h"
+#include "qxmsg/withFixedStatus.h"
+#include "qxrt/codes.h"
+#include "qxrt/component.h"
+#include "qxrt/nString.h"
+
+namespace {
+
+constexpr char kUnit[] = "messageLookup";
+constexpr ViInt32 kPrefixBufferSize = 256;
+
+void copyText(const wchar_t* found, qxstd::wstring& text, nQXMDBG100::tStatus2& status, int32_t line) {
+  if (found == nullptr) return;
+  if (!text.assign(found)) status.setCode(qxrt::kStatus2MemoryFull, qxrt::kComponent, kUnit, line);
+}
+
+void lookUp(int32_t code, int32_t language, const char* prefix, qxstd::wstring& text, bool keepSpecificResult,
+            nQXMDBG100::tStatus2& status) {
+  if (code == 0) code = kSuccessMessageCode;
+  if (prefix != nullptr && prefix[0] != '\0') {
+    const qxstd::wstring& directory = getMessageDirectory(prefix, status);
+    const wchar_t* found = nQXMSAI100::MAPIGetStatusString(directory.c_str(), code, language, status);
+    if (!status.isFatal() || keepSpecificResult) {
+      copyText(found, text, status, __LINE__);
+      return;
+    }
+    if (status.code == nQXMSAI100::kStatusStringNotFound) status.clear();
+  }
+  nQXMDBG100::tStatus2 general;
+  const wchar_t* found = nQXMSAI100::MAPIGetStatusString(code, language, general);
+  copyText(found, text, general, __LINE__);
+  status.merge(general);
+}
+
+}  // namespace
+
+int codePageForLanguage(int32_t) noexcept { return 0; }
+
+ViStatus getSessionLanguage(ViSession session, int32_t& language) noexcept {
+  ViInt32 value = 0;
+  ViStatus status = Ivi_GetAttributeViInt32(session, nullptr, kSecmAttrLanguage, 0, &value);
+  if (status >= 0) language = value;
+  return status;
+}
+
+ViStatus getSpecificDriverPrefix(ViSession session, qxstd::string& prefix) noexcept {
+  ViChar buffer[kPrefixBufferSize] = "";
+  ViStatus status =
+      Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0, kPrefixBufferSize, buffer);
+  buffer[kPrefixBufferSize - 1] = '\0';
+  prefix.assign(buffer);
+  return status;
+}
+
+int32_t lookupStatusString(int32_t code, int32_t language, const char* prefix, qxstd::wstring& text,
+                           bool keepSpecificResult) noexcept {
+  nQXMDBG100::tStatus2 status;
+  lookUp(code, language, prefix, text, keepSpecificResult, status);
+  return status.code;
+}
+
+int32_t lookupSpecificStatusString(int32_t code, int32_t language, const char* prefix, qxstd::wstring& text) noexcept {
+  return lookupStatusString(code, language, prefix, text, true);
+}
+
+int32_t getMessageText(int32_t code, int32_t language, const char* prefix, qxstd::string& text) noexcept {
+  qxstd::wstring wide;
+  nQXMDBG100::tStatus2 status;
+  lookUp(code, language, prefix, wide, true, status);
+  if (status.isFatal()) return status.code;
+  withFixedStatus(
+      [&](tFixedStatus& fixed) { nString::wideToNarrowChecked(wide, text, codePageForLanguage(language), fixed); },
+      status);
+  return status.code;
+}
+
+int32_t getLocalizedMessage(ViSession session, int32_t code, qxstd::string& text) noexcept {
+  int32_t language = 0;
+  ViStatus status = getSessionLanguage(session, language);
+  if (status < 0) return status;
+  qxstd::string prefix;
+  status = getSpecificDriverPrefix(session, prefix);
+  if (status < 0) return status;
+  if (prefix.failed()) return qxrt::kStatus2MemoryFull;
+  int32_t result = getMessageText(code, language, prefix.c_str(), text);
+  return result < 0 ? result : 0;
+}

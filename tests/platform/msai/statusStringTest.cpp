@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qxmdbg/tStatus2.h"
+#include "qxmsai/statusString.h"
+#include "qxmsai/testing.h"
+
+namespace {
+
+using nQXMSAI100::kStatusStringNotFound;
+using nQXMSAI100::MAPIGetStatusString;
+
+// A share tree of its own, named by a share.dir file of its own.
+class StatusStrings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/qxmsai-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    _root = pattern;
+    std::ofstream(_root + "/share.dir") << "  " << _root << "/share/ \n";
+    qxmsai_test::setShareDirConfigPath((_root + "/share.dir").c_str());
+  }
+  void TearDown() override {
+    qxmsai_test::setShareDirConfigPath(nullptr);
+    std::filesystem::remove_all(_root);
+  }
+  void write(const std::string& relative, const std::string& content) {
+    std::filesystem::path path = _root + "/share/" + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  std::wstring driverDir() const {
+    std::string dir = _root + "/share/mwerrors/qxDMM/";
+    return std::wstring(dir.begin(), dir.end());
+  }
+  std::string _root;
+};
+
+const char kHeader[] = "<?XML version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QXDOCUMENT>\r\n";
+
+TEST_F(StatusStrings, TextsByLanguageWithEnglishForTheRest) {
+  write("mwerrors/qxDMM/English/a.txt", std::string(kHeader) +
+                                            "<qxcomment>\n<qxerror code=\"7\">\nin a comment\n</qxerror>\n"
+                                            "</qxcomment>\n<qxerror code=\"7\">\r\nseven\r\nlines\r\n</qxerror>\r\n"
+                                            "<qxerror code=\"0xBFFA4011\">\nreserved\n</qxerror>\n");
+  write("mwerrors/qxDMM/French/a.err",
+        std::string(kHeader) + "<qxerror code=\"-3\">\nmoins trois \xc3\xa9\n</qxerror>\n");
+  write("mwerrors/qxDMM/French/b.TXT", std::string(kHeader) + "<qxerror code=\"7\">\nignored\n</qxerror>\n");
+  const struct {
+    int32_t code;
+    int32_t language;
+    const wchar_t* text;  // null: not found
+  } cases[] = {
+      {7, 0, L"seven\r\nlines"}, {7, 1, L"seven\r\nlines"}, {7, -1, L"seven\r\nlines"},
+      {-3, 1, L"moins trois é"}, {-3, 0, nullptr},          {static_cast<int32_t>(0xBFFA4011), 5, L"reserved"},
+      {8, 0, nullptr},           {7, 6, L"seven\r\nlines"},
+  };
+  for (const auto& c : cases) {
+    nQXMDBG100::tStatus2 status;
+    const wchar_t* text = MAPIGetStatusString(driverDir().c_str(), c.code, c.language, status);
+    if (c.text == nullptr) {
+      EXPECT_EQ(text, nullptr) << c.code;
+      EXPECT_EQ(status.code, kStatusStringNotFound) << c.code;
+    } else {
+      ASSERT_NE(text, nullptr) << c.code;
+      EXPECT_STREQ(text, c.text);
+      EXPECT_EQ(status.code, 0);
+    }
+  }
+}
+
+TEST_F(StatusStrings, GeneralTablesLiveInTheSharedErrorsDirectory) {
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"-200235\">\nnone\n</qxerror>\n");
+  nQXMDBG100::tStatus2 status;
+  EXPECT_STREQ(MAPIGetStatusString(-200235, 3, status), L"none");
+  EXPECT_EQ(MAPIGetStatusString(-200236, 0, status), nullptr);
+  EXPECT_EQ(status.code, kStatusStringNotFound);
+  // An error already held: nothing is looked up.
+  EXPECT_EQ(MAPIGetStatusString(-200235, 0, status), nullptr);
+  EXPECT_EQ(MAPIGetStatusString(driverDir().c_str(), -200235, 0, status), nullptr);
+  EXPECT_EQ(status.code, kStatusStringNotFound);
+  nQXMDBG100::tStatus2 fresh;
+  EXPECT_EQ(MAPIGetStatusString(nullptr, 1, 0, fresh), nullptr);
+  EXPECT_EQ(fresh.code, kStatusStringNotFound);
+}
+
+TEST_F(StatusStrings, ConcurrentCallersGetOneImmutableText) {
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\none\n</qxerror>\n");
+  std::vector<const wchar_t*> texts(8, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    threads.emplace_back([&, i] {
+      nQXMDBG100::tStatus2 status;
+      for (int k = 0; k < 50; ++k) texts[i] = MAPIGetStatusString(1, 0, status);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const wchar_t* text : texts) EXPECT_EQ(text, texts[0]);
+  EXPECT_STREQ(texts[0], L"one");
+}
+
+}  // namespace
