@@ -164,20 +164,20 @@ int setupEnvironment(lua_State* state) {
 enum class tResultKind { kNone, kText, kNumber };
 
 struct tCallContext {
-  const char* function;  // of the module qxxlatorlua_xlator
-  int32_t code;
-  const char* statusJson;
-  int32_t language;
-  int32_t environment;
-  const char* format;
-  bool dynamic;
-  tXlatorAllocate allocate;
-  void* user;
-  qxerr::Status* status;
-  int callFailure;  // the interpreter's code of a failed script call
-  tResultKind kind;
-  char* text;
-  lua_Number number;
+  const char* function = nullptr;  // of the module qxxlatorlua_xlator
+  int32_t code = 0;
+  const char* statusJson = nullptr;
+  int32_t language = 0;
+  int32_t environment = 0;
+  const char* format = nullptr;
+  bool dynamic = false;
+  tXlatorAllocate allocate = nullptr;
+  void* user = nullptr;
+  qxerr::Status* status = nullptr;
+  int callFailure = 0;  // the interpreter's code of a failed script call
+  tResultKind kind = tResultKind::kNone;
+  char* text = nullptr;
+  lua_Number number = 0;
 };
 
 // The copy of the script's text, from the caller's allocator.
@@ -261,40 +261,28 @@ char* runCall(tXlatorInterface* translator, tCallContext& context, uint32_t fail
 char* luaGetStaticDesc(tXlatorInterface* translator, int32_t code, int32_t flags, tXlatorAllocate allocate, void* user,
                        qxerr::Status* status) {
   if (status == nullptr || status->isError() || translator == nullptr || allocate == nullptr) return nullptr;
-  tCallContext context{"getStaticDesc",
-                       code,
-                       nullptr,
-                       xlatorLanguage(flags),
-                       xlatorEnvironment(flags),
-                       nullptr,
-                       false,
-                       allocate,
-                       user,
-                       status,
-                       0,
-                       tResultKind::kNone,
-                       nullptr,
-                       0};
+  tCallContext context{.function = "getStaticDesc",
+                       .code = code,
+                       .language = xlatorLanguage(flags),
+                       .environment = xlatorEnvironment(flags),
+                       .allocate = allocate,
+                       .user = user,
+                       .status = status};
   return runCall(translator, context, kStaticLine, "failed to get static desc");
 }
 
 char* luaGetDynamicDesc(tXlatorInterface* translator, const char* statusJson, int32_t flags, const char* format,
                         tXlatorAllocate allocate, void* user, qxerr::Status* status) {
   if (status == nullptr || status->isError() || translator == nullptr || allocate == nullptr) return nullptr;
-  tCallContext context{"getDynamicDesc",
-                       0,
-                       statusJson,
-                       xlatorLanguage(flags),
-                       xlatorEnvironment(flags),
-                       format,
-                       true,
-                       allocate,
-                       user,
-                       status,
-                       0,
-                       tResultKind::kNone,
-                       nullptr,
-                       0};
+  tCallContext context{.function = "getDynamicDesc",
+                       .statusJson = statusJson,
+                       .language = xlatorLanguage(flags),
+                       .environment = xlatorEnvironment(flags),
+                       .format = format,
+                       .dynamic = true,
+                       .allocate = allocate,
+                       .user = user,
+                       .status = status};
   char* text = runCall(translator, context, kDynamicLine, "failed to get dynamic desc");
   if (context.kind != tResultKind::kNumber) return text;
   int32_t result = toStatusCode(context.number);
