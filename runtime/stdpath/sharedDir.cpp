@@ -6,6 +6,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/textScan.h"
 
 #ifdef QX_RUNTIME_TESTING
 #include <atomic>
@@ -57,11 +58,9 @@ void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
     out.assign(kDefaultSharedDir, status);
     return;
   }
-  const char* first = bytes.data();
-  const char* last = first + bytes.size();
-  while (last != first && endsTrimmed(last[-1])) --last;
-  while (first != last && isSpace(*first)) ++first;
-  out.assign(first, last, status);
+  const char* begin = bytes.data();
+  const char* last = qxrt::findLastNotMatching(begin, begin + bytes.size(), endsTrimmed);
+  out.assign(qxrt::findFirstNotMatching(begin, last, isSpace), last, status);
 }
 
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }

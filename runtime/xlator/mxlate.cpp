@@ -1,6 +1,7 @@
 #include "qxxlator/mxlate.h"
 
 #include "qxrt/component.h"
+#include "qxrt/textScan.h"
 #include "qxxlator/json1.h"
 
 namespace qxxlator {
@@ -21,13 +22,11 @@ void resetOwn(qxerr::Status& own, qxhtl::String& scratch) {
 void trimLineBreaks(qxhtl::String& text) noexcept {
   char* first = text.data();
   if (first == nullptr) return;
-  char* last = first + text.size();
+  char* end = first + text.size();
   auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
-  while (last != first && lineBreak(last[-1])) --last;
-  text.erase(last, first + text.size());
-  char* begin = first;
-  while (begin != last && lineBreak(*begin)) ++begin;
-  text.erase(first, begin);
+  char* last = qxrt::findLastNotMatching(first, end, lineBreak);
+  text.erase(last, end);
+  text.erase(first, qxrt::findFirstNotMatching(first, last, lineBreak));
 }
 
 void mxlate(Session& session, const qxerr::Status& status, int32_t language, uint32_t flags,
