@@ -13,6 +13,8 @@ constexpr char kFile[] = "tControlParameterBlock";
 
 }  // namespace
 
+void* iControlParameterBlock::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void iControlParameterBlock::operator delete(void* p) noexcept { _memDelete(p); }
 iControlParameterBlock::~iControlParameterBlock() = default;
 tDelegatingControlParameterBlock::~tDelegatingControlParameterBlock() = default;
 
