@@ -102,6 +102,11 @@ void tDelegatingControlParameterBlock::readText(nQXORB100::tString& text, nQXMDB
     text.clear();
     return;
   }
+  // A count no block could back is refused before anything is allocated for it.
+  if (length > getSize()) {
+    qxmrl::setError(status, kBlockOverRead, kFile, __LINE__);
+    return;
+  }
   auto* bytes = static_cast<char*>(_memNewUsingCRT(length, 0, nullptr));
   if (bytes == nullptr) {
     qxmrl::setError(status, kMemoryFull, kFile, __LINE__);
