@@ -18,5 +18,10 @@ inline constexpr int32_t kAttributeNotSupported = -200197;
 inline constexpr int32_t kEEPROMFieldNotSupported = -223903;
 // No EEPROM controller for the product (no capability record).
 inline constexpr int32_t kNoEEPROMController = -223911;
+// The device's kernel driver speaks a regi marshal version this library does
+// not.
+inline constexpr int32_t kDriverIncompatible = -240001;
+// A byte range for a regi resource is longer than 32 bits can count.
+inline constexpr int32_t kRegiLengthTooLarge = -240036;
 
 }  // namespace nQXSLD110

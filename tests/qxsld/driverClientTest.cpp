@@ -319,13 +319,18 @@ TEST_F(DriverClient, QueryInterfaceAnswersItsInterfacesAndTheManager) {
 TEST_F(DriverClient, DeviceAttributesNetworkVersionAndProductName) {
   tTestClient client;
   nQXAVL100::tAttributeValue value;
-  for (uint32_t attribute : {12587u, 1u}) {
+  for (uint32_t attribute : {12588u, 1u}) {
     tStatus2 status;
     client.getDeviceAttribute(attribute, 0, value, status);
     EXPECT_EQ(status.code, -200197);
     EXPECT_EQ(status.getLine(), 347);
     EXPECT_EQ(value.get(), nullptr);
   }
+  // The digest (tests/qxsld/regi) needs the proxy this client never got.
+  tStatus2 digestStatus;
+  client.getDeviceAttribute(12587, 0, value, digestStatus);
+  EXPECT_EQ(digestStatus.code, -50150);
+  EXPECT_EQ(value.get(), nullptr);
   tSSVersion version;
   int32_t code = 0;
   client.getCurrentNetworkVersion(version, code);

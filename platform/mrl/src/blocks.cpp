@@ -13,6 +13,8 @@ constexpr char kFile[] = "tControlParameterBlock";
 
 }  // namespace
 
+void* iControlParameterBlock::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void iControlParameterBlock::operator delete(void* p) noexcept { _memDelete(p); }
 iControlParameterBlock::~iControlParameterBlock() = default;
 tDelegatingControlParameterBlock::~tDelegatingControlParameterBlock() = default;
 
@@ -98,6 +100,11 @@ void tDelegatingControlParameterBlock::readText(nQXORB100::tString& text, nQXMDB
   if (status.isFatal()) return;
   if (length == 0) {
     text.clear();
+    return;
+  }
+  // A count no block could back is refused before anything is allocated for it.
+  if (length > getSize()) {
+    qxmrl::setError(status, kBlockOverRead, kFile, __LINE__);
     return;
   }
   auto* bytes = static_cast<char*>(_memNewUsingCRT(length, 0, nullptr));

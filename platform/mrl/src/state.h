@@ -11,6 +11,7 @@
 #include "qxmrl/testing.h"
 #include "qxorb/tGUID.h"
 #include "qxpalu/standin.h"
+#include "regi.h"
 
 namespace qxmrl {
 
@@ -103,6 +104,7 @@ struct tState {
   uint64_t changeListSerial = 0;
   uint32_t lastPrimitiveID = 0;
   int proxies = 0;
+  tRegiState regi;
 };
 
 tState& state();

@@ -58,6 +58,7 @@ void reset() {
   s.events.clear();
   for (auto& f : s.failures) f = qxmrl::tFailure();
   qxmrl::resetCatalogue(s);
+  s.regi = qxmrl::tRegiState();
 }
 
 bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vector<uint8_t>& bytes) {

@@ -1,10 +1,13 @@
 #include "qxpalu/sync.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 
 #include "qxpalu/memory.h"
+#include "qxpalu/testing.h"
 
 struct tSyncObject {
   std::mutex mutex;
@@ -37,3 +40,117 @@ void syncSignal(tSyncObject* object) noexcept {
   }
   object->available.notify_one();
 }
+
+namespace {
+
+struct tSyncState {
+  std::atomic<uint64_t> opens{0};
+  std::atomic<uint64_t> closes{0};
+  std::atomic<uint64_t> waits{0};
+  std::atomic<uint64_t> releases{0};
+  std::atomic<int32_t> openFailure{0};
+  std::atomic<uint32_t> openFailures{0};
+  std::atomic<int32_t> waitFailure{0};
+  std::atomic<uint32_t> waitFailures{0};
+};
+
+tSyncState gSync;
+
+// Uses up one injected failure; 0 when none is left.
+int32_t takeInjected(std::atomic<uint32_t>& left, const std::atomic<int32_t>& code) {
+  uint32_t n = left.load();
+  while (n != 0) {
+    if (left.compare_exchange_weak(n, n - 1)) return code.load();
+  }
+  return 0;
+}
+
+void mergeInto(int32_t& status, int32_t code) {
+  if ((status == 0 && code != 0) || (code < 0 && status > 0)) status = code;
+}
+
+class tLock final : public iSync {
+ public:
+  void wait(uint32_t timeout, int32_t& status) override {
+    if (status < 0) return;
+    gSync.waits.fetch_add(1);
+    int32_t injected = takeInjected(gSync.waitFailures, gSync.waitFailure);
+    if (injected != 0) {
+      mergeInto(status, injected);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(_mutex);
+    if (timeout == kWaitForever) {
+      _free.wait(lock, [this] { return !_taken; });
+    } else if (!_free.wait_for(lock, std::chrono::milliseconds(timeout), [this] { return !_taken; })) {
+      mergeInto(status, kSyncTimedOut);
+      return;
+    }
+    _taken = true;
+  }
+
+  void release(int32_t& status) override {
+    gSync.releases.fetch_add(1);
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (!_taken) {
+        mergeInto(status, kSyncNotHeld);
+        return;
+      }
+      _taken = false;
+    }
+    _free.notify_one();
+  }
+
+  static void* operator new(size_t size, int32_t* status) noexcept { return _memNewUsingCRT(size, 0, status); }
+  static void operator delete(void* p) noexcept { _memDelete(p); }
+  static void operator delete(void* p, int32_t*) noexcept { _memDelete(p); }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _free;
+  bool _taken = false;
+};
+
+}  // namespace
+
+iSync::~iSync() = default;
+
+iSync* syncOpen(const iSync::tParam& param, int32_t* status) noexcept {
+  int32_t injected = takeInjected(gSync.openFailures, gSync.openFailure);
+  if (injected == 0 && (param.kind != iSync::kLock || param.initiallyTaken != 0 || param.flags != 0 ||
+                        param.name != nullptr || param.attributes != nullptr)) {
+    injected = kSyncInvalidParameter;
+  }
+  if (injected != 0) {
+    if (status != nullptr) mergeInto(*status, injected);
+    return nullptr;
+  }
+  iSync* lock = new (status) tLock();
+  if (lock != nullptr) gSync.opens.fetch_add(1);
+  return lock;
+}
+
+void syncClose(iSync* sync) noexcept {
+  if (sync == nullptr) return;
+  gSync.closes.fetch_add(1);
+  delete sync;
+}
+
+namespace qxpalu_test {
+
+void failSyncOpen(int32_t code, uint32_t times) {
+  gSync.openFailure.store(code);
+  gSync.openFailures.store(times);
+}
+
+void failSyncWait(int32_t code, uint32_t times) {
+  gSync.waitFailure.store(code);
+  gSync.waitFailures.store(times);
+}
+
+tSyncCounters syncCounters() {
+  return tSyncCounters{gSync.opens.load(), gSync.closes.load(), gSync.waits.load(), gSync.releases.load()};
+}
+
+}  // namespace qxpalu_test

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "codes.h"
+#include "digest/tCalEEPROMDigest.h"
 #include "driver/controlCodes.h"
 #include "qxcal/iCalibrationTemperature.h"
+#include "qxdcl/tCaseInsensitiveWString.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxmhwcf/tMHWConfiguration.h"
@@ -25,6 +27,10 @@ enum tSourceLine : int32_t {
   kLineDisableDriver = 242,
   kLineEnableDriver = 260,
   kLineUnknownAttribute = 347,
+  kLineDigestNoProxy = 370,
+  kLineDigestNotSupported = 376,
+  kLineDigestMemory = 384,
+  kLineDigestWideText = 396,
   // The device name could not be copied for its conversion.
   kLineNameCopy = 120,
 };
@@ -199,11 +205,42 @@ void tDMMDriverClient::getProductName(nQXORB100::tString& name, int32_t& status)
 
 int32_t tDMMDriverClient::isSimulated(nQXMDBG100::tStatus2&) const { return _simulated; }
 
-// Placeholder until the digest exists: the attribute is reported as not
-// available, as an unknown attribute is.
-void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue&, nQXMDBG100::tStatus2& status) {
+void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  setError(status, kAttributeNotSupported, kLineUnknownAttribute);
+  if (_driverProxy == nullptr) {
+    setError(status, kMissingResource, kLineDigestNoProxy);
+    return;
+  }
+  // Devices without a digest answer as for an attribute they do not have,
+  // before anything is sent.
+  if (!tCalEEPROMDigestFactory::hasDigest(_productNumber)) {
+    setError(status, kAttributeNotSupported, kLineDigestNotSupported);
+    return;
+  }
+  const tCalEEPROMDigestFactory factory;
+  const nQXORB100::tGUID device = _driverProxy->getDeviceGUID(status);
+  iCalEEPROMDigest* digest = factory.createDigest(_productNumber, device, status);
+  if (status.isFatal()) return;
+  if (digest == nullptr) {
+    setError(status, kMemoryFull, kLineDigestMemory);
+    return;
+  }
+  char text[iCalEEPROMDigest::kTextCapacity];
+  digest->computeDigest(text, sizeof text, status);
+  delete digest;
+  if (status.isFatal()) return;
+
+  // Each character of the text as one wide character of the same value.
+  nQXORB100::tWString wide;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (!wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)))) {
+      setError(status, kMemoryFull, kLineDigestWideText);
+      return;
+    }
+  }
+  const nQXAVL100::tValue<nQXDMXS100::tCaseInsensitiveWString> digestValue(wide, status);
+  if (status.isFatal()) return;
+  value.assign(digestValue, status);
 }
 
 iDMMCalibrationManager* tDMMDriverClient::createCalibrationManager(const char* className, int32_t& status) noexcept {

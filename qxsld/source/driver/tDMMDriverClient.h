@@ -87,6 +87,10 @@ class QXSLD_API tDMMDriverClient : public virtual nQXMRL120::iDriverClient,
   virtual int32_t isSimulated(nQXMDBG100::tStatus2& status) const;
   virtual void softReset(nQXMDBG100::tStatus2& status) = 0;
   virtual void reinitializeDevice(nQXMDBG100::tStatus2& status) = 0;
+  // The calibration-EEPROM digest of a V31x device as a case-insensitive wide
+  // text of 43 characters. Without a proxy kMissingResource, for other
+  // products kAttributeNotSupported, nothing sent either way; the value is
+  // assigned only when everything succeeded.
   virtual void getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQXMDBG100::tStatus2& status);
 
   // Creates an object of the class by name and casts it to a calibration

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "qxdcl/iDeviceAttributes.h"
 #include "qxdcl/iNetworkVersion.h"
+#include "qxdcl/tCaseInsensitiveWString.h"
 #include "qxdcl/tValue.h"
 #include "qxorb/tClass.h"
 #include "qxpalu/testing.h"
@@ -95,6 +98,62 @@ TEST(DeviceAttributeInterfaces, AreRegisteredAbstractAndImplementable) {
   tStatus2 s;
   attributes->getDeviceAttribute(12587, 0, value, s);
   EXPECT_EQ(*value.getAs<uint32_t>(), 12587u);
+}
+
+}  // namespace
+
+namespace {
+
+using nQXDMXS100::tCaseInsensitiveWString;
+
+nQXORB100::tWString wide(const wchar_t* text) {
+  nQXORB100::tWString s;
+  s.assign(text, std::wcslen(text));
+  return s;
+}
+
+TEST(CaseInsensitiveWStringValue, TravelsThroughAnAttributeValueAndComparesIgnoringCase) {
+  tAttributeValue value;
+  tStatus2 status;
+  value.assign(tValue<tCaseInsensitiveWString>(wide(L"AbC+/9"), status), status);
+  ASSERT_EQ(status.code, 0);
+  const tCaseInsensitiveWString* text = value.getAs<tCaseInsensitiveWString>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->c_str(), L"AbC+/9");
+  EXPECT_TRUE(text->equals(L"abc+/9", 6));
+  EXPECT_FALSE(text->equals(L"abc+/8", 6));
+  EXPECT_FALSE(text->equals(L"abc+/", 5));
+  EXPECT_EQ(value.getAs<uint32_t>(), nullptr);
+}
+
+TEST(CaseInsensitiveWStringValue, ErrorStatusCopiesNothingAndMemoryShortageIsReported) {
+  nQXORB100::tWString text = wide(L"digest");
+  tStatus2 status;
+  status.code = -9;
+  tValue<tCaseInsensitiveWString> untouched(text, status);
+  EXPECT_EQ(untouched.get().size(), 0u);
+  EXPECT_EQ(status.code, -9);
+
+  status.code = 0;
+  qxpalu_test::failAllocation(1);
+  tValue<tCaseInsensitiveWString> failed(text, status);
+  qxpalu_test::disarm();
+  EXPECT_EQ(status.code, -50352);
+  EXPECT_STREQ(failed.get().c_str(), L"");
+
+  // A clone that cannot be made leaves the attribute value as it was.
+  tStatus2 fine;
+  tValue<tCaseInsensitiveWString> held(text, fine);
+  tAttributeValue value;
+  value.assign(tValue<uint32_t>(1), fine);
+  for (uint64_t nth : {1u, 2u}) {
+    tStatus2 s;
+    qxpalu_test::failAllocation(nth);
+    value.assign(held, s);
+    qxpalu_test::disarm();
+    EXPECT_EQ(s.code, -50352) << nth;
+    EXPECT_EQ(*value.getAs<uint32_t>(), 1u);
+  }
 }
 
 }  // namespace

@@ -135,6 +135,16 @@ TEST_F(ControlBlocks, ATextLongerThanTheBytesHeldIsAnOverRead) {
   EXPECT_STREQ(text.data(), "kept");
   block.rewind();
   EXPECT_EQ(block.getSize(), 0u);
+
+  // A count far beyond the block allocates nothing for it.
+  status.clear();
+  tFixedSizeControlParameterBlock reply(8, status);
+  reply.writeU32(0xFFFFFFF0, status);
+  // Were the count allocated first, the refused allocation would show.
+  qxpalu_test::failAllocation(1);
+  reply.readText(text, status);
+  qxpalu_test::disarm();
+  EXPECT_EQ(status.code, nQXMRL100::kBlockOverRead);
 }
 
 }  // namespace

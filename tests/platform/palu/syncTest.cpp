@@ -46,7 +46,7 @@ TEST(SyncObject, OpenReportsMemoryFullAndCloseAcceptsNull) {
   qxpalu_test::disarm();
   EXPECT_EQ(object, nullptr);
   EXPECT_EQ(status, -52000);
-  syncClose(nullptr);
+  syncClose(static_cast<tSyncObject*>(nullptr));
 }
 
 TEST(SyncAtomicU32, CountsAndSwaps) {
@@ -59,6 +59,117 @@ TEST(SyncAtomicU32, CountsAndSwaps) {
   EXPECT_EQ(word.get(), 9u);
   tSyncAtomicU32 zero;
   EXPECT_EQ(zero.decrement(), 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr iSync::tParam kLockParam{iSync::kLock, 0, 0, nullptr, nullptr};
+
+TEST(SyncLock, WaitTakesAndReleaseGivesBack) {
+  int32_t status = 0;
+  iSync* lock = syncOpen(kLockParam, &status);
+  ASSERT_NE(lock, nullptr);
+  lock->wait(iSync::kWaitForever, status);
+  EXPECT_EQ(status, 0);
+  // Taken: a bounded wait times out and takes nothing.
+  lock->wait(10, status);
+  EXPECT_EQ(status, kSyncTimedOut);
+  status = 0;
+  lock->release(status);
+  EXPECT_EQ(status, 0);
+  lock->release(status);
+  EXPECT_EQ(status, kSyncNotHeld);
+  syncClose(lock);
+  syncClose(static_cast<iSync*>(nullptr));
+}
+
+TEST(SyncLock, WaitDoesNothingOnAnErrorStatusReleaseRunsOnAny) {
+  int32_t status = 0;
+  iSync* lock = syncOpen(kLockParam, &status);
+  ASSERT_NE(lock, nullptr);
+  status = -7;
+  lock->wait(iSync::kWaitForever, status);
+  status = 0;
+  lock->wait(0, status);  // free, so it is taken at once
+  EXPECT_EQ(status, 0);
+  status = -7;
+  lock->release(status);
+  EXPECT_EQ(status, -7);
+  status = 0;
+  lock->wait(0, status);
+  EXPECT_EQ(status, 0) << "the release under an error gave the lock back";
+  lock->release(status);
+  syncClose(lock);
+}
+
+TEST(SyncLock, ExcludesOtherThreads) {
+  int32_t status = 0;
+  iSync* lock = syncOpen(kLockParam, &status);
+  ASSERT_NE(lock, nullptr);
+  int counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i) {
+        int32_t s = 0;
+        lock->wait(iSync::kWaitForever, s);
+        ++counter;
+        lock->release(s);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, 4000);
+  syncClose(lock);
+}
+
+TEST(SyncLock, OpenRefusesOtherParametersAndReportsInjectedAndMemoryFailures) {
+  struct tCase {
+    iSync::tParam param;
+    int32_t expected;
+  };
+  char name[] = "named";
+  const tCase cases[] = {
+      {{0, 0, 0, nullptr, nullptr}, kSyncInvalidParameter},
+      {{iSync::kLock, 1, 0, nullptr, nullptr}, kSyncInvalidParameter},
+      {{iSync::kLock, 0, 2, nullptr, nullptr}, kSyncInvalidParameter},
+      {{iSync::kLock, 0, 0, name, nullptr}, kSyncInvalidParameter},
+  };
+  for (const tCase& c : cases) {
+    int32_t status = 0;
+    EXPECT_EQ(syncOpen(c.param, &status), nullptr);
+    EXPECT_EQ(status, c.expected);
+  }
+  int32_t status = 5;
+  qxpalu_test::failSyncOpen(-1234);
+  EXPECT_EQ(syncOpen(kLockParam, &status), nullptr);
+  EXPECT_EQ(status, -1234);
+  status = 0;
+  qxpalu_test::failAllocation(1);
+  EXPECT_EQ(syncOpen(kLockParam, &status), nullptr);
+  qxpalu_test::disarm();
+  EXPECT_EQ(status, -52000);
+}
+
+TEST(SyncLock, InjectedWaitFailureTakesNothingAndIsCounted) {
+  int32_t status = 0;
+  iSync* lock = syncOpen(kLockParam, &status);
+  ASSERT_NE(lock, nullptr);
+  const qxpalu_test::tSyncCounters before = qxpalu_test::syncCounters();
+  qxpalu_test::failSyncWait(-4321);
+  lock->wait(iSync::kWaitForever, status);
+  EXPECT_EQ(status, -4321);
+  status = 0;
+  lock->wait(0, status);
+  EXPECT_EQ(status, 0);
+  lock->release(status);
+  syncClose(lock);
+  const qxpalu_test::tSyncCounters after = qxpalu_test::syncCounters();
+  EXPECT_EQ(after.waits - before.waits, 2u);
+  EXPECT_EQ(after.releases - before.releases, 1u);
+  EXPECT_EQ(after.closes - before.closes, 1u);
 }
 
 }  // namespace

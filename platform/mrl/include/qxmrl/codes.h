@@ -38,4 +38,12 @@ inline constexpr int32_t kInvalidIdentifier = -242027;
 // A non-volatile-storage access reaches past the 65536-byte EEPROM.
 inline constexpr int32_t kEEPROMOutOfRange = -242030;
 
+// A regi command code the kernel driver does not know.
+inline constexpr int32_t kRegiUnknownCommand = -242040;
+// A regi command's input block is missing, cannot be decoded, or is given to
+// a command that takes none; or its output block cannot take the answer.
+inline constexpr int32_t kRegiMalformedInput = -242041;
+// A regi resource name the kernel driver does not serve.
+inline constexpr int32_t kRegiUnknownResource = -242042;
+
 }  // namespace nQXMRL100

@@ -27,6 +27,11 @@ namespace nQXMRL100 {
 
 class QXMRL_API iControlParameterBlock {
  public:
+  // Blocks made with new live on the platform allocator: null on failure,
+  // never a throw, freed by the same allocator whichever library deletes them.
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* p) noexcept;
+
   virtual ~iControlParameterBlock();
 
   virtual const uint8_t* getData() const noexcept = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// Driver broker: creates the driver client of a device.
+// Driver broker: creates the driver client of a device and passes regi
+// commands to a device's kernel driver.
 //
 // createDriverClient (identity, status):
 //   1. nothing on an error status (null);
@@ -19,8 +20,16 @@
 // through its class; it runs on an error status too, so teardown never leaks,
 // and its own failures reach the status under the merge rule. Null is
 // accepted.
+//
+// controlDriver (identity, command code, input block or null, output block or
+// null, status) sends one regi command to the device's kernel driver: nothing
+// on an error status; the driver's answer (qxmrl/testing.h, "Regi service")
+// reaches the output block and the status.
+
+#include <cstdint>
 
 #include "qxmdbg/tStatus2.h"
+#include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/driverInterfaces.h"
 #include "qxmrl/export.h"
 #include "qxorb/tGUID.h"
@@ -32,6 +41,8 @@ class QXMRL_API tDriverBroker {
  public:
   static iDriverClient* createDriverClient(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& status) noexcept;
   static void destroyDriverClient(nQXORB100::tObject* client, nQXMDBG100::tStatus2& status) noexcept;
+  static void controlDriver(const nQXORB100::tGUID& device, uint32_t code, nQXMRL100::iControlParameterBlock* input,
+                            nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) noexcept;
 };
 
 }  // namespace nQXMRL120

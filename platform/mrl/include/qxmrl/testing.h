@@ -39,8 +39,8 @@
 
 namespace qxmrl_test {
 
-// Forgets the devices, scripts, injected failures and the recording, and
-// restores the default catalogue. Live runtimes, change lists, proxies and
+// Forgets the devices, scripts, injected failures, marshal versions and the
+// recordings, and restores the default catalogue. Live runtimes, change lists, proxies and
 // clients are not touched.
 QXMRL_API void reset();
 
@@ -249,5 +249,87 @@ struct tLiveObjects {
   int allocatedIDs;  // in live runtimes
 };
 QXMRL_API tLiveObjects liveObjects();
+
+// ---- Regi service (nQXMRL120::tDriverBroker::controlDriver)
+//
+// The kernel driver of each simulated device answers the regi commands
+// 0x122BD204 to 0x122BD215 and 0x122BD21A to 0x122BD21E (other codes:
+// nQXMRL100::kRegiUnknownCommand). It decodes each input block by the
+// command's layout (T text, U32, U64, B as many bytes as the U32 before,
+// M the U32 access mode):
+//   204 none     205 T U32          206 T U32 U32 M    207 T U32 M
+//   208 T U32 U32 B M               209 T U32 U32 M    20A-20D none
+//   20E T        20F T U32 M        210 T U32 M        211 T U32
+//   212 T U32 U32 U32               213 T U32          214 215 none
+//   21A T U32 U64 U64 M             21B T U32 U64 M    21C T U32 U64 M
+//   21D T U32 U64 M                 21E T U32
+// Bytes after the last field are ignored (a fixed block is read whole). An
+// input that is missing, ends early or is given to a command that takes none
+// gives nQXMRL100::kRegiMalformedInput.
+//
+// The answer is a scripted reply of the device and code (scriptRegi), when
+// there is one; otherwise:
+//   204 writes the device's marshal version as U32 (kRegiDefaultMarshalVersion
+//       unless setRegiMarshalVersion changed it);
+//   208 writes B into the device's EEPROM image (the one the non-volatile
+//       storage primitive works on) from the offset (the first U32), and 209
+//       writes the length (second U32) bytes of the image from the offset into
+//       the output block; both serve the resource "CalEEPROM" only
+//       (kRegiUnknownResource otherwise), and an offset plus length past
+//       kEEPROMSize gives kEEPROMOutOfRange;
+//   every other command succeeds and writes nothing.
+// An output block too small for the answer fails with kBlockOverflow.
+
+inline constexpr uint32_t kRegiDefaultMarshalVersion = 4;
+
+QXMRL_API void setRegiMarshalVersion(const nQXORB100::tGUID& device, uint32_t version);
+QXMRL_API void scriptRegi(const nQXORB100::tGUID& device, uint32_t code, const tReply& reply);
+
+// Text reply bytes: U32 length, then the bytes.
+inline tReply regiTextReply(const std::string& text, uint32_t times = 1) {
+  tReplyBytes b;
+  b.u32(static_cast<uint32_t>(text.size()));
+  for (char c : text) b.u8(static_cast<uint8_t>(c));
+  return tReply{0, b.bytes(), times};
+}
+// Entry-list reply of 0x122BD21E: U32 count, the kinds, then the values.
+// `count` may differ from the lists' sizes, to script a driver that lies.
+inline tReply regiEntriesReply(uint32_t count, const std::vector<uint8_t>& kinds, const std::vector<uint64_t>& values,
+                               uint32_t times = 1) {
+  tReplyBytes b;
+  b.u32(count);
+  for (uint8_t k : kinds) b.u8(k);
+  for (uint64_t v : values) b.u64(v);
+  return tReply{0, b.bytes(), times};
+}
+
+// One regi command as the kernel driver received it. Calls made with an error
+// status are not recorded.
+struct tRegiCommand {
+  uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
+  nQXORB100::tGUID device;
+  uint32_t code = 0;
+  bool hasInput = false;
+  uint32_t inputSize = 0;        // bytes the input block held
+  std::string name;              // T
+  std::vector<uint64_t> values;  // the U32 and U64 fields in order, the mode excluded
+  bool hasMode = false;
+  uint32_t mode = 0;           // M
+  std::vector<uint8_t> bytes;  // B
+  bool hasOutput = false;
+  uint32_t outputSize = 0;  // bytes the output block held
+  int32_t result = 0;       // the status code after the call
+};
+
+QXMRL_API std::vector<tRegiCommand> regiCommands();
+
+// The regi command codes sent to a device, in order.
+inline std::vector<uint32_t> regiCodes(const nQXORB100::tGUID& device) {
+  std::vector<uint32_t> codes;
+  for (const tRegiCommand& c : regiCommands()) {
+    if (c.device == device) codes.push_back(c.code);
+  }
+  return codes;
+}
 
 }  // namespace qxmrl_test

@@ -1,7 +1,7 @@
 #pragma once
 // Synchronization objects of the platform layer.
 //
-// A synchronization object counts signals: syncSignal makes one available and
+// A counting object (tSyncObject) counts signals: syncSignal makes one available and
 // syncWait blocks, without a time limit, until one is available and takes it.
 // A signal given before anyone waits is kept. The object is allocated through
 // the platform allocator, so syncOpen fails (null, -52000 in the status) when
@@ -21,6 +21,47 @@ QXPALU_API tSyncObject* syncOpen(int32_t* status) noexcept;
 QXPALU_API void syncClose(tSyncObject* object) noexcept;
 QXPALU_API void syncWait(tSyncObject* object) noexcept;
 QXPALU_API void syncSignal(tSyncObject* object) noexcept;
+
+// A lock object of the platform layer, opened with syncOpen(param, &status).
+// The system opens locks only with the parameters {kLock, 0, 0, null, null}:
+// a lock that starts free, unnamed, without attributes.
+//
+// wait takes the lock, blocking at most `timeout` ms (kWaitForever: no
+// limit); a wait that times out gives kSyncTimedOut and takes nothing. Any
+// thread may release a taken lock. Both report through an int32 status under
+// the merge rule (the first error wins): wait does nothing on an error status;
+// release always releases, so a caller that failed while holding the lock
+// still gives it back, and releasing a free lock gives kSyncNotHeld.
+class QXPALU_API iSync {
+ public:
+  struct tParam {
+    uint32_t kind;
+    uint32_t initiallyTaken;
+    uint32_t flags;
+    const char* name;
+    void* attributes;
+  };
+  static constexpr uint32_t kLock = 1;
+  static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+
+  virtual ~iSync();
+  virtual void wait(uint32_t timeout, int32_t& status) = 0;
+  virtual void release(int32_t& status) = 0;
+
+ protected:
+  iSync() noexcept = default;
+};
+
+inline constexpr int32_t kSyncNotHeld = -52003;
+inline constexpr int32_t kSyncInvalidParameter = -52005;
+inline constexpr int32_t kSyncTimedOut = -52007;
+
+// Null on failure, with the code in `status` when one is given and it holds
+// no error yet: -52000 when memory is short, kSyncInvalidParameter for
+// parameters other than the ones above.
+QXPALU_API iSync* syncOpen(const iSync::tParam& param, int32_t* status) noexcept;
+// Null is accepted. Nobody may wait on the lock any more.
+QXPALU_API void syncClose(iSync* sync) noexcept;
 
 // A 32-bit word with atomic operations; every operation is sequentially
 // consistent. The counting operations return the new value.

@@ -1,6 +1,6 @@
 #pragma once
-// Test control of the platform layer: allocator, package log and version
-// range. Never included by product code.
+// Test control of the platform layer: allocator, package log, version
+// range, locks and exit handlers. Never included by product code.
 //
 // Allocation failure: failAllocation(n) makes the n-th call of _memNewUsingCRT
 // from now (n >= 1) return null; with `andLater` every call after it fails too.
@@ -53,5 +53,26 @@ QXPALU_API void clearPackageRecords();
 // kPalOldestCompatibleVersion.
 QXPALU_API void setPalVersionRange(uint32_t current, uint32_t oldestCompatible);
 QXPALU_API void resetPalVersionRange();
+
+// Locks (iSync). The next `times` syncOpen(param, ...) calls fail with `code`
+// (null, code merged into the status); the next `times` waits fail with
+// `code` and take nothing. Counters count every call since the process
+// started; a failed open is not counted.
+QXPALU_API void failSyncOpen(int32_t code, uint32_t times = 1);
+QXPALU_API void failSyncWait(int32_t code, uint32_t times = 1);
+struct tSyncCounters {
+  uint64_t opens;
+  uint64_t closes;
+  uint64_t waits;
+  uint64_t releases;
+};
+QXPALU_API tSyncCounters syncCounters();
+
+// Exit handlers registered and run since the process started.
+struct tExitHandlerCounters {
+  uint64_t registered;
+  uint64_t run;
+};
+QXPALU_API tExitHandlerCounters exitHandlerCounters();
 
 }  // namespace qxpalu_test
