@@ -60,6 +60,8 @@ class QXSLD_API tFirmwareProgramHelper {
   void download(nQXMDBG100::tStatus2& status);
 
   int32_t getType() const noexcept { return _type; }
+  // The reader of the file setup named.
+  const tCFGHandler& getContainer() const noexcept { return _container; }
 
  private:
   nQXMRL120::iDriverProxy* _proxy = nullptr;
