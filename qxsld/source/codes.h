@@ -11,9 +11,18 @@ namespace nQXSLD110 {
 inline constexpr int32_t kMissingResource = -50150;
 // An EEPROM access reaches past the 65536-byte EEPROM.
 inline constexpr int32_t kEEPROMRangeExceeded = -50175;
+// The same code for a length or count that does not fit its 32-bit field.
+inline constexpr int32_t kLengthTooLarge = -50175;
+// A firmware payload was asked for before its file's header was checked.
+inline constexpr int32_t kFirmwareNotParsed = -50104;
 inline constexpr int32_t kMemoryFull = -50352;
 // The device attribute is not one the client answers.
 inline constexpr int32_t kAttributeNotSupported = -200197;
+// The device's self test failed; its description names the failed test by
+// usage type.
+inline constexpr int32_t kSelfTestFailed = -200020;
+// A firmware file cannot be opened or read, or is no firmware container.
+inline constexpr int32_t kFirmwareFileInvalid = -201166;
 // The EEPROM layout version or field is not one the controller knows.
 inline constexpr int32_t kEEPROMFieldNotSupported = -223903;
 // No EEPROM controller for the product (no capability record).
@@ -23,5 +32,8 @@ inline constexpr int32_t kNoEEPROMController = -223911;
 inline constexpr int32_t kDriverIncompatible = -240001;
 // A byte range for a regi resource is longer than 32 bits can count.
 inline constexpr int32_t kRegiLengthTooLarge = -240036;
+// A known benign answer of a V22A device to the control that follows its
+// FPGA image; the initialization then ends as a success.
+inline constexpr int32_t kV22AAfterImageBenign = -233905;
 
 }  // namespace nQXSLD110

@@ -12,6 +12,31 @@ namespace {
 
 constexpr char kFile[] = "tDriverProxy";
 constexpr uint32_t kIsSimulated = 24;
+constexpr uint32_t kDownloadProgram = 5000;
+constexpr uint32_t kDownloadFPGAImage = 5004;
+
+// The control codes the simulated device's driver knows.
+constexpr uint32_t kKnownCodes[] = {
+    0, 3, 4, 5, 6, 7, 9, 10, 14, 16, 17, 18, 21, 22, 23, 24, kDownloadProgram, kDownloadFPGAImage};
+
+bool isKnown(uint32_t code) {
+  for (uint32_t known : kKnownCodes) {
+    if (known == code) return true;
+  }
+  return false;
+}
+
+// The payload of a download block: U32 length (block encoding), then exactly
+// that many bytes.
+bool decodeDownload(const nQXMRL100::iControlParameterBlock* input, qxmrl::tVector<uint8_t>& payload) {
+  if (input == nullptr || input->getData() == nullptr || input->getSize() < 4) return false;
+  const uint8_t* bytes = input->getData();
+  uint32_t length = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                    static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  if (static_cast<uint64_t>(length) + 4 != input->getSize()) return false;
+  payload.assign(bytes + 4, bytes + 4 + length);
+  return true;
+}
 
 }  // namespace
 
@@ -31,6 +56,7 @@ tDriverProxy::~tDriverProxy() {
   qxmrl::tState& s = qxmrl::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   --s.proxies;
+  if (_duplicate) qxmrl::record(s, qxmrl_test::tEventKind::proxyDelete).device = _device;
 }
 
 bool tDriverProxy::usable(nQXMDBG100::tStatus2& status) const noexcept {
@@ -51,6 +77,7 @@ iDriverProxy* tDriverProxy::duplicate(nQXMDBG100::tStatus2& status) const {
     delete copy;
     return nullptr;
   }
+  copy->_duplicate = true;
   return copy;
 }
 
@@ -66,17 +93,27 @@ int32_t tDriverProxy::control(uint32_t code, nQXMRL100::iControlParameterBlock* 
   std::lock_guard<std::mutex> lock(s.mutex);
   int32_t replyCode = 0;
   qxmrl::tVector<uint8_t> reply;
-  if (qxmrl::takeScript(s, _device, false, code, nullptr, replyCode, reply)) {
+  qxmrl::tVector<uint8_t> payload;
+  if (!isKnown(code)) {
+    qxmrl::setError(status, nQXMRL100::kUnsupportedControl, kFile, __LINE__);
+  } else if ((code == kDownloadProgram || code == kDownloadFPGAImage) && !decodeDownload(input, payload)) {
+    qxmrl::setError(status, nQXMRL100::kMalformedOperation, kFile, __LINE__);
+  } else if (qxmrl::takeScript(s, _device, false, code, nullptr, replyCode, reply)) {
     qxmrl::applyReply(output, reply, replyCode, kFile, __LINE__, status);
-  } else if (code == kIsSimulated && output != nullptr) {
+  } else if (code == kIsSimulated) {
     // An I32 in the block encoding (little-endian).
     const uint8_t mark[4] = {static_cast<uint8_t>(simulated ? 1 : 0), 0, 0, 0};
-    output->writeBytes(mark, sizeof mark, status);
+    if (output == nullptr) {
+      qxmrl::setError(status, nQXMRL100::kBlockOverflow, kFile, __LINE__);
+    } else {
+      output->writeBytes(mark, sizeof mark, status);
+    }
   }
   qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::proxyControl);
   e.device = _device;
   e.code = code;
   e.input = qxmrl::blockBytes(input);
+  e.payload = std::move(payload);
   e.result = status.code;
   return status.code;
 }

@@ -77,6 +77,7 @@ bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code) {
 tEventRecord& record(tState& s, qxmrl_test::tEventKind kind) {
   tEventRecord e;
   e.sequence = qxpalu_standin::nextEventSequence();
+  e.time = qxpalu_standin::clockNow();
   e.kind = kind;
   s.events.push_back(std::move(e));
   return s.events.back();

@@ -45,6 +45,7 @@ struct tDecoded {
 
 struct tEventRecord {
   uint64_t sequence = 0;
+  uint64_t time = 0;
   qxmrl_test::tEventKind kind = qxmrl_test::tEventKind::proxyControl;
   uint64_t runtime = 0;
   uint64_t changeList = 0;
@@ -57,6 +58,7 @@ struct tEventRecord {
   tText environmentName;
   uint32_t flag = 0;
   tVector<uint8_t> input;
+  tVector<uint8_t> payload;
   bool hasSettings = false;
   tDecoded settings;
 };

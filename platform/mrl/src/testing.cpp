@@ -152,6 +152,7 @@ std::vector<tEvent> events() {
   for (const qxmrl::tEventRecord& r : s.events) {
     tEvent e;
     e.sequence = r.sequence;
+    e.time = r.time;
     e.kind = r.kind;
     e.runtime = r.runtime;
     e.changeList = r.changeList;
@@ -164,6 +165,7 @@ std::vector<tEvent> events() {
     e.environmentName = text(r.environmentName);
     e.flag = r.flag;
     e.input.assign(r.input.begin(), r.input.end());
+    e.payload.assign(r.payload.begin(), r.payload.end());
     if (r.hasSettings) {
       e.settings = toTest(r.settings, r.supervisor.c_str(), r.environmentKind, r.environmentName);
     }

@@ -5,15 +5,13 @@
 #include "codes.h"
 #include "digest/tCalEEPROMDigest.h"
 #include "driver/controlCodes.h"
+#include "driver/deviceIdentity.h"
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxdcl/tCaseInsensitiveWString.h"
 #include "qxdmmcaps/lookups.h"
-#include "qxerr/tFixedStatus.h"
-#include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxorb/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/nString.h"
 #include "qxstd/String.h"
 
 namespace nQXSLD110 {
@@ -77,32 +75,12 @@ void tDMMDriverClient::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::tS
 
   nQXORB100::tString name;
   _driverProxy->getDeviceName(name, status);
-  if (status.isFatal()) return;
-  qxstd::string narrowName;
-  if (!narrowName.assign(name.data(), name.size())) {
-    setError(status, kMemoryFull, kLineNameCopy);
-    return;
-  }
   qxstd::wstring wideName;
-  tFixedStatus conversion = tFixedStatus::make();
-  nString::localeToWide(narrowName, wideName, conversion);
-  if (conversion.code != 0) {
-    status.setCode(static_cast<int32_t>(conversion.code), conversion.component, conversion.file,
-                   static_cast<int32_t>(conversion.line));
-  }
+  widenDeviceName(name, wideName, kSourceFile, kLineNameCopy, status);
+  if (status.isFatal()) return;
 
-  nQXMHWCF100::tMHWConfiguration* configuration =
-      nQXMHWCF100::tMHWConfiguration::initialize(wideName.c_str(), 0, status);
-  if (status.isNotFatal()) {
-    configuration->getDeviceConfiguration().getProductNumber(_deviceGUID, _productNumber, status);
-    _caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(_productNumber));
-  }
-  // Closed whenever it was opened, so an error after the opening leaks nothing.
-  if (configuration != nullptr) {
-    nQXMDBG100::tStatus2 closing;
-    nQXMHWCF100::tMHWConfiguration::finalize(configuration, closing);
-    status.merge(closing);
-  }
+  readConfiguredProductNumber(wideName.c_str(), _deviceGUID, _productNumber, status);
+  if (status.isNotFatal()) _caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(_productNumber));
 }
 
 void tDMMDriverClient::selfTest(nQXMDBG100::tStatus2& status) {

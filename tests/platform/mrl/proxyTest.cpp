@@ -8,6 +8,7 @@
 #include "qxmrl/driverProxy.h"
 #include "qxmrl/testing.h"
 #include "qxpalu/testing.h"
+#include "qxpalu/timer.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(DriverProxy, RecordsEveryCallAndAnswersUnscriptedCodesWithZeroOutput) {
   tFixedSizeControlParameterBlock in(&byte, 1);
   tFixedSizeControlParameterBlock out(8, status);
   proxy.control(0, &in, nullptr, status);
-  proxy.control(1, nullptr, &out, status);
+  proxy.control(4, nullptr, &out, status);
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(out.readU64(status), 0u);
 
@@ -68,7 +69,7 @@ TEST_F(DriverProxy, RecordsEveryCallAndAnswersUnscriptedCodesWithZeroOutput) {
   EXPECT_EQ(events[0].code, 0u);
   EXPECT_EQ(events[0].input, std::vector<uint8_t>{0xA5});
   EXPECT_LT(events[0].sequence, events[1].sequence);
-  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(2)), (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(2)), (std::vector<uint32_t>{0, 4}));
 }
 
 TEST_F(DriverProxy, ScriptedRepliesAnswerInOrderAndAreUsedUp) {
@@ -150,12 +151,86 @@ TEST_F(DriverProxy, ProxiesOfManyThreadsRecordEveryCall) {
       tDriverProxy proxy(guidOf(static_cast<uint8_t>(20 + t)), "");
       for (uint32_t i = 0; i < 200; ++i) {
         tStatus2 status;
-        proxy.control(i, nullptr, nullptr, status);
+        proxy.control(3 + i % 5, nullptr, nullptr, status);
       }
     });
   }
   for (auto& t : threads) t.join();
   for (uint8_t t = 0; t < 4; ++t) EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(static_cast<uint8_t>(20 + t))).size(), 200u);
+}
+
+TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  for (uint32_t code : {1u, 2u, 8u, 11u, 15u, 19u, 25u, 4999u, 5001u}) {
+    tStatus2 status;
+    EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), nQXMRL100::kUnsupportedControl) << code;
+  }
+  for (uint32_t code : {0u, 3u, 7u, 9u, 10u, 14u, 16u, 18u, 21u, 23u}) {
+    tStatus2 status;
+    EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), 0) << code;
+  }
+  // The simulation mark needs its 4-byte output block.
+  tStatus2 status;
+  EXPECT_EQ(proxy.control(24, nullptr, nullptr, status), nQXMRL100::kBlockOverflow);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 20u);
+}
+
+TEST_F(DriverProxy, DownloadsAreDecodedIntoTheirPayload) {
+  struct tCase {
+    uint32_t code;
+    std::vector<uint8_t> block;
+    int32_t result;
+    std::vector<uint8_t> payload;
+  };
+  const tCase cases[] = {
+      {5000, {3, 0, 0, 0, 0xAA, 0xBB, 0xCC}, 0, {0xAA, 0xBB, 0xCC}},
+      {5004, {0, 0, 0, 0}, 0, {}},
+      {5000, {4, 0, 0, 0, 0xAA}, nQXMRL100::kMalformedOperation, {}},  // shorter than its length
+      {5004, {1, 0, 0, 0, 1, 2}, nQXMRL100::kMalformedOperation, {}},  // longer
+      {5000, {1, 0}, nQXMRL100::kMalformedOperation, {}},              // no length
+  };
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  for (const tCase& c : cases) {
+    std::vector<uint8_t> bytes = c.block;
+    tFixedSizeControlParameterBlock in(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    tStatus2 status;
+    EXPECT_EQ(proxy.control(c.code, &in, nullptr, status), c.result);
+  }
+  tStatus2 status;
+  EXPECT_EQ(proxy.control(5000, nullptr, nullptr, status), nQXMRL100::kMalformedOperation);
+  auto downloads = qxmrl_test::downloads(guidOf(1));
+  ASSERT_EQ(downloads.size(), 6u);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(downloads[i].code, cases[i].code);
+    EXPECT_EQ(downloads[i].payload, cases[i].payload) << i;
+  }
+}
+
+TEST_F(DriverProxy, EventsCarryTheTestClocksTimeAndDuplicatesTheirDeletion) {
+  qxpalu_test::tTestClock clock;
+  clock.startNanoseconds = 1000;
+  clock.stepNanoseconds = 250;
+  qxpalu_test::installTestClock(clock);
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  tStatus2 status;
+  proxy.control(3, nullptr, nullptr, status);
+  tTimerTimebasePrecise timebase;
+  int32_t timer = 0;
+  timebase.getCounter(timer);
+  nQXMRL120::iDriverProxy* copy = proxy.duplicate(status);
+  copy->control(4, nullptr, nullptr, status);
+  delete copy;
+  qxpalu_test::removeTestClock();
+
+  auto events = qxmrl_test::events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].time, 1000u);
+  EXPECT_EQ(events[1].time, 1250u);
+  EXPECT_EQ(events[2].kind, qxmrl_test::tEventKind::proxyDelete);
+  EXPECT_EQ(events[2].device, guidOf(1));
+  // Proxies that were not duplicated leave no record when they go.
+  { tDriverProxy other(guidOf(2), "Dev2"); }
+  EXPECT_EQ(qxmrl_test::events().size(), 3u);
 }
 
 }  // namespace

@@ -26,4 +26,9 @@ QXMHWCF_API std::vector<tDevice> devices();
 // Configurations opened by initialize and not yet finalized.
 QXMHWCF_API int openConfigurations();
 
+// Storage sessions (qxmhwcf/storageSession.h) handed out and not yet
+// released, and all sessions ever handed out.
+QXMHWCF_API int openSessions();
+QXMHWCF_API uint64_t sessionsOpened();
+
 }  // namespace qxmhwcf_test

@@ -11,6 +11,8 @@ inline constexpr int32_t kMemoryFull = -50352;
 inline constexpr int32_t kBlockOverflow = -242001;
 // A read ran past the bytes a block holds; the value reads as 0.
 inline constexpr int32_t kBlockOverRead = -242002;
+// A driver-proxy control code the device's driver does not know.
+inline constexpr int32_t kUnsupportedControl = -242003;
 // The device store has no device of that identity (driver broker).
 inline constexpr int32_t kUnknownDevice = -242010;
 // The client catalogue names no class for the device's product number.

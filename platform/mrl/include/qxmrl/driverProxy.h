@@ -4,10 +4,16 @@
 // Every proxy of an identity reaches the same simulated device (see
 // qxmrl/testing.h). A control call on an error status does nothing and is not
 // recorded. Otherwise it is recorded with its input bytes and answered:
+//   - a code the device's driver does not know fails with
+//     kUnsupportedControl; it knows 0, 3 to 7, 9, 10, 14, 16 to 18, 21 to 24,
+//     5000 and 5004;
 //   - a scripted reply for the code, when the test set one (its output bytes
 //     are written to the output block, then its code is set in the status);
 //   - code 24 writes the device's simulation mark from the device store
-//     (1 simulated, 0 not or unknown) as I32 into the output block;
+//     (1 simulated, 0 not or unknown) as I32 into a 4-byte output block;
+//   - the downloads 5000 and 5004 take an input block of U32 length and that
+//     many bytes; the recording keeps the decoded payload, and any other
+//     layout fails with kMalformedOperation;
 //   - any other code succeeds and writes nothing, so a fixed output block
 //     reads as zeros.
 // An output block too small for the reply fails with kBlockOverflow.
@@ -67,6 +73,8 @@ class QXMRL_API tDriverProxy final : public iDriverProxy {
   nQXORB100::tGUID _device;
   nQXORB100::tString _name;
   bool _nameFailed = false;
+  // Made by duplicate(); its deletion is recorded.
+  bool _duplicate = false;
 };
 
 }  // namespace nQXMRL120

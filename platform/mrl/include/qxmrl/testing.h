@@ -185,6 +185,7 @@ struct tDeployedSettings {
 
 enum class tEventKind {
   proxyControl,
+  proxyDelete,  // a proxy made by duplicate() was deleted
   brokerCreate,
   brokerDestroy,
   runtimeCreate,
@@ -212,6 +213,7 @@ enum class tEventKind {
 
 struct tEvent {
   uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
+  uint64_t time = 0;      // nanoseconds, qxpalu_standin::clockNow (the test clock when installed)
   tEventKind kind = tEventKind::proxyControl;
   uint64_t runtime = 0;     // serial of the runtime, from 1; 0 none
   uint64_t changeList = 0;  // serial of the change list, from 1; 0 none
@@ -224,6 +226,7 @@ struct tEvent {
   std::string environmentName;
   uint32_t flag = 0;                          // update flag
   std::vector<uint8_t> input;                 // control input bytes; serialized settings of change-list entries
+  std::vector<uint8_t> payload;               // the program of a download (5000, 5004)
   std::optional<tDeployedSettings> settings;  // deploy and update
 };
 
@@ -237,6 +240,20 @@ inline std::vector<uint32_t> proxyCodes(const nQXORB100::tGUID& device) {
     if (e.kind == tEventKind::proxyControl && e.device == device) codes.push_back(e.code);
   }
   return codes;
+}
+
+// The downloads (5000, 5004) sent to a device, in order.
+struct tDownload {
+  uint32_t code;
+  std::vector<uint8_t> payload;
+};
+inline std::vector<tDownload> downloads(const nQXORB100::tGUID& device) {
+  std::vector<tDownload> result;
+  for (const tEvent& e : events()) {
+    if (e.kind == tEventKind::proxyControl && e.device == device && (e.code == 5000 || e.code == 5004))
+      result.push_back(tDownload{e.code, e.payload});
+  }
+  return result;
 }
 
 // A primitive deployed in a live runtime, as its supervisor decoded it.

@@ -55,4 +55,8 @@ T* createImmortal() noexcept {
 // of every stand-in takes the next number, so tests can merge recordings.
 QXPALU_API uint64_t nextEventSequence() noexcept;
 
+// The precise counter's present value in nanoseconds, read without moving a
+// test clock (qxpalu/testing.h); stand-ins stamp their recordings with it.
+QXPALU_API uint64_t clockNow() noexcept;
+
 }  // namespace qxpalu_standin

@@ -16,6 +16,7 @@
 
 #include "qxpalu/export.h"
 #include "qxpalu/package.h"
+#include "qxpalu/timer.h"
 
 namespace qxpalu_test {
 
@@ -74,5 +75,33 @@ struct tExitHandlerCounters {
   uint64_t run;
 };
 QXPALU_API tExitHandlerCounters exitHandlerCounters();
+// Test clock. While installed, tTimerTimebasePrecise reads the test's
+// counter and the pauses of tThreadUtility do not wait: sleeps are recorded
+// (and move the counter on by their duration), yields are counted.
+// Each reading first moves the counter: to the next of `readings` while any
+// are left (a smaller value goes backwards), then by `stepNanoseconds`. From
+// the `failFromReading`-th reading on (1 = the first; 0 = never), every
+// reading fails with `failCode` and leaves the counter where it is.
+struct tTestClock {
+  uint64_t startNanoseconds = 0;
+  uint64_t stepNanoseconds = 1000000;
+  std::vector<uint64_t> readings;
+  uint64_t failFromReading = 0;
+  int32_t failCode = kTimerCounterUnavailable;
+};
+
+struct tSleep {
+  uint64_t sequence;  // qxpalu_standin::nextEventSequence
+  uint64_t nanoseconds;
+};
+
+// Replaces an installed clock and forgets its recordings.
+QXPALU_API void installTestClock(const tTestClock& clock);
+// Back to the platform's clock and real pauses.
+QXPALU_API void removeTestClock();
+// Readings of the installed clock, failed ones included.
+QXPALU_API uint64_t testClockReadings();
+QXPALU_API std::vector<tSleep> sleeps();
+QXPALU_API uint64_t yields();
 
 }  // namespace qxpalu_test

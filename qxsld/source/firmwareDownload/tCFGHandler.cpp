@@ -1,0 +1,133 @@
+#include "firmwareDownload/tCFGHandler.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "codes.h"
+#include "qxdmmPAL/tByteStreamReader.h"
+#include "qxrt/component.h"
+
+namespace nQXSLD110 {
+
+namespace {
+
+constexpr const char* kSourceFile = "includes/qxdriverutils/cfg/tCFGHandler";
+
+enum tSourceLine : int32_t {
+  kLineOpen = 67,
+  kLineFormat = 86,
+  kLineVersion = 95,
+  kLineW4 = 111,
+  kLineNotParsed = 159,
+  kLinePayloadShort = 179,
+  kLineShortWord = 419,
+  // Not in the original layout of this unit: the copies of the path and the
+  // payload.
+  kLinePathCopy = 60,
+  kLinePayloadCopy = 175,
+};
+
+constexpr uint32_t kFormatMark = 0xDFC0;
+
+void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
+  status.setCode(code, qxrt::kComponent, kSourceFile, line);
+}
+
+// A file opened for binary reading, closed when it goes.
+class tFile {
+ public:
+  tFile(const char* path, nQXMDBG100::tStatus2& status) noexcept : _file(std::fopen(path, "rb")) {
+    if (_file == nullptr) setError(status, kFirmwareFileInvalid, kLineOpen);
+  }
+  ~tFile() {
+    if (_file != nullptr) std::fclose(_file);
+  }
+  tFile(const tFile&) = delete;
+  tFile& operator=(const tFile&) = delete;
+
+  FILE* get() const noexcept { return _file; }
+
+ private:
+  FILE* _file;
+};
+
+// One big-endian header word; 0 on an error status or a short read.
+uint32_t readWord(FILE* file, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return 0;
+  uint8_t bytes[4];
+  if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
+    setError(status, kFirmwareFileInvalid, kLineShortWord);
+    return 0;
+  }
+  int32_t decoded = 0;
+  return qxdmmPAL::tByteStreamReader(bytes, sizeof bytes).readU32(decoded);
+}
+
+bool fileSize(FILE* file, uint64_t& size) noexcept {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || info.st_size < 0) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+}  // namespace
+
+tCFGHandler::~tCFGHandler() = default;
+
+void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  _parsed = 0;
+  _formatWord = _payloadOffset = _payloadLength = _w3 = _w8 = 0;
+  _hasW4 = 0;
+  std::memset(_w4To7, 0, sizeof _w4To7);
+  if (path == nullptr) path = "";
+  if (!_path.assign(path)) return setError(status, kMemoryFull, kLinePathCopy);
+
+  tFile file(_path.c_str(), status);
+  if (status.isFatal()) return;
+  _formatWord = readWord(file.get(), status);
+  _payloadOffset = readWord(file.get(), status);
+  _payloadLength = readWord(file.get(), status);
+  if (_formatWord >> 16 != kFormatMark) return setError(status, kFirmwareFileInvalid, kLineFormat);
+  const uint32_t version = _formatWord & 0xFFFFF;
+  if (version == 0) return setError(status, kFirmwareFileInvalid, kLineVersion);
+  _w3 = readWord(file.get(), status);
+  if (version > 3) {
+    _hasW4 = 1;
+    _w4To7[0] = readWord(file.get(), status);
+    if ((_w4To7[0] & 0xFFFFF) > 1) return setError(status, kFirmwareFileInvalid, kLineW4);
+  }
+  if (version > 5) {
+    for (uint32_t i = 1; i < 4; ++i) _w4To7[i] = readWord(file.get(), status);
+    const uint32_t w8 = readWord(file.get(), status);
+    _w8 = w8 == 256 || w8 == 512 || w8 == 768 ? w8 : 0;
+  }
+  _parsed = 1;
+}
+
+void tCFGHandler::readPayload(qxrt::ByteBuffer& out, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_parsed == 0) return setError(status, kFirmwareNotParsed, kLineNotParsed);
+  tFile file(_path.c_str(), status);
+  if (status.isFatal()) return;
+  // The header is outside input: a length beyond the file would otherwise
+  // allocate up to 4 GiB of zeros before the read fails.
+  uint64_t size = 0;
+  const uint64_t end = static_cast<uint64_t>(_payloadOffset) + _payloadLength;
+  if (!fileSize(file.get(), size) || end > size) return setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+  if (std::fseek(file.get(), static_cast<long>(_payloadOffset), SEEK_SET) != 0) {
+    return setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+  }
+  out.end = out.begin;
+  out.failed = false;
+  if (_payloadLength == 0) return;
+  out.insertFill(_payloadLength, 0);
+  if (out.failed) return setError(status, kMemoryFull, kLinePayloadCopy);
+  if (std::fread(out.begin, 1, _payloadLength, file.get()) != _payloadLength) {
+    setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+  }
+}
+
+}  // namespace nQXSLD110
