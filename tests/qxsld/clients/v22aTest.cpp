@@ -81,24 +81,35 @@ TEST_F(V22A, TheInitializerLoadsTheImageWaitsAndConfiguresTheFrontEnd) {
   }
 }
 
-TEST_F(V22A, ControlSixteenEndsTheInitializationAsTheDeviceAnswers) {
+TEST_F(V22A, AnErrorAtEachInitializationStepEndsItThere) {
   struct tCase {
+    uint32_t failingCode;
     int32_t answer;
     int32_t result;
+    Strings sent;  // the failing call included
   };
-  // The benign answer ends it as a success; any other error ends it failed.
-  const tCase cases[] = {{nQXSLD110::kV22AAfterImageBenign, 0}, {-7, -7}};
+  const Strings upTo16 = {"21", "5004 PXIV22A/acq_code", "sleep 1ms", "16"};
+  Strings upTo17 = upTo16;
+  upTo17.push_back("17");
+  const tCase cases[] = {
+      {21, -7, -7, {"21"}},
+      {5004, -7, -7, {"21", "5004 PXIV22A/acq_code"}},
+      // The benign answer ends it as a success; any other error ends it failed.
+      {16, nQXSLD110::kV22AAfterImageBenign, 0, upTo16},
+      {16, -7, -7, upTo16},
+      {17, -7, -7, upTo17},
+  };
   for (const tCase& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(std::to_string(c.failingCode) + " " + std::to_string(c.answer));
     qxmrl_test::clearEvents();
     qxpalu_test::installTestClock(qxpalu_test::tTestClock());
-    qxmrl_test::scriptControl(kPXIV22A.guid, 16, qxmrl_test::failureReply(c.answer));
+    qxmrl_test::scriptControl(kPXIV22A.guid, c.failingCode, qxmrl_test::failureReply(c.answer));
     tV22ADriverInitializer initializer;
     tStatus2 status;
     nQXMRL120::tDriverProxy proxy(kPXIV22A.guid, kPXIV22A.name);
     initializer.initialize(proxy, status);
     EXPECT_EQ(status.code, c.result);
-    EXPECT_EQ(timeline(kPXIV22A.guid), (Strings{"21", "5004 PXIV22A/acq_code", "sleep 1ms", "16"}));
+    EXPECT_EQ(timeline(kPXIV22A.guid), c.sent);
   }
 }
 
