@@ -460,6 +460,25 @@ TEST_F(RegiProxy, DriversOutsideVersionsThreeToFourAreRefusedWithADescription) {
   }
 }
 
+TEST_F(RegiProxy, AnIncompatibleDriverIsReportedAndLeaksNothingWhenMemoryIsShort) {
+  qxmrl_test::setRegiMarshalVersion(kDevice, 5);
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tStatus2 status;
+        fail.arm();
+        { tRegiProxy proxy(kDevice, status); }
+        fail.disarm();
+        if (status.code != nQXSLD110::kDriverIncompatible) return status.code;
+        // Short memory may cost the description or some of its items, never
+        // the code.
+        const nQXMDBG100::tStatus2Description* d = status.getDescription();
+        EXPECT_TRUE(d == nullptr || d->getReportItemCount() <= 5u);
+        return fail.refused() ? int32_t{0} : (d != nullptr && d->getReportItemCount() == 5u ? 0 : -1);
+      },
+      {nQXSLD110::kMemoryFull, -52000});
+  EXPECT_GT(result.runs, 3u);
+}
+
 TEST_F(RegiProxy, AFailedVersionQueryKeepsItsErrorAndAddsNoCompatibilityCheck) {
   qxmrl_test::scriptRegi(kDevice, 0x122BD204, qxmrl_test::failureReply(-250123));
   tStatus2 status;

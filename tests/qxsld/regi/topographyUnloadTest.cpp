@@ -42,4 +42,35 @@ TEST(TopographyUnload, ReleasesExpansionsStillReferencedAndClosesTheLocks) {
   EXPECT_EQ(status, nQXORB100::kClassNotFound);
 }
 
+TEST(TopographyUnload, LocksThatCouldNotBeOpenedAtLoadFailEveryReference) {
+  constexpr int32_t kOpenFailure = -52000;
+  qxmru_test::reset();
+  const qxpalu_test::tSyncCounters syncBefore = qxpalu_test::syncCounters();
+  qxpalu_test::failSyncOpen(kOpenFailure, 4);
+  void* library = dlopen(QXSLDU_PATH, RTLD_NOW | RTLD_LOCAL);
+  qxpalu_test::failSyncOpen(0, 0);
+  ASSERT_NE(library, nullptr) << dlerror();
+
+  int32_t status = 0;
+  nQXORB100::tClass cls = nQXORB100::tClass::forName("nQXV22ANoSYNQTopography::tTopography", status);
+  nQXORB100::tObject* object = cls.newInstance(status);
+  ASSERT_NE(object, nullptr);
+  auto* topography = static_cast<nQXMRU230::iReferenceCountingTopography*>(
+      object->___CPPKRLDynamicCast(&nQXMRU230::iReferenceCountingTopography::___classID));
+  topography->addReference(status);
+  EXPECT_EQ(status, kOpenFailure);
+  int32_t releaseStatus = 0;
+  topography->releaseReference(releaseStatus);
+  EXPECT_EQ(releaseStatus, kOpenFailure);
+  EXPECT_TRUE(qxmru_test::decompressions().empty());
+  EXPECT_EQ(topography->getTopographyInformation(), nullptr);
+  status = 0;
+  cls.deleteInstance(object, status);
+
+  ASSERT_EQ(dlclose(library), 0);
+  EXPECT_TRUE(qxmru_test::cleanups().empty());
+  EXPECT_EQ(qxpalu_test::syncCounters().waits, syncBefore.waits);
+  EXPECT_EQ(qxpalu_test::syncCounters().closes, syncBefore.closes) << "no lock to close";
+}
+
 }  // namespace
