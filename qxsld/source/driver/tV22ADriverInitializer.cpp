@@ -4,7 +4,6 @@
 #include "driver/controlCodes.h"
 #include "driver/tV22AFrontEndConfig.h"
 #include "firmwareDownload/tFirmwareProgramHelper.h"
-#include "qxdmmcaps/lookups.h"
 #include "qxpalu/timer.h"
 
 namespace nQXSLD110 {
@@ -24,11 +23,9 @@ void tV22ADriverInitializer::initialize(nQXMRL100::tDriverProxy& proxy, nQXMDBG1
 
 void tV22ADriverInitializer::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  const nQXORB100::tGUID device = proxy.getDeviceGUID(status);
+  nQXORB100::tGUID device;
   nQXORB100::tString name;
-  proxy.getDeviceName(name, status);
-  const uint32_t productNumber = readProductNumber(device, name, status);
-  nQXDMMCAPS000::tDMMCaps* record = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(productNumber));
+  nQXDMMCAPS000::tDMMCaps* record = readDeviceRecord(proxy, device, name, status);
   if (record == nullptr) return;
 
   proxy.control(kControlInitBegin, nullptr, nullptr, status);

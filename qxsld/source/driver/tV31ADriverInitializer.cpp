@@ -2,7 +2,6 @@
 
 #include "driver/controlCodes.h"
 #include "firmwareDownload/tFirmwareProgramHelper.h"
-#include "qxdmmcaps/lookups.h"
 
 namespace nQXSLD110 {
 
@@ -15,12 +14,10 @@ void tV31ADriverInitializer::initialize(nQXMRL100::tDriverProxy& proxy, nQXMDBG1
 
 void tV31ADriverInitializer::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
+  nQXORB100::tGUID device;
   nQXORB100::tString name;
-  proxy.getDeviceName(name, status);
-  const nQXORB100::tGUID device = proxy.getDeviceGUID(status);
-  const uint32_t productNumber = readProductNumber(device, name, status);
+  nQXDMMCAPS000::tDMMCaps* record = readDeviceRecord(proxy, device, name, status);
   proxy.control(kControlInitBegin, nullptr, nullptr, status);
-  nQXDMMCAPS000::tDMMCaps* record = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(productNumber));
   if (status.isNotFatal()) {
     tFirmwareProgramHelper helper;
     helper.setup(&proxy, record, kFirmwareSharcAcquisition, "", status);

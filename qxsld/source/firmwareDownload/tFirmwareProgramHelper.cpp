@@ -5,6 +5,7 @@
 #include "codes.h"
 #include "driver/controlCodes.h"
 #include "driver/deviceIdentity.h"
+#include "qxdmmcaps/lookups.h"
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"
 #include "qxhtl/BasicString.h"
@@ -138,6 +139,14 @@ uint32_t readProductNumber(const nQXORB100::tGUID& device, const nQXORB100::tStr
   nQXMDBG100::tStatus2 discarded;
   nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, discarded);
   return status.isFatal() ? 0 : productNumber;
+}
+
+nQXDMMCAPS000::tDMMCaps* readDeviceRecord(nQXMRL120::iDriverProxy& proxy, nQXORB100::tGUID& device,
+                                          nQXORB100::tString& name, nQXMDBG100::tStatus2& status) {
+  device = proxy.getDeviceGUID(status);
+  proxy.getDeviceName(name, status);
+  const uint32_t productNumber = readProductNumber(device, name, status);
+  return nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(productNumber));
 }
 
 }  // namespace nQXSLD110

@@ -77,4 +77,10 @@ class QXSLD_API tFirmwareProgramHelper {
 QXSLD_API uint32_t readProductNumber(const nQXORB100::tGUID& device, const nQXORB100::tString& name,
                                      nQXMDBG100::tStatus2& status);
 
+// What an initializer or finalizer learns of its device: identity and name
+// from the proxy, then the capability record of its configured product
+// number (null when the product is unknown or on an error status).
+nQXDMMCAPS000::tDMMCaps* readDeviceRecord(nQXMRL120::iDriverProxy& proxy, nQXORB100::tGUID& device,
+                                          nQXORB100::tString& name, nQXMDBG100::tStatus2& status);
+
 }  // namespace nQXSLD110
