@@ -1,6 +1,5 @@
 #include "MeasurementInfo/tMeasurementInfo.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "MeasurementInfo/tSharedMRZNames.h"
@@ -27,6 +26,7 @@ constexpr int32_t kLastF64 = kMIInterleaveTime;
 // One slot more than ids, as the name tables have one row more.
 constexpr size_t kI32Slots = 23;
 constexpr size_t kF64Slots = 11;
+constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots};
 
 // Names of ids 1 to 22 and the end marker.
 constexpr const char* kI32Names[] = {
@@ -67,9 +67,6 @@ constexpr const char* kF64Names[] = {
 };
 static_assert(std::size(kF64Names) == kF64Slots);
 
-bool isI32(int32_t id) { return id >= kFirstI32 && id <= kLastI32; }
-bool isF64(int32_t id) { return id >= kFirstF64 && id <= kLastF64; }
-
 tSharedMRZNames& sharedNames() {
   static tSharedMRZNames names;
   return names;
@@ -77,54 +74,32 @@ tSharedMRZNames& sharedNames() {
 
 }  // namespace
 
-tMeasurementInfo::tMeasurementInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status)
-    : _f64(nullptr), _i32(nullptr), _caps(caps) {
+tMeasurementInfo::tMeasurementInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : _values(kLayout), _caps(caps) {
   if (failed(status)) return;
-  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &status.code));
-  if (_f64 == nullptr) return;
-  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &status.code));
-  if (_i32 == nullptr) return;
-  std::memset(_f64, 0, kF64Slots * sizeof(double));
-  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
-  reset(status);
+  _values.allocate(&status.code);
+  if (_values.complete()) reset(status);
 }
 
 tMeasurementInfo::tMeasurementInfo(const tMeasurementInfo& source)
-    : iMeasurementInfo(), _f64(nullptr), _i32(nullptr), _caps(source._caps) {
+    : iMeasurementInfo(), _values(kLayout), _caps(source._caps) {
   tStatus2 own;
-  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &own.code));
-  if (_f64 == nullptr) return;
-  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &own.code));
-  if (_i32 == nullptr) return;
-  std::memset(_f64, 0, kF64Slots * sizeof(double));
-  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
-  copyFrom(const_cast<tMeasurementInfo&>(source), own);
+  _values.allocate(&own.code);
+  if (_values.complete()) copyFrom(const_cast<tMeasurementInfo&>(source), own);
 }
 
-tMeasurementInfo::~tMeasurementInfo() {
-  _memDelete(_i32);
-  _memDelete(_f64);
-}
+tMeasurementInfo::~tMeasurementInfo() = default;
 
 void tMeasurementInfo::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status) || _i32 == nullptr || !isI32(id)) return;
-  _i32[id - kFirstI32] = value;
+  if (!failed(status)) _values.setI32(id, value);
 }
 
 void tMeasurementInfo::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status) || _f64 == nullptr || !isF64(id)) return;
-  _f64[id - kFirstF64] = value;
+  if (!failed(status)) _values.setF64(id, value);
 }
 
-int32_t tMeasurementInfo::getI32(int32_t id, tStatus2& status) {
-  if (failed(status) || _i32 == nullptr || !isI32(id)) return 0;
-  return _i32[id - kFirstI32];
-}
+int32_t tMeasurementInfo::getI32(int32_t id, tStatus2& status) { return failed(status) ? 0 : _values.getI32(id); }
 
-double tMeasurementInfo::getF64(int32_t id, tStatus2& status) {
-  if (failed(status) || _f64 == nullptr || !isF64(id)) return 0.0;
-  return _f64[id - kFirstF64];
-}
+double tMeasurementInfo::getF64(int32_t id, tStatus2& status) { return failed(status) ? 0.0 : _values.getF64(id); }
 
 void tMeasurementInfo::reset(tStatus2& status) {
   for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, 0, status);
@@ -132,13 +107,11 @@ void tMeasurementInfo::reset(tStatus2& status) {
 }
 
 const char* tMeasurementInfo::getI32AttributeName(int32_t id, tStatus2& status) {
-  if (failed(status) || id < kFirstI32 || id > kMII32InvalidAttr) return "";
-  return kI32Names[id - kFirstI32];
+  return failed(status) ? "" : _values.i32Name(kI32Names, id);
 }
 
 const char* tMeasurementInfo::getF64AttributeName(int32_t id, tStatus2& status) {
-  if (failed(status) || id < kFirstF64 || id > kMIF64InvalidAttribute) return "";
-  return kF64Names[id - kFirstF64];
+  return failed(status) ? "" : _values.f64Name(kF64Names, id);
 }
 
 tMeasurementInfo& tMeasurementInfo::assign(iMeasurementInfo& other) {

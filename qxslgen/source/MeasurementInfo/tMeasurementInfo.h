@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "infoValues.h"
 #include "qxslgen/iMeasurementInfo.h"
 
 namespace nQXSLGEN300 {
@@ -35,7 +36,7 @@ class tMeasurementInfo : public iMeasurementInfo {
   // Every value of `other`, then its capability record.
   void copyFrom(iMeasurementInfo& other, nQXMDBG100::tStatus2& status);
   // False when the value arrays could not be allocated.
-  bool complete() const { return _f64 != nullptr && _i32 != nullptr; }
+  bool complete() const { return _values.complete(); }
 
  protected:
   // The clone as class T, or null with -50352 when the copy is incomplete.
@@ -50,8 +51,7 @@ class tMeasurementInfo : public iMeasurementInfo {
   void traceV31xLines(nQXMDBG100::tTrace& stream, const char* file);
 
  private:
-  double* _f64;
-  int32_t* _i32;
+  tInfoValues _values;
   nQXDMMCAPS000::tDMMCaps* _caps;
 };
 

@@ -1,6 +1,5 @@
 #include "ScanAcqInfo/tScanAcqInfo.h"
 
-#include <cstring>
 #include <iterator>
 
 #include "generator.h"
@@ -21,6 +20,7 @@ constexpr int32_t kLastF64 = kSAIRate;
 // One slot more than ids, as the name tables have one row more.
 constexpr size_t kI32Slots = 6;
 constexpr size_t kF64Slots = 4;
+constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots};
 
 constexpr const char* kI32Names[] = {
     "kSAISampleCount", "kSAITriggerCount", "kSAIRecordCount", "kSAIFirstSampleSA", "kSAIScanning", "kSAII32InvalidAttr",
@@ -29,59 +29,33 @@ static_assert(std::size(kI32Names) == kI32Slots);
 constexpr const char* kF64Names[] = {"kSAIDelay", "kSAIFirstSampleDelay", "kSAIRate", "kSAIF64InvalidAttr"};
 static_assert(std::size(kF64Names) == kF64Slots);
 
-bool isI32(int32_t id) { return id >= kFirstI32 && id <= kLastI32; }
-bool isF64(int32_t id) { return id >= kFirstF64 && id <= kLastF64; }
-
 }  // namespace
 
-tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status)
-    : _f64(nullptr), _i32(nullptr), _caps(caps) {
+tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : _values(kLayout), _caps(caps) {
   if (failed(status)) return;
-  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &status.code));
-  if (_f64 == nullptr) return;
-  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &status.code));
-  if (_i32 == nullptr) return;
-  std::memset(_f64, 0, kF64Slots * sizeof(double));
-  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
-  reset(status);
+  _values.allocate(&status.code);
+  if (_values.complete()) reset(status);
 }
 
-tScanAcqInfo::tScanAcqInfo(const tScanAcqInfo& source)
-    : iScanAcqInfo(), _f64(nullptr), _i32(nullptr), _caps(source._caps) {
+tScanAcqInfo::tScanAcqInfo(const tScanAcqInfo& source) : iScanAcqInfo(), _values(kLayout), _caps(source._caps) {
   tStatus2 own;
-  _f64 = static_cast<double*>(_memNewUsingCRT(kF64Slots * sizeof(double), 0, &own.code));
-  if (_f64 == nullptr) return;
-  _i32 = static_cast<int32_t*>(_memNewUsingCRT(kI32Slots * sizeof(int32_t), 0, &own.code));
-  if (_i32 == nullptr) return;
-  std::memset(_f64, 0, kF64Slots * sizeof(double));
-  std::memset(_i32, 0, kI32Slots * sizeof(int32_t));
-  copyFrom(const_cast<tScanAcqInfo&>(source), own);
+  _values.allocate(&own.code);
+  if (_values.complete()) copyFrom(const_cast<tScanAcqInfo&>(source), own);
 }
 
-tScanAcqInfo::~tScanAcqInfo() {
-  _memDelete(_i32);
-  _memDelete(_f64);
-}
+tScanAcqInfo::~tScanAcqInfo() = default;
 
 void tScanAcqInfo::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status) || _i32 == nullptr || !isI32(id)) return;
-  _i32[id - kFirstI32] = value;
+  if (!failed(status)) _values.setI32(id, value);
 }
 
 void tScanAcqInfo::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status) || _f64 == nullptr || !isF64(id)) return;
-  _f64[id - kFirstF64] = value;
+  if (!failed(status)) _values.setF64(id, value);
 }
 
-int32_t tScanAcqInfo::getI32(int32_t id, tStatus2& status) {
-  if (failed(status) || _i32 == nullptr || !isI32(id)) return 0;
-  return _i32[id - kFirstI32];
-}
+int32_t tScanAcqInfo::getI32(int32_t id, tStatus2& status) { return failed(status) ? 0 : _values.getI32(id); }
 
-double tScanAcqInfo::getF64(int32_t id, tStatus2& status) {
-  if (failed(status) || _f64 == nullptr || !isF64(id)) return 0.0;
-  return _f64[id - kFirstF64];
-}
+double tScanAcqInfo::getF64(int32_t id, tStatus2& status) { return failed(status) ? 0.0 : _values.getF64(id); }
 
 void tScanAcqInfo::reset(tStatus2& status) {
   for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, 0, status);
@@ -89,13 +63,11 @@ void tScanAcqInfo::reset(tStatus2& status) {
 }
 
 const char* tScanAcqInfo::getI32AttributeName(int32_t id, tStatus2& status) {
-  if (failed(status) || id < kFirstI32 || id > kSAII32InvalidAttr) return "";
-  return kI32Names[id - kFirstI32];
+  return failed(status) ? "" : _values.i32Name(kI32Names, id);
 }
 
 const char* tScanAcqInfo::getF64AttributeName(int32_t id, tStatus2& status) {
-  if (failed(status) || id < kFirstF64 || id > kSAIF64InvalidAttr) return "";
-  return kF64Names[id - kFirstF64];
+  return failed(status) ? "" : _values.f64Name(kF64Names, id);
 }
 
 iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "infoValues.h"
 #include "qxslgen/iScanAcqInfo.h"
 
 namespace nQXSLGEN300 {
@@ -29,11 +30,10 @@ class tScanAcqInfo : public iScanAcqInfo {
   nQXDMMCAPS000::tDMMCaps* getDMMCaps() override { return _caps; }
 
   void copyFrom(iScanAcqInfo& other, nQXMDBG100::tStatus2& status);
-  bool complete() const { return _f64 != nullptr && _i32 != nullptr; }
+  bool complete() const { return _values.complete(); }
 
  private:
-  double* _f64;
-  int32_t* _i32;
+  tInfoValues _values;
   nQXDMMCAPS000::tDMMCaps* _caps;
 };
 
