@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "qxerr/Status.h"
@@ -25,24 +24,9 @@ constexpr char kStatusJson[] =
     R"({"translator":"mxlator_qxDMM","translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
     R"({"type":"usage","usage":"kUsageTypeAttributeId","value":1150001}]},"component":"qxdmmPAL","line":12})";
 
-const tEmbeddedScript* const kScripts[] = {
-    &qxLuaScript_json,
-    &qxLuaScript_util,
-    &qxLuaScript_commonTerms_eng,
-    &qxLuaScript_commonTerms_jpn,
-    &qxLuaScript_commonTerms_kor,
-    &qxLuaScript_commonTerms_chs,
-    &qxLuaScript_commonTerms_fra,
-    &qxLuaScript_commonTerms_deu,
-    &qxLuaScript_qxmxl_defaultAttrTable,
-    &qxLuaScript_mxlator,
-    &qxLuaScript_qxmxl_utilities,
-    &qxLuaScript_qxxlatorlua,
-};
-
 tXlatorInterface* create() {
   qxerr::Status status;
-  return createLuaXlator(kLuaXlatorName, kLuaXlatorSettings, {kScripts, std::size(kScripts)}, &status);
+  return createLuaXlator(kLuaXlatorName, kLuaXlatorSettings, v22aPreloads(), &status);
 }
 
 char* describe(tXlatorInterface* translator) {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include <lua5.1/lua.hpp>
@@ -31,26 +30,10 @@ void check(bool condition, const char* what) {
   std::abort();
 }
 
-const tEmbeddedScript* const kScripts[] = {
-    &qxLuaScript_json,
-    &qxLuaScript_util,
-    &qxLuaScript_commonTerms_eng,
-    &qxLuaScript_commonTerms_jpn,
-    &qxLuaScript_commonTerms_kor,
-    &qxLuaScript_commonTerms_chs,
-    &qxLuaScript_commonTerms_fra,
-    &qxLuaScript_commonTerms_deu,
-    &qxLuaScript_qxmxl_defaultAttrTable,
-    &qxLuaScript_mxlator,
-    &qxLuaScript_qxmxl_utilities,
-    &qxLuaScript_qxxlatorlua,
-};
-
 tXlatorInterface* luaTranslator() {
   static tXlatorInterface* translator = [] {
     qxerr::Status status;
-    tXlatorInterface* created =
-        createLuaXlator(kLuaXlatorName, kLuaXlatorSettings, {kScripts, std::size(kScripts)}, &status);
+    tXlatorInterface* created = createLuaXlator(kLuaXlatorName, kLuaXlatorSettings, v22aPreloads(), &status);
     check(created != nullptr, "the translator could not be created");
     return created;
   }();

@@ -1,8 +1,6 @@
 // The translators of the V22A driver: "mxlator_qxDMM" with twelve embedded
 // scripts (Korean and Chinese terms after the Japanese) and "qxxlator_default".
 
-#include <iterator>
-
 #include "qxxlator/defaultTranslator.h"
 #include "qxxlator/registration.h"
 #include "qxxlatorlua/embeddedScripts.h"
@@ -10,23 +8,8 @@
 
 namespace {
 
-const tEmbeddedScript* const kPreloads[] = {
-    &qxLuaScript_json,
-    &qxLuaScript_util,
-    &qxLuaScript_commonTerms_eng,
-    &qxLuaScript_commonTerms_jpn,
-    &qxLuaScript_commonTerms_kor,
-    &qxLuaScript_commonTerms_chs,
-    &qxLuaScript_commonTerms_fra,
-    &qxLuaScript_commonTerms_deu,
-    &qxLuaScript_qxmxl_defaultAttrTable,
-    &qxLuaScript_mxlator,
-    &qxLuaScript_qxmxl_utilities,
-    &qxLuaScript_qxxlatorlua,
-};
-
 tXlatorInterface* createMxlator(const char* name, const char* settings, qxerr::Status* status) {
-  return createLuaXlator(name, settings, {kPreloads, std::size(kPreloads)}, status);
+  return createLuaXlator(name, settings, v22aPreloads(), status);
 }
 
 tXlatorRegistration gMxlator{nullptr, nullptr, kLuaXlatorName, kLuaXlatorSettings, createMxlator};

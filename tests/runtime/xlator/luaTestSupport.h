@@ -14,32 +14,9 @@ namespace qxtest {
 using tScripts = std::vector<const tEmbeddedScript*>;
 
 // The lists of the two driver libraries.
-inline tScripts v22aScripts() {
-  return {&qxLuaScript_json,
-          &qxLuaScript_util,
-          &qxLuaScript_commonTerms_eng,
-          &qxLuaScript_commonTerms_jpn,
-          &qxLuaScript_commonTerms_kor,
-          &qxLuaScript_commonTerms_chs,
-          &qxLuaScript_commonTerms_fra,
-          &qxLuaScript_commonTerms_deu,
-          &qxLuaScript_qxmxl_defaultAttrTable,
-          &qxLuaScript_mxlator,
-          &qxLuaScript_qxmxl_utilities,
-          &qxLuaScript_qxxlatorlua};
-}
-inline tScripts v31xScripts() {
-  return {&qxLuaScript_json,
-          &qxLuaScript_util,
-          &qxLuaScript_commonTerms_eng,
-          &qxLuaScript_commonTerms_jpn,
-          &qxLuaScript_commonTerms_fra,
-          &qxLuaScript_commonTerms_deu,
-          &qxLuaScript_qxmxl_defaultAttrTable,
-          &qxLuaScript_mxlator,
-          &qxLuaScript_qxmxl_utilities,
-          &qxLuaScript_qxxlatorlua};
-}
+inline tScripts toScripts(tEmbeddedScriptList list) { return tScripts(list.scripts, list.scripts + list.count); }
+inline tScripts v22aScripts() { return toScripts(v22aPreloads()); }
+inline tScripts v31xScripts() { return toScripts(v31xPreloads()); }
 
 // A test script; `text` must outlive the translators built with it.
 inline tEmbeddedScript script(const char* fileName, const char* text) {
