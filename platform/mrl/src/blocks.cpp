@@ -11,6 +11,20 @@ namespace {
 
 constexpr char kFile[] = "tControlParameterBlock";
 
+// Reads `length` of the `size` readable bytes from the read position on;
+// reading past them zero-fills the destination and fails.
+void readWritten(const uint8_t* data, uint32_t size, uint32_t& readPosition, void* bytes, uint32_t length,
+                 nQXMDBG100::tStatus2& status) {
+  if (status.isFatal() || length == 0) return;
+  if (bytes == nullptr || length > size - readPosition) {
+    if (bytes != nullptr) std::memset(bytes, 0, length);
+    qxmrl::setError(status, kBlockOverRead, kFile, __LINE__);
+    return;
+  }
+  std::memcpy(bytes, data + readPosition, length);
+  readPosition += length;
+}
+
 }  // namespace
 
 void* iControlParameterBlock::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
@@ -155,14 +169,7 @@ void tFixedSizeControlParameterBlock::writeBytes(const void* bytes, uint32_t len
 }
 
 void tFixedSizeControlParameterBlock::readBytes(void* bytes, uint32_t length, nQXMDBG100::tStatus2& status) {
-  if (status.isFatal() || length == 0) return;
-  if (bytes == nullptr || length > _size - _readPosition) {
-    if (bytes != nullptr) std::memset(bytes, 0, length);
-    qxmrl::setError(status, kBlockOverRead, kFile, __LINE__);
-    return;
-  }
-  std::memcpy(bytes, _data + _readPosition, length);
-  _readPosition += length;
+  readWritten(_data, _size, _readPosition, bytes, length, status);
 }
 
 void tFixedSizeControlParameterBlock::rewind() noexcept {
@@ -209,14 +216,7 @@ void tGrowableControlParameterBlock::writeBytes(const void* bytes, uint32_t leng
 }
 
 void tGrowableControlParameterBlock::readBytes(void* bytes, uint32_t length, nQXMDBG100::tStatus2& status) {
-  if (status.isFatal() || length == 0) return;
-  if (bytes == nullptr || length > _size - _readPosition) {
-    if (bytes != nullptr) std::memset(bytes, 0, length);
-    qxmrl::setError(status, kBlockOverRead, kFile, __LINE__);
-    return;
-  }
-  std::memcpy(bytes, _data + _readPosition, length);
-  _readPosition += length;
+  readWritten(_data, _size, _readPosition, bytes, length, status);
 }
 
 void tGrowableControlParameterBlock::rewind() noexcept {
