@@ -1,6 +1,9 @@
 #include "driver/runtimeSteps.h"
 
+#include "codes.h"
 #include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/identifiers.h"
+#include "qxrt/component.h"
 
 namespace nQXSLD110 {
 
@@ -21,6 +24,28 @@ void reserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) 
 void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept {
   cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { runtime.prepareUnreserve(fresh); });
   cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { runtime.unreserve(fresh); });
+}
+
+bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
+                          const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
+                          nQXMDBG100::tStatus2& status) noexcept {
+  runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
+  changeList = nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
+  if (runtime != nullptr && changeList != nullptr) return true;
+  status.setCode(kMemoryFull, qxrt::kComponent, file, runtime == nullptr ? noRuntimeLine : noChangeListLine);
+  cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) {
+    nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList, fresh);
+  });
+  cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, fresh); });
+  return false;
+}
+
+void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,
+                  const nQXDMMCAPS000::tDMMCaps& record, nQXMDBG100::tStatus2& status) {
+  fifo.setRuntimePrimitiveID(id, status);
+  fifo.setDeviceGUID(device, status);
+  fifo.setIdentifier(nQXMRL100::tGeneralIdentifier(device, record.primitiveClassNames->fifo, kIdentifierInstance),
+                     status);
 }
 
 }  // namespace nQXSLD110

@@ -4,10 +4,19 @@
 
 #include <cstdint>
 
+#include "qxdmmcaps/tDMMCaps.h"
 #include "qxmdbg/tStatus2.h"
+#include "qxmrl/changeList.h"
 #include "qxmrl/runtime.h"
+#include "qxorb/tGUID.h"
+#include "tFIFOPrimitiveSettings.h"
 
 namespace nQXSLD110 {
+
+// Environment kind and identifier instance the framework expects for the
+// private runtimes' primitives; their meaning is the framework's.
+inline constexpr uint32_t kPrivateEnvironmentKind = 2;
+inline constexpr uint32_t kIdentifierInstance = 1;
 
 // Runs a clean-up step on a fresh status; its code reaches `status` under
 // the merge rule, so a clean-up never hides an earlier error.
@@ -28,5 +37,16 @@ void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t ope
 void reserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept;
 // The two un-reservation steps, each a clean-up step.
 void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept;
+
+// Creates a private runtime and its change list. When either cannot be
+// created, the other is destroyed again, `status` gets -50352 with `file`
+// and `noRuntimeLine` or `noChangeListLine`, and false is returned.
+bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
+                          const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
+                          nQXMDBG100::tStatus2& status) noexcept;
+
+// Points a FIFO primitive with runtime id `id` at the device's FIFO.
+void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,
+                  const nQXDMMCAPS000::tDMMCaps& record, nQXMDBG100::tStatus2& status);
 
 }  // namespace nQXSLD110

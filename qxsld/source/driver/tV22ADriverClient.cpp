@@ -29,8 +29,6 @@ enum tSourceLine : int32_t {
 };
 
 constexpr uint32_t kBusKindUSB = 6;
-constexpr uint32_t kEnvironmentKind = 2;
-constexpr uint32_t kIdentifierInstance = 1;
 constexpr uint32_t kFamilyFlag = 0;
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
@@ -51,27 +49,15 @@ void tV22ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQXMRL120::iDriverProxy* proxy = driverProxy();
   if (proxy == nullptr || capabilityRecord() == nullptr) return setError(status, kMissingResource, kLineSelfTest);
-  nQXMRL110::iRuntime* runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
-  nQXMRL100::iRuntimeSpecificationChangeList* changeList =
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  if (runtime == nullptr || changeList == nullptr) {
-    setError(status, kMemoryFull, runtime == nullptr ? kLineNoRuntime : kLineNoChangeList);
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) {
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList, fresh);
-    });
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, fresh); });
-    return;
-  }
+  nQXMRL110::iRuntime* runtime = nullptr;
+  nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
+  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
 
   const uint32_t id = runtime->allocateRuntimePrimitiveID(status);
   const nQXORB100::tGUID device = proxy->getDeviceGUID(status);
   tFIFOPrimitiveSettings fifo;
-  fifo.setRuntimePrimitiveID(id, status);
-  fifo.setDeviceGUID(device, status);
-  fifo.setIdentifier(
-      nQXMRL100::tGeneralIdentifier(device, capabilityRecord()->primitiveClassNames->fifo, kIdentifierInstance),
-      status);
-  nQXMRL100::tEnvironmentID environment(kEnvironmentKind, "", status);
+  identifyFIFO(fifo, id, device, *capabilityRecord(), status);
+  nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, "", status);
   changeList->addPrimitiveSettings(fifo, fifo.getSupervisorClassName(status), environment, status);
   runtime->applyChangeList(*changeList, status);
   reserveRuntime(*runtime, status);

@@ -31,8 +31,6 @@ enum tSourceLine : int32_t {
   kLineNoRecord = 40,
 };
 
-constexpr uint32_t kEnvironmentKind = 2;
-constexpr uint32_t kIdentifierInstance = 1;
 constexpr uint32_t kOperationPlay = 1;
 constexpr uint32_t kOperationStop = 4;
 constexpr uint64_t kInitializingPauseMilliseconds = 5;
@@ -89,19 +87,11 @@ void tBaseV22AFrontEndConfig::configure(const char* deviceName, const nQXORB100:
   if (_built == 0) buildFrontEndWords(status);
   if (status.isFatal()) return;
 
-  nQXMRL110::iRuntime* runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
-  nQXMRL100::iRuntimeSpecificationChangeList* changeList =
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  if (runtime == nullptr || changeList == nullptr) {
-    setError(status, kMemoryFull, runtime == nullptr ? kLineNoRuntime : kLineNoChangeList);
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) {
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList, fresh);
-    });
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, fresh); });
-    return;
-  }
+  nQXMRL110::iRuntime* runtime = nullptr;
+  nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
+  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
 
-  nQXMRL100::tEnvironmentID environment(kEnvironmentKind, deviceName, status);
+  nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, deviceName, status);
 
   const uint32_t scanListID = runtime->allocateRuntimePrimitiveID(status);
   tScanListControllerPrimitiveSettings scanList;
@@ -115,10 +105,7 @@ void tBaseV22AFrontEndConfig::configure(const char* deviceName, const nQXORB100:
 
   const uint32_t fifoID = runtime->allocateRuntimePrimitiveID(status);
   tFIFOPrimitiveSettings fifo;
-  fifo.setRuntimePrimitiveID(fifoID, status);
-  fifo.setDeviceGUID(device, status);
-  fifo.setIdentifier(nQXMRL100::tGeneralIdentifier(device, record->primitiveClassNames->fifo, kIdentifierInstance),
-                     status);
+  identifyFIFO(fifo, fifoID, device, *record, status);
 
   changeList->addPrimitiveSettings(scanList, scanList.getSupervisorClassName(status), environment, status);
   changeList->addPrimitiveSettings(fifo, fifo.getSupervisorClassName(status), environment, status);

@@ -30,10 +30,6 @@ enum tSourceLine : int32_t {
   kLineNoManager = 480,
 };
 
-// Environment and identifier instance the framework expects for the phases'
-// FIFO primitive; their meaning is the framework's.
-constexpr uint32_t kEnvironmentKind = 2;
-constexpr uint32_t kIdentifierInstance = 1;
 constexpr uint32_t kFamilyFlag = 1;
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
@@ -139,28 +135,16 @@ void tV31ADriverClient::load(tFirmwareType type, const char* path, nQXMDBG100::t
 void tV31ADriverClient::runSelfTestPhase(int phase, tTimerStopwatch& stopwatch, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQXMRL120::iDriverProxy& proxy = *driverProxy();
-  nQXMRL110::iRuntime* runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
-  nQXMRL100::iRuntimeSpecificationChangeList* changeList =
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  if (runtime == nullptr || changeList == nullptr) {
-    setError(status, kMemoryFull, runtime == nullptr ? kLineNoRuntime : kLineNoChangeList);
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) {
-      nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList, fresh);
-    });
-    cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, fresh); });
-    return;
-  }
+  nQXMRL110::iRuntime* runtime = nullptr;
+  nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
+  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
 
   const uint32_t id = runtime->allocateRuntimePrimitiveID(status);
   const nQXORB100::tGUID device = proxy.getDeviceGUID(status);
   tFIFOPrimitiveSettings* settings = status.isNotFatal() ? new (status.code) tFIFOPrimitiveSettings() : nullptr;
   if (settings != nullptr) {
-    settings->setRuntimePrimitiveID(id, status);
-    settings->setDeviceGUID(device, status);
-    settings->setIdentifier(
-        nQXMRL100::tGeneralIdentifier(device, capabilityRecord()->primitiveClassNames->fifo, kIdentifierInstance),
-        status);
-    nQXMRL100::tEnvironmentID environment(kEnvironmentKind, "", status);
+    identifyFIFO(*settings, id, device, *capabilityRecord(), status);
+    nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, "", status);
     changeList->addPrimitiveSettings(*settings, settings->getSupervisorClassName(status), environment, status);
     runtime->applyChangeList(*changeList, status);
     reserveRuntime(*runtime, status);
