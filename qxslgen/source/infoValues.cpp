@@ -16,8 +16,7 @@ void tInfoValues::allocate(int32_t* code) noexcept {
   if (_f64 == nullptr) return;
   _i32 = static_cast<int32_t*>(_memNewUsingCRT(_layout.i32Slots * sizeof(int32_t), 0, code));
   if (_i32 == nullptr) return;
-  std::memset(_f64, 0, _layout.f64Slots * sizeof(double));
-  std::memset(_i32, 0, _layout.i32Slots * sizeof(int32_t));
+  reset();
 }
 
 void tInfoValues::setI32(int32_t id, int32_t value) noexcept {
@@ -36,14 +35,19 @@ double tInfoValues::getF64(int32_t id) const noexcept {
   return _f64 != nullptr && isF64(id) ? _f64[id - _layout.firstF64] : 0.0;
 }
 
-const char* tInfoValues::i32Name(const char* const* names, int32_t id) const noexcept {
-  const int64_t row = static_cast<int64_t>(id) - _layout.firstI32;
-  return row >= 0 && row < static_cast<int64_t>(_layout.i32Slots) ? names[row] : "";
+void tInfoValues::reset() noexcept {
+  if (_f64 != nullptr) std::memset(_f64, 0, _layout.f64Slots * sizeof(double));
+  if (_i32 != nullptr) std::memset(_i32, 0, _layout.i32Slots * sizeof(int32_t));
 }
 
-const char* tInfoValues::f64Name(const char* const* names, int32_t id) const noexcept {
+const char* tInfoValues::i32Name(int32_t id) const noexcept {
+  const int64_t row = static_cast<int64_t>(id) - _layout.firstI32;
+  return row >= 0 && row < static_cast<int64_t>(_layout.i32Slots) ? _layout.i32Names[row] : "";
+}
+
+const char* tInfoValues::f64Name(int32_t id) const noexcept {
   const int64_t row = static_cast<int64_t>(id) - _layout.firstF64;
-  return row >= 0 && row < static_cast<int64_t>(_layout.f64Slots) ? names[row] : "";
+  return row >= 0 && row < static_cast<int64_t>(_layout.f64Slots) ? _layout.f64Names[row] : "";
 }
 
 }  // namespace nQXSLGEN300

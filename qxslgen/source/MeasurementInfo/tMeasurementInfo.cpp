@@ -26,7 +26,6 @@ constexpr int32_t kLastF64 = kMIInterleaveTime;
 // One slot more than ids, as the name tables have one row more.
 constexpr size_t kI32Slots = 23;
 constexpr size_t kF64Slots = 11;
-constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots};
 
 // Names of ids 1 to 22 and the end marker.
 constexpr const char* kI32Names[] = {
@@ -67,6 +66,8 @@ constexpr const char* kF64Names[] = {
 };
 static_assert(std::size(kF64Names) == kF64Slots);
 
+constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots, kI32Names, kF64Names};
+
 tSharedMRZNames& sharedNames() {
   static tSharedMRZNames names;
   return names;
@@ -74,45 +75,8 @@ tSharedMRZNames& sharedNames() {
 
 }  // namespace
 
-tMeasurementInfo::tMeasurementInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : _values(kLayout), _caps(caps) {
-  if (failed(status)) return;
-  _values.allocate(&status.code);
-  if (_values.complete()) reset(status);
-}
-
-tMeasurementInfo::tMeasurementInfo(const tMeasurementInfo& source)
-    : iMeasurementInfo(), _values(kLayout), _caps(source._caps) {
-  tStatus2 own;
-  _values.allocate(&own.code);
-  if (_values.complete()) copyFrom(const_cast<tMeasurementInfo&>(source), own);
-}
-
-tMeasurementInfo::~tMeasurementInfo() = default;
-
-void tMeasurementInfo::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (!failed(status)) _values.setI32(id, value);
-}
-
-void tMeasurementInfo::setF64(int32_t id, double value, tStatus2& status) {
-  if (!failed(status)) _values.setF64(id, value);
-}
-
-int32_t tMeasurementInfo::getI32(int32_t id, tStatus2& status) { return failed(status) ? 0 : _values.getI32(id); }
-
-double tMeasurementInfo::getF64(int32_t id, tStatus2& status) { return failed(status) ? 0.0 : _values.getF64(id); }
-
-void tMeasurementInfo::reset(tStatus2& status) {
-  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, 0, status);
-  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, 0.0, status);
-}
-
-const char* tMeasurementInfo::getI32AttributeName(int32_t id, tStatus2& status) {
-  return failed(status) ? "" : _values.i32Name(kI32Names, id);
-}
-
-const char* tMeasurementInfo::getF64AttributeName(int32_t id, tStatus2& status) {
-  return failed(status) ? "" : _values.f64Name(kF64Names, id);
-}
+tMeasurementInfo::tMeasurementInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status)
+    : tInfoObject(kLayout, caps, status) {}
 
 tMeasurementInfo& tMeasurementInfo::assign(iMeasurementInfo& other) {
   if (&other == static_cast<iMeasurementInfo*>(this)) return *this;
@@ -121,24 +85,9 @@ tMeasurementInfo& tMeasurementInfo::assign(iMeasurementInfo& other) {
   return *this;
 }
 
-void tMeasurementInfo::copyFrom(iMeasurementInfo& other, tStatus2& status) {
-  if (failed(status)) return;
-  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, other.getI32(id, status), status);
-  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, other.getF64(id, status), status);
-  _caps = other.getDMMCaps();
-}
-
 template <class T>
 iMeasurementInfo* tMeasurementInfo::cloneAs(const T& self, tStatus2& status) {
-  if (failed(status)) return nullptr;
-  T* copy = make<T>(status, self);
-  if (copy == nullptr) return nullptr;
-  if (!copy->complete()) {
-    delete copy;
-    record(status, kMemoryFull, kStatusSource, kLineCloneIncomplete);
-    return nullptr;
-  }
-  return copy;
+  return tInfoObject::cloneAs(self, status, kStatusSource, kLineCloneIncomplete);
 }
 
 iMeasurementInfo* tMeasurementInfo::clone(tStatus2& status) { return cloneAs(*this, status); }
@@ -164,7 +113,7 @@ void tMeasurementInfo::traceBaseLines(tTrace& stream) {
   tStatus2 own;
   const char* f = kTraceSource;
   tMRZNameCopy names;
-  sharedNames().lookUp(_caps, getI32(kMIMode, own), getI32(kMIRange, own), getI32(kMIInputZ, own), names);
+  sharedNames().lookUp(getDMMCaps(), getI32(kMIMode, own), getI32(kMIRange, own), getI32(kMIInputZ, own), names);
   auto time = [&](const char* label, int32_t id) {
     prefix(stream, f, __LINE__, kBlockContinue).put(label).putf("%9.7f", getF64(id, own)).endl();
   };

@@ -20,7 +20,6 @@ constexpr int32_t kLastF64 = kSAIRate;
 // One slot more than ids, as the name tables have one row more.
 constexpr size_t kI32Slots = 6;
 constexpr size_t kF64Slots = 4;
-constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots};
 
 constexpr const char* kI32Names[] = {
     "kSAISampleCount", "kSAITriggerCount", "kSAIRecordCount", "kSAIFirstSampleSA", "kSAIScanning", "kSAII32InvalidAttr",
@@ -29,64 +28,14 @@ static_assert(std::size(kI32Names) == kI32Slots);
 constexpr const char* kF64Names[] = {"kSAIDelay", "kSAIFirstSampleDelay", "kSAIRate", "kSAIF64InvalidAttr"};
 static_assert(std::size(kF64Names) == kF64Slots);
 
+constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots, kI32Names, kF64Names};
+
 }  // namespace
 
-tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : _values(kLayout), _caps(caps) {
-  if (failed(status)) return;
-  _values.allocate(&status.code);
-  if (_values.complete()) reset(status);
-}
-
-tScanAcqInfo::tScanAcqInfo(const tScanAcqInfo& source) : iScanAcqInfo(), _values(kLayout), _caps(source._caps) {
-  tStatus2 own;
-  _values.allocate(&own.code);
-  if (_values.complete()) copyFrom(const_cast<tScanAcqInfo&>(source), own);
-}
-
-tScanAcqInfo::~tScanAcqInfo() = default;
-
-void tScanAcqInfo::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (!failed(status)) _values.setI32(id, value);
-}
-
-void tScanAcqInfo::setF64(int32_t id, double value, tStatus2& status) {
-  if (!failed(status)) _values.setF64(id, value);
-}
-
-int32_t tScanAcqInfo::getI32(int32_t id, tStatus2& status) { return failed(status) ? 0 : _values.getI32(id); }
-
-double tScanAcqInfo::getF64(int32_t id, tStatus2& status) { return failed(status) ? 0.0 : _values.getF64(id); }
-
-void tScanAcqInfo::reset(tStatus2& status) {
-  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, 0, status);
-  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, 0.0, status);
-}
-
-const char* tScanAcqInfo::getI32AttributeName(int32_t id, tStatus2& status) {
-  return failed(status) ? "" : _values.i32Name(kI32Names, id);
-}
-
-const char* tScanAcqInfo::getF64AttributeName(int32_t id, tStatus2& status) {
-  return failed(status) ? "" : _values.f64Name(kF64Names, id);
-}
+tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : tInfoObject(kLayout, caps, status) {}
 
 iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) {
-  if (failed(status)) return nullptr;
-  tScanAcqInfo* copy = make<tScanAcqInfo>(status, *this);
-  if (copy == nullptr) return nullptr;
-  if (!copy->complete()) {
-    delete copy;
-    record(status, kMemoryFull, kStatusSource, kLineCloneIncomplete);
-    return nullptr;
-  }
-  return copy;
-}
-
-void tScanAcqInfo::copyFrom(iScanAcqInfo& other, tStatus2& status) {
-  if (failed(status)) return;
-  for (int32_t id = kFirstI32; id <= kLastI32; ++id) setI32(id, other.getI32(id, status), status);
-  for (int32_t id = kFirstF64; id <= kLastF64; ++id) setF64(id, other.getF64(id, status), status);
-  _caps = other.getDMMCaps();
+  return cloneAs(*this, status, kStatusSource, kLineCloneIncomplete);
 }
 
 void tScanAcqInfo::trace(tTrace& stream) {
