@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,12 +25,15 @@ inline std::string committedShareTree() { return QX_TEST_SHARE_TREE; }
 
 class tShareTree {
  public:
+  using tRows = std::vector<std::pair<std::string, std::string>>;
+
   // `root` null: a fresh empty tree of its own, removed at the end.
   explicit tShareTree(const char* root = nullptr) {
     char pattern[] = "/tmp/qxsharetree-XXXXXX";
     if (mkdtemp(pattern) == nullptr) ADD_FAILURE() << "mkdtemp";
     _work = pattern;
     _root = root != nullptr ? std::string(root) : _work + "/share";
+    if (root == nullptr) std::filesystem::create_directory(_root);
     _config = _work + "/share.dir";
     std::ofstream(_config) << _root << "\n";
     setShareDirConfigPathForTesting(_config.c_str());
@@ -46,16 +50,31 @@ class tShareTree {
   tShareTree& operator=(const tShareTree&) = delete;
 
   const std::string& root() const { return _root; }
+  std::string path(const std::string& relative) const { return _root + "/" + relative; }
 
-  // Writes an explanation file of {code text, description} rows below the root.
-  void writeFile(const std::string& relativePath, const std::vector<std::pair<std::string, std::string>>& rows) const {
-    std::filesystem::path path = std::filesystem::path(_root) / relativePath;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qxdocument>\n";
-    for (const auto& [code, text] : rows) out << "<qxerror code=\"" << code << "\">\n" << text << "\n</qxerror>\n";
-    out << "</qxdocument>\n";
+  // Writes a file below the root, creating its directories.
+  void write(const std::string& relative, const std::string& text) const {
+    std::filesystem::path file = path(relative);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) ADD_FAILURE() << "cannot write " << file;
+    out << text;
   }
+  void makeDirectories(const std::string& relative) const { std::filesystem::create_directories(path(relative)); }
+  void remove(const std::string& relative) const { std::remove(path(relative).c_str()); }
+
+  // An explanation file of {code text, description} rows, and one written below the root.
+  static std::string explanation(const tRows& rows) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qxdocument>\n";
+    for (const auto& [code, description] : rows) {
+      text += "<qxerror code=\"" + code + "\">\n" + description + "\n</qxerror>\n";
+    }
+    return text + "</qxdocument>\n";
+  }
+  static std::string explanation(const std::string& code, const std::string& text) {
+    return explanation({{code, text}});
+  }
+  void writeFile(const std::string& relative, const tRows& rows) const { write(relative, explanation(rows)); }
 
  private:
   std::string _work;
