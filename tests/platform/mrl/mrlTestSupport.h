@@ -5,45 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "orbTestSupport.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/primitiveSettings.h"
 #include "qxorb/tGUID.h"
 
 namespace mrltest {
 
-inline nQXORB100::tGUID guidOf(uint8_t b) {
-  uint8_t bytes[16] = {};
-  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(b + i);
-  return nQXORB100::tGUID(bytes);
-}
-
+using qxtest::guidOf;
 // Big-endian payloads in the wire formats the supervisors read.
-class tPayload {
- public:
-  tPayload& u16(uint16_t v) { return put(v, 2); }
-  tPayload& u32(uint32_t v) { return put(v, 4); }
-  tPayload& guid(const nQXORB100::tGUID& g) {
-    _bytes.insert(_bytes.end(), g.getBytes(), g.getBytes() + nQXORB100::tGUID::kSize);
-    return *this;
-  }
-  tPayload& identifier(const nQXORB100::tGUID& g, const std::string& name, uint32_t instance) {
-    guid(g).u32(static_cast<uint32_t>(name.size()));
-    _bytes.insert(_bytes.end(), name.begin(), name.end());
-    return u32(instance);
-  }
-  tPayload& raw(uint8_t b) {
-    _bytes.push_back(b);
-    return *this;
-  }
-  const std::vector<uint8_t>& bytes() const { return _bytes; }
-
- private:
-  tPayload& put(uint32_t v, int width) {
-    for (int i = width - 1; i >= 0; --i) _bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    return *this;
-  }
-  std::vector<uint8_t> _bytes;
-};
+using tPayload = qxtest::tWireBytes;
 
 // Settings that write the base part and then a prepared payload, so the tests
 // can give each supervisor exactly the bytes they want.

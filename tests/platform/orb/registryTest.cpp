@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "orbTestSupport.h"
 #include "qxorb/iCloneableExternalizable.h"
 #include "qxorb/interfaceMembers.h"
 #include "qxorb/tClass.h"
@@ -83,11 +84,7 @@ using nQXORB100::tClassImplementation;
 using nQXORB100::tObject;
 using orbtest::iTestShape;
 using orbtest::tTestSquare;
-
-template <class T>
-T* castTo(tObject* object) {
-  return static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID));
-}
+using qxtest::castTo;
 
 TEST(ClassRegistry, CreatesByNameCastsThroughEveryBaseAndDeletes) {
   int32_t status = 0;

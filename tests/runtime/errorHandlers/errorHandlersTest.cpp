@@ -4,6 +4,7 @@
 
 #include "allocationSweep.h"
 #include "localeScope.h"
+#include "orbTestSupport.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmerc/tErrorReporter.h"
 #include "qxorb/codes.h"
@@ -22,15 +23,11 @@ using nQXSECM100::tErrorHandlerResult;
 using nQXSECM100::tErrorNotRegisteredHandler;
 using nQXSECM100::tGenericErrorHandler;
 using nQXSECM100::tNullErrorHandler;
+using qxtest::castTo;
 using qxtest::toStd;
 
 constexpr const char* kConcreteNames[] = {"nQXSECM100::tNullErrorHandler", "nQXSECM100::tGenericErrorHandler",
                                           "nQXSECM100::tErrorNotRegisteredHandler"};
-
-template <class T>
-T* castTo(tObject* object) {
-  return static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID));
-}
 
 nQXMDBG100::tStatus2 statusWith(int32_t code) {
   nQXMDBG100::tStatus2 status;
