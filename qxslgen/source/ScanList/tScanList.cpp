@@ -375,6 +375,18 @@ bool tScanList::appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStat
   return true;
 }
 
+// Appends a shared auto-zero entry and notes its position under `slot`.
+bool tScanList::appendShared(tEntryList& list, tEntryPtr& entry, int64_t slot, int32_t line, tStatus2& status) {
+  const size_t position = list.size();
+  if (!appendTo(list, entry, line, status)) return false;
+  if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
+    return false;
+  }
+  _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
+  return true;
+}
+
 // Moves every entry of the block to the list; the entries the list cannot
 // take are deleted.
 bool tScanList::appendBlock(tEntryList& list, tEntryList& block, int32_t line, tStatus2& status) {
@@ -607,23 +619,11 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
           if (!appendTo(_oncePerAcqData, wait, kLineScanWaitToAcq, status)) return;
           az->setI32(kSLESA, 0, status);
         }
-        const size_t position = _oncePerAcqData.size();
-        if (!appendTo(_oncePerAcqData, az, kLineScanAutoZeroToAcq, status)) return;
-        if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-          record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
-          return;
-        }
-        _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
+        if (!appendShared(_oncePerAcqData, az, slot, kLineScanAutoZeroToAcq, status)) return;
       } else if (t == 3) {
         if (!appendTo(block, az, kLineMeasurementAutoZeroToBlock, status)) return;
       } else if (t == 1) {
-        const size_t position = _oncePerRecordData.size();
-        if (!appendTo(_oncePerRecordData, az, kLineAcqAutoZeroToRecord, status)) return;
-        if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-          record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
-          return;
-        }
-        _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
+        if (!appendShared(_oncePerRecordData, az, slot, kLineAcqAutoZeroToRecord, status)) return;
       } else if (ohmsOffset == 1) {
         if (!appendTo(block, az, kLineOhmsOffsetToBlock, status)) return;
       }

@@ -97,6 +97,7 @@ class tScanList : public iScanList {
   iScanListEntry* newEntry(int32_t line, tStatus2& status);
   void calculateEntryAttributes(iScanListEntry& entry, tStatus2& status);
   bool appendBlock(tEntryList& list, tEntryList& block, int32_t line, tStatus2& status);
+  bool appendShared(tEntryList& list, tEntryPtr& entry, int64_t slot, int32_t line, tStatus2& status);
   void buildMeasurementEntries(tEntryList& block, bool firstSample, tStatus2& status);
   void buildHostAveraging(tEntryList& block, tEntryPtr& entry, tStatus2& status);
   void buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero, tEntryPtr& entry, tStatus2& status);
