@@ -225,24 +225,30 @@ const tEntryList& tScanList::list(int32_t index) const {
   }
 }
 
+tListAttribute* tScanList::attributeOf(int32_t id) {
+  return id >= 1 && id < kSLF64InvalidAttribute ? _attributes[id] : nullptr;
+}
+
 int32_t tScanList::getI32(int32_t id, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return 0;
-  return _attributes[id]->getI32(status);
+  if (failed(status)) return 0;
+  tListAttribute* a = attributeOf(id);
+  return a != nullptr ? a->getI32(status) : 0;
 }
 
 double tScanList::getF64(int32_t id, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return 0.0;
-  return _attributes[id]->getF64(status);
+  if (failed(status)) return 0.0;
+  tListAttribute* a = attributeOf(id);
+  return a != nullptr ? a->getF64(status) : 0.0;
 }
 
 void tScanList::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return;
-  _attributes[id]->setI32(value, status);
+  if (failed(status)) return;
+  if (tListAttribute* a = attributeOf(id)) a->setI32(value, status);
 }
 
 void tScanList::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return;
-  _attributes[id]->setF64(value, status);
+  if (failed(status)) return;
+  if (tListAttribute* a = attributeOf(id)) a->setF64(value, status);
 }
 
 const char* tScanList::getI32AttributeName(int32_t id, tStatus2& status) {

@@ -94,6 +94,8 @@ class tScanList : public iScanList {
   tEntryList& endData() { return _endData; }
 
  private:
+  // The attribute of an id, null outside the table or where none was made.
+  tListAttribute* attributeOf(int32_t id);
   iScanListEntry* newEntry(int32_t line, tStatus2& status);
   void calculateEntryAttributes(iScanListEntry& entry, tStatus2& status);
   bool appendBlock(tEntryList& list, tEntryList& block, int32_t line, tStatus2& status);
