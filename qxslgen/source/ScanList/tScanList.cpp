@@ -370,6 +370,22 @@ tEntryPtr tScanList::createAutoZeroEntry(tStatus2& status) {
   return e;
 }
 
+tEntryPtr tScanList::createControlEntry(tStatus2& status) {
+  tEntryPtr e = createMeasureEntry(status);
+  if (!e) return e;
+  e->setI32(kSLEGetOffset, 0, status);
+  e->setI32(kSLEGetGain, 0, status);
+  e->setI32(kSLESetOffset, 0, status);
+  e->setI32(kSLESetGain, 0, status);
+  e->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
+  e->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
+  e->setI32(kSLEGhost, 1, status);
+  e->setI32(kSLESA, 0, status);
+  e->setF64(kSLECurrentDelay, 0.0, status);
+  e->setI32(kSLEVMC, 0, status);
+  return e;
+}
+
 bool tScanList::appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStatus2& status) {
   if (failed(status) || !entry) return false;
   if (!list.append(entry.get())) {
@@ -462,41 +478,21 @@ void tScanList::generate(tStatus2& status) {
   // Record loop: back to the first per-record entry.
   const int32_t triggers = getI32(kSLTriggerCount, status);
   if (triggers != 1) {
-    tEntryPtr loop = createMeasureEntry(status);
+    tEntryPtr loop = createControlEntry(status);
     if (!loop) return;
     const int32_t back = countOf(_oncePerMeasureData.size() + _oncePerRecordData.size() + 1, status);
-    loop->setI32(kSLEGetOffset, 0, status);
-    loop->setI32(kSLEGetGain, 0, status);
-    loop->setI32(kSLESetOffset, 0, status);
-    loop->setI32(kSLESetGain, 0, status);
-    loop->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
-    loop->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
-    loop->setI32(kSLEGhost, 1, status);
     loop->setI32(kSLEJump, 1, status);
     loop->setI32(kSLEJumpPtr, -back, status);
     loop->setI32(kSLERepeat, triggers == 0 ? 0 : subtractSaturating(triggers, 1), status);
-    loop->setI32(kSLESA, 0, status);
-    loop->setF64(kSLECurrentDelay, 0.0, status);
-    loop->setI32(kSLEVMC, 0, status);
     loop->setI32(kSLEEntryType, kEntryTypeRecordLoop, status);
     if (!appendTo(_oncePerMeasureData, loop, kLineRecordLoop, status)) return;
   }
 
-  tEntryPtr quit = createMeasureEntry(status);
+  tEntryPtr quit = createControlEntry(status);
   if (!quit) return;
-  quit->setI32(kSLEGetOffset, 0, status);
-  quit->setI32(kSLEGetGain, 0, status);
-  quit->setI32(kSLESetOffset, 0, status);
-  quit->setI32(kSLESetGain, 0, status);
-  quit->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
-  quit->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
   quit->setI32(kSLEDecimationRate, 16, status);
   quit->setI32(kSLEJump, 0, status);
-  quit->setI32(kSLEGhost, 1, status);
   quit->setI32(kSLEQuit, 1, status);
-  quit->setI32(kSLESA, 0, status);
-  quit->setF64(kSLECurrentDelay, 0.0, status);
-  quit->setI32(kSLEVMC, 0, status);
   quit->setI32(kSLEEntryType, kEntryTypeQuit, status);
   if (!appendTo(_endData, quit, kLineEnd, status)) return;
 

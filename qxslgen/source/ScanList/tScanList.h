@@ -71,6 +71,9 @@ class tScanList : public iScanList {
   // ---- entry makers (measurement info of the current measurement)
   tEntryPtr createMeasureEntry(tStatus2& status);
   tEntryPtr createAutoZeroEntry(tStatus2& status);
+  // A ghost measure entry of the minimum times that touches no calibration
+  // constant, no trigger and no delay: the base of the record loop and quit.
+  tEntryPtr createControlEntry(tStatus2& status);
   // Appends and hands the entry to the list; a failed append deletes it and
   // records -50352 with `line`.
   bool appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStatus2& status);
