@@ -60,10 +60,11 @@ uint32_t read(iScanListEntry& owner, int32_t id, tStatus2& status) {
   return static_cast<uint32_t>(owner.getI32(id, status));
 }
 
+uint16_t low(uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); }
+uint16_t high(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
+
 // The 16 words: the blocks, then the counts low half first.
 void writeV31x(const tV31xImage& m, uint16_t* out) {
-  auto low = [](uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); };
-  auto high = [](uint32_t v) { return static_cast<uint16_t>(v >> 16); };
   out[0] = low(m.blocks[kModeBlock]);
   out[1] = low(m.blocks[kRangeBlock]);
   out[2] = low(m.blocks[kControlBlock]);
@@ -250,8 +251,6 @@ void tHWScanListEntryV22A::encode(uint16_t* output, tStatus2& status) {
   if (_owner == nullptr) return;
   const tV22AValues v = readV22A(*_owner, status);
   if (failed(status)) return;
-  auto low = [](uint32_t x) { return static_cast<uint16_t>(x & 0xFFFFu); };
-  auto high = [](uint32_t x) { return static_cast<uint16_t>(x >> 16); };
   output[0] = low(v.control);
   output[1] = high(v.switchTicks);
   output[2] = low(v.switchTicks);
