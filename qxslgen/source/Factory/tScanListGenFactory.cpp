@@ -34,6 +34,19 @@ T* keepIfMade(T* object, tStatus2& status) {
   return object;
 }
 
+// A new T of the record, holding every value of `source`.
+template <class T, class Interface>
+T* copyOf(Interface* source, nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) {
+  if (failed(status)) return nullptr;
+  if (source == nullptr) {
+    record(status, kValueOutOfRange, kSource, kLineNullSource);
+    return nullptr;
+  }
+  T* copy = keepIfMade(make<T>(status, caps, status), status);
+  if (copy != nullptr) copy->copyFrom(*source, status);
+  return copy;
+}
+
 template <class T>
 T* destroy(T* object, tStatus2& status) {
   if (failed(status) || object == nullptr) return object;
@@ -55,14 +68,7 @@ iScanAcqInfo* tScanListGenFactory::createScanAcqInfo(tStatus2& status) {
 }
 
 iScanAcqInfo* tScanListGenFactory::cloneScanAcqInfo(iScanAcqInfo* source, tStatus2& status) {
-  if (failed(status)) return nullptr;
-  if (source == nullptr) {
-    record(status, kValueOutOfRange, kSource, kLineNullSource);
-    return nullptr;
-  }
-  tScanAcqInfo* copy = keepIfMade(make<tScanAcqInfo>(status, _caps, status), status);
-  if (copy != nullptr) copy->copyFrom(*source, status);
-  return copy;
+  return copyOf<tScanAcqInfo>(source, _caps, status);
 }
 
 iScanAcqInfo* tScanListGenFactory::destroyScanAcqInfo(iScanAcqInfo* info, tStatus2& status) {
@@ -89,14 +95,7 @@ iMeasurementInfo* tFamilyFactory<MI, HW, E, L>::createMeasurementInfo(tStatus2& 
 
 template <class MI, class HW, class E, class L>
 iMeasurementInfo* tFamilyFactory<MI, HW, E, L>::cloneMeasurementInfo(iMeasurementInfo* source, tStatus2& status) {
-  if (failed(status)) return nullptr;
-  if (source == nullptr) {
-    record(status, kValueOutOfRange, kSource, kLineNullSource);
-    return nullptr;
-  }
-  MI* copy = keepIfMade(make<MI>(status, _caps, status), status);
-  if (copy != nullptr) copy->copyFrom(*source, status);
-  return copy;
+  return copyOf<MI>(source, _caps, status);
 }
 
 template <class MI, class HW, class E, class L>

@@ -60,10 +60,11 @@ uint32_t read(iScanListEntry& owner, int32_t id, tStatus2& status) {
   return static_cast<uint32_t>(owner.getI32(id, status));
 }
 
+uint16_t low(uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); }
+uint16_t high(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
+
 // The 16 words: the blocks, then the counts low half first.
 void writeV31x(const tV31xImage& m, uint16_t* out) {
-  auto low = [](uint32_t v) { return static_cast<uint16_t>(v & 0xFFFFu); };
-  auto high = [](uint32_t v) { return static_cast<uint16_t>(v >> 16); };
   out[0] = low(m.blocks[kModeBlock]);
   out[1] = low(m.blocks[kRangeBlock]);
   out[2] = low(m.blocks[kControlBlock]);
@@ -250,8 +251,6 @@ void tHWScanListEntryV22A::encode(uint16_t* output, tStatus2& status) {
   if (_owner == nullptr) return;
   const tV22AValues v = readV22A(*_owner, status);
   if (failed(status)) return;
-  auto low = [](uint32_t x) { return static_cast<uint16_t>(x & 0xFFFFu); };
-  auto high = [](uint32_t x) { return static_cast<uint16_t>(x >> 16); };
   output[0] = low(v.control);
   output[1] = high(v.switchTicks);
   output[2] = low(v.switchTicks);
@@ -283,10 +282,12 @@ void tHWScanListEntryV22A::traceAs(tTrace& stream, const char* className, const 
   tV22AValues v{};
   if (_owner != nullptr) v = readV22A(*_owner, own);
   auto line = [&]() -> tTrace& { return prefix(stream, file, __LINE__, kBlockContinue); };
+  auto bitLine = [&](const char* name, uint32_t value, uint32_t bit) {
+    line().put("    ").put(name).put(" = ").put(flagText(static_cast<int32_t>(bits(value, bit, 1)))).endl();
+  };
   auto registerLines = [&](const char* label, uint32_t value, const char* const* bitNames) {
     line().put(label).put(value, 16).endl();
-    for (uint32_t bit = 0; bit < 8; ++bit)
-      line().put("    ").put(bitNames[bit]).put(" = ").put(flagText(static_cast<int32_t>(bits(value, bit, 1)))).endl();
+    for (uint32_t bit = 0; bit < 8; ++bit) bitLine(bitNames[bit], value, bit);
   };
   auto countLine = [&](const char* label, uint32_t value) {
     line().put(label);
@@ -300,13 +301,7 @@ void tHWScanListEntryV22A::traceAs(tTrace& stream, const char* className, const 
   registerLines("  ModeGainReg Block = ", v.modeGain, kModeGainRegNames);
   registerLines("  MinorConfigReg Block = ", v.minorConfig, names.minorConfig);
   line().put("  Control Block = ").put(v.control, 16).endl();
-  for (uint32_t bit = 0; bit < std::size(kV22AControlBits); ++bit)
-    line()
-        .put("    ")
-        .put(kV22AControlBits[bit].name)
-        .put(" = ")
-        .put(flagText(static_cast<int32_t>(bits(v.control, bit, 1))))
-        .endl();
+  for (uint32_t bit = 0; bit < std::size(kV22AControlBits); ++bit) bitLine(kV22AControlBits[bit].name, v.control, bit);
   line().put("  ltcAD2440 Block = ").put(v.ltcRatio, 16).endl();
   line().put("    ltcAD2440_OverSamplingRatioBitField = ").put(bits(v.ltcRatio, 0, kLtcRatioBits), 16).endl();
   countLine("  Switching time = ", v.switchTicks);

@@ -120,27 +120,12 @@ void tMeasurementInfo::traceBaseLines(tTrace& stream) {
   auto flag = [&](const char* label, int32_t id) {
     prefix(stream, f, __LINE__, kBlockContinue).put(label).put(flagText(getI32(id, own))).endl();
   };
-  prefix(stream, f, __LINE__, kBlockContinue)
-      .put("mode = ")
-      .put(names.mode)
-      .put(" (")
-      .put(getI32(kMIMode, own))
-      .put(")")
-      .endl();
-  prefix(stream, f, __LINE__, kBlockContinue)
-      .put("range = ")
-      .put(names.range)
-      .put(" (")
-      .put(getI32(kMIRange, own))
-      .put(")")
-      .endl();
-  prefix(stream, f, __LINE__, kBlockContinue)
-      .put("inputImpedance = ")
-      .put(names.third)
-      .put(" (")
-      .put(getI32(kMIInputZ, own))
-      .put(")")
-      .endl();
+  auto named = [&](const char* label, const char* name, int32_t id) {
+    prefix(stream, f, __LINE__, kBlockContinue).put(label).put(name).put(" (").put(getI32(id, own)).put(")").endl();
+  };
+  named("mode = ", names.mode, kMIMode);
+  named("range = ", names.range, kMIRange);
+  named("inputImpedance = ", names.third, kMIInputZ);
   time("Switching Time = ", kMISwitchTime);
   time("Switching Time From Switch = ", kMISwitchTimeFromSwitch);
   time("Settling Time = ", kMISettleTime);

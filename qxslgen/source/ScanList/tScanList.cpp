@@ -225,24 +225,30 @@ const tEntryList& tScanList::list(int32_t index) const {
   }
 }
 
+tListAttribute* tScanList::attributeOf(int32_t id) {
+  return id >= 1 && id < kSLF64InvalidAttribute ? _attributes[id] : nullptr;
+}
+
 int32_t tScanList::getI32(int32_t id, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return 0;
-  return _attributes[id]->getI32(status);
+  if (failed(status)) return 0;
+  tListAttribute* a = attributeOf(id);
+  return a != nullptr ? a->getI32(status) : 0;
 }
 
 double tScanList::getF64(int32_t id, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return 0.0;
-  return _attributes[id]->getF64(status);
+  if (failed(status)) return 0.0;
+  tListAttribute* a = attributeOf(id);
+  return a != nullptr ? a->getF64(status) : 0.0;
 }
 
 void tScanList::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return;
-  _attributes[id]->setI32(value, status);
+  if (failed(status)) return;
+  if (tListAttribute* a = attributeOf(id)) a->setI32(value, status);
 }
 
 void tScanList::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status) || id < 1 || id >= kSLF64InvalidAttribute || _attributes[id] == nullptr) return;
-  _attributes[id]->setF64(value, status);
+  if (failed(status)) return;
+  if (tListAttribute* a = attributeOf(id)) a->setF64(value, status);
 }
 
 const char* tScanList::getI32AttributeName(int32_t id, tStatus2& status) {
@@ -364,6 +370,22 @@ tEntryPtr tScanList::createAutoZeroEntry(tStatus2& status) {
   return e;
 }
 
+tEntryPtr tScanList::createControlEntry(tStatus2& status) {
+  tEntryPtr e = createMeasureEntry(status);
+  if (!e) return e;
+  e->setI32(kSLEGetOffset, 0, status);
+  e->setI32(kSLEGetGain, 0, status);
+  e->setI32(kSLESetOffset, 0, status);
+  e->setI32(kSLESetGain, 0, status);
+  e->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
+  e->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
+  e->setI32(kSLEGhost, 1, status);
+  e->setI32(kSLESA, 0, status);
+  e->setF64(kSLECurrentDelay, 0.0, status);
+  e->setI32(kSLEVMC, 0, status);
+  return e;
+}
+
 bool tScanList::appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStatus2& status) {
   if (failed(status) || !entry) return false;
   if (!list.append(entry.get())) {
@@ -372,6 +394,18 @@ bool tScanList::appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStat
     return false;
   }
   entry.release();
+  return true;
+}
+
+// Appends a shared auto-zero entry and notes its position under `slot`.
+bool tScanList::appendShared(tEntryList& list, tEntryPtr& entry, int64_t slot, int32_t line, tStatus2& status) {
+  const size_t position = list.size();
+  if (!appendTo(list, entry, line, status)) return false;
+  if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
+    return false;
+  }
+  _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
   return true;
 }
 
@@ -444,41 +478,21 @@ void tScanList::generate(tStatus2& status) {
   // Record loop: back to the first per-record entry.
   const int32_t triggers = getI32(kSLTriggerCount, status);
   if (triggers != 1) {
-    tEntryPtr loop = createMeasureEntry(status);
+    tEntryPtr loop = createControlEntry(status);
     if (!loop) return;
     const int32_t back = countOf(_oncePerMeasureData.size() + _oncePerRecordData.size() + 1, status);
-    loop->setI32(kSLEGetOffset, 0, status);
-    loop->setI32(kSLEGetGain, 0, status);
-    loop->setI32(kSLESetOffset, 0, status);
-    loop->setI32(kSLESetGain, 0, status);
-    loop->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
-    loop->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
-    loop->setI32(kSLEGhost, 1, status);
     loop->setI32(kSLEJump, 1, status);
     loop->setI32(kSLEJumpPtr, -back, status);
     loop->setI32(kSLERepeat, triggers == 0 ? 0 : subtractSaturating(triggers, 1), status);
-    loop->setI32(kSLESA, 0, status);
-    loop->setF64(kSLECurrentDelay, 0.0, status);
-    loop->setI32(kSLEVMC, 0, status);
     loop->setI32(kSLEEntryType, kEntryTypeRecordLoop, status);
     if (!appendTo(_oncePerMeasureData, loop, kLineRecordLoop, status)) return;
   }
 
-  tEntryPtr quit = createMeasureEntry(status);
+  tEntryPtr quit = createControlEntry(status);
   if (!quit) return;
-  quit->setI32(kSLEGetOffset, 0, status);
-  quit->setI32(kSLEGetGain, 0, status);
-  quit->setI32(kSLESetOffset, 0, status);
-  quit->setI32(kSLESetGain, 0, status);
-  quit->setF64(kSLESettleTime, getF64(kSLMinSettlingTime, status), status);
-  quit->setF64(kSLEMeasureTime, getF64(kSLMinMeasurementTime, status), status);
   quit->setI32(kSLEDecimationRate, 16, status);
   quit->setI32(kSLEJump, 0, status);
-  quit->setI32(kSLEGhost, 1, status);
   quit->setI32(kSLEQuit, 1, status);
-  quit->setI32(kSLESA, 0, status);
-  quit->setF64(kSLECurrentDelay, 0.0, status);
-  quit->setI32(kSLEVMC, 0, status);
   quit->setI32(kSLEEntryType, kEntryTypeQuit, status);
   if (!appendTo(_endData, quit, kLineEnd, status)) return;
 
@@ -607,23 +621,11 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
           if (!appendTo(_oncePerAcqData, wait, kLineScanWaitToAcq, status)) return;
           az->setI32(kSLESA, 0, status);
         }
-        const size_t position = _oncePerAcqData.size();
-        if (!appendTo(_oncePerAcqData, az, kLineScanAutoZeroToAcq, status)) return;
-        if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-          record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
-          return;
-        }
-        _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
+        if (!appendShared(_oncePerAcqData, az, slot, kLineScanAutoZeroToAcq, status)) return;
       } else if (t == 3) {
         if (!appendTo(block, az, kLineMeasurementAutoZeroToBlock, status)) return;
       } else if (t == 1) {
-        const size_t position = _oncePerRecordData.size();
-        if (!appendTo(_oncePerRecordData, az, kLineAcqAutoZeroToRecord, status)) return;
-        if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-          record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
-          return;
-        }
-        _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
+        if (!appendShared(_oncePerRecordData, az, slot, kLineAcqAutoZeroToRecord, status)) return;
       } else if (ohmsOffset == 1) {
         if (!appendTo(block, az, kLineOhmsOffsetToBlock, status)) return;
       }

@@ -71,6 +71,9 @@ class tScanList : public iScanList {
   // ---- entry makers (measurement info of the current measurement)
   tEntryPtr createMeasureEntry(tStatus2& status);
   tEntryPtr createAutoZeroEntry(tStatus2& status);
+  // A ghost measure entry of the minimum times that touches no calibration
+  // constant, no trigger and no delay: the base of the record loop and quit.
+  tEntryPtr createControlEntry(tStatus2& status);
   // Appends and hands the entry to the list; a failed append deletes it and
   // records -50352 with `line`.
   bool appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStatus2& status);
@@ -94,9 +97,12 @@ class tScanList : public iScanList {
   tEntryList& endData() { return _endData; }
 
  private:
+  // The attribute of an id, null outside the table or where none was made.
+  tListAttribute* attributeOf(int32_t id);
   iScanListEntry* newEntry(int32_t line, tStatus2& status);
   void calculateEntryAttributes(iScanListEntry& entry, tStatus2& status);
   bool appendBlock(tEntryList& list, tEntryList& block, int32_t line, tStatus2& status);
+  bool appendShared(tEntryList& list, tEntryPtr& entry, int64_t slot, int32_t line, tStatus2& status);
   void buildMeasurementEntries(tEntryList& block, bool firstSample, tStatus2& status);
   void buildHostAveraging(tEntryList& block, tEntryPtr& entry, tStatus2& status);
   void buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero, tEntryPtr& entry, tStatus2& status);

@@ -94,22 +94,18 @@ class tAttribute : public tMemberAttribute<Owner> {
   // The owner's info value of the source id; 0 without an info.
   Value sourceValue(tStatus2& status) {
     if (this->_owner == nullptr) return 0;
-    if constexpr (std::is_same_v<Owner, iScanList>) {
-      iScanAcqInfo* info = this->_owner->getScanAcqInfo(status);
-      if (info == nullptr) return 0;
-      if constexpr (std::is_same_v<Value, int>) {
-        return info->getI32(_source, status);
+    auto* info = [&] {
+      if constexpr (std::is_same_v<Owner, iScanList>) {
+        return this->_owner->getScanAcqInfo(status);
       } else {
-        return info->getF64(_source, status);
+        return this->_owner->getMeasurementInfo();
       }
+    }();
+    if (info == nullptr) return 0;
+    if constexpr (std::is_same_v<Value, int>) {
+      return info->getI32(_source, status);
     } else {
-      iMeasurementInfo* info = this->_owner->getMeasurementInfo();
-      if (info == nullptr) return 0;
-      if constexpr (std::is_same_v<Value, int>) {
-        return info->getI32(_source, status);
-      } else {
-        return info->getF64(_source, status);
-      }
+      return info->getF64(_source, status);
     }
   }
   // Reads another value of the owner's measurement info.
