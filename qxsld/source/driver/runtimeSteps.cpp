@@ -8,12 +8,18 @@
 namespace nQXSLD110 {
 
 void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
                          nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   nQXMRL100::tFixedSizeControlParameterBlock block(8, status);
   block.writeU32(id, status);
   block.writeU32(operation, status);
-  runtime.control(block, nullptr, nullptr, status);
+  runtime.control(block, input, output, status);
+}
+
+void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMDBG100::tStatus2& status) noexcept {
+  runRuntimeOperation(runtime, id, operation, nullptr, nullptr, status);
 }
 
 void reserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept {

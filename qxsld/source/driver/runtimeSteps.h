@@ -1,12 +1,13 @@
 #pragma once
 // Steps of the private runtimes the driver clients run for a moment (self
-// tests, the V22A front-end configuration).
+// tests, the V22A front-end configuration) and the EEPROM controller keeps.
 
 #include <cstdint>
 
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/changeList.h"
+#include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/runtime.h"
 #include "qxorb/tGUID.h"
 #include "tFIFOPrimitiveSettings.h"
@@ -28,8 +29,12 @@ void cleanUp(nQXMDBG100::tStatus2& status, Step step) {
 }
 
 // Runtime operation `operation` on primitive `id`: the runtime's control
-// call with the block {U32 id, U32 operation} and no input or output.
-// Nothing on an error status.
+// call with the block {U32 id, U32 operation} and the given input and output
+// (either may be null). Nothing on an error status.
+void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
+                         nQXMDBG100::tStatus2& status) noexcept;
+// The same without input or output.
 void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
                          nQXMDBG100::tStatus2& status) noexcept;
 
