@@ -4,6 +4,7 @@
 #include "qxdmmcaps/lookups.h"
 #include "qxorb/codes.h"
 #include "qxorb/tClass.h"
+#include "qxrt/codes.h"
 #include "qxrt/component.h"
 
 namespace nQXSLD110 {
@@ -40,7 +41,7 @@ tEEPROMController* tEEPROMControllerFactory::createController(nQXDMMCAPS000::tDM
   if (instance != nullptr) {
     int32_t scratch = 0;
     instance->getClass(scratch).deleteInstance(instance, scratch);
-    if (scratch != 0 && (status.code == 0 || (scratch < 0 && status.code > 0))) status.code = scratch;
+    if (qxrt::takesCode(status.code, scratch)) status.code = scratch;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxorb/codes.h"
+#include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 
@@ -37,18 +38,12 @@ void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
 }
 
-// The merge rule on plain int32 statuses: a code reaches `status` when it
-// holds 0, or a warning and the code is an error.
-void mergeCode(int32_t& status, int32_t code) noexcept {
-  if (code != 0 && (status == 0 || (code < 0 && status > 0))) status = code;
-}
-
 // Deletes an object created by name through its class, under a status of its
 // own that is merged into `status`.
 void deleteThroughClass(nQXORB100::tObject* object, int32_t& status) noexcept {
   int32_t scratch = 0;
   object->getClass(scratch).deleteInstance(object, scratch);
-  mergeCode(status, scratch);
+  if (qxrt::takesCode(status, scratch)) status = scratch;
 }
 
 }  // namespace
