@@ -338,10 +338,7 @@ void tEEPROMController::initialize(const nQXORB100::tGUID& device, nQXDMMCAPS000
   nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, "", status);
 
   _runtimePrimitiveID = _runtime->allocateRuntimePrimitiveID(status);
-  _storageSettings.setRuntimePrimitiveID(_runtimePrimitiveID, status);
-  _storageSettings.setDeviceGUID(device, status);
-  _storageSettings.setIdentifier(
-      nQXMRL100::tGeneralIdentifier(device, caps->primitiveClassNames->eepromPrimitive, kIdentifierInstance), status);
+  identifyPrimitive(_storageSettings, _runtimePrimitiveID, device, caps->primitiveClassNames->eepromPrimitive, status);
 
   _changeList->addPrimitiveSettings(_storageSettings, _storageSettings.getSupervisorClassName(status), environment,
                                     status);

@@ -2,7 +2,6 @@
 
 #include "codes.h"
 #include "qxmrl/controlParameterBlock.h"
-#include "qxmrl/identifiers.h"
 #include "qxrt/component.h"
 
 namespace nQXSLD110 {
@@ -48,10 +47,7 @@ bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpec
 
 void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,
                   const nQXDMMCAPS000::tDMMCaps& record, nQXMDBG100::tStatus2& status) {
-  fifo.setRuntimePrimitiveID(id, status);
-  fifo.setDeviceGUID(device, status);
-  fifo.setIdentifier(nQXMRL100::tGeneralIdentifier(device, record.primitiveClassNames->fifo, kIdentifierInstance),
-                     status);
+  identifyPrimitive(fifo, id, device, record.primitiveClassNames->fifo, status);
 }
 
 }  // namespace nQXSLD110

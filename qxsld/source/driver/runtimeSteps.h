@@ -8,6 +8,7 @@
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/changeList.h"
 #include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxorb/tGUID.h"
 #include "tFIFOPrimitiveSettings.h"
@@ -49,6 +50,16 @@ void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status
 bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
                           const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
                           nQXMDBG100::tStatus2& status) noexcept;
+
+// Gives primitive settings their runtime id `id`, the device and the
+// identifier of the device's primitive of class `className`.
+template <class Settings>
+void identifyPrimitive(Settings& settings, uint32_t id, const nQXORB100::tGUID& device, const char* className,
+                       nQXMDBG100::tStatus2& status) {
+  settings.setRuntimePrimitiveID(id, status);
+  settings.setDeviceGUID(device, status);
+  settings.setIdentifier(nQXMRL100::tGeneralIdentifier(device, className, kIdentifierInstance), status);
+}
 
 // Points a FIFO primitive with runtime id `id` at the device's FIFO.
 void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,
