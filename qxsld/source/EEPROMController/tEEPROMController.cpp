@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "driver/runtimeSteps.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/identifiers.h"
@@ -26,11 +27,6 @@ enum tSourceLine : int32_t {
   kLineNotInitialized = 645,
   kLineNoRecord = 650,
 };
-
-// Environment and identifier instance the framework expects for the storage
-// primitive; their meaning is the framework's.
-constexpr uint32_t kEnvironmentKind = 2;
-constexpr uint32_t kIdentifierInstance = 1;
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
@@ -64,10 +60,8 @@ class tScratch {
 
 tEEPROMController::~tEEPROMController() {
   if (_reserved == 1) {
-    nQXMDBG100::tStatus2 first;
-    _runtime->prepareUnreserve(first);
-    nQXMDBG100::tStatus2 second;
-    _runtime->unreserve(second);
+    nQXMDBG100::tStatus2 ignored;
+    unreserveRuntime(*_runtime, ignored);
     _reserved = 0;
   }
   if (_runtime != nullptr) {
@@ -253,10 +247,7 @@ bool tEEPROMController::accessible(uint16_t address, uint64_t length, nQXMDBG100
 void tEEPROMController::sendOperation(uint32_t operation, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (_runtime == nullptr) return setError(status, kMissingResource, kLineNotInitialized);
-  nQXMRL100::tFixedSizeControlParameterBlock op(8, status);
-  op.writeU32(_runtimePrimitiveID, status);
-  op.writeU32(operation, status);
-  _runtime->control(op, nullptr, nullptr, status);
+  runRuntimeOperation(*_runtime, _runtimePrimitiveID, operation, status);
 }
 
 void tEEPROMController::sendBytes(uint32_t operation, uint16_t address, uint32_t length, const uint8_t* bytes,
@@ -267,10 +258,7 @@ void tEEPROMController::sendBytes(uint32_t operation, uint16_t address, uint32_t
   input.writeU16(address, status);
   input.writeU32(length, status);
   for (uint32_t n = 0; n < length && status.isNotFatal(); ++n) input.writeU8(bytes[n], status);
-  nQXMRL100::tFixedSizeControlParameterBlock op(8, status);
-  op.writeU32(_runtimePrimitiveID, status);
-  op.writeU32(operation, status);
-  _runtime->control(op, &input, nullptr, status);
+  runRuntimeOperation(*_runtime, _runtimePrimitiveID, operation, &input, nullptr, status);
 }
 
 void tEEPROMController::writeBytes(uint16_t address, uint32_t length, const uint8_t* bytes,
@@ -290,10 +278,7 @@ void tEEPROMController::readBytes(uint16_t address, uint32_t length, uint8_t* bu
   input.writeU16(address, status);
   input.writeU32(length, status);
   nQXMRL100::tFixedSizeControlParameterBlock output(length, status);
-  nQXMRL100::tFixedSizeControlParameterBlock op(8, status);
-  op.writeU32(_runtimePrimitiveID, status);
-  op.writeU32(kEEPROMOpRead, status);
-  _runtime->control(op, &input, &output, status);
+  runRuntimeOperation(*_runtime, _runtimePrimitiveID, kEEPROMOpRead, &input, &output, status);
   if (status.isFatal()) return;
   for (uint32_t n = 0; n < length && status.isNotFatal(); ++n) buffer[n] = output.readU8(status);
 }
@@ -350,13 +335,10 @@ void tEEPROMController::initialize(const nQXORB100::tGUID& device, nQXDMMCAPS000
 
   // From here on every framework call does nothing on an error status, so the
   // steps run through: a simulated device still gets its default version.
-  nQXMRL100::tEnvironmentID environment(kEnvironmentKind, "", status);
+  nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, "", status);
 
   _runtimePrimitiveID = _runtime->allocateRuntimePrimitiveID(status);
-  _storageSettings.setRuntimePrimitiveID(_runtimePrimitiveID, status);
-  _storageSettings.setDeviceGUID(device, status);
-  _storageSettings.setIdentifier(
-      nQXMRL100::tGeneralIdentifier(device, caps->primitiveClassNames->eepromPrimitive, kIdentifierInstance), status);
+  identifyPrimitive(_storageSettings, _runtimePrimitiveID, device, caps->primitiveClassNames->eepromPrimitive, status);
 
   _changeList->addPrimitiveSettings(_storageSettings, _storageSettings.getSupervisorClassName(status), environment,
                                     status);

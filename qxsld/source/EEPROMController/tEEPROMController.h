@@ -133,6 +133,11 @@ class QXSLD_API tEEPROMController : public virtual nQXORB100::tObject {
  protected:
   tEEPROMController() noexcept = default;
 
+  // The base address of an area the maps use: the external calibration area's
+  // entry of the address table, or the one every other area shares. Needs
+  // the capability record.
+  uint16_t mapAddress(uint32_t area) const noexcept;
+
  private:
   tEEPROMController(const tEEPROMController&) = delete;
   tEEPROMController& operator=(const tEEPROMController&) = delete;
@@ -150,7 +155,6 @@ class QXSLD_API tEEPROMController : public virtual nQXORB100::tObject {
   void write32Array(uint32_t operation, uint16_t address, uint32_t count, const void* values,
                     nQXMDBG100::tStatus2& status);
   void read32Array(uint16_t address, uint32_t count, void* values, nQXMDBG100::tStatus2& status);
-  uint16_t mapAddress(uint32_t area) const noexcept;
 
   int32_t _simulated = 0;
   nQXMRL110::iRuntime* _runtime = nullptr;

@@ -1,8 +1,8 @@
 #include "EEPROMController/tEEPROMControllerFactory.h"
 
+#include "classInstances.h"
 #include "codes.h"
 #include "qxdmmcaps/lookups.h"
-#include "qxorb/codes.h"
 #include "qxorb/tClass.h"
 #include "qxrt/component.h"
 
@@ -30,19 +30,7 @@ tEEPROMController* tEEPROMControllerFactory::createController(nQXDMMCAPS000::tDM
     setError(status, kNoEEPROMController, kLineNoRecord);
     return nullptr;
   }
-  const nQXORB100::tClass cls = nQXORB100::tClass::forName(caps->primitiveClassNames->eepromController, status.code);
-  nQXORB100::tObject* instance = cls.newInstance(status.code);
-  if (instance != nullptr) {
-    void* controller = instance->___CPPKRLDynamicCast(&tEEPROMController::___classID);
-    if (controller != nullptr) return static_cast<tEEPROMController*>(controller);
-  }
-  if (status.isNotFatal()) status.code = nQXORB100::kWrongClass;
-  if (instance != nullptr) {
-    int32_t scratch = 0;
-    instance->getClass(scratch).deleteInstance(instance, scratch);
-    if (scratch != 0 && (status.code == 0 || (scratch < 0 && status.code > 0))) status.code = scratch;
-  }
-  return nullptr;
+  return createByName<tEEPROMController>(caps->primitiveClassNames->eepromController, status.code);
 }
 
 tEEPROMController* tEEPROMControllerFactory::createController(uint32_t productNumber,

@@ -2,14 +2,12 @@
 
 #include "EEPROMController/addressTables.h"
 #include "codes.h"
-#include "qxdmmcaps/positions.h"
 #include "qxrt/component.h"
 
 namespace nQXSLD110 {
 
 namespace {
 
-namespace layout = nQXDMMCAPS000::layoutPosition;
 using eeprom::tAddend;
 
 constexpr const char* kSourceFile = "source/EEPROMController/tV22AEEPROMController";
@@ -30,10 +28,8 @@ uint16_t refuse(nQXMDBG100::tStatus2& status, int32_t line) noexcept {
 tV22AEEPROMController::~tV22AEEPROMController() = default;
 
 uint16_t tV22AEEPROMController::getAreaBaseAddress(uint32_t section, uint32_t, uint32_t, uint32_t, uint32_t) {
-  const nQXDMMCAPS000::tDMMCaps* caps = getCapabilityRecord();
-  if (caps == nullptr) return 0;
-  const uint32_t entry = section == caps->eepromLayout[layout::kExtCalArea] ? 12 : 45;
-  return static_cast<uint16_t>(caps->eepromAddressTable[entry]);
+  // The family's areas are those of the maps.
+  return getCapabilityRecord() != nullptr ? mapAddress(section) : 0;
 }
 
 uint16_t tV22AEEPROMController::computeConstantOffset(uint32_t majorVersion, uint32_t section, uint32_t field,

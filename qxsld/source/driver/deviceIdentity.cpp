@@ -3,6 +3,7 @@
 #include "codes.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxmhwcf/tMHWConfiguration.h"
+#include "qxmsg/withFixedStatus.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
 
@@ -18,10 +19,7 @@ void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const
   }
   tFixedStatus conversion = tFixedStatus::make();
   nString::localeToWide(narrow, wide, conversion);
-  if (conversion.code != 0) {
-    status.setCode(static_cast<int32_t>(conversion.code), conversion.component, conversion.file,
-                   static_cast<int32_t>(conversion.line));
-  }
+  mergeFixedStatus(conversion, status);
 }
 
 void readConfiguredProductNumber(const wchar_t* name, const nQXORB100::tGUID& device, uint32_t& productNumber,

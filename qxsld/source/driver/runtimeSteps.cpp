@@ -2,18 +2,23 @@
 
 #include "codes.h"
 #include "qxmrl/controlParameterBlock.h"
-#include "qxmrl/identifiers.h"
 #include "qxrt/component.h"
 
 namespace nQXSLD110 {
 
 void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
                          nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   nQXMRL100::tFixedSizeControlParameterBlock block(8, status);
   block.writeU32(id, status);
   block.writeU32(operation, status);
-  runtime.control(block, nullptr, nullptr, status);
+  runtime.control(block, input, output, status);
+}
+
+void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMDBG100::tStatus2& status) noexcept {
+  runRuntimeOperation(runtime, id, operation, nullptr, nullptr, status);
 }
 
 void reserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept {
@@ -42,10 +47,7 @@ bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpec
 
 void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,
                   const nQXDMMCAPS000::tDMMCaps& record, nQXMDBG100::tStatus2& status) {
-  fifo.setRuntimePrimitiveID(id, status);
-  fifo.setDeviceGUID(device, status);
-  fifo.setIdentifier(nQXMRL100::tGeneralIdentifier(device, record.primitiveClassNames->fifo, kIdentifierInstance),
-                     status);
+  identifyPrimitive(fifo, id, device, record.primitiveClassNames->fifo, status);
 }
 
 }  // namespace nQXSLD110

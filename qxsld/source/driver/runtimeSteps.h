@@ -1,12 +1,14 @@
 #pragma once
 // Steps of the private runtimes the driver clients run for a moment (self
-// tests, the V22A front-end configuration).
+// tests, the V22A front-end configuration) and the EEPROM controller keeps.
 
 #include <cstdint>
 
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/changeList.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxorb/tGUID.h"
 #include "tFIFOPrimitiveSettings.h"
@@ -28,8 +30,12 @@ void cleanUp(nQXMDBG100::tStatus2& status, Step step) {
 }
 
 // Runtime operation `operation` on primitive `id`: the runtime's control
-// call with the block {U32 id, U32 operation} and no input or output.
-// Nothing on an error status.
+// call with the block {U32 id, U32 operation} and the given input and output
+// (either may be null). Nothing on an error status.
+void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
+                         nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
+                         nQXMDBG100::tStatus2& status) noexcept;
+// The same without input or output.
 void runRuntimeOperation(nQXMRL110::iRuntime& runtime, uint32_t id, uint32_t operation,
                          nQXMDBG100::tStatus2& status) noexcept;
 
@@ -44,6 +50,16 @@ void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status
 bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
                           const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
                           nQXMDBG100::tStatus2& status) noexcept;
+
+// Gives primitive settings their runtime id `id`, the device and the
+// identifier of the device's primitive of class `className`.
+template <class Settings>
+void identifyPrimitive(Settings& settings, uint32_t id, const nQXORB100::tGUID& device, const char* className,
+                       nQXMDBG100::tStatus2& status) {
+  settings.setRuntimePrimitiveID(id, status);
+  settings.setDeviceGUID(device, status);
+  settings.setIdentifier(nQXMRL100::tGeneralIdentifier(device, className, kIdentifierInstance), status);
+}
 
 // Points a FIFO primitive with runtime id `id` at the device's FIFO.
 void identifyFIFO(tFIFOPrimitiveSettings& fifo, uint32_t id, const nQXORB100::tGUID& device,

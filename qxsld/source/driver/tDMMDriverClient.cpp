@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "classInstances.h"
 #include "codes.h"
 #include "digest/tCalEEPROMDigest.h"
 #include "driver/controlCodes.h"
@@ -10,7 +11,6 @@
 #include "qxdcl/tCaseInsensitiveWString.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/controlParameterBlock.h"
-#include "qxorb/codes.h"
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 
@@ -35,20 +35,6 @@ enum tSourceLine : int32_t {
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
-
-// The merge rule on plain int32 statuses: a code reaches `status` when it
-// holds 0, or a warning and the code is an error.
-void mergeCode(int32_t& status, int32_t code) noexcept {
-  if (code != 0 && (status == 0 || (code < 0 && status > 0))) status = code;
-}
-
-// Deletes an object created by name through its class, under a status of its
-// own that is merged into `status`.
-void deleteThroughClass(nQXORB100::tObject* object, int32_t& status) noexcept {
-  int32_t scratch = 0;
-  object->getClass(scratch).deleteInstance(object, scratch);
-  mergeCode(status, scratch);
 }
 
 }  // namespace
@@ -222,16 +208,7 @@ void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQX
 }
 
 iDMMCalibrationManager* tDMMDriverClient::createCalibrationManager(const char* className, int32_t& status) noexcept {
-  if (status < 0) return nullptr;
-  nQXORB100::tClass cls = nQXORB100::tClass::forName(className, status);
-  nQXORB100::tObject* instance = cls.newInstance(status);
-  if (instance != nullptr) {
-    void* manager = instance->___CPPKRLDynamicCast(&iDMMCalibrationManager::___classID);
-    if (manager != nullptr) return static_cast<iDMMCalibrationManager*>(manager);
-  }
-  if (status >= 0) status = nQXORB100::kWrongClass;
-  if (instance != nullptr) deleteThroughClass(instance, status);
-  return nullptr;
+  return createByName<iDMMCalibrationManager>(className, status);
 }
 
 void tDMMDriverClient::sendControl(uint32_t code, int32_t line, nQXMDBG100::tStatus2& status) {

@@ -95,11 +95,7 @@ void tBaseV22AFrontEndConfig::configure(const char* deviceName, const nQXORB100:
 
   const uint32_t scanListID = runtime->allocateRuntimePrimitiveID(status);
   tScanListControllerPrimitiveSettings scanList;
-  scanList.setRuntimePrimitiveID(scanListID, status);
-  scanList.setDeviceGUID(device, status);
-  scanList.setIdentifier(
-      nQXMRL100::tGeneralIdentifier(device, record->primitiveClassNames->scanListController, kIdentifierInstance),
-      status);
+  identifyPrimitive(scanList, scanListID, device, record->primitiveClassNames->scanListController, status);
   if (_words.size() > UINT32_MAX) setError(status, kLengthTooLarge, kLineWordCount);
   scanList.setScanList(_words.data(), static_cast<uint32_t>(_words.size()), status);
 

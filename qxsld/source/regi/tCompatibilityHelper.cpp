@@ -5,6 +5,7 @@
 #include "codes.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxmdbg/tStatus2Description.h"
+#include "qxmsg/withFixedStatus.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
 #include "qxstd/String.h"
@@ -29,11 +30,7 @@ void addText(nQXMDBG100::tStatus2Description& description, int32_t key, const ch
   qxstd::wstring wide;
   tFixedStatus conversion = tFixedStatus::make();
   nString::localeToWide(narrow, wide, conversion);
-  if (conversion.code != 0) {
-    status.setCode(static_cast<int32_t>(conversion.code), conversion.component, conversion.file,
-                   static_cast<int32_t>(conversion.line));
-    return;
-  }
+  if (conversion.code != 0) return mergeFixedStatus(conversion, status);
   description.addReportItem(key, wide.c_str());
 }
 

@@ -2,6 +2,7 @@
 
 #include "qxmru/tDecompressor.h"
 #include "qxpalu/exitHandler.h"
+#include "qxrt/codes.h"
 
 namespace nQXSLD110 {
 
@@ -14,10 +15,8 @@ constexpr unsigned int kTerminalSetIDs[3] = {0, 0x756B776E, 0x756B776E};
 constexpr const char* kTerminalSetNames[3] = {"MRUThisIsNotATerminalSet", "MRUThisIsNotATerminalSet",
                                               "MRUThisIsNotATerminalSet"};
 
-// The merge rule on int32 statuses: the first error wins, an error replaces a
-// warning, a warning replaces only 0.
 void merge(int32_t& status, int32_t code) noexcept {
-  if ((status == 0 && code != 0) || (code < 0 && status > 0)) status = code;
+  if (qxrt::takesCode(status, code)) status = code;
 }
 
 }  // namespace
