@@ -105,8 +105,7 @@ bool loadManager(Session& session, qxerr::Status& status) {
   bind(session.destroyXlator, session.library, "qxxlatormgr_destroyXlator", load);
   if (!load.isError()) session.managerSession = session.createSession(&load);
   if (!load.isError() && session.managerSession == nullptr) {
-    setXlatorError(load, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kCreateLine)
-        .beginObject("qxxlator_debug")
+    beginXlatorDebug(load, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kCreateLine)
         .addString("debug", "failed to create manager session")
         .endObject();
   }
