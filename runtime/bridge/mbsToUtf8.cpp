@@ -16,16 +16,6 @@ constexpr char kUnit[] = "mbsToUtf8";
 constexpr char kErrorConstant[] = "err";
 constexpr uint32_t kErrorLine = 90;
 
-// Frees a memAllocate block when it goes.
-template <class T>
-struct tScratch {
-  explicit tScratch(size_t count) noexcept : data(static_cast<T*>(memAllocate(count * sizeof(T)))) {}
-  ~tScratch() { memFree(data); }
-  tScratch(const tScratch&) = delete;
-  tScratch& operator=(const tScratch&) = delete;
-  T* data;
-};
-
 bool isAscii(const char* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
@@ -46,7 +36,7 @@ int32_t mbsToUtf8(const char* text, bool asciiOnly, tStringWithStatus out) noexc
   const char* source = text;
   size_t count = std::mbsrtowcs(nullptr, &source, 0, &state);
   if (count == static_cast<size_t>(-1)) return qxrt::kInvalidMultibyte;
-  tScratch<wchar_t> wide(count + 1);
+  tMemScratch<wchar_t> wide(count + 1);
   if (wide.data == nullptr) return qxrt::kMemoryFull;
   state = std::mbstate_t{};
   source = text;
@@ -59,7 +49,7 @@ int32_t mbsToUtf8(const char* text, bool asciiOnly, tStringWithStatus out) noexc
   // Within 0x10FFFF the runtime's codec cannot fail.
   tFixedStatus encoding = tFixedStatus::make();
   size_t bytes = nString::wideToUtf8Buffer(wide.data, count, nullptr, 0, encoding, nString::kCounted);
-  tScratch<char> utf8(bytes);
+  tMemScratch<char> utf8(bytes);
   if (utf8.data == nullptr) return qxrt::kMemoryFull;
   nString::wideToUtf8Buffer(wide.data, count, utf8.data, bytes, encoding, nString::kCounted);
   return out.text.append(utf8.data, utf8.data + bytes, out.status) ? 0 : qxrt::kMemoryFull;
