@@ -22,15 +22,6 @@ constexpr size_t kLineLength = 72;
 
 size_t piece(size_t left) { return left < kChunk ? left : kChunk; }
 
-// Frees a memAllocate block when it goes.
-struct tScratch {
-  explicit tScratch(size_t size) noexcept : bytes(static_cast<char*>(memAllocate(size))) {}
-  ~tScratch() { memFree(bytes); }
-  tScratch(const tScratch&) = delete;
-  tScratch& operator=(const tScratch&) = delete;
-  char* bytes;
-};
-
 }  // namespace
 
 bool base64Encode(const uint8_t* bytes, size_t size, qxstd::string& out) noexcept {
@@ -39,12 +30,12 @@ bool base64Encode(const uint8_t* bytes, size_t size, qxstd::string& out) noexcep
   // Four characters per three bytes, a line feed per line, the last line feed
   // and the NUL.
   size_t characters = groups * 4;
-  tScratch text(characters + characters / kLineLength + 2);
-  if (text.bytes == nullptr) return false;
+  tMemScratch<char> text(characters + characters / kLineLength + 2);
+  if (text.data == nullptr) return false;
 
   base64_encodestate state;
   base64_init_encodestate(&state);
-  char* end = text.bytes;
+  char* end = text.data;
   for (size_t done = 0; done < size;) {
     size_t n = piece(size - done);
     end += base64_encode_block(reinterpret_cast<const char*>(bytes + done), static_cast<int>(n), end, &state);
@@ -52,12 +43,12 @@ bool base64Encode(const uint8_t* bytes, size_t size, qxstd::string& out) noexcep
   }
   end += base64_encode_blockend(end, &state);
 
-  char* kept = text.bytes;
-  for (const char* p = text.bytes; p != end; ++p) {
+  char* kept = text.data;
+  for (const char* p = text.data; p != end; ++p) {
     if (*p != '\n') *kept++ = *p;
   }
   *kept = '\0';
-  return out.assign(text.bytes, static_cast<size_t>(kept - text.bytes));
+  return out.assign(text.data, static_cast<size_t>(kept - text.data));
 }
 
 bool base64Decode(const char* text, size_t length, ByteBuffer& out) noexcept {

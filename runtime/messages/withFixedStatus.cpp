@@ -1,7 +1,5 @@
 #include "qxmsg/withFixedStatus.h"
 
-#include <cstring>
-
 tFixedStatus status2ToFixedStatus(const nQXMDBG100::tStatus2& status) noexcept {
   tFixedStatus fixed = tFixedStatus::make();
   fixed.setCode(status.code, status.getComponent(), status.getFile(),
@@ -10,13 +8,6 @@ tFixedStatus status2ToFixedStatus(const nQXMDBG100::tStatus2& status) noexcept {
 }
 
 void mergeFixedStatus(const tFixedStatus& fixed, nQXMDBG100::tStatus2& status) noexcept {
-  // The texts are bounded by their fields even when a converter left them
-  // unterminated.
-  char component[sizeof fixed.component];
-  char file[sizeof fixed.file];
-  std::memcpy(component, fixed.component, sizeof component - 1);
-  component[sizeof component - 1] = '\0';
-  std::memcpy(file, fixed.file, sizeof file - 1);
-  file[sizeof file - 1] = '\0';
-  status.setCode(static_cast<int32_t>(fixed.code), component, file, static_cast<int32_t>(fixed.line));
+  tFixedStatusTexts texts = boundedTexts(fixed);
+  status.setCode(static_cast<int32_t>(fixed.code), texts.component, texts.file, static_cast<int32_t>(fixed.line));
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "qxerr/Status.h"
-#include "qxerr/tElaborationWriter.h"
 #include "qxerr/detailText.h"
+#include "qxerr/tElaborationWriter.h"
 #include "qxjson/json.h"
 #include "qxrt/codes.h"
 
@@ -45,6 +45,15 @@ bool tFixedStatus::setCode(int64_t c, const char* componentText, const char* fil
   return true;
 }
 
+tFixedStatusTexts boundedTexts(const tFixedStatus& fixed) noexcept {
+  tFixedStatusTexts texts;
+  std::memcpy(texts.component, fixed.component, sizeof texts.component - 1);
+  texts.component[sizeof texts.component - 1] = '\0';
+  std::memcpy(texts.file, fixed.file, sizeof texts.file - 1);
+  texts.file[sizeof texts.file - 1] = '\0';
+  return texts;
+}
+
 tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept {
   tFixedStatus fixed = tFixedStatus::make();
   if (status.code == 0) return fixed;
@@ -64,17 +73,12 @@ bool fixedStatusToStatus(const tFixedStatus& fixed, qxerr::Status& status) noexc
   auto code = static_cast<int32_t>(fixed.code);
   if (!status.mergeCode(code)) return false;
   if (fixed.size < tFixedStatus::kFullSize) return true;
-  // The texts are bounded by their fields even when a caller left them
-  // unterminated.
-  char file[sizeof fixed.file];
-  char component[sizeof fixed.component];
-  std::memcpy(file, fixed.file, sizeof file - 1);
-  file[sizeof file - 1] = '\0';
-  std::memcpy(component, fixed.component, sizeof component - 1);
-  component[sizeof component - 1] = '\0';
-  if (file[0] == '\0' && component[0] == '\0') return true;
+  tFixedStatusTexts texts = boundedTexts(fixed);
+  if (texts.file[0] == '\0' && texts.component[0] == '\0') return true;
   tElaborationWriter writer(status);
-  if (file[0] != '\0') writer.addString("file", file).addUInt32("line", static_cast<uint32_t>(fixed.line));
-  if (component[0] != '\0') writer.addString("component", component);
+  if (texts.file[0] != '\0') {
+    writer.addString("file", texts.file).addUInt32("line", static_cast<uint32_t>(fixed.line));
+  }
+  if (texts.component[0] != '\0') writer.addString("component", texts.component);
   return true;
 }

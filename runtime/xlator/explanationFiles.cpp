@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "qxerr/Status.h"
+#include "qxmsg/language.h"
 #include "qxrt/codes.h"
 #include "qxrt/dirIterator.h"
 #include "qxrt/errnoRecord.h"
@@ -30,8 +30,6 @@ constexpr uint32_t kFileInfoLine = 172;
 
 // Lines are read into 1024 bytes, so a longer line arrives in pieces.
 constexpr int kLineBuffer = 1024;
-
-constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
 
 constexpr char kXmlDeclaration[] = "<?xml version=\"1.0\"";
 constexpr char kDocumentOpen[] = "<qxdocument>";
@@ -139,7 +137,9 @@ void parseOpenFile(FILE* file, int32_t code, qxhtl::String& text, qxerr::Status&
 }  // namespace
 
 const char* languageDirName(int32_t language, qxerr::Status& status) noexcept {
-  if (language >= 0 && language < static_cast<int32_t>(std::size(kLanguageDirs))) return kLanguageDirs[language];
+  if (language >= 0 && language < static_cast<int32_t>(kLanguageInvalid)) {
+    return languageName(static_cast<uint32_t>(language), kLanguageNameLong);
+  }
   qxxlator::beginXlatorDebug(status, qxrt::kInvalidParameter, qxrt::kInvalidParameterConstant, kUnit, kLanguageLine)
       .addString("jwerrorsparser", "invalid language")
       .addInt32("lang", language)

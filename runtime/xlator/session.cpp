@@ -70,6 +70,17 @@ bool appendEntry(Session& session, const char* name, tXlatorInterface* translato
   return true;
 }
 
+// Keeps a translator just made in the table; destroys it when it cannot be kept.
+tXlatorInterface* keepTranslator(Session& session, const char* name, tXlatorInterface* translator,
+                                 DestroyXlator& destroyer, qxerr::Status& status) {
+  if (translator == nullptr) return nullptr;
+  if (!appendEntry(session, name, translator, destroyer, status)) {
+    destroyer.destroy(translator);
+    return nullptr;
+  }
+  return translator;
+}
+
 void unloadManager(Session& session) {
   if (session.library == nullptr) return;
   if (session.destroySession != nullptr && session.managerSession != nullptr) {
@@ -105,8 +116,7 @@ bool loadManager(Session& session, qxerr::Status& status) {
   bind(session.destroyXlator, session.library, "qxxlatormgr_destroyXlator", load);
   if (!load.isError()) session.managerSession = session.createSession(&load);
   if (!load.isError() && session.managerSession == nullptr) {
-    setXlatorError(load, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kCreateLine)
-        .beginObject("qxxlator_debug")
+    beginXlatorDebug(load, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kCreateLine)
         .addString("debug", "failed to create manager session")
         .endObject();
   }
@@ -165,23 +175,13 @@ tXlatorInterface* findTranslator(Session& session, const char* name, qxerr::Stat
   }
 
   if (const tXlatorRegistration* registration = findXlatorRegistration(name)) {
-    tXlatorInterface* translator = registration->create(name, registration->settings, &status);
-    if (translator == nullptr) return nullptr;
-    if (!appendEntry(session, name, translator, session.localDestroyer, status)) {
-      session.localDestroyer.destroy(translator);
-      return nullptr;
-    }
-    return translator;
+    return keepTranslator(session, name, registration->create(name, registration->settings, &status),
+                          session.localDestroyer, status);
   }
 
   if (!loadManager(session, status)) return nullptr;
-  tXlatorInterface* translator = session.createXlator(session.managerSession, name, &status, 0);
-  if (translator == nullptr) return nullptr;
-  if (!appendEntry(session, name, translator, session.exportedDestroyer, status)) {
-    session.exportedDestroyer.destroy(translator);
-    return nullptr;
-  }
-  return translator;
+  return keepTranslator(session, name, session.createXlator(session.managerSession, name, &status, 0),
+                        session.exportedDestroyer, status);
 }
 
 char* sessionGetStaticDesc(Session& session, int32_t code, const char* name, int32_t language, tXlatorAllocate allocate,

@@ -31,6 +31,14 @@ struct tFixedStatus {
 static_assert(sizeof(tFixedStatus) == 216);
 static_assert(offsetof(tFixedStatus, line) == 128);
 
+// A record's component and file, ended within their fields even when the
+// record's writer left them unterminated.
+struct tFixedStatusTexts {
+  char component[sizeof tFixedStatus::component];
+  char file[sizeof tFixedStatus::file];
+};
+tFixedStatusTexts boundedTexts(const tFixedStatus& fixed) noexcept;
+
 // The code and source of a status, read back from its detail.
 tFixedStatus statusToFixedStatus(const qxerr::Status& status) noexcept;
 

@@ -14,6 +14,17 @@ struct tFixedStatus;
 void* memAllocate(size_t size) noexcept;
 void memFree(void* p) noexcept;
 
+// `count` units of memAllocate scratch, freed when it goes; null data when
+// the allocation failed.
+template <class T>
+struct tMemScratch {
+  explicit tMemScratch(size_t count) noexcept : data(static_cast<T*>(memAllocate(count * sizeof(T)))) {}
+  ~tMemScratch() { memFree(data); }
+  tMemScratch(const tMemScratch&) = delete;
+  tMemScratch& operator=(const tMemScratch&) = delete;
+  T* data;
+};
+
 // Allocation step of code that reports into a tFixedStatus: nothing when the
 // status holds an error; -52000 on failure.
 void* allocateWithStatus(size_t size, tFixedStatus& status) noexcept;
