@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "frame.h"
+#include "qxivi/testing.h"
 #include "session.h"
 
 namespace qxivi {
@@ -150,3 +151,9 @@ SessionAccess::~SessionAccess() {
 }
 
 }  // namespace qxivi
+
+extern "C" ViUInt32 qxivi_testLiveSessionCount(void) {
+  qxivi::Registry& r = qxivi::registry();
+  std::shared_lock<std::shared_mutex> hold(r.mutex);
+  return static_cast<ViUInt32>(r.sessions.size());
+}

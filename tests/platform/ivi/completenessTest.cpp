@@ -59,6 +59,8 @@ TEST(IviCompleteness, LibraryExportsExactlyTheTable) {
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> expected;
   for (const Row& row : kRows) expected.insert(row.name);
+  // Beside the table only the test control's session count.
+  expected.insert("qxivi_testLiveSessionCount");
   EXPECT_EQ(exported, expected);
 }
 

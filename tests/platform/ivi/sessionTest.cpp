@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engineFixture.h"
+#include "qxivi/testing.h"
 
 namespace ivitest {
 namespace {
@@ -115,6 +116,24 @@ TEST(IviSessionHandles, HandlesAreNeverReused) {
   EXPECT_EQ(Ivi_Dispose(first), IVI_ERROR_INVALID_SESSION_HANDLE);
   EXPECT_EQ(Ivi_ValidateSession(second), VI_SUCCESS);
   EXPECT_EQ(Ivi_Dispose(second), VI_SUCCESS);
+}
+
+TEST(IviSessionHandles, TheLiveSessionCountFollowsCreationAndDisposal) {
+  ViUInt32 before = qxivi_testLiveSessionCount();
+  ViSession first = 0;
+  ViSession second = 0;
+  ASSERT_EQ(Ivi_SpecificDriverNew("qxDMM", "", &first), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SpecificDriverNew("qxDMM", "", &second), VI_SUCCESS);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), before + 2);
+  // A refused open adds nothing.
+  ViSession refused = 0;
+  EXPECT_NE(Ivi_SpecificDriverNew("qxDMM", "Bogus=1", &refused), VI_SUCCESS);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), before + 2);
+  EXPECT_EQ(Ivi_Dispose(first), VI_SUCCESS);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), before + 1);
+  EXPECT_NE(Ivi_Dispose(first), VI_SUCCESS);
+  EXPECT_EQ(Ivi_Dispose(second), VI_SUCCESS);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), before);
 }
 
 TEST(IviSessionHandles, UnknownHandlesAreRefusedEverywhere) {

@@ -1,6 +1,6 @@
 #pragma once
-// Test control of the platform layer: allocator, package log, version
-// range, locks and exit handlers. Never included by product code.
+// Test control of the platform layer: allocator, package log, version range,
+// locks, exit handlers and the library loader. Never included by product code.
 //
 // Allocation failure: failAllocation(n) makes the n-th call of _memNewUsingCRT
 // from now (n >= 1) return null; with `andLater` every call after it fails too.
@@ -125,5 +125,29 @@ QXPALU_API void removeTestClock();
 QXPALU_API uint64_t testClockReadings();
 QXPALU_API std::vector<tSleep> sleeps();
 QXPALU_API uint64_t yields();
+
+// Library loader (qxpalu/library.h). The search list starts as the
+// directories the build configured; a test may replace it (directories are
+// tried in order) or restore the configured one. The next `times` libLoad
+// calls fail with `code` (null, nothing loaded); the next `times` symbol
+// lookups fail with `code` (null).
+QXPALU_API void setLibrarySearchPath(const std::vector<std::string>& directories);
+QXPALU_API void resetLibrarySearchPath();
+QXPALU_API std::vector<std::string> librarySearchPath();
+QXPALU_API void failLibraryLoad(int32_t code, uint32_t times = 1);
+QXPALU_API void failSymbolLookup(int32_t code, uint32_t times = 1);
+// Counts since the process started: successful and failed loads, unloads,
+// files opened and closed, symbol lookups; `live` the library objects that
+// exist now.
+struct tLibraryCounters {
+  uint64_t loads;
+  uint64_t failedLoads;
+  uint64_t unloads;
+  uint64_t fileOpens;
+  uint64_t fileCloses;
+  uint64_t lookups;
+  uint64_t live;
+};
+QXPALU_API tLibraryCounters libraryCounters();
 
 }  // namespace qxpalu_test

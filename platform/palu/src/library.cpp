@@ -1,0 +1,255 @@
+#include "qxpalu/library.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "qxpalu/memory.h"
+#include "qxpalu/standin.h"
+#include "qxpalu/testing.h"
+
+#ifndef QXPALU_LIBRARY_DIRS
+#define QXPALU_LIBRARY_DIRS ""
+#endif
+
+namespace {
+
+constexpr char kLocatorPrefix[] = "palltp://localhost/";
+constexpr size_t kLocatorPrefixLength = sizeof kLocatorPrefix - 1;
+constexpr size_t kMaximumBaseName = 255;
+
+void setStatus(int32_t* status, int32_t code) {
+  if (status == nullptr || code == 0) return;
+  if (*status == 0 || (code < 0 && *status > 0)) *status = code;
+}
+
+bool isNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The base name of a well-formed locator, else null.
+const char* baseNameOf(const char* locator) {
+  if (locator == nullptr || std::strncmp(locator, kLocatorPrefix, kLocatorPrefixLength) != 0) return nullptr;
+  const char* name = locator + kLocatorPrefixLength;
+  size_t length = 0;
+  for (; name[length] != '\0'; ++length) {
+    if (!isNameCharacter(name[length]) || length == kMaximumBaseName) return nullptr;
+  }
+  return length == 0 ? nullptr : name;
+}
+
+class tLoadedLibrary final : public iLib {
+ public:
+  tLoadedLibrary(const char* locator, const char* baseName, const qxpalu_standin::tText& path, void* handle)
+      : _locator(locator), _baseName(baseName), _path(path), _handle(handle) {}
+  ~tLoadedLibrary() = default;
+
+  const char* getLocator() const noexcept override { return _locator.c_str(); }
+  const char* getPath() const noexcept override { return _path.c_str(); }
+  uint32_t getReferenceCount() const noexcept override;
+  const char* getBaseName() const noexcept override { return _baseName.c_str(); }
+  void* getFunctionPointer(const char* name, int32_t* status) noexcept override;
+
+  void* handle() const { return _handle; }
+  uint32_t references = 1;
+
+ private:
+  qxpalu_standin::tText _locator;
+  qxpalu_standin::tText _baseName;
+  qxpalu_standin::tText _path;
+  void* _handle;
+};
+
+struct tLoaderState {
+  std::mutex mutex;
+  qxpalu_standin::tVector<qxpalu_standin::tText> searchPath;
+  bool searchPathSet = false;
+  qxpalu_standin::tVector<tLoadedLibrary*> libraries;
+  std::atomic<uint64_t> loads{0};
+  std::atomic<uint64_t> failedLoads{0};
+  std::atomic<uint64_t> unloads{0};
+  std::atomic<uint64_t> fileOpens{0};
+  std::atomic<uint64_t> fileCloses{0};
+  std::atomic<uint64_t> lookups{0};
+  int32_t loadFailure = 0;
+  uint32_t loadFailures = 0;
+  int32_t lookupFailure = 0;
+  uint32_t lookupFailures = 0;
+};
+
+tLoaderState& state() {
+  static tLoaderState* s = qxpalu_standin::createImmortal<tLoaderState>();
+  return *s;
+}
+
+// The configured directories, ':'-separated, until a test replaces them.
+const qxpalu_standin::tVector<qxpalu_standin::tText>& searchPath(tLoaderState& s) {
+  if (!s.searchPathSet) {
+    s.searchPathSet = true;
+    const char* text = QXPALU_LIBRARY_DIRS;
+    while (*text != '\0') {
+      const char* end = std::strchr(text, ':');
+      if (end == nullptr) end = text + std::strlen(text);
+      if (end != text) s.searchPath.emplace_back(text, end);
+      text = *end == ':' ? end + 1 : end;
+    }
+  }
+  return s.searchPath;
+}
+
+// Takes one scripted failure, if any.
+int32_t takeFailure(int32_t& code, uint32_t& times) {
+  if (times == 0) return 0;
+  --times;
+  return code;
+}
+
+uint32_t tLoadedLibrary::getReferenceCount() const noexcept {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return references;
+}
+
+void* tLoadedLibrary::getFunctionPointer(const char* name, int32_t* status) noexcept {
+  if (status != nullptr && *status < 0) return nullptr;
+  tLoaderState& s = state();
+  s.lookups.fetch_add(1);
+  int32_t failure;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    failure = takeFailure(s.lookupFailure, s.lookupFailures);
+  }
+  if (failure != 0) {
+    setStatus(status, failure);
+    return nullptr;
+  }
+  if (name == nullptr) {
+    setStatus(status, kLibInvalidParameter);
+    return nullptr;
+  }
+  void* symbol = dlsym(_handle, name);
+  if (symbol == nullptr) setStatus(status, kLibNotFound);
+  return symbol;
+}
+
+}  // namespace
+
+iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
+  if (status != nullptr && *status < 0) return nullptr;
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  int32_t failure = takeFailure(s.loadFailure, s.loadFailures);
+  const char* baseName = param.kind == kLibLoadByLocator ? baseNameOf(param.locator) : nullptr;
+  if (failure == 0 && baseName == nullptr) failure = kLibInvalidParameter;
+  qxpalu_standin::tText path;
+  if (failure == 0) {
+    failure = kLibNotFound;
+    for (const auto& directory : searchPath(s)) {
+      qxpalu_standin::tText candidate = directory + "/lib" + baseName + ".so";
+      if (access(candidate.c_str(), F_OK) == 0) {
+        path = candidate;
+        failure = 0;
+        break;
+      }
+    }
+  }
+  if (failure == 0) {
+    for (tLoadedLibrary* library : s.libraries) {
+      if (std::strcmp(library->getPath(), path.c_str()) == 0) {
+        ++library->references;
+        s.loads.fetch_add(1);
+        return library;
+      }
+    }
+    void* block = _memNewUsingCRT(sizeof(tLoadedLibrary), 0, nullptr);
+    if (block == nullptr) failure = kLibMemoryFull;
+    void* handle = nullptr;
+    if (failure == 0) {
+      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        _memDelete(block);
+        failure = kLibLoadFailed;
+      }
+    }
+    if (failure == 0) {
+      s.fileOpens.fetch_add(1);
+      s.loads.fetch_add(1);
+      auto* library = new (block) tLoadedLibrary(param.locator, baseName, path, handle);
+      s.libraries.push_back(library);
+      return library;
+    }
+  }
+  s.failedLoads.fetch_add(1);
+  setStatus(status, failure);
+  return nullptr;
+}
+
+void libUnload(iLib* library, int32_t*) noexcept {
+  if (library == nullptr) return;
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto it = s.libraries.begin(); it != s.libraries.end(); ++it) {
+    if (*it != library) continue;
+    tLoadedLibrary* loaded = *it;
+    s.unloads.fetch_add(1);
+    if (--loaded->references != 0) return;
+    s.libraries.erase(it);
+    dlclose(loaded->handle());
+    s.fileCloses.fetch_add(1);
+    loaded->~tLoadedLibrary();
+    _memDelete(loaded);
+    return;
+  }
+}
+
+namespace qxpalu_test {
+
+void setLibrarySearchPath(const std::vector<std::string>& directories) {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.searchPathSet = true;
+  s.searchPath.clear();
+  for (const std::string& directory : directories) s.searchPath.emplace_back(directory.c_str());
+}
+
+void resetLibrarySearchPath() {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.searchPathSet = false;
+  s.searchPath.clear();
+}
+
+std::vector<std::string> librarySearchPath() {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::vector<std::string> result;
+  for (const auto& directory : searchPath(s)) result.emplace_back(directory.c_str());
+  return result;
+}
+
+void failLibraryLoad(int32_t code, uint32_t times) {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.loadFailure = code;
+  s.loadFailures = times;
+}
+
+void failSymbolLookup(int32_t code, uint32_t times) {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.lookupFailure = code;
+  s.lookupFailures = times;
+}
+
+tLibraryCounters libraryCounters() {
+  tLoaderState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return tLibraryCounters{s.loads.load(),     s.failedLoads.load(), s.unloads.load(), s.fileOpens.load(),
+                          s.fileCloses.load(), s.lookups.load(),     static_cast<uint64_t>(s.libraries.size())};
+}
+
+}  // namespace qxpalu_test
