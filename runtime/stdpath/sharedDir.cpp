@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "qxerr/Status.h"
 #include "qxhtl/Vector.h"
@@ -20,6 +21,8 @@ constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
 constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
 constexpr char kCommonAppDataDir[] = "/var/local/quorvex";
 constexpr char kDefaultTempDir[] = "/tmp";
+// Moves the shared directory without touching the system's configuration.
+constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
 
 #ifdef QX_RUNTIME_TESTING
 std::atomic<const char*> gShareDirConfigOverride{nullptr};
@@ -36,6 +39,12 @@ const char* shareDirConfigPath() {
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool endsTrimmed(char c) { return isSpace(c) || c == '\0' || c == '/'; }
 
+// `text` without white space, NULs and '/' at its end and white space at its start.
+void assignTrimmed(const char* begin, const char* end, qxhtl::String& out, qxerr::Status& status) {
+  const char* last = qxrt::findLastNotMatching(begin, end, endsTrimmed);
+  out.assign(qxrt::findFirstNotMatching(begin, last, isSpace), last, status);
+}
+
 }  // namespace
 
 #ifdef QX_RUNTIME_TESTING
@@ -46,6 +55,14 @@ void setShareDirConfigPathForTesting(const char* path) noexcept {
 
 void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
+  if (const char* value = secure_getenv(kShareDirVariable)) {
+    const char* end = value + std::strlen(value);
+    const char* first = qxrt::findFirstNotMatching(value, end, isSpace);
+    if (first != end && *first == '/' && qxrt::findLastNotMatching(first, end, endsTrimmed) != first) {
+      assignTrimmed(value, end, out, status);
+      return;
+    }
+  }
   qxerr::Status readStatus;
   qxhtl::Vector<char> bytes;
   readWholeFile(shareDirConfigPath(), bytes, readStatus);
@@ -58,9 +75,7 @@ void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
     out.assign(kDefaultSharedDir, status);
     return;
   }
-  const char* begin = bytes.data();
-  const char* last = qxrt::findLastNotMatching(begin, begin + bytes.size(), endsTrimmed);
-  out.assign(qxrt::findFirstNotMatching(begin, last, isSpace), last, status);
+  assignTrimmed(bytes.data(), bytes.data() + bytes.size(), out, status);
 }
 
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -18,6 +19,7 @@ using qxmsai::tWideText;
 constexpr char kComponent[] = "qxmsai";
 constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
 constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
+constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
 constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
 
 // Every text handed out, kept until the process ends, so callers may hold
@@ -40,7 +42,22 @@ const wchar_t* keep(tWideText&& text) {
   return s.texts.insert(std::move(text)).first->c_str();
 }
 
+// Without white space, NULs and '/' at the end and white space at the start.
+tText trimmedDirectory(tText text) {
+  auto space = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
+  while (!text.empty() && (space(text.back()) || text.back() == '/' || text.back() == '\0')) text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && space(text[first])) ++first;
+  return text.substr(first);
+}
+
+// QXDMM_SHARE_DIR when it holds an absolute path, else the configuration
+// file's first line, else the default.
 tText sharedDirectory() {
+  if (const char* value = secure_getenv(kShareDirVariable)) {
+    tText fromEnvironment = trimmedDirectory(value);
+    if (!fromEnvironment.empty() && fromEnvironment[0] == '/') return fromEnvironment;
+  }
   tText path;
   {
     tTextStore& s = store();
@@ -53,11 +70,7 @@ tText sharedDirectory() {
   int c = 0;
   while ((c = std::fgetc(file)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
   std::fclose(file);
-  auto space = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
-  while (!text.empty() && (space(text.back()) || text.back() == '/' || text.back() == '\0')) text.pop_back();
-  size_t first = 0;
-  while (first < text.size() && space(text[first])) ++first;
-  return text.substr(first);
+  return trimmedDirectory(std::move(text));
 }
 
 // The language's directory below `root`, then English.

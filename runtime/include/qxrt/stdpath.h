@@ -10,10 +10,11 @@ namespace qxerr {
 class Status;
 }
 
-// The maker's shared directory: "/etc/quorvex/share/share.dir", read on every
-// call, without white space, NULs and '/' at its end and white space at its
-// start; "/usr/local/quorvex/share" when the file cannot be read. The three
-// names are one operation.
+// The maker's shared directory: the environment variable QXDMM_SHARE_DIR when
+// it holds an absolute path (read with secure_getenv), else the text of
+// "/etc/quorvex/share/share.dir", else "/usr/local/quorvex/share" when the
+// file cannot be read. Read on every call, without white space, NULs and '/'
+// at its end and white space at its start. The three names are one operation.
 void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept;

@@ -28,6 +28,7 @@ class StatusStrings : public ::testing::Test {
     qxmsai_test::setShareDirConfigPath((_root + "/share.dir").c_str());
   }
   void TearDown() override {
+    unsetenv("QXDMM_SHARE_DIR");
     qxmsai_test::setShareDirConfigPath(nullptr);
     std::filesystem::remove_all(_root);
   }
@@ -89,6 +90,26 @@ TEST_F(StatusStrings, GeneralTablesLiveInTheSharedErrorsDirectory) {
   nQXMDBG100::tStatus2 fresh;
   EXPECT_EQ(MAPIGetStatusString(nullptr, 1, 0, fresh), nullptr);
   EXPECT_EQ(fresh.code, kStatusStringNotFound);
+}
+
+TEST_F(StatusStrings, AnAbsoluteShareDirInTheEnvironmentWinsOverTheConfiguration) {
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\nconfigured\n</qxerror>\n");
+  write("moved/errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\nmoved\n</qxerror>\n");
+  const struct {
+    std::string value;
+    const wchar_t* text;
+  } cases[] = {
+      {" " + _root + "/share/moved/ ", L"moved"},
+      {_root + "/share/moved", L"moved"},
+      {"share/moved", L"configured"},
+      {"", L"configured"},
+      {"/", L"configured"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(setenv("QXDMM_SHARE_DIR", c.value.c_str(), 1), 0);
+    nQXMDBG100::tStatus2 status;
+    EXPECT_STREQ(MAPIGetStatusString(1, 0, status), c.text) << c.value;
+  }
 }
 
 TEST_F(StatusStrings, ConcurrentCallersGetOneImmutableText) {

@@ -29,6 +29,7 @@ class SharedDir : public ::testing::Test {
     setShareDirConfigPathForTesting(_config.c_str());
   }
   void TearDown() override {
+    unsetenv("QXDMM_SHARE_DIR");
     setShareDirConfigPathForTesting(nullptr);
     std::filesystem::remove_all(_dir);
   }
@@ -66,6 +67,43 @@ TEST_F(SharedDir, TrimsTheEndsOfTheFileAndKeepsItsInside) {
       EXPECT_EQ(std::string(out.c_str(), out.size()), c.expected) << '"' << c.content << '"';
     }
   }
+}
+
+TEST_F(SharedDir, AnAbsoluteDirectoryInTheEnvironmentWinsOverTheFile) {
+  writeConfig("/from/file\n");
+  const struct {
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"/from/environment", "/from/environment"},
+      {" \t/from/environment//\n", "/from/environment"},
+      {"relative/share", "/from/file"},
+      {"  relative", "/from/file"},
+      {"", "/from/file"},
+      {" \t ", "/from/file"},
+      {"/", "/from/file"},
+      {"//", "/from/file"},
+  };
+  const tDirectoryGetter names[] = {stdpathQxShared32Dir, qxShared32Dir, qxSharedDir};
+  for (const auto& c : cases) {
+    ASSERT_EQ(setenv("QXDMM_SHARE_DIR", c.value, 1), 0);
+    for (tDirectoryGetter get : names) {
+      qxerr::Status status;
+      qxhtl::String out;
+      get(out, status);
+      EXPECT_EQ(status.code, 0);
+      EXPECT_STREQ(out.c_str(), c.expected) << '"' << c.value << '"';
+    }
+  }
+  // Read on every call.
+  ASSERT_EQ(setenv("QXDMM_SHARE_DIR", "/first", 1), 0);
+  qxerr::Status status;
+  qxhtl::String out;
+  qxShared32Dir(out, status);
+  EXPECT_STREQ(out.c_str(), "/first");
+  unsetenv("QXDMM_SHARE_DIR");
+  qxShared32Dir(out, status);
+  EXPECT_STREQ(out.c_str(), "/from/file");
 }
 
 TEST_F(SharedDir, UnreadableConfigurationGivesTheDefaultSilently) {
