@@ -29,6 +29,28 @@ tDMMCaps* findDMMCaps(int32_t deviceId) noexcept {
 
 namespace {
 
+char foldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalFoldingAsciiLetters(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (foldAsciiUpper(*a) != foldAsciiUpper(*b)) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+tDMMCaps* findDMMCapsByName(const char* productName) noexcept {
+  if (productName == nullptr) return nullptr;
+  tDMMCaps* const inOrder[] = {&gPXIV22ACaps, &gUSBV22ACaps, &gPCIV22ACaps, &gPCIeV22ACaps,
+                               &gPXIV31ACaps, &gPCIV31ACaps, &gPXIV31BCaps, &gPXIV31CCaps};
+  for (tDMMCaps* caps : inOrder)
+    if (equalFoldingAsciiLetters(caps->deviceInfo->productName, productName)) return caps;
+  return nullptr;
+}
+
+namespace {
+
 // Products that have no resolution tables of their own.
 bool withoutResolution(uint32_t deviceId) {
   return deviceId == 0 || deviceId == 282 || deviceId == 365 || deviceId == 366;

@@ -35,6 +35,24 @@ TEST(FindDMMCaps, AnswersProductNumbersInItsFixedOrder) {
   }
 }
 
+TEST(FindDMMCapsByName, FoldsOnlyAsciiLettersAndMatchesWholeNames) {
+  for (const tModel& m : kModels) {
+    EXPECT_EQ(nQXDMMCAPS000::findDMMCapsByName(m.productName), &capsOf(m.model)) << m.productName;
+  }
+  const struct {
+    const char* name;
+    const char* model;  // null: no record
+  } cases[] = {
+      {"qx pxi-v31a", "PXI-V31A"}, {"Qx PcIe-V22a", "PCIe-V22A"}, {"QX PXI-V31A ", nullptr},
+      {"QX PXI-V31", nullptr},     {"QX PXI-V31AB", nullptr},     {"QX\tPXI-V31A", nullptr},
+      {"", nullptr},               {"PXI-V31A", nullptr},         {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    tDMMCaps* caps = nQXDMMCAPS000::findDMMCapsByName(c.name);
+    EXPECT_EQ(caps, c.model != nullptr ? &capsOf(c.model) : nullptr) << (c.name != nullptr ? c.name : "(null)");
+  }
+}
+
 TEST(LoadTimeConstants, AreCompleteAfterLoadingAndARepeatedInitializerChangesNothing) {
   EXPECT_EQ(capsOf("PXI-V31A").deviceInfo->timingConstant1.seconds, 0.004);
   EXPECT_EQ(capsOf("PXI-V31A").deviceInfo->timingConstant1.ticks, 115200u);
