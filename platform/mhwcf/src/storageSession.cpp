@@ -12,6 +12,7 @@
 #include "qxmhwcf/testing.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
+#include "table.h"
 
 namespace nQXMS100 {
 
@@ -58,6 +59,10 @@ tURL::~tURL() { _memDelete(_text); }
 
 tStorageSession* tStorageSessionBuilderAndBroker::getSession(const tURL&, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
+  if (int32_t code = nQXMHWCF100::detail::takeStoreFailure(static_cast<int>(qxmhwcf_test::tStoreOperation::kGetSession))) {
+    status.setCode(code, kComponent, kFile, __LINE__);
+    return nullptr;
+  }
   void* block = _memNewUsingCRT(sizeof(tStorageSession), 0, nullptr);
   if (block == nullptr) {
     status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
@@ -98,6 +103,18 @@ tStorageSessionReaderWithLock::~tStorageSessionReaderWithLock() {
   if (_locked) _session->lock.unlock_shared();
 }
 
+tStorageSessionWriterWithLock::tStorageSessionWriterWithLock(tStorageSession* session,
+                                                             nQXMDBG100::tStatus2& status) noexcept
+    : _session(session) {
+  if (status.isFatal() || session == nullptr || !isLive(session)) return;
+  session->lock.lock();
+  _locked = true;
+}
+
+tStorageSessionWriterWithLock::~tStorageSessionWriterWithLock() {
+  if (_locked) _session->lock.unlock();
+}
+
 uint32_t tStorageSessionReaderWithLock::getAttributeU32(const tSSGUID& object, uint32_t attribute,
                                                         nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return 0;
@@ -110,7 +127,7 @@ uint32_t tStorageSessionReaderWithLock::getAttributeU32(const tSSGUID& object, u
     return 0;
   }
   nQXMHWCF100::store::tDeviceInfo info{};
-  int32_t found = nQXMHWCF100::store::findDevice(nQXORB100::tGUID::fromBytes(object.bytes), info, nullptr);
+  const int32_t found = nQXMHWCF100::store::findDevice(nQXORB100::tGUID::fromBytes(object.bytes), info, nullptr);
   if (found != 0) {
     status.setCode(found, kComponent, kFile, __LINE__);
     return 0;

@@ -7,6 +7,7 @@
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"
 #include "qxpalu/standin.h"
+#include "table.h"
 
 namespace nQXMHWCF100 {
 
@@ -16,27 +17,11 @@ constexpr int32_t kMemoryFull = -50352;
 constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tMHWConfiguration";
 
-struct tEntry {
-  nQXORB100::tGUID guid;
-  qxpalu_standin::tText name;
-  uint32_t productNumber;
-  bool simulated;
-};
+using detail::findByGUID;
+using detail::table;
+using detail::tEntry;
 
-constinit std::mutex gMutex;
 std::atomic<int> gOpen{0};
-
-qxpalu_standin::tVector<tEntry>& table() {
-  static auto* entries = qxpalu_standin::createImmortal<qxpalu_standin::tVector<tEntry>>();
-  return *entries;
-}
-
-const tEntry* findByGUID(const nQXORB100::tGUID& guid) {
-  for (const tEntry& e : table()) {
-    if (e.guid == guid) return &e;
-  }
-  return nullptr;
-}
 
 // The stored name widened in the current locale, as the driver clients widen
 // the names their proxies report.
@@ -59,7 +44,7 @@ tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint
   if (status.isFatal()) return nullptr;
   bool known = false;
   if (deviceName != nullptr) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(detail::tableMutex());
     for (const tEntry& e : table()) {
       if (nameMatches(e.name, deviceName)) {
         known = true;
@@ -80,6 +65,17 @@ tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint
   return new (block) tMHWConfiguration();
 }
 
+tMHWConfiguration* tMHWConfiguration::initialize(uint32_t, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  void* block = _memNewUsingCRT(sizeof(tMHWConfiguration), 0, nullptr);
+  if (block == nullptr) {
+    status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
+    return nullptr;
+  }
+  gOpen.fetch_add(1);
+  return new (block) tMHWConfiguration();
+}
+
 void tMHWConfiguration::finalize(tMHWConfiguration* configuration, nQXMDBG100::tStatus2&) noexcept {
   if (configuration == nullptr) return;
   configuration->~tMHWConfiguration();
@@ -90,7 +86,7 @@ void tMHWConfiguration::finalize(tMHWConfiguration* configuration, nQXMDBG100::t
 void tDeviceConfiguration::getProductNumber(const nQXORB100::tGUID& device, uint32_t& productNumber,
                                             nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return;
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(detail::tableMutex());
   const tEntry* e = findByGUID(device);
   if (e == nullptr) {
     status.setCode(kUnknownDevice, kComponent, kFile, __LINE__);
@@ -102,7 +98,7 @@ void tDeviceConfiguration::getProductNumber(const nQXORB100::tGUID& device, uint
 namespace store {
 
 int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100::tString* name) noexcept {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(detail::tableMutex());
   const tEntry* e = findByGUID(device);
   if (e == nullptr) return kUnknownDevice;
   info = tDeviceInfo{e->productNumber, e->simulated};
@@ -116,13 +112,12 @@ int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100:
 
 namespace qxmhwcf_test {
 
-using nQXMHWCF100::gMutex;
-using nQXMHWCF100::table;
+using nQXMHWCF100::detail::table;
 
 void addDevice(const tDevice& device) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  nQXMHWCF100::tEntry entry{device.guid, qxpalu_standin::tText(device.name.c_str()), device.productNumber,
-                            device.simulated};
+  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+  nQXMHWCF100::detail::tEntry entry{device.guid,      qxpalu_standin::tText(device.name.c_str()),
+                                    device.productNumber, device.simulated, device.simulationFlag, false};
   for (auto& e : table()) {
     if (e.guid == device.guid) {
       e = entry;
@@ -133,7 +128,7 @@ void addDevice(const tDevice& device) {
 }
 
 void removeDevice(const nQXORB100::tGUID& guid) {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
   auto& entries = table();
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->guid == guid) {
@@ -144,15 +139,15 @@ void removeDevice(const nQXORB100::tGUID& guid) {
 }
 
 void clearDevices() {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
   table().clear();
 }
 
 std::vector<tDevice> devices() {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
   std::vector<tDevice> result;
   for (const auto& e : table())
-    result.push_back(tDevice{e.guid, std::string(e.name.c_str()), e.productNumber, e.simulated});
+    result.push_back(tDevice{e.guid, std::string(e.name.c_str()), e.productNumber, e.simulated, e.simulationFlag});
   return result;
 }
 

@@ -13,8 +13,10 @@
 //
 // There is one store: the device table of the hardware configuration
 // (qxmhwcf/testing.h), whatever the URL names. An object's identity is its
-// device GUID, byte for byte. All operations are thread-safe; the open
-// sessions are counted for tests.
+// device GUID, byte for byte; its name is the device's name. Objects created
+// through a writer become devices of the table, so the driver framework finds
+// them. All operations are thread-safe; the open sessions and the created
+// objects are counted for tests, and tests may fail any operation.
 
 #include <cstdint>
 
@@ -31,6 +33,13 @@ inline constexpr uint32_t kAttrProductNumber = 8989;
 inline constexpr int32_t kUnknownAttribute = -241003;
 // An operation got a session that getSession did not hand out, or none.
 inline constexpr int32_t kInvalidSession = -241004;
+// No object of that name in the class.
+inline constexpr int32_t kUnknownName = -241005;
+// A class the store does not know, or a name buffer too small.
+inline constexpr int32_t kInvalidArgument = -241006;
+
+// The class under which device names are kept.
+inline constexpr uint32_t kClassDeviceNames = 14798;
 
 class QXMHWCF_API tURL {
  public:
@@ -72,10 +81,71 @@ class QXMHWCF_API tStorageSessionReaderWithLock {
   // kUnknownAttribute for an attribute other than kAttrProductNumber.
   // Nothing on an error status.
   uint32_t getAttributeU32(const tSSGUID& object, uint32_t attribute, nQXMDBG100::tStatus2& status) const noexcept;
+  // The identity of the object named `name` in the class (kClassDeviceNames);
+  // false with kUnknownName when there is none. Nothing on an error status.
+  bool getObjectGUIDFromName(uint32_t classId, const wchar_t* name, tSSGUID& object,
+                             nQXMDBG100::tStatus2& status) const noexcept;
 
  private:
   tStorageSession* _session;
   bool _locked = false;
+};
+
+// Changes objects under the session's write lock, held while the writer
+// lives. A null session makes every operation fail with kInvalidSession.
+// Every operation does nothing on an error status.
+class QXMHWCF_API tStorageSessionWriterWithLock {
+ public:
+  tStorageSessionWriterWithLock(tStorageSession* session, nQXMDBG100::tStatus2& status) noexcept;
+  ~tStorageSessionWriterWithLock();
+  tStorageSessionWriterWithLock(const tStorageSessionWriterWithLock&) = delete;
+  tStorageSessionWriterWithLock& operator=(const tStorageSessionWriterWithLock&) = delete;
+
+  // Removes the object (`count` is 1); nQXMHWCF100::kUnknownDevice when there
+  // is none.
+  void deleteObject(const tSSGUID& object, uint32_t count, nQXMDBG100::tStatus2& status) noexcept;
+  // The object's own simulation flag.
+  void setSimulation(const tSSGUID& object, uint32_t value, nQXMDBG100::tStatus2& status) noexcept;
+  // The object's name (`flags` is 0); -50352 when it cannot be stored.
+  void setName(const tSSGUID& object, const wchar_t* name, uint32_t flags, nQXMDBG100::tStatus2& status) noexcept;
+  // Makes the changes lasting; they already are in this store.
+  void save(nQXMDBG100::tStatus2& status) noexcept;
+
+  bool holdsLock() const noexcept { return _locked; }
+
+ private:
+  tStorageSession* _session;
+  bool _locked = false;
+};
+
+namespace nStorageSessionMultiClass {
+// A new object of the class (`count` is 1), with the class's product number
+// and no name; kInvalidArgument for a class without product. The identity is
+// zero on failure.
+QXMHWCF_API tSSGUID createProduct(tStorageSessionWriterWithLock& writer, uint32_t classId, uint32_t count,
+                                  nQXMDBG100::tStatus2& status) noexcept;
+// A name for a new IVI simulation that no object of the process has had
+// ("IVISimDMM" and a number), into `name` of `capacity` characters with the
+// terminating NUL; kInvalidArgument when it does not fit.
+QXMHWCF_API void generateDefaultNameForIVISimulation(tStorageSessionWriterWithLock& writer, uint32_t classId,
+                                                     wchar_t* name, uint32_t capacity,
+                                                     nQXMDBG100::tStatus2& status) noexcept;
+}  // namespace nStorageSessionMultiClass
+
+namespace nStorageSessionModularInstr {
+// The object's IVI-simulation mark.
+QXMHWCF_API void setIVISimulation(tStorageSessionWriterWithLock& writer, const tSSGUID& object, uint32_t value,
+                                  nQXMDBG100::tStatus2& status) noexcept;
+}  // namespace nStorageSessionModularInstr
+
+// The store's catalogue of device classes: one per product of the eight
+// multimeter models.
+class QXMHWCF_API tCapabilitiesAccessor {
+ public:
+  // True and the class of the product number; false when the catalogue has
+  // none (the status untouched). Nothing on an error status.
+  static bool getClassIDFromProductNumber(const tURL& url, uint32_t productNumber, uint32_t& classId,
+                                          nQXMDBG100::tStatus2& status) noexcept;
 };
 
 }  // namespace nQXMS100

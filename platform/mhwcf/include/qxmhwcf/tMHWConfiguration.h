@@ -31,8 +31,25 @@ class QXMHWCF_API tDeviceConfiguration {
                         nQXMDBG100::tStatus2& status) const noexcept;
 };
 
+// The saved signal-conditioning chassis and their communication. The store
+// has none unless a test adds some (qxmhwcf/testing.h).
+class QXMHWCF_API tKVELConfiguration {
+ public:
+  // Writes up to `capacity` chassis numbers and returns how many are saved.
+  uint32_t getSavedKVELChassis(uint32_t* chassis, uint32_t capacity, nQXMDBG100::tStatus2& status) const noexcept;
+  // The identity of the device that talks to the chassis; kUnknownDevice
+  // for an unknown chassis.
+  void getChassisCommunicator(uint32_t chassis, nQXORB100::tGUID& communicator,
+                              nQXMDBG100::tStatus2& status) const noexcept;
+  // The chassis's communication mode (0 or 1 for the two paths).
+  int32_t getKVELCommMode(uint32_t chassis, nQXMDBG100::tStatus2& status) const noexcept;
+};
+
 class QXMHWCF_API tMHWConfiguration {
  public:
+  // Opens the configuration of the whole system. Null with -50352 when
+  // memory is short, and on an error status.
+  static tMHWConfiguration* initialize(uint32_t flags, nQXMDBG100::tStatus2& status) noexcept;
   // Opens the configuration of the named device (`flags` is 0). Null with
   // kUnknownDeviceName when the store has no device of that name (compared
   // after widening the stored name in the current locale), with -50352 when
@@ -44,12 +61,14 @@ class QXMHWCF_API tMHWConfiguration {
   static void finalize(tMHWConfiguration* configuration, nQXMDBG100::tStatus2& status) noexcept;
 
   tDeviceConfiguration& getDeviceConfiguration() noexcept { return _device; }
+  tKVELConfiguration& getKVELConfiguration() noexcept { return _kvel; }
 
  private:
   tMHWConfiguration() noexcept = default;
   ~tMHWConfiguration() = default;
 
   tDeviceConfiguration _device;
+  tKVELConfiguration _kvel;
 };
 
 }  // namespace nQXMHWCF100

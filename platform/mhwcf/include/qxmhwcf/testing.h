@@ -14,7 +14,8 @@ struct tDevice {
   nQXORB100::tGUID guid;
   std::string name;
   uint32_t productNumber;
-  bool simulated;  // the IVI-simulation mark
+  bool simulated;               // the IVI-simulation mark
+  bool simulationFlag = false;  // the object's own simulation flag
 };
 
 // Adds a device, or replaces the entry with the same identity.
@@ -30,5 +31,43 @@ QXMHWCF_API int openConfigurations();
 // released, and all sessions ever handed out.
 QXMHWCF_API int openSessions();
 QXMHWCF_API uint64_t sessionsOpened();
+
+// Objects created through a storage writer that are still in the table.
+QXMHWCF_API int liveCreatedObjects();
+// Saves through a writer since the process started.
+QXMHWCF_API uint64_t saves();
+
+// Operations of the storage session that a test can fail: the next `times`
+// calls answer `code` and change nothing.
+enum class tStoreOperation {
+  kGetSession,
+  kCreateProduct,
+  kSetIVISimulation,
+  kSetSimulation,
+  kGenerateName,
+  kSetName,
+  kSave,
+  kGetObjectGUIDFromName,
+  kDeleteObject,
+  kGetClassID,
+  kCount
+};
+QXMHWCF_API void failStoreOperation(tStoreOperation operation, int32_t code, uint32_t times = 1);
+QXMHWCF_API void clearStoreFailures();
+
+// The catalogue of device classes: {product number, class}, one per model.
+struct tCatalogueEntry {
+  uint32_t productNumber;
+  uint32_t classId;
+};
+QXMHWCF_API std::vector<tCatalogueEntry> catalogue();
+
+// Saved signal-conditioning chassis (none until added).
+struct tChassis {
+  uint32_t number;
+  nQXORB100::tGUID communicator;
+  int32_t commMode;
+};
+QXMHWCF_API void setKVELChassis(const std::vector<tChassis>& chassis);
 
 }  // namespace qxmhwcf_test
