@@ -1,0 +1,396 @@
+#include "qxslid/DriverSetupParser.h"
+
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "qxerr/Status.h"
+#include "qxerr/translatorBlock.h"
+#include "qxhtl/allocatorReports.h"
+#include "qxrt/caselessCompare.h"
+#include "qxrt/codes.h"
+#include "qxrt/component.h"
+#include "qxrt/memory.h"
+#include "qxslid/parserStringUtils.h"
+
+namespace qxslid {
+
+namespace {
+
+constexpr char kFile[] = "DriverSetupParser";
+constexpr char kTranslator[] = "mxlator_qxDMM";
+constexpr size_t kMinimumTagCapacity = 8;
+
+// Source lines of the failures.
+enum tLine : uint32_t {
+  kLineEmptyTag = 70,
+  kLineRepeatedRegistration = 76,
+  kLineStrictWithoutTags = 120,
+  kLineContainsEqual = 125,
+  kLineNotParsed = 130,
+  kLineRepeatedTag = 150,
+  kLineInvalidTag = 156,
+  kLineNotYetParsed = 190,
+  kLineUnregistered = 196,
+  kLineNotInteger = 240,
+  kLineNotBoolean = 290,
+  kLineAutoClose = 305,
+  kLineCoexistence = 320,
+};
+
+void setSoftwareFault(qxerr::Status& status, uint32_t line) {
+  if (!status.setError(qxrt::kSoftwareFault,
+                       tApalSourceLocation{kFile, line, qxrt::kComponent, qxrt::kSoftwareFaultConstant}, nullptr))
+    return;
+  tElaborationWriter writer;
+  attachTranslatorInfo(writer, kTranslator, status);
+}
+
+// A failed conversion is replaced by the getter's own failure.
+void replaceConversionFailure(qxerr::Status& status, uint32_t line, const char* usage, const char* value) {
+  status.code = 0;
+  status.resetDetail(nullptr);
+  setBadOptionValue(status, kFile, line, nullptr, usage, value);
+}
+
+size_t lastIndexOf(const char* text, size_t length, char c, size_t before) {
+  for (size_t i = before < length ? before : length; i > 0; --i) {
+    if (text[i - 1] == c) return i - 1;
+  }
+  return kNotFound;
+}
+
+// `text` from `begin` up to and including the next `delimiter` (or to the
+// end) removed.
+bool removeThrough(qxhtl::String& text, size_t begin, char delimiter) {
+  char* first = text.data() + begin;
+  char* stop = text.data() + text.size();
+  char* end = static_cast<char*>(std::memchr(first, delimiter, stop - first));
+  text.erase(first, end != nullptr ? end + 1 : stop);
+  return true;
+}
+
+}  // namespace
+
+DriverSetupParser::~DriverSetupParser() {
+  for (size_t i = 0; i < _count; ++i) _entries[i].~tEntry();
+  memFree(_entries);
+}
+
+const char* DriverSetupParser::tagAt(size_t index) const noexcept {
+  return index < _count ? _entries[index].tag.c_str() : nullptr;
+}
+
+const char* DriverSetupParser::valueAt(size_t index) const noexcept {
+  return index < _count ? _entries[index].value.c_str() : nullptr;
+}
+
+DriverSetupParser::tEntry* DriverSetupParser::find(const char* begin, const char* end) noexcept {
+  for (size_t i = 0; i < _count; ++i) {
+    const qxhtl::String& tag = _entries[i].tag;
+    if (utf8CaseInsensitiveCompare(tag.c_str(), tag.c_str() + tag.size(), begin, end) == 0) return &_entries[i];
+  }
+  return nullptr;
+}
+
+DriverSetupParser::tEntry* DriverSetupParser::append(const char* tag, size_t tagLength,
+                                                     qxerr::Status& status) noexcept {
+  if (_count == _capacity) {
+    size_t grown = _capacity + _capacity / 2;
+    size_t capacity = grown > kMinimumTagCapacity ? grown : kMinimumTagCapacity;
+    auto* entries = static_cast<tEntry*>(memAllocate(capacity * sizeof(tEntry)));
+    if (entries == nullptr) {
+      reportAllocatorMemoryFull(status);
+      return nullptr;
+    }
+    for (size_t i = 0; i < _count; ++i) {
+      new (&entries[i]) tEntry{std::move(_entries[i].tag), std::move(_entries[i].value)};
+      _entries[i].~tEntry();
+    }
+    memFree(_entries);
+    _entries = entries;
+    _capacity = capacity;
+  }
+  qxhtl::String name;
+  if (!name.assign(tag, tagLength, status)) return nullptr;
+  tEntry* entry = new (&_entries[_count]) tEntry{std::move(name), qxhtl::String()};
+  ++_count;
+  return entry;
+}
+
+void DriverSetupParser::addTag(const char* tag, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  const char* begin = tag != nullptr ? tag : "";
+  const char* end = begin + std::strlen(begin);
+  trimView(begin, end);
+  if (begin == end) {
+    setSoftwareFault(status, kLineEmptyTag);
+    return;
+  }
+  if (find(begin, end) != nullptr) {
+    setSoftwareFault(status, kLineRepeatedRegistration);
+    return;
+  }
+  append(begin, end - begin, status);
+}
+
+void DriverSetupParser::parseStrict(const char* text, qxerr::Status& status) noexcept { parse(text, true, status); }
+
+void DriverSetupParser::parse(const char* text, bool strict, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  qxhtl::String trimmed;
+  const char* begin = text != nullptr ? text : "";
+  if (!assignTrimmed(begin, begin + std::strlen(begin), trimmed, status)) return;
+  if (trimmed.empty()) {
+    _parsed = true;
+    return;
+  }
+  if (strict && _count == 0) {
+    setSoftwareFault(status, kLineStrictWithoutTags);
+    return;
+  }
+  if (std::strchr(trimmed.c_str(), '=') != nullptr) {
+    setBadOptionValue(status, kFile, kLineContainsEqual, "kSidlSetupContainsEqual", nullptr, nullptr);
+    return;
+  }
+  if (std::strchr(trimmed.c_str(), ':') == nullptr) {
+    setBadOptionValue(status, kFile, kLineNotParsed, "kSidlSetupNotParsed", nullptr, nullptr);
+    return;
+  }
+  size_t position = 0;
+  qxhtl::String tag;
+  qxhtl::String value;
+  while (position < trimmed.size()) {
+    if (!nextToken(trimmed, position, ':', tag, status)) return;
+    if (!nextToken(trimmed, position, ';', value, status)) {
+      // A tag at the end of the text has no value.
+      if (!status.isError()) setBadOptionValue(status, kFile, kLineNotParsed, nullptr, nullptr, nullptr);
+      return;
+    }
+    tEntry* entry = find(tag.c_str(), tag.c_str() + tag.size());
+    if (entry != nullptr && !entry->value.empty()) {
+      setBadOptionValue(status, kFile, kLineRepeatedTag, nullptr, "kSidlRepeatedTag", tag.c_str());
+      return;
+    }
+    if (entry == nullptr) {
+      if (strict) {
+        setBadOptionValue(status, kFile, kLineInvalidTag, nullptr, "kSidlInvalidTag", tag.c_str());
+        return;
+      }
+      entry = append(tag.c_str(), tag.size(), status);
+      if (entry == nullptr) return;
+    }
+    entry->value.swap(value);
+  }
+  _parsed = true;
+}
+
+DriverSetupParser::tEntry* DriverSetupParser::entryForRead(const char* tag, qxerr::Status& status) noexcept {
+  if (status.isError()) return nullptr;
+  if (!_parsed) {
+    setSoftwareFault(status, kLineNotYetParsed);
+    return nullptr;
+  }
+  const char* begin = tag != nullptr ? tag : "";
+  const char* end = begin + std::strlen(begin);
+  trimView(begin, end);
+  tEntry* entry = find(begin, end);
+  if (entry == nullptr) setSoftwareFault(status, kLineUnregistered);
+  return entry;
+}
+
+const char* DriverSetupParser::valueForRead(const char* tag, bool& found, qxerr::Status& status) noexcept {
+  found = false;
+  tEntry* entry = entryForRead(tag, status);
+  if (entry == nullptr || entry->value.empty()) return nullptr;
+  found = true;
+  return entry->value.c_str();
+}
+
+size_t DriverSetupParser::getString(const char* tag, char* buffer, size_t bufferSize, bool& found,
+                                    qxerr::Status& status) noexcept {
+  const char* value = valueForRead(tag, found, status);
+  if (status.isError()) return 0;
+  size_t length = value != nullptr ? std::strlen(value) : 0;
+  if (length >= bufferSize || buffer == nullptr) return length + 1;
+  std::memcpy(buffer, value != nullptr ? value : "", length);
+  buffer[length] = '\0';
+  return length;
+}
+
+void DriverSetupParser::getInt64(const char* tag, int64_t& value, bool& found, qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = 0;
+  if (text != nullptr && !toInt64(text, value, status)) {
+    replaceConversionFailure(status, kLineNotInteger, "kSidlNotInteger", text);
+    value = 0;
+  }
+}
+
+void DriverSetupParser::getUInt64(const char* tag, uint64_t& value, bool& found, qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = 0;
+  if (text != nullptr && !toUInt64(text, value, status)) {
+    replaceConversionFailure(status, kLineNotInteger, "kSidlNotInteger", text);
+    value = 0;
+  }
+}
+
+void DriverSetupParser::getInt32(const char* tag, int32_t& value, bool& found, qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = 0;
+  if (text != nullptr && !toInt32(text, value, status)) {
+    replaceConversionFailure(status, kLineNotInteger, "kSidlNotInteger", text);
+    value = 0;
+  }
+}
+
+void DriverSetupParser::getUInt32(const char* tag, uint32_t& value, bool& found, qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = 0;
+  if (text != nullptr && !toUInt32(text, value, status)) {
+    replaceConversionFailure(status, kLineNotInteger, "kSidlNotInteger", text);
+    value = 0;
+  }
+}
+
+void DriverSetupParser::getBool(const char* tag, bool& value, bool& found, qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = false;
+  if (text != nullptr && !toBool(text, value, status)) {
+    replaceConversionFailure(status, kLineNotBoolean, "kSidlNotBoolean", text);
+    value = false;
+  }
+}
+
+void DriverSetupParser::getAutoCloseBehavior(const char* tag, int32_t& value, bool& found,
+                                             qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = kAutoCloseSameProcess;
+  if (text == nullptr) return;
+  if (equalsCaseless(text, "Never")) {
+    value = kAutoCloseNever;
+  } else if (equalsCaseless(text, "SameProcess")) {
+    value = kAutoCloseSameProcess;
+  } else if (equalsCaseless(text, "AnyProcess")) {
+    value = kAutoCloseAnyProcess;
+  } else {
+    setBadOptionValue(status, kFile, kLineAutoClose, nullptr, "Invalid value for AutoCloseBehavior", text);
+  }
+}
+
+void DriverSetupParser::getCoexistenceBehavior(const char* tag, int32_t& value, bool& found,
+                                               qxerr::Status& status) noexcept {
+  const char* text = valueForRead(tag, found, status);
+  if (status.isError()) return;
+  value = kRespectAutoCloseBehavior;
+  if (text == nullptr) return;
+  if (equalsCaseless(text, "RespectAutoCloseBehavior")) {
+    value = kRespectAutoCloseBehavior;
+  } else if (equalsCaseless(text, "AllowSessionOverlapSameProcess")) {
+    value = kAllowSessionOverlapSameProcess;
+  } else {
+    setBadOptionValue(status, kFile, kLineCoexistence, nullptr, "Invalid value for CoexistenceBehavior", text);
+  }
+}
+
+void DriverSetupParser::extractDriverSetup(const char* options, qxhtl::String& text,
+                                           qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  qxhtl::String trimmed;
+  const char* begin = options != nullptr ? options : "";
+  if (!assignTrimmed(begin, begin + std::strlen(begin), trimmed, status)) return;
+  text.clear();
+  if (std::strchr(trimmed.c_str(), '=') == nullptr) {
+    text.swap(trimmed);
+    return;
+  }
+  const char* first = trimmed.c_str();
+  const char* last = first + trimmed.size();
+  size_t item = findCaseless(first, last, "DriverSetup");
+  if (item == kNotFound) return;
+  const char* equal = static_cast<const char*>(std::memchr(first + item, '=', last - (first + item)));
+  if (equal == nullptr || equal + 1 == last) return;
+  const char* value = equal + 1;
+  const char* end = static_cast<const char*>(std::memchr(value, ',', last - value));
+  text.assign(value, end != nullptr ? end : last, status);
+}
+
+void DriverSetupParser::splitLanguage(const char* options, qxhtl::String& language, qxhtl::String* remainder,
+                                      qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  language.clear();
+  if (options == nullptr) {
+    if (remainder != nullptr) remainder->clear();
+    return;
+  }
+  qxhtl::String trimmedOptions;
+  if (!assignTrimmed(options, options + std::strlen(options), trimmedOptions, status)) return;
+  qxhtl::String setup;
+  extractDriverSetup(options, setup, status);
+  qxhtl::String trimmedSetup;
+  if (!assignTrimmed(setup.c_str(), setup.c_str() + setup.size(), trimmedSetup, status)) return;
+
+  const char* text = trimmedSetup.c_str();
+  const size_t length = trimmedSetup.size();
+  size_t start = findCaseless(text, text + length, "Language");
+  bool startsItem = start == 0;
+  if (start != kNotFound && start != 0) {
+    size_t semicolon = lastIndexOf(text, length, ';', start);
+    startsItem = semicolon != kNotFound;
+    for (size_t i = semicolon + 1; startsItem && i < start; ++i) startsItem = text[i] == ' ' || text[i] == ';';
+  }
+  size_t colon = kNotFound;
+  if (start != kNotFound && startsItem) {
+    size_t i = start + std::strlen("Language");
+    while (i < length && text[i] == ' ') ++i;
+    if (i < length && text[i] == ':' && i + 1 < length) colon = i;
+  }
+  if (colon == kNotFound) {
+    if (remainder != nullptr) remainder->swap(trimmedOptions);
+    return;
+  }
+  const char* valueBegin = text + colon + 1;
+  const char* semicolon = static_cast<const char*>(std::memchr(valueBegin, ';', text + length - valueBegin));
+  const char* valueEnd = semicolon != nullptr ? semicolon : text + length;
+  if (!assignTrimmed(valueBegin, valueEnd, language, status)) return;
+  if (remainder == nullptr) return;
+
+  size_t end = static_cast<size_t>(valueEnd - text);
+  const char* optionsText = trimmedOptions.c_str();
+  const char* optionsEnd = optionsText + trimmedOptions.size();
+  if (end - start + 1 >= length) {
+    // The language is the whole driver setup: its item goes with its ",".
+    size_t item = findCaseless(optionsText, optionsEnd, "DriverSetup");
+    removeThrough(trimmedOptions, item != kNotFound ? item : 0, ',');
+  } else {
+    size_t item = findCaseless(optionsText, optionsEnd, "Language");
+    if (item != kNotFound) removeThrough(trimmedOptions, item, ';');
+  }
+  remainder->swap(trimmedOptions);
+}
+
+void DriverSetupParser::splitLanguageToBuffers(const char* options, char* language, char* remainder,
+                                               qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  qxhtl::String languageText;
+  qxhtl::String remainderText;
+  splitLanguage(options, languageText, remainder != nullptr ? &remainderText : nullptr, status);
+  if (status.isError()) return;
+  auto copyCut = [](char* out, size_t size, const qxhtl::String& text) {
+    size_t length = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.c_str(), length);
+    out[length] = '\0';
+  };
+  if (language != nullptr) copyCut(language, kLanguageBufferSize, languageText);
+  if (remainder != nullptr) copyCut(remainder, kRemainderBufferSize, remainderText);
+}
+
+}  // namespace qxslid
