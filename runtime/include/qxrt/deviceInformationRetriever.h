@@ -17,12 +17,19 @@ class DeviceInformationRetriever {
 };
 
 // Keeps the framework list (not a copy: it is static text) and the code to
-// report when an alias is not found. The lookup comes with the device-lookup
-// code; until then the class is abstract.
+// report when an alias is not found (0: leave the failure unreported). The
+// class is defined with the device lookup (qxslid/deviceLookup), which only
+// the libraries that look devices up carry.
 class SystemAPIDeviceInformationRetriever : public DeviceInformationRetriever {
  public:
   SystemAPIDeviceInformationRetriever(const char* frameworkList, int32_t errorCodeIfAliasNotFound) noexcept;
   ~SystemAPIDeviceInformationRetriever() override;
+
+  // The device of the alias (UTF-8): its identity (composed from three
+  // numbers when it has none), product number, simulation mark and serial
+  // number. An alias that names no single present device gives all zero and
+  // errorCodeIfAliasNotFound. Nothing on an error status.
+  qxslid::DeviceInformation getDeviceInformation(const char* utf8Name, qxerr::Status& status) override;
 
   const char* frameworkList() const noexcept { return _frameworkList; }
   int32_t errorCodeIfAliasNotFound() const noexcept { return _errorCodeIfAliasNotFound; }
