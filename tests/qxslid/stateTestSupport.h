@@ -1,0 +1,66 @@
+#pragma once
+// Helpers of the session-table tests. Including this header gives the test
+// program its private shared-state directory before any table is used.
+
+#include <poll.h>
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "childProcess.h"
+#include "sharedStateDir.h"
+
+namespace qxtest {
+
+inline const tSharedStateDirectory& gSharedState = sharedStateDirectory();
+
+// Starts and ends with no "qx-dmm" directory in the program's state directory.
+class tFreshStateDirectory {
+ public:
+  tFreshStateDirectory() { clear(); }
+  ~tFreshStateDirectory() { clear(); }
+  tFreshStateDirectory(const tFreshStateDirectory&) = delete;
+  tFreshStateDirectory& operator=(const tFreshStateDirectory&) = delete;
+
+ private:
+  static void clear() {
+    const std::string state = sharedStateDirectory().stateDirectory();
+    std::error_code ignored;
+    std::filesystem::permissions(state, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(state, ignored);
+  }
+};
+
+inline mode_t modeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : ~mode_t{0};
+}
+
+// The state letter of a process ("S": sleeping), or 0.
+inline char processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// True once the child sleeps (blocked in a lock or a wait); false when it
+// ended first or did not block within the child time-out.
+inline bool waitUntilBlocked(const tChild& child) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildTimeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const char state = processState(child.pid());
+    if (state == 'S' || state == 'D') return true;
+    if (state == 0 || state == 'Z' || state == 'X') return false;
+    sched_yield();
+  }
+  return false;
+}
+
+}  // namespace qxtest
