@@ -13,6 +13,7 @@
 #include <string>
 
 #include "childProcess.h"
+#include "qxslid/ProcessChecker.h"
 #include "sharedStateDir.h"
 
 namespace qxtest {
@@ -62,5 +63,32 @@ inline bool waitUntilBlocked(const tChild& child) {
   }
   return false;
 }
+
+// The identity a child had; it has ended and been reaped.
+inline qxslid::tProcessIdentity endedProcess() {
+  tPipe release;
+  tChild child([&] { return release.receive() ? 0 : 1; });
+  const qxslid::tProcessIdentity ended{child.pid(), qxslid::processStartTime(child.pid())};
+  release.send();
+  child.wait();
+  return ended;
+}
+
+// A child that lives as long as the object: an owner that is not this process.
+class tLiveProcess {
+ public:
+  tLiveProcess() : _child([this] { return _end.receive(kChildTimeoutMs * 4) ? 0 : 1; }) {}
+  ~tLiveProcess() {
+    _end.send();
+    _child.wait();
+  }
+  tLiveProcess(const tLiveProcess&) = delete;
+  tLiveProcess& operator=(const tLiveProcess&) = delete;
+  qxslid::tProcessIdentity identity() const { return {_child.pid(), qxslid::processStartTime(_child.pid())}; }
+
+ private:
+  tPipe _end;
+  tChild _child;
+};
 
 }  // namespace qxtest
