@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -79,6 +82,27 @@ int openCheckedDirectory(const char* base, const char* subdirectory, int& error)
   return sub.release();
 }
 
+// The standard directory, kept once it was found: the session table is torn
+// down at exit after the runtime's standard-directory table has been freed,
+// and still removes its files then.
+std::atomic<const char*> gBase{nullptr};
+char gBaseStorage[PATH_MAX];
+pthread_mutex_t gBaseMutex = PTHREAD_MUTEX_INITIALIZER;
+
+bool stateBase(qxhtl::String& out, qxerr::Status& status) {
+  if (status.isError()) return false;
+  if (const char* base = gBase.load(std::memory_order_acquire)) return out.assign(base, status);
+  stdpathSharedStateDir(out, status);
+  if (status.isError()) return false;
+  pthread_mutex_lock(&gBaseMutex);
+  if (gBase.load(std::memory_order_relaxed) == nullptr && out.size() < sizeof gBaseStorage) {
+    std::memcpy(gBaseStorage, out.c_str(), out.size() + 1);
+    gBase.store(gBaseStorage, std::memory_order_release);
+  }
+  pthread_mutex_unlock(&gBaseMutex);
+  return true;
+}
+
 bool appendStatePath(qxhtl::String& out, const char* subdirectory, const char* name, qxerr::Status& status) {
   out.append("/", status);
   out.append(kStateDirectoryName, status);
@@ -91,6 +115,14 @@ bool appendStatePath(qxhtl::String& out, const char* subdirectory, const char* n
     out.append(name, status);
   }
   return !status.isError();
+}
+
+// Makes the directories of a path. A directory that cannot be made shows as
+// the failure to open a file in it; only a lack of memory is the caller's.
+void makeStateDirectories(const char* path, qxerr::Status& status) {
+  qxerr::Status scratch;
+  makeDirectories(path, &makeDirectory, scratch, nullptr);
+  if (scratch.code == qxrt::kMemoryFull) status.mergeFrom(scratch, nullptr);
 }
 
 }  // namespace
@@ -130,11 +162,8 @@ void makeDirectories(const char* path, tMakeDirectoryStep step, qxerr::Status& s
 }
 
 void sharedStateDirectory(const char* subdirectory, qxhtl::String& out, qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  stdpathSharedStateDir(out, status);
-  if (status.isError() || !appendStatePath(out, subdirectory, nullptr, status)) return;
-  qxerr::Status scratch;
-  makeDirectories(out.c_str(), &makeDirectory, scratch, nullptr);
+  if (!stateBase(out, status) || !appendStatePath(out, subdirectory, nullptr, status)) return;
+  makeStateDirectories(out.c_str(), status);
 }
 
 int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how, qxhtl::String& path, int& error,
@@ -142,18 +171,18 @@ int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how
   error = 0;
   if (status.isError()) return -1;
   qxhtl::String base;
-  stdpathSharedStateDir(base, status);
-  if (status.isError() || !path.assign(base, status) || !appendStatePath(path, subdirectory, name, status)) return -1;
+  if (!stateBase(base, status) || !path.assign(base, status) || !appendStatePath(path, subdirectory, name, status)) {
+    return -1;
+  }
   if (!isPlainName(name) || !isPlainName(subdirectory)) {
     error = EINVAL;
     return -1;
   }
   if (how == tStateFileOpen::kOpenOrCreate) {
-    qxerr::Status scratch;
     qxhtl::String directory;
-    if (directory.assign(base, scratch) && appendStatePath(directory, subdirectory, nullptr, scratch)) {
-      makeDirectories(directory.c_str(), &makeDirectory, scratch, nullptr);
-    }
+    if (!directory.assign(base, status) || !appendStatePath(directory, subdirectory, nullptr, status)) return -1;
+    makeStateDirectories(directory.c_str(), status);
+    if (status.isError()) return -1;
   }
   tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error));
   if (directory.get() < 0) return -1;
@@ -189,8 +218,7 @@ void removeStateFile(const char* subdirectory, const char* name) noexcept {
   if (!isPlainName(name) || !isPlainName(subdirectory)) return;
   qxerr::Status scratch;
   qxhtl::String base;
-  stdpathSharedStateDir(base, scratch);
-  if (scratch.isError()) return;
+  if (!stateBase(base, scratch)) return;
   int error = 0;
   tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error));
   if (directory.get() >= 0) unlinkat(directory.get(), name, 0);
@@ -200,8 +228,7 @@ void forEachStateFile(const char* subdirectory, const char* prefix, tStateFileVi
   if (!isPlainName(subdirectory) || prefix == nullptr || visit == nullptr) return;
   qxerr::Status scratch;
   qxhtl::String base;
-  stdpathSharedStateDir(base, scratch);
-  if (scratch.isError()) return;
+  if (!stateBase(base, scratch)) return;
   int error = 0;
   int fd = openCheckedDirectory(base.c_str(), subdirectory, error);
   if (fd < 0) return;

@@ -13,12 +13,26 @@
 #include <string>
 
 #include "childProcess.h"
+#include "qxerr/Status.h"
 #include "qxslid/ProcessChecker.h"
+#include "qxslid/sharedStateDir.h"
 #include "sharedStateDir.h"
 
 namespace qxtest {
 
-inline const tSharedStateDirectory& gSharedState = sharedStateDirectory();
+// The directory, with the standard-directory table loaded and the session
+// table's directory resolved: both are kept for the process, so a load under
+// a refused allocation would fail every later test.
+inline const tSharedStateDirectory& primedSharedStateDirectory() {
+  const tSharedStateDirectory& directory = sharedStateDirectory();
+  qxerr::Status status;
+  qxhtl::String resolved;
+  qxslid::sharedStateDirectory(nullptr, resolved, status);
+  if (status.code != 0) std::fprintf(stderr, "the shared-state directory is not usable: %d\n", status.code);
+  return directory;
+}
+
+inline const tSharedStateDirectory& gSharedState = primedSharedStateDirectory();
 
 // Starts and ends with no "qx-dmm" directory in the program's state directory.
 class tFreshStateDirectory {

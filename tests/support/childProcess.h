@@ -73,6 +73,17 @@ class tChild {
     return true;
   }
   void kill(int signal) const { ::kill(_pid, signal); }
+  // Readable once the child has ended, for poll.
+  int endedDescriptor() const { return _pidfd; }
+  // Reaps the child when it has ended; never waits.
+  bool reapIfEnded() {
+    if (_reaped) return true;
+    pollfd ready{_pidfd, POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1) return false;
+    waitpid(_pid, &_status, 0);
+    _reaped = true;
+    return true;
+  }
 
   bool timedOut() const { return _timedOut; }
   // The exit code; -1 when the child did not exit normally.
@@ -145,6 +156,8 @@ class tPipe {
   bool receiveValue(T& value, int timeoutMs = kSignalTimeoutMs) {
     return receive(&value, sizeof value, timeoutMs);
   }
+
+  int readEnd() const { return _ends[0]; }
 
   void closeRead() {
     if (_ends[0] >= 0) close(_ends[0]);

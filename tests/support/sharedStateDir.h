@@ -10,7 +10,9 @@
 //   const qxtest::tSharedStateDirectory& gState = qxtest::sharedStateDirectory();
 //
 // Forked children share it; only the process that made it removes it, when
-// it exits.
+// it exits. The runtime keeps the table's first load, failed or not: a
+// program that sweeps allocation failures uses the table once before it
+// arms the first refusal.
 
 #include <unistd.h>
 
