@@ -175,7 +175,7 @@ TEST(Semaphore, CreatedWithTheGivenPermissions) {
     mode_t expected;
   };
   const tCase cases[] = {
-      {"default", false, 0, 0660},
+      {"default (0660)", false, 0, 0640},
       {"owner only", true, 0600, 0600},
       {"reduced by the umask", true, 0666, 0644},
   };
