@@ -218,7 +218,9 @@ TEST(SessionInformationManager, CorruptTablesAreRepairedByEveryOperation) {
       auto* contents = static_cast<uint8_t*>(stack.table->segment().address());
       std::memset(contents, 0, stack.table->segment().size());
       std::memcpy(contents + 4, valid.bytes(), valid.length());
-      std::memcpy(contents + 4 + valid.length(), spoil.garbage.data(), spoil.garbage.size());
+      if (!spoil.garbage.empty()) {
+        std::memcpy(contents + 4 + valid.length(), spoil.garbage.data(), spoil.garbage.size());
+      }
       const uint32_t written = valid.length() + static_cast<uint32_t>(spoil.garbage.size());
       stack.table->setDataSize(spoil.dataSize != 0 ? spoil.dataSize : written);
       operation(lock, own);
