@@ -33,7 +33,8 @@ struct tStack {
       : channels(name, qxslid::kStateWordSize, status), watchers(name, &channels, status), requesters(&channels) {
     table = std::make_unique<qxslid::SessionInformationTable>(new qxslid::GrowableSharedMemory(name, status));
     mutex = std::make_unique<qxslid::MutexCrossProcess>((std::string(name) + "AutoCloseManagerMutex").c_str(), status);
-    autoClose = std::make_unique<qxslid::AutoCloseManager>(name, mutex.get(), &channels, &watchers, &requesters, status);
+    autoClose =
+        std::make_unique<qxslid::AutoCloseManager>(name, mutex.get(), &channels, &watchers, &requesters, status);
     manager = std::make_unique<qxslid::SessionInformationManager>(autoClose.get(), &checker, table.get(), status);
   }
   ~tStack() {

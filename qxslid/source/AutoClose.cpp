@@ -35,8 +35,7 @@ thread_local const AutoCloseWatcher* tRunningWatcher = nullptr;
 // Room for a base name, a kind, a suffix and a file tail.
 using tObjectName = char[256];
 
-void objectName(tObjectName& out, const char* baseName, const char* kind, const tSessionKey& key,
-                const char* tail) {
+void objectName(tObjectName& out, const char* baseName, const char* kind, const tSessionKey& key, const char* tail) {
   char suffix[40];
   channelSuffix(key, suffix);
   std::snprintf(out, sizeof out, "%s%s%s%s", baseName, kind, suffix, tail);

@@ -157,7 +157,8 @@ bool MutexCrossProcess::isLocked() const noexcept {
 
 void MutexCrossProcess::unlock() noexcept {
   // Only the holder releases: a foreign or surplus unlock changes nothing.
-  if (!_owned.load(std::memory_order_relaxed) || !pthread_equal(_owner.load(std::memory_order_relaxed), pthread_self())) {
+  if (!_owned.load(std::memory_order_relaxed) ||
+      !pthread_equal(_owner.load(std::memory_order_relaxed), pthread_self())) {
     return;
   }
   if (_generation.load(std::memory_order_relaxed) != forkGeneration()) return;

@@ -276,8 +276,8 @@ bool SessionInformationManager::canRegisterHere(const ScopedLock& lock, const nQ
   return canRegister(lock, device, me, usageClass, channelMask, priority, kRespectAutoCloseBehavior, status);
 }
 
-bool SessionInformationManager::reserveDevice(const ScopedLock& lock, const nQXORB100::tGUID& device,
-                                              int32_t errorCode, qxerr::Status& status) noexcept {
+bool SessionInformationManager::reserveDevice(const ScopedLock& lock, const nQXORB100::tGUID& device, int32_t errorCode,
+                                              qxerr::Status& status) noexcept {
   return checkConflictsHere(lock, device, errorCode, kUsageClassCompetesWithAll, kAllChannels, 0, status);
 }
 
@@ -309,8 +309,9 @@ bool SessionInformationManager::checkConflictsHere(const ScopedLock& lock, const
                         status);
 }
 
-bool SessionInformationManager::isDeviceOpen(const ScopedLock&, const nQXORB100::tGUID& device,
-                                             qxerr::Status& status) noexcept {
+template <class Visit>
+bool SessionInformationManager::walkLiveRecords(const nQXORB100::tGUID& device, bool eraseDeadRecords,
+                                                qxerr::Status& status, Visit visit) noexcept {
   if (status.isError()) return false;
   const tProcessIdentity me = self(status);
   if (status.isError()) return false;
@@ -321,48 +322,44 @@ bool SessionInformationManager::isDeviceOpen(const ScopedLock&, const nQXORB100:
     if (!view.isDevice(device)) {
       record = SessionInformationTable::next(record);
     } else if (live.bothAlive(view.key())) {
-      return true;
-    } else {
+      if (!visit(view)) return true;
+      record = SessionInformationTable::next(record);
+    } else if (eraseDeadRecords) {
       record = eraseDead(record, status);
       if (status.isError()) return false;
+    } else {
+      record = SessionInformationTable::next(record);
     }
   }
-  return false;
+  return !status.isError();
+}
+
+bool SessionInformationManager::isDeviceOpen(const ScopedLock&, const nQXORB100::tGUID& device,
+                                             qxerr::Status& status) noexcept {
+  bool open = false;
+  walkLiveRecords(device, true, status, [&](const tRecordView&) {
+    open = true;
+    return false;
+  });
+  return open;
 }
 
 bool SessionInformationManager::isDeviceOpenWith(const ScopedLock&, const nQXORB100::tGUID& device,
                                                  int32_t autoCloseBehavior, int32_t usageClass, uint64_t channelMask,
                                                  qxerr::Status& status) noexcept {
-  if (status.isError()) return false;
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return false;
-  _table->repair();
-  tLiveness live(*_checker, me, status);
-  for (uint8_t* record = _table->begin(); record != _table->end();) {
-    const tRecordView view(record);
-    if (!view.isDevice(device)) {
-      record = SessionInformationTable::next(record);
-      continue;
-    }
-    if (!live.bothAlive(view.key())) {
-      record = eraseDead(record, status);
-      if (status.isError()) return false;
-      continue;
-    }
-    if (view.autoCloseBehavior() == autoCloseBehavior && view.usageClass() == usageClass &&
-        (view.channelMask() & channelMask) != 0) {
-      return true;
-    }
-    record = SessionInformationTable::next(record);
-  }
-  return false;
+  bool open = false;
+  walkLiveRecords(device, true, status, [&](const tRecordView& view) {
+    open = view.autoCloseBehavior() == autoCloseBehavior && view.usageClass() == usageClass &&
+           (view.channelMask() & channelMask) != 0;
+    return !open;
+  });
+  return open;
 }
 
 void SessionInformationManager::addSessionMultibyte(const ScopedLock& lock, const nQXORB100::tGUID& device,
-                                                    uint32_t session, uint32_t linkedSession,
-                                                    int32_t autoCloseBehavior, int32_t usageClass,
-                                                    uint64_t channelMask, uint64_t channelCount, int32_t priority,
-                                                    const tSessionTokens& tokens, const char* name,
+                                                    uint32_t session, uint32_t linkedSession, int32_t autoCloseBehavior,
+                                                    int32_t usageClass, uint64_t channelMask, uint64_t channelCount,
+                                                    int32_t priority, const tSessionTokens& tokens, const char* name,
                                                     const char* linkedName, bool asciiOnly,
                                                     qxerr::Status& status) noexcept {
   if (status.isError()) return;
@@ -402,12 +399,11 @@ void SessionInformationManager::addSession(const ScopedLock&, const nQXORB100::t
   }
 }
 
-void SessionInformationManager::addSessionHere(const ScopedLock& lock, const nQXORB100::tGUID& device,
-                                               uint32_t session, uint32_t linkedSession, int32_t coexistence,
-                                               int32_t autoCloseBehavior, int32_t usageClass, uint64_t channelMask,
-                                               uint64_t channelCount, int32_t priority, const tSessionTokens& tokens,
-                                               const char* name, const char* linkedName,
-                                               qxerr::Status& status) noexcept {
+void SessionInformationManager::addSessionHere(const ScopedLock& lock, const nQXORB100::tGUID& device, uint32_t session,
+                                               uint32_t linkedSession, int32_t coexistence, int32_t autoCloseBehavior,
+                                               int32_t usageClass, uint64_t channelMask, uint64_t channelCount,
+                                               int32_t priority, const tSessionTokens& tokens, const char* name,
+                                               const char* linkedName, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   const tProcessIdentity me = self(status);
   addSession(lock, device, me, session, linkedSession, coexistence, autoCloseBehavior, usageClass, channelMask,
@@ -418,39 +414,20 @@ void SessionInformationManager::getChannelMasks(const ScopedLock&, const nQXORB1
                                                 qxerr::Status& status) noexcept {
   if (status.isError()) return;
   masks.clear();
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
-  _table->repair();
-  tLiveness live(*_checker, me, status);
-  for (uint8_t* record = _table->begin(); record != _table->end();) {
-    const tRecordView view(record);
-    if (!view.isDevice(device)) {
-      record = SessionInformationTable::next(record);
-    } else if (!live.bothAlive(view.key())) {
-      record = eraseDead(record, status);
-      if (status.isError()) return;
-    } else {
-      const uint64_t mask = view.channelMask();
-      if (!masks.insert(masks.size(), &mask, &mask + 1, status)) return;
-      record = SessionInformationTable::next(record);
-    }
-  }
+  walkLiveRecords(device, true, status, [&](const tRecordView& view) {
+    const uint64_t mask = view.channelMask();
+    return masks.insert(masks.size(), &mask, &mask + 1, status);
+  });
 }
 
 void SessionInformationManager::getSessionsOfDevice(const ScopedLock&, const nQXORB100::tGUID& device,
                                                     tRecords& records, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   records.clear();
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
-  _table->repair();
-  tLiveness live(*_checker, me, status);
-  for (uint8_t* record = _table->begin(); record != _table->end(); record = SessionInformationTable::next(record)) {
-    const tRecordView view(record);
-    if (!view.isDevice(device) || !live.bothAlive(view.key())) continue;
-    const uint8_t* found = record;
-    if (!records.insert(records.size(), &found, &found + 1, status)) return;
-  }
+  walkLiveRecords(device, false, status, [&](const tRecordView& view) {
+    const uint8_t* found = view.bytes();
+    return records.insert(records.size(), &found, &found + 1, status);
+  });
 }
 
 void SessionInformationManager::detachLinkedSession(const ScopedLock&, uint32_t session,
@@ -496,8 +473,8 @@ void SessionInformationManager::removeSession(const ScopedLock&, uint32_t sessio
   status.mergeFrom(erasing, nullptr);
   if (linked == kNoLinkedSession || status.isError()) return;
   _table->unlock();
-  _autoClose->closeDirect(tSessionKey{linked, key.ownerProcessId, key.ownerStartTime, key.registrarProcessId,
-                                      key.registrarStartTime});
+  _autoClose->closeDirect(
+      tSessionKey{linked, key.ownerProcessId, key.ownerStartTime, key.registrarProcessId, key.registrarStartTime});
   qxerr::Status relock;
   _table->lock(relock);
   status.mergeFrom(relock, nullptr);
@@ -515,10 +492,9 @@ void SessionInformationManager::removeSessionOfHandle(const ScopedLock& lock, ui
 SessionRegistration::SessionRegistration(const ScopedLock& lock, const char* name, const char* linkedName,
                                          uint32_t session, uint32_t linkedSession, SessionInformationManager* manager,
                                          CloseFunctionPtr closeFunction, int32_t errorCodeIfReserved,
-                                         const nQXORB100::tGUID& device, int32_t autoCloseBehavior,
-                                         int32_t usageClass, uint64_t channelMask, uint64_t channelCount,
-                                         int32_t priority, const tSessionTokens& tokens,
-                                         qxerr::Status& status) noexcept
+                                         const nQXORB100::tGUID& device, int32_t autoCloseBehavior, int32_t usageClass,
+                                         uint64_t channelMask, uint64_t channelCount, int32_t priority,
+                                         const tSessionTokens& tokens, qxerr::Status& status) noexcept
     : _lock(lock), _session(session), _owner{0, 0}, _manager(manager), _committed(false), _added(false) {
   if (status.isError() || manager == nullptr) return;
   ProcessCheckerLinux checker;

@@ -29,7 +29,8 @@ constexpr tErrorSite kSharedLockFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, k
 
 constexpr tErrorSite kFixedMutexMemory{kIviOutOfMemory, kIviOutOfMemoryConstant, "FixedSizeSharedMemory", 33};
 constexpr tErrorSite kFixedUnusable{qxrt::kSoftwareFault, qxrt::kSoftwareFaultConstant, "FixedSizeSharedMemory", 61};
-constexpr tErrorSite kFixedTooSmall{qxrt::kFeatureUnsupported, kFeatureUnsupportedConstant, "FixedSizeSharedMemory", 126};
+constexpr tErrorSite kFixedTooSmall{qxrt::kFeatureUnsupported, kFeatureUnsupportedConstant, "FixedSizeSharedMemory",
+                                    126};
 
 constexpr tErrorSite kGrowableMutexMemory{kIviOutOfMemory, kIviOutOfMemoryConstant, "GrowableSharedMemory", 140};
 constexpr tErrorSite kGrowableUnusable{qxrt::kSoftwareFault, qxrt::kSoftwareFaultConstant, "GrowableSharedMemory", 151};

@@ -21,10 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using qxslid::ScopedLock;
 
-constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);
 constexpr int32_t kStatusMemoryFull = qxrt::kMemoryFull;
-
-long ignoringClose(unsigned long) { return 0; }
 
 TEST(AllocationFailure, TheRecordBuilder) {
   qxtest::sweepAllocationFailures(
@@ -41,7 +38,7 @@ TEST(AllocationFailure, TheRecordBuilder) {
         }
         return status.code;
       },
-      {kIviOutOfMemory});
+      {qxtest::kIviOutOfMemory});
 }
 
 TEST(AllocationFailure, SegmentConstructors) {
@@ -58,7 +55,7 @@ TEST(AllocationFailure, SegmentConstructors) {
         fail.disarm();
         return status.code;
       },
-      {kIviOutOfMemory, qxrt::kMemoryFull});
+      {qxtest::kIviOutOfMemory, qxrt::kMemoryFull});
 }
 
 TEST(AllocationFailure, TheEncoder) {
@@ -91,7 +88,7 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
   ASSERT_TRUE(stack.ok());
   {
     ScopedLock lock(*stack.manager, stack.status);
-    stack.manager->setCloseFunction(lock, &ignoringClose, stack.status);
+    stack.manager->setCloseFunction(lock, &qxtest::ignoringClose, stack.status);
   }
   const auto& state = qxtest::sharedStateDirectory();
   auto channelFiles = [&] {
@@ -113,8 +110,8 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
         qxerr::Status status;
         ScopedLock lock(*stack.manager, status);
         fail.arm();
-        stack.manager->addSessionHere(lock, device, 90, 0xFFFFFFFF, 0, qxslid::kAutoCloseFromAnyProcess, 0, 1, 1, 0,
-                                      {}, "Watched", nullptr, status);
+        stack.manager->addSessionHere(lock, device, 90, 0xFFFFFFFF, 0, qxslid::kAutoCloseFromAnyProcess, 0, 1, 1, 0, {},
+                                      "Watched", nullptr, status);
         fail.disarm();
         if (status.code == 0) {
           EXPECT_EQ(stack.autoClose->watcherCount(), 1u);
@@ -128,7 +125,7 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
         EXPECT_EQ(channelFiles(), 0);
         return status.code;
       },
-      {qxrt::kMemoryFull, kIviOutOfMemory});
+      {qxrt::kMemoryFull, qxtest::kIviOutOfMemory});
 }
 
 // Singleton creation in a fresh process per refused allocation: the failure
@@ -170,7 +167,7 @@ TEST(AllocationFailure, SingletonCreationFailsForGood) {
       EXPECT_EQ(report.later, 0) << k;
       continue;
     }
-    EXPECT_TRUE(report.code == kStatusMemoryFull || report.code == kIviOutOfMemory) << k << ": " << report.code;
+    EXPECT_TRUE(report.code == kStatusMemoryFull || report.code == qxtest::kIviOutOfMemory) << k << ": " << report.code;
     EXPECT_EQ(report.later, report.code) << k;
     EXPECT_EQ(report.laterAllocations, 0u) << k;
   }

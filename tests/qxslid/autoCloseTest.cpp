@@ -4,9 +4,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <signal.h>
-
 #include <sched.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -84,19 +83,19 @@ struct tCloses {
   std::atomic<bool> inCaller{false};
   pthread_t caller{};
 };
-tCloses gCloses;
+tCloses gWatcherCloses;
 
 long countingClose(unsigned long session) {
-  gCloses.session = session;
-  gCloses.inCaller = pthread_equal(pthread_self(), gCloses.caller) != 0;
-  ++gCloses.count;
+  gWatcherCloses.session = session;
+  gWatcherCloses.inCaller = pthread_equal(pthread_self(), gWatcherCloses.caller) != 0;
+  ++gWatcherCloses.count;
   return 0;
 }
 
 struct tAutoCloseFixture {
   explicit tAutoCloseFixture(const std::string& base) : stack(base), name(base) {
-    gCloses.count = 0;
-    gCloses.caller = pthread_self();
+    gWatcherCloses.count = 0;
+    gWatcherCloses.caller = pthread_self();
     qxerr::Status status;
     self = stack.checker.currentIdentity(status);
     stack.autoClose->setCloseFunction(&countingClose, status);
@@ -150,7 +149,7 @@ TEST(AutoCloseManager, TheOwnersOwnCloseStopsTheWatcherWithoutClosing) {
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 0u);
   EXPECT_EQ(threads(), before);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 0);
-  EXPECT_EQ(gCloses.count, 0);
+  EXPECT_EQ(gWatcherCloses.count, 0);
   // Nothing left to stop.
   f.stack.autoClose->stopWatcher(key, status);
   EXPECT_EQ(status.code, 0);
@@ -162,9 +161,9 @@ TEST(AutoCloseManager, SameProcessBehaviourClosesDirectlyInTheCallingThread) {
   const tSessionKey key = f.key(12);
   f.stack.autoClose->requestClose(key, qxslid::kAutoCloseFromSameProcess, status);
   EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(gCloses.count, 1);
-  EXPECT_EQ(gCloses.session, 12u);
-  EXPECT_TRUE(gCloses.inCaller);
+  EXPECT_EQ(gWatcherCloses.count, 1);
+  EXPECT_EQ(gWatcherCloses.session, 12u);
+  EXPECT_TRUE(gWatcherCloses.inCaller);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 0);
 }
 
@@ -178,8 +177,8 @@ TEST(AutoCloseManager, ARequestFromThisProcessIsServedByTheWatcherThread) {
     f.stack.autoClose->requestClose(key, qxslid::kAutoCloseFromAnyProcess, status);
   }
   EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(gCloses.count, 1);
-  EXPECT_FALSE(gCloses.inCaller);
+  EXPECT_EQ(gWatcherCloses.count, 1);
+  EXPECT_FALSE(gWatcherCloses.inCaller);
   // The answered watcher was joined and its node removed.
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 0u);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 0);
@@ -227,7 +226,7 @@ TEST(AutoCloseManager, AReusedHandleKeepsOneThread) {
   EXPECT_EQ(existing(channelObjects(f.name, key)), 4);
   f.stack.autoClose->stopWatcher(key, status);
   EXPECT_EQ(threads(), before);
-  EXPECT_EQ(gCloses.count, 0);
+  EXPECT_EQ(gWatcherCloses.count, 0);
 }
 
 // A requester that dies after writing its request and before posting leaves
@@ -259,7 +258,7 @@ TEST(AutoCloseManager, ARequesterKilledBeforeItsPostLeavesNoHang) {
     EXPECT_EQ(status.code, 0);
   }
   EXPECT_EQ(threads(), before);
-  EXPECT_EQ(gCloses.count, 0);
+  EXPECT_EQ(gWatcherCloses.count, 0);
   EXPECT_EQ(existing(channelObjects(base, key)), 0);
 }
 
@@ -279,7 +278,7 @@ TEST(AutoCloseManager, ACloseThatOutlastsTheWaitTimesOutWithoutDeadlock) {
   qxerr::Status status;
   f.stack.autoClose->setCloseFunction(
       [](unsigned long) -> long {
-        ++gCloses.count;
+        ++gWatcherCloses.count;
         release->receive(qxtest::kChildTimeoutMs);
         qxerr::Status own;
         manager->stopWatcher(key, own);
@@ -291,14 +290,14 @@ TEST(AutoCloseManager, ACloseThatOutlastsTheWaitTimesOutWithoutDeadlock) {
   qxerr::Status request;
   f.stack.autoClose->requestClose(key, qxslid::kAutoCloseFromAnyProcess, request);
   EXPECT_EQ(request.code, qxrt::kTimeout);
-  EXPECT_EQ(gCloses.count, 1);
+  EXPECT_EQ(gWatcherCloses.count, 1);
   pipe.send();
   // The watcher ends after its close; stopping it joins and removes it.
   f.stack.autoClose->stopWatcher(key, status);
   qxerr::Status again;
   while (f.stack.autoClose->watcherCount() != 0 && again.code == 0) f.stack.autoClose->stopWatcher(key, again);
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 0u);
-  EXPECT_EQ(gCloses.count, 1);
+  EXPECT_EQ(gWatcherCloses.count, 1);
 }
 
 // A stopped owner never answers: the request ends after its time-out.

@@ -20,14 +20,11 @@ using qxslid::ScopedLock;
 using qxslid::SessionInformationManager;
 using qxslid::tProcessIdentity;
 
-constexpr int32_t kReserved = static_cast<int32_t>(0xBFFA4011u);
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
-const nQXORB100::tGUID kDevice = [] {
+const nQXORB100::tGUID kConflictDevice = [] {
   uint8_t bytes[16] = {0xd0, 0x0d};
   return nQXORB100::tGUID(bytes);
 }();
-const nQXORB100::tGUID kOtherDevice = [] {
+const nQXORB100::tGUID kConflictOtherDevice = [] {
   uint8_t bytes[16] = {0xd0, 0x0e};
   return nQXORB100::tGUID(bytes);
 }();
@@ -61,8 +58,7 @@ tCloseLog gLog;
 
 // The first record of the session that this process registered, removed as
 // its owner would.
-void removeRecordOf(SessionInformationManager& manager, qxslid::SessionInformationTable& table,
-                    unsigned long session) {
+void removeRecordOf(SessionInformationManager& manager, qxslid::SessionInformationTable& table, unsigned long session) {
   qxerr::Status status;
   ScopedLock lock(manager, status);
   if (!lock.locked()) return;
@@ -105,20 +101,21 @@ struct tFixture {
   ~tFixture() { gLog.reset(nullptr); }
 
   void add(const tProcessIdentity& owner, uint32_t session, int32_t behaviour, int32_t usageClass = 0,
-           uint64_t mask = 1, int32_t priority = 10, int32_t coexistence = 0, uint32_t linked = kNone) {
+           uint64_t mask = 1, int32_t priority = 10, int32_t coexistence = 0, uint32_t linked = qxtest::kNoLinked) {
     qxerr::Status own;
     ScopedLock lock(*stack.manager, own);
-    stack.manager->addSession(lock, kDevice, owner, session, linked, coexistence, behaviour, usageClass, mask, 1,
-                              priority, {}, "Dev", "", own);
+    stack.manager->addSession(lock, kConflictDevice, owner, session, linked, coexistence, behaviour, usageClass, mask,
+                              1, priority, {}, "Dev", "", own);
     EXPECT_EQ(own.code, 0);
   }
   // A record written by another process (owner and registrar as given).
   void addForeign(const tProcessIdentity& process, uint32_t session, int32_t behaviour,
-                  const nQXORB100::tGUID& device = kDevice) {
+                  const nQXORB100::tGUID& device = kConflictDevice) {
     qxerr::Status own;
     const auto id = static_cast<uint64_t>(process.processId);
     const qxslid::tSessionRecordFields fields{
-        device, {session, id, process.startTime, id, process.startTime}, kNone, 0, behaviour, 0, 1, 1, 0, {}};
+        device, {session, id, process.startTime, id, process.startTime}, qxtest::kNoLinked, 0, behaviour, 0, 1, 1, 0,
+        {}};
     qxslid::SessionInformationEntry entry(fields, "Foreign", "", own);
     ScopedLock lock(*stack.table, own);
     stack.table->append(entry.bytes(), entry.length(), own);
@@ -198,14 +195,14 @@ TEST(ConflictCheck, RulesOfOverlapClosabilityAndPriority) {
     const int32_t priority = row.lowerPriority ? 9 : 10;
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
-    EXPECT_EQ(f.stack.manager->canRegister(lock, kDevice, f.me, row.newClass, row.newMask, priority,
+    EXPECT_EQ(f.stack.manager->canRegister(lock, kConflictDevice, f.me, row.newClass, row.newMask, priority,
                                            row.newCoexistence, status),
               row.free);
     EXPECT_EQ(gLog.taken().size(), 0u) << "the first pass closed something";
-    EXPECT_EQ(f.stack.manager->checkConflicts(lock, kDevice, f.me, kReserved, row.newClass, row.newMask, priority,
-                                              row.newCoexistence, status),
+    EXPECT_EQ(f.stack.manager->checkConflicts(lock, kConflictDevice, f.me, qxtest::kResourceReserved, row.newClass,
+                                              row.newMask, priority, row.newCoexistence, status),
               row.free);
-    EXPECT_EQ(status.code, row.free ? 0 : kReserved);
+    EXPECT_EQ(status.code, row.free ? 0 : qxtest::kResourceReserved);
     const auto calls = gLog.taken();
     if (row.closer == C::kNone) {
       EXPECT_TRUE(calls.empty());
@@ -225,29 +222,30 @@ TEST(ConflictCheck, TheReservedErrorCarriesItsSourceAndTranslator) {
   f.add(other.identity(), 1, qxslid::kAutoCloseNever);
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
-  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kDevice, kReserved, 0, 1, 0, status));
+  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 0, status));
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"errorCodeIfResourceReserved","file":"SessionInformationManager","line":460,)"
                R"("component":"qxdmmPAL","translator":"mxlator_qxDMM","translator_info":{"is_debug":"0",)"
                R"("version":1,"ordered_data":[]}})");
   // Without an error code a conflict is only the result.
   qxerr::Status quiet;
-  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kDevice, 0, 0, 1, 0, quiet));
+  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, 0, 0, 1, 0, quiet));
   EXPECT_EQ(quiet.code, 0);
-  EXPECT_FALSE(f.stack.manager->reserveDevice(lock, kDevice, 0, quiet));
-  EXPECT_TRUE(f.stack.manager->reserveDevice(lock, kOtherDevice, kReserved, quiet));
+  EXPECT_FALSE(f.stack.manager->reserveDevice(lock, kConflictDevice, 0, quiet));
+  EXPECT_TRUE(f.stack.manager->reserveDevice(lock, kConflictOtherDevice, qxtest::kResourceReserved, quiet));
 }
 
 TEST(ConflictCheck, AnEmptyTableHasNoConflictAndNothingToRemove) {
   tFixture f("ConflictEmpty");
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
-  EXPECT_TRUE(f.stack.manager->checkConflictsHere(lock, kDevice, kReserved, 2, qxslid::kAllChannels, 0, status));
+  EXPECT_TRUE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 2,
+                                                  qxslid::kAllChannels, 0, status));
   f.stack.manager->removeSessionOfHandle(lock, 5, status);
   SessionInformationManager::tRecords records;
-  f.stack.manager->getSessionsOfDevice(lock, kDevice, records, status);
+  f.stack.manager->getSessionsOfDevice(lock, kConflictDevice, records, status);
   EXPECT_EQ(records.size(), 0u);
-  EXPECT_FALSE(f.stack.manager->isDeviceOpen(lock, kDevice, status));
+  EXPECT_FALSE(f.stack.manager->isDeviceOpen(lock, kConflictDevice, status));
   EXPECT_EQ(status.code, 0);
   EXPECT_TRUE(gLog.taken().empty());
 }
@@ -260,8 +258,8 @@ TEST(ConflictCheck, ASessionThatSurvivesItsCloseIsAConflictAfterOneClose) {
   gLog.removeRecord = false;
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
-  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kDevice, kReserved, 0, 1, 10, status));
-  EXPECT_EQ(status.code, kReserved);
+  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 10, status));
+  EXPECT_EQ(status.code, qxtest::kResourceReserved);
   EXPECT_EQ(gLog.taken().size(), 1u);
   EXPECT_EQ(f.records(), 1u);
 }
@@ -275,8 +273,8 @@ TEST(ConflictCheck, AConflictFoundWhileClosingFailsTheCheck) {
   gLog.meanwhile = [&] { f.add(other.identity(), 8, qxslid::kAutoCloseNever, 0, 1, 50); };
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
-  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kDevice, kReserved, 0, 1, 10, status));
-  EXPECT_EQ(status.code, kReserved);
+  EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 10, status));
+  EXPECT_EQ(status.code, qxtest::kResourceReserved);
   EXPECT_EQ(f.sessions(), std::vector<uint64_t>{8});
 }
 
@@ -292,7 +290,7 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
     f.addForeign(other.identity(), 2, qxslid::kAutoCloseNever);
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
-    EXPECT_TRUE(f.stack.manager->isDeviceOpen(lock, kDevice, status));
+    EXPECT_TRUE(f.stack.manager->isDeviceOpen(lock, kConflictDevice, status));
     EXPECT_EQ(f.sessions(), std::vector<uint64_t>{2});
   }
   {
@@ -300,7 +298,7 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
     tFixture f("DeadTwice");
     f.addForeign(ended, 1, qxslid::kAutoCloseNever);
     f.addForeign(alsoEnded, 2, qxslid::kAutoCloseFromAnyProcess);
-    f.addForeign(other.identity(), 3, qxslid::kAutoCloseNever, kOtherDevice);
+    f.addForeign(other.identity(), 3, qxslid::kAutoCloseNever, kConflictOtherDevice);
     qxerr::Status status;
     f.stack.manager->purge(status);
     EXPECT_EQ(f.sessions(), std::vector<uint64_t>{3});
@@ -311,12 +309,12 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
     f.addForeign(ended, 1, qxslid::kAutoCloseNever);
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
-    EXPECT_TRUE(f.stack.manager->checkConflictsHere(lock, kDevice, kReserved, 0, 1, 0, status));
+    EXPECT_TRUE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 0, status));
     EXPECT_EQ(f.records(), 0u);
     // getSessionsOfDevice skips dead records without erasing them.
     f.addForeign(ended, 4, qxslid::kAutoCloseNever);
     SessionInformationManager::tRecords records;
-    f.stack.manager->getSessionsOfDevice(lock, kDevice, records, status);
+    f.stack.manager->getSessionsOfDevice(lock, kConflictDevice, records, status);
     EXPECT_EQ(records.size(), 0u);
     EXPECT_EQ(f.records(), 1u);
   }
@@ -325,7 +323,7 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
 TEST(SessionInformationManager, RemovalClosesTheLinkedSessionDirectly) {
   tFixture f("Linked");
   f.add(f.me, 20, qxslid::kAutoCloseNever, 0, 1, 0, 0, 55);
-  f.add(f.me, 21, qxslid::kAutoCloseNever, 0, 2, 0, 0, kNone);
+  f.add(f.me, 21, qxslid::kAutoCloseNever, 0, 2, 0, 0, qxtest::kNoLinked);
   f.add(f.me, 22, qxslid::kAutoCloseNever, 0, 4, 0, 0, 56);
   gLog.removeRecord = false;
   qxerr::Status status;
@@ -350,7 +348,7 @@ TEST(SessionInformationManager, ChannelMasksAndOpenWithRules) {
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
   SessionInformationManager::tMasks masks;
-  f.stack.manager->getChannelMasks(lock, kDevice, masks, status);
+  f.stack.manager->getChannelMasks(lock, kConflictDevice, masks, status);
   EXPECT_EQ(std::vector<uint64_t>(masks.data(), masks.data() + masks.size()), (std::vector<uint64_t>{1, 6}));
   struct tCase {
     int32_t behaviour;
@@ -360,10 +358,11 @@ TEST(SessionInformationManager, ChannelMasksAndOpenWithRules) {
   };
   for (const tCase c : {tCase{0, 0, 1, true}, tCase{0, 1, 1, false}, tCase{1, 1, 2, true}, tCase{1, 1, 1, false},
                         tCase{2, 1, 2, false}}) {
-    EXPECT_EQ(f.stack.manager->isDeviceOpenWith(lock, kDevice, c.behaviour, c.usageClass, c.mask, status), c.open)
+    EXPECT_EQ(f.stack.manager->isDeviceOpenWith(lock, kConflictDevice, c.behaviour, c.usageClass, c.mask, status),
+              c.open)
         << c.behaviour << " " << c.usageClass << " " << c.mask;
   }
-  EXPECT_FALSE(f.stack.manager->isDeviceOpen(lock, kOtherDevice, status));
+  EXPECT_FALSE(f.stack.manager->isDeviceOpen(lock, kConflictOtherDevice, status));
 }
 
 TEST(SessionRegistration, AnUncommittedRegistrationIsRemovedACommittedOneStays) {
@@ -373,8 +372,9 @@ TEST(SessionRegistration, AnUncommittedRegistrationIsRemovedACommittedOneStays) 
   for (const bool commit : {false, true}) {
     qxerr::Status own;
     {
-      qxslid::SessionRegistration registration(lock, "Dev", nullptr, 30, kNone, f.stack.manager, &recordingClose,
-                                               kReserved, kDevice, qxslid::kAutoCloseNever, 0, 1, 1, 0, {}, own);
+      qxslid::SessionRegistration registration(lock, "Dev", nullptr, 30, qxtest::kNoLinked, f.stack.manager,
+                                               &recordingClose, qxtest::kResourceReserved, kConflictDevice,
+                                               qxslid::kAutoCloseNever, 0, 1, 1, 0, {}, own);
       EXPECT_EQ(own.code, 0);
       EXPECT_EQ(f.records(), 1u);
       if (commit) registration.commit();
@@ -384,10 +384,11 @@ TEST(SessionRegistration, AnUncommittedRegistrationIsRemovedACommittedOneStays) 
   // A second registration of the device fails and removes nothing.
   qxerr::Status refused;
   {
-    qxslid::SessionRegistration again(lock, "Dev", nullptr, 31, kNone, f.stack.manager, &recordingClose, kReserved,
-                                      kDevice, qxslid::kAutoCloseNever, 0, 1, 1, 0, {}, refused);
+    qxslid::SessionRegistration again(lock, "Dev", nullptr, 31, qxtest::kNoLinked, f.stack.manager, &recordingClose,
+                                      qxtest::kResourceReserved, kConflictDevice, qxslid::kAutoCloseNever, 0, 1, 1, 0,
+                                      {}, refused);
   }
-  EXPECT_EQ(refused.code, kReserved);
+  EXPECT_EQ(refused.code, qxtest::kResourceReserved);
   EXPECT_EQ(f.sessions(), std::vector<uint64_t>{30});
 }
 

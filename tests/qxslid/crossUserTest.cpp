@@ -23,7 +23,7 @@ using qxslid::tSessionKey;
 constexpr uid_t kNobody = 65534;
 
 std::atomic<int> gCrossUserCloses{0};
-long countingClose(unsigned long) {
+long crossUserClose(unsigned long) {
   ++gCrossUserCloses;
   return 0;
 }
@@ -42,7 +42,7 @@ struct tOwner {
     const qxslid::tProcessIdentity self = stack.checker.currentIdentity(status);
     const auto id = static_cast<uint64_t>(self.processId);
     key = {80, id, self.startTime, id, self.startTime};
-    stack.autoClose->setCloseFunction(&countingClose, status);
+    stack.autoClose->setCloseFunction(&crossUserClose, status);
   }
   qxtest::tTableStack stack;
   tSessionKey key{};

@@ -19,7 +19,6 @@ namespace {
 using qxslid::SessionInformationEntry;
 using qxslid::tSessionRecordFields;
 
-constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);
 constexpr char kEmpty[] = R"({"formatVersion":2,"oldestCompatibleFormatVersion":2,"sessions":[]})";
 
 struct tRecordSpec {
@@ -40,7 +39,7 @@ class tRecords {
   explicit tRecords(const std::vector<tRecordSpec>& specs) {
     for (const tRecordSpec& s : specs) {
       const tSessionRecordFields fields{
-          {}, {1, s.owner, 1, s.owner, 1}, s.linkedSession, s.coexistence, s.autoClose, 0, s.mask, s.count,
+          {},         {1, s.owner, 1, s.owner, 1}, s.linkedSession, s.coexistence, s.autoClose, 0, s.mask, s.count,
           s.priority, {{1, 2, 3, 4000000000u}}};
       _entries.push_back(std::make_unique<SessionInformationEntry>(fields, s.name, s.linkedName, _status));
       const uint8_t* bytes = _entries.back()->bytes();
@@ -90,7 +89,8 @@ TEST(OpenSessionsDocument, ExactTextsForSetsOfRecords) {
                         R"("coexistenceBehavior":"respectAutoCloseBehavior","autoCloseBehavior":"fromSameProcess",)" +
                         std::string(kTail) + R"("priority":0,"processID":4242)"))},
       {"two records sharing a linked session are written once",
-       {{"Dev1", "Group", 9, 1, 2, 1, 4, 3, 10}, {"Dev2", "Other", 9, 0, 0, 2, 4, 3, 11},
+       {{"Dev1", "Group", 9, 1, 2, 1, 4, 3, 10},
+        {"Dev2", "Other", 9, 0, 0, 2, 4, 3, 11},
         {"Dev3", "Third", 8, 0, 0, 4, 4, 3, 12}},
        document(session(R"("resourceName":"Group","coexistenceBehavior":"allowSessionOverlapSameProcess",)"
                         R"("autoCloseBehavior":"fromAnyProcess",)" +
@@ -127,7 +127,7 @@ TEST(OpenSessionsDocument, TheSizeProtocol) {
     bool copied;
   };
   for (const tCase c : {tCase{0, 0, false}, tCase{length + 1, 0, true}, tCase{length + 100, 0, true},
-                        tCase{length, kIviOutOfMemory, false}, tCase{1, kIviOutOfMemory, false}}) {
+                        tCase{length, qxtest::kIviOutOfMemory, false}, tCase{1, qxtest::kIviOutOfMemory, false}}) {
     SCOPED_TRACE(c.size);
     std::string buffer(length + 100, '#');
     uint64_t required = 12345;
@@ -177,7 +177,8 @@ TEST(OpenSessionsDocument, TheBodyAnswersFromTheTableOfTheProcess) {
         uint64_t stored = 0;
         qxerr::Status refused;
         qxslid::getOpenSessionsInformation(device, exact.data(), required, &stored, refused);
-        if (refused.code != kIviOutOfMemory || stored != required || exact != std::string(required, '#')) return 5;
+        if (refused.code != qxtest::kIviOutOfMemory || stored != required || exact != std::string(required, '#'))
+          return 5;
         return 0;
       },
       qxtest::tChild::tExit::kNormal);

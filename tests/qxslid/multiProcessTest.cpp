@@ -29,21 +29,18 @@ namespace fs = std::filesystem;
 using qxslid::ScopedLock;
 using qxslid::SessionInformationManager;
 
-constexpr int32_t kReserved = static_cast<int32_t>(0xBFFA4011u);
-constexpr uint32_t kNone = 0xFFFFFFFF;
-
-const nQXORB100::tGUID kDevice = [] {
+const nQXORB100::tGUID kSharedDevice = [] {
   uint8_t bytes[16] = {0x4d, 0x50};
   return nQXORB100::tGUID(bytes);
 }();
 
 // The manager of this process's stack, for the close function.
 qxtest::tTableStack* gStack = nullptr;
-int gCloses = 0;
+int gProcessCloses = 0;
 
 // Closes as the plug-in does: removes the session's record of this process.
 long removingClose(unsigned long session) {
-  ++gCloses;
+  ++gProcessCloses;
   qxerr::Status status;
   ScopedLock lock(*gStack->manager, status);
   gStack->manager->removeSessionOfHandle(lock, static_cast<uint32_t>(session), status);
@@ -60,8 +57,10 @@ void useCloseFunction(qxtest::tTableStack& stack) {
 bool registerHere(qxtest::tTableStack& stack, uint32_t session, int32_t behaviour, uint64_t mask,
                   qxerr::Status& status) {
   ScopedLock lock(*stack.manager, status);
-  if (!stack.manager->checkConflictsHere(lock, kDevice, kReserved, 0, mask, 0, status)) return false;
-  stack.manager->addSessionHere(lock, kDevice, session, kNone, 0, behaviour, 0, mask, 8, 0, {}, "Mp", "", status);
+  if (!stack.manager->checkConflictsHere(lock, kSharedDevice, qxtest::kResourceReserved, 0, mask, 0, status))
+    return false;
+  stack.manager->addSessionHere(lock, kSharedDevice, session, qxtest::kNoLinked, 0, behaviour, 0, mask, 8, 0, {}, "Mp",
+                                "", status);
   return status.code == 0;
 }
 
@@ -132,12 +131,12 @@ TEST(MultiProcess, AnotherProcessesSessionIsClosedThroughItsWatcher) {
   qxtest::tChild owner([&] {
     qxtest::tTableStack own("MpWatcher");
     useCloseFunction(own);
-    gCloses = 0;
+    gProcessCloses = 0;
     qxerr::Status status;
     if (!registerHere(own, 40, qxslid::kAutoCloseFromAnyProcess, 1, status)) return 1;
     registered.send();
     if (!done.receive(qxtest::kChildTimeoutMs)) return 2;
-    closes.sendValue(gCloses);
+    closes.sendValue(gProcessCloses);
     return 0;
   });
   ASSERT_TRUE(registered.receive());
@@ -218,8 +217,8 @@ TEST(MultiProcess, ProcessesKilledAtRandomPointsLeaveAValidTable) {
   constexpr int kChildren = 200;
   constexpr int kAtOnce = 4;
   const char* fixedSeed = std::getenv("QXDMM_TEST_SEED");
-  const unsigned seed = fixedSeed != nullptr ? static_cast<unsigned>(std::strtoul(fixedSeed, nullptr, 10))
-                                             : std::random_device{}();
+  const unsigned seed =
+      fixedSeed != nullptr ? static_cast<unsigned>(std::strtoul(fixedSeed, nullptr, 10)) : std::random_device{}();
   std::printf("seed %u (QXDMM_TEST_SEED repeats it)\n", seed);
   std::mt19937 random(seed);
   const std::string base = qxslid::kSessionInformationName;
@@ -253,8 +252,8 @@ TEST(MultiProcess, ProcessesKilledAtRandomPointsLeaveAValidTable) {
         ScopedLock lock(*mine.manager, status);
         // Whatever a killed process left must already be valid.
         if (!mine.table->isValid() && !progress->send('X')) return 1;
-        mine.manager->addSessionHere(lock, kDevice, session, kNone, 0, behaviour, 0, mask, 8, 0, {}, "Child", "",
-                                     status);
+        mine.manager->addSessionHere(lock, kSharedDevice, session, qxtest::kNoLinked, 0, behaviour, 0, mask, 8, 0, {},
+                                     "Child", "", status);
         lock.release();
         if (!progress->send()) return 1;
         unregisterHere(mine, session);

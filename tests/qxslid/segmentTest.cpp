@@ -23,8 +23,6 @@ using qxslid::FixedSizeSharedMemory;
 using qxslid::GrowableSharedMemory;
 using qxslid::ScopedLock;
 
-constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);
-
 std::string segmentFile(const std::string& name) {
   return qxtest::sharedStateDirectory().segmentDirectory() + "/" + name;
 }
@@ -72,6 +70,13 @@ bool hasPattern(const void* data, size_t size) {
   return true;
 }
 
+// Locks the segment and tells whether its first page holds the pattern.
+bool lockedWithPattern(qxslid::iSharedMemory& segment) {
+  qxerr::Status status;
+  ScopedLock guard(segment, status);
+  return guard.locked() && hasPattern(segment.address(), 4096);
+}
+
 TEST(GrowableSharedMemory, TheFirstOpenerGetsAZeroPageAndLaterOpenersItsData) {
   qxerr::Status status;
   GrowableSharedMemory first("SegFirst", status);
@@ -87,10 +92,7 @@ TEST(GrowableSharedMemory, TheFirstOpenerGetsAZeroPageAndLaterOpenersItsData) {
   EXPECT_EQ(qxtest::modeOf(segmentFile("SegFirstGrowableSharedMemorySize")), 0600u);
 
   GrowableSharedMemory second("SegFirst", status);
-  ScopedLock guard(second, status);
-  ASSERT_TRUE(guard.locked());
-  EXPECT_TRUE(hasPattern(second.address(), 4096));
-  guard.release();
+  EXPECT_TRUE(lockedWithPattern(second));
 
   qxtest::tChild child([] {
     qxerr::Status own;
@@ -112,8 +114,8 @@ TEST(GrowableSharedMemory, EnsureSizeRoundsUpKeepsTheDataAndRemovesTheOutgrownFi
       {5000, 8192, 0},
       {8193, 16384, 0},
       {qxslid::kMaximumCapacity, qxslid::kMaximumCapacity, 0},
-      {size_t{qxslid::kMaximumCapacity} + 1, 4096, kIviOutOfMemory},
-      {size_t{1} << 33, 4096, kIviOutOfMemory},
+      {size_t{qxslid::kMaximumCapacity} + 1, 4096, qxtest::kIviOutOfMemory},
+      {size_t{1} << 33, 4096, qxtest::kIviOutOfMemory},
   };
   int row = 0;
   for (const tCase& c : cases) {
@@ -227,15 +229,10 @@ TEST(GrowableSharedMemory, AnUntrustedSizeWordIsRepairedOrRefused) {
     // Its failure left the lock free: the owner takes it and repairs.
     {
       qxtest::tWatchdog watchdog;
-      ScopedLock guard(owner, status);
-      ASSERT_TRUE(guard.locked());
-      EXPECT_TRUE(hasPattern(owner.address(), 4096));
+      EXPECT_TRUE(lockedWithPattern(owner));
     }
     EXPECT_EQ(readWord(segmentFile(name + "GrowableSharedMemorySize")), 4096u);
-    qxerr::Status later;
-    ScopedLock strangerGuard(stranger, later);
-    ASSERT_TRUE(strangerGuard.locked());
-    EXPECT_TRUE(hasPattern(stranger.address(), 4096));
+    EXPECT_TRUE(lockedWithPattern(stranger));
   }
 }
 
@@ -256,9 +253,7 @@ TEST(GrowableSharedMemory, ATruncatedFileInUseIsExtendedNotFaulted) {
   }
   qxerr::Status fresh;
   GrowableSharedMemory third("SegTruncated", fresh);
-  ScopedLock guard(third, fresh);
-  ASSERT_TRUE(guard.locked());
-  EXPECT_TRUE(hasPattern(third.address(), 4096));
+  EXPECT_TRUE(lockedWithPattern(third));
 }
 
 // A remap that fails in lock leaves the lock free, and a later lock recovers.
@@ -288,10 +283,7 @@ TEST(GrowableSharedMemory, AFailedRemapHoldsNothing) {
   }
   fs::remove(contentsFile("SegRemap", 8192));
   writeWord(sizeFile, 4096);
-  qxerr::Status recovered;
-  ScopedLock guard(segment, recovered);
-  ASSERT_TRUE(guard.locked());
-  EXPECT_TRUE(hasPattern(segment.address(), 4096));
+  EXPECT_TRUE(lockedWithPattern(segment));
 }
 
 TEST(SemaphoreCrossProcess, AWaitWithoutAPostTimesOut) {

@@ -17,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using qxslid::SessionInformationManagerSingleton;
 
-long ignoringClose(unsigned long) { return 0; }
-
 TEST(SessionInformationManagerSingleton, CreatesTheSharedObjectsOnce) {
   qxtest::tChild child(
       [] {
@@ -55,7 +53,7 @@ TEST(SessionInformationManagerSingleton, TheExitRemovesTheRecordsAndStopsTheWatc
         uint8_t bytes[16] = {0xe1};
         const nQXORB100::tGUID device(bytes);
         qxslid::ScopedLock lock(*manager, status);
-        manager->setCloseFunction(lock, &ignoringClose, status);
+        manager->setCloseFunction(lock, &qxtest::ignoringClose, status);
         manager->addSessionHere(lock, device, 60, 0xFFFFFFFF, 0, qxslid::kAutoCloseFromAnyProcess, 0, 1, 1, 0, {},
                                 "Watched", nullptr, status);
         manager->addSessionHere(lock, device, 61, 0xFFFFFFFF, 0, qxslid::kAutoCloseNever, 0, 2, 1, 0, {}, "Plain",
@@ -81,8 +79,8 @@ TEST(SessionInformationManagerSingleton, TheExitRemovesTheRecordsAndStopsTheWatc
   char suffix[40];
   qxslid::channelSuffix(key, suffix);
   const auto& state = qxtest::sharedStateDirectory();
-  const std::string stateName = std::string(qxslid::kSessionInformationName) +
-                                "CrossProcessAutoCloseThreadSharedMemory" + suffix;
+  const std::string stateName =
+      std::string(qxslid::kSessionInformationName) + "CrossProcessAutoCloseThreadSharedMemory" + suffix;
   EXPECT_FALSE(fs::exists(state.lockDirectory() + "/" + stateName + "Mutex"));
   EXPECT_FALSE(fs::exists(state.segmentDirectory() + "/" + stateName + "SharedMemory"));
   EXPECT_FALSE(fs::exists(std::string("/dev/shm/sem.") + qxslid::kSessionInformationName +

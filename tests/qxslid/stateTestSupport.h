@@ -78,6 +78,15 @@ inline bool waitUntilBlocked(const tChild& child) {
   return false;
 }
 
+inline constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);
+// The code an open reports for a device held by another session.
+inline constexpr int32_t kResourceReserved = static_cast<int32_t>(0xBFFA4011u);
+// "No linked session" as a 32-bit handle.
+inline constexpr uint32_t kNoLinked = 0xFFFFFFFFu;
+
+// A close function for tests that never expect a close.
+inline long ignoringClose(unsigned long) { return 0; }
+
 // The identity a child had; it has ended and been reaped.
 inline qxslid::tProcessIdentity endedProcess() {
   tPipe release;

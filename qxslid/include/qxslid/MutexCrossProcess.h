@@ -66,7 +66,7 @@ class MutexCrossProcess : public iLockable {
   qxhtl::String _name;
   qxhtl::String _path;
   tOpen _how;
-  int _openError;  // errno of the failed open; 0 when the file is open
+  int _openError;                     // errno of the failed open; 0 when the file is open
   const uint32_t _createdIn;          // fork generation that made the object
   std::atomic<uint32_t> _generation;  // fork generation whose lock file is open
 };

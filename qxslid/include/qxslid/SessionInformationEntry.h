@@ -137,9 +137,7 @@ class tRecordView {
   }
   // Valid only in a validated record: both end inside it.
   const char* name() const noexcept { return reinterpret_cast<const char*>(_at + recordOffset::kNames); }
-  const char* linkedName() const noexcept {
-    return name() + readField<uint32_t>(_at, recordOffset::kLinkedNameOffset);
-  }
+  const char* linkedName() const noexcept { return name() + readField<uint32_t>(_at, recordOffset::kLinkedNameOffset); }
 
  private:
   const uint8_t* _at;

@@ -36,7 +36,8 @@ class iSessionRecordPolicy {
   // Owner and registrar are both alive.
   virtual bool bothAlive(const tSessionKey& key, qxerr::Status& status) noexcept = 0;
   // Not both alive, or registered by `caller`.
-  virtual bool isStaleOrMine(const tSessionKey& key, const tProcessIdentity& caller, qxerr::Status& status) noexcept = 0;
+  virtual bool isStaleOrMine(const tSessionKey& key, const tProcessIdentity& caller,
+                             qxerr::Status& status) noexcept = 0;
   // Equal classes compete, and class 2 competes with every class.
   virtual bool classesCompete(int32_t a, int32_t b) const noexcept = 0;
 };
@@ -145,6 +146,12 @@ class SessionInformationManager : public iLockable {
   // has ended); returns the same position.
   uint8_t* eraseDead(uint8_t* record, qxerr::Status& status) noexcept;
   bool holdsRecordOf(const tSessionKey& key) noexcept;
+  // Calls `visit` with each live record of the device in table order until
+  // it returns false; dead records met are erased, or skipped when
+  // `eraseDeadRecords` is false. False when the walk failed.
+  template <class Visit>
+  bool walkLiveRecords(const nQXORB100::tGUID& device, bool eraseDeadRecords, qxerr::Status& status,
+                       Visit visit) noexcept;
 
   iAutoCloseManager* _autoClose;
   iProcessChecker* _checker;

@@ -39,7 +39,8 @@ TEST(Leftovers, NothingOfEndedTestProcessesRemains) {
   for (const auto& entry : fs::directory_iterator("/dev/shm", ignored)) {
     const std::string name = entry.path().filename();
     size_t at = std::string::npos;
-    for (const char* kind : {"CrossProcessAutoCloseThreadReciprocalSemaphore_", "CrossProcessAutoCloseThreadSemaphore_"}) {
+    for (const char* kind :
+         {"CrossProcessAutoCloseThreadReciprocalSemaphore_", "CrossProcessAutoCloseThreadSemaphore_"}) {
       const size_t position = name.find(kind);
       if (position != std::string::npos) {
         at = position + std::strlen(kind) - 1;
