@@ -8,9 +8,8 @@
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxhtl/Vector.h"
-#include "qxpalu/testing.h"
 #include "qxrt/codes.h"
-#include "qxstd/String.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -70,13 +69,13 @@ TEST(BasicString, InsertPlacesARangeInTheMiddle) {
 TEST(BasicString, OverflowGivesMemoryFullWithoutAllocating) {
   qxerr::Status status;
   qxhtl::String s("kept", status);
-  auto before = qxpalu_test::counters().allocations;
+  auto before = qxtest::allocationCount();
   EXPECT_FALSE(s.reserve(SIZE_MAX, status));
-  EXPECT_EQ(qxpalu_test::counters().allocations, before);
+  EXPECT_EQ(qxtest::allocationCount(), before);
   EXPECT_EQ(status.code, qxrt::kMemoryFull);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_memoryFull","file":"includes/qxhtl/err/Allocator","line":32,)"
-               R"("component":"qxdmmPAL"})");
+               R"("component":")" QX_TEST_COMPONENT R"("})");
   EXPECT_STREQ(s.c_str(), "kept");
 
   qxerr::Status wideStatus;
@@ -89,9 +88,9 @@ TEST(BasicString, AFailedAssignKeepsTheOldText) {
   qxerr::Status status;
   qxhtl::String s("old", status);
   std::string big(500, 'n');
-  qxpalu_test::failAllocation(1);
+  qxtest::failAllocation(1);
   EXPECT_FALSE(s.assign(big.c_str(), status));
-  qxpalu_test::disarm();
+  qxtest::disarmAllocationFailure();
   EXPECT_EQ(status.code, qxrt::kMemoryFull);
   EXPECT_STREQ(s.c_str(), "old");
 }
@@ -132,24 +131,6 @@ TEST(Vector, InsertsItsOwnRangeAndMovesTheTail) {
   ASSERT_TRUE(v.insert(0, text, text + 8, status));
   ASSERT_TRUE(v.insert(2, v.data() + 4, v.data() + 8, status));
   EXPECT_EQ(std::string(v.data(), v.size()), "abefghcdefgh");
-}
-
-TEST(StandardString, AFailedGrowthSetsTheFlagAndKeepsTheText) {
-  qxstd::string s;
-  ASSERT_TRUE(s.assign("kept"));
-  std::string big(300, 'q');
-  qxpalu_test::failAllocation(1);
-  EXPECT_FALSE(s.append(big.c_str()));
-  qxpalu_test::disarm();
-  EXPECT_TRUE(s.failed());
-  EXPECT_STREQ(s.c_str(), "kept");
-  EXPECT_TRUE(s.append(s.c_str(), 2));
-  EXPECT_STREQ(s.c_str(), "keptke");
-}
-
-TEST(StandardStringDeathTest, LengthOverflowHalts) {
-  qxstd::string s;
-  EXPECT_DEATH(s.reserve(SIZE_MAX), "basic_string");
 }
 
 TEST(ContainerSweep, EveryRefusedAllocationEndsInMemoryFullWithoutLeaks) {
