@@ -76,9 +76,9 @@ void mxlate(Session& session, const qxerr::Status& status, int32_t language, uin
   qxerr::Status textStatus;
   out.assign(scratch, textStatus);
   if (own.isError()) {
-    const char* detail =
-        qxrt::kRuntimeProfile.failedTranslationDetail == qxrt::tFailedTranslationDetail::kOwnStatus ? own.detail
-                                                                                                    : status.detail;
+    const char* detail = qxrt::kRuntimeProfile.failedTranslationDetail == qxrt::tFailedTranslationDetail::kOwnStatus
+                             ? own.detail
+                             : status.detail;
     if (!out.empty()) out.append("\n\n", textStatus);
     out.append(detail != nullptr ? detail : "{}", textStatus);
   }

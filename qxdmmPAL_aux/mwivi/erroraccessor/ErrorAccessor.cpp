@@ -70,8 +70,8 @@ int32_t ErrorAccessor::getErrorInfoText(int32_t language, IviWrapperInterface& w
   if (bufferSize != 0 && (buffer == nullptr || primaryOut == nullptr)) raiseNullParameter();
 
   char elaboration[kElaborationBufferSize] = "";
-  ViStatus rc = wrapper.Ivi_GetAttributeViString(nullptr, IVI_ATTR_ERROR_ELABORATION, 0, kElaborationBufferSize,
-                                                 elaboration, 1);
+  ViStatus rc =
+      wrapper.Ivi_GetAttributeViString(nullptr, IVI_ATTR_ERROR_ELABORATION, 0, kElaborationBufferSize, elaboration, 1);
   if (rc < 0) return rc;
 
   const bool sizeQuery = bufferSize == 0;

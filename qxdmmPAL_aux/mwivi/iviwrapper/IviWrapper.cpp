@@ -38,7 +38,7 @@ IviWrapperInterface* IviWrapperFactory::create(ViSession session) { return new I
 
 // The engine's arguments: the facade's session first where the function takes one.
 #define MWIVI_ARGUMENTS_kIviSession(params) session QXIVI_JOIN(QXIVI_PARAM_NAME, params)
-#define MWIVI_ARGUMENTS_kIviNoSession(params) QXIVI_TAIL(~ QXIVI_JOIN(QXIVI_PARAM_NAME, params))
+#define MWIVI_ARGUMENTS_kIviNoSession(params) QXIVI_TAIL(~QXIVI_JOIN(QXIVI_PARAM_NAME, params))
 #define MWIVI_CALL(name, use, params) ::name(MWIVI_ARGUMENTS_##use(params))
 
 #define MWIVI_BODY_kIviStatusTesting(name, use, params) \

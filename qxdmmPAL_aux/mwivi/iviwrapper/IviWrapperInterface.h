@@ -21,7 +21,7 @@
 #define MWIVI_NOTHROW_kIviStatusTesting , int32_t noThrow
 #define MWIVI_NOTHROW_kIviSizeReturning , int32_t noThrow
 #define MWIVI_NOTHROW_kIviPassThrough
-#define MWIVI_PARAMETERS(kind, params) QXIVI_TAIL(~ QXIVI_JOIN(QXIVI_PARAM_DECL, params) MWIVI_NOTHROW_##kind)
+#define MWIVI_PARAMETERS(kind, params) QXIVI_TAIL(~QXIVI_JOIN(QXIVI_PARAM_DECL, params) MWIVI_NOTHROW_##kind)
 
 namespace mwivi {
 
@@ -30,7 +30,8 @@ class IviWrapperInterface {
   virtual ~IviWrapperInterface() = default;
   virtual ViSession getSession() const noexcept = 0;
 
-#define MWIVI_DECLARE_OPERATION(name, kind, use, result, params) virtual result name(MWIVI_PARAMETERS(kind, params)) = 0;
+#define MWIVI_DECLARE_OPERATION(name, kind, use, result, params) \
+  virtual result name(MWIVI_PARAMETERS(kind, params)) = 0;
   QXIVI_FUNCTIONS(MWIVI_DECLARE_OPERATION)
 #undef MWIVI_DECLARE_OPERATION
 };

@@ -7,10 +7,10 @@
 
 namespace {
 
+using impexp_auxTemplate::ImportExportSessionBase;
 using mwivi::LanguageAccessor;
 using mwivi::Session;
 using mwivi::SessionRegistry;
-using impexp_auxTemplate::ImportExportSessionBase;
 
 // The mutexes that guard the construction of the three objects, each with
 // the record of its creation.

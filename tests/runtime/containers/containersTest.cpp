@@ -36,6 +36,55 @@ std::string letters(size_t n) {
   return text;
 }
 
+// assign(first, last): reuse up to the capacity, else copy and swap into
+// fresh storage of the larger of n and 127 (the old capacity plays no part).
+TEST(BasicString, AssignRangeReusesOrMovesToFreshStorage) {
+  const struct {
+    const char* what;
+    size_t before;  // characters held before; 0: never allocated
+    size_t n;
+    bool errorHeld;
+    bool sameStorage;
+    size_t capacity;  // afterwards
+    size_t length;    // afterwards
+  } cases[] = {
+      {"an empty range over text keeps the storage", 10, 0, false, true, 127, 0},
+      {"an empty range over nothing allocates nothing", 0, 0, false, true, 0, 0},
+      {"a range within the capacity reuses it", 10, 127, false, true, 127, 127},
+      {"a longer range moves to fresh storage", 10, 128, false, false, 128, 128},
+      {"growth ignores the old capacity", 300, 301, false, false, 301, 301},
+      {"into nothing at least 127", 0, 5, false, false, 127, 5},
+      {"a held error changes nothing", 10, 200, true, true, 127, 10},
+  };
+  const std::string source = letters(400);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxerr::Status status;
+    qxhtl::String s;
+    if (c.before != 0) ASSERT_TRUE(s.assign(source.c_str() + 50, source.c_str() + 50 + c.before, status));
+    const char* storage = s.data();
+    const std::string old = s.c_str();
+    if (c.errorHeld) status.mergeCode(-1);
+    bool done = s.assign(source.c_str(), source.c_str() + c.n, status);
+    EXPECT_EQ(done, !c.errorHeld);
+    EXPECT_EQ(s.data() == storage, c.sameStorage);
+    EXPECT_EQ(s.capacity(), c.capacity);
+    EXPECT_EQ(s.size(), c.length);
+    EXPECT_EQ(std::string(s.c_str()), c.errorHeld ? old : source.substr(0, c.n));
+    if (s.data() != nullptr) EXPECT_EQ(s.data()[s.size()], '\0');
+    EXPECT_EQ(status.code, c.errorHeld ? -1 : 0);
+  }
+}
+
+// clear() of a string that never allocated answers a static empty text; its
+// storage stays unallocated.
+TEST(BasicString, ClearingAStringThatNeverAllocatedKeepsItUnallocated) {
+  qxhtl::String s;
+  EXPECT_STREQ(s.clear(), "");
+  EXPECT_EQ(s.data(), nullptr);
+  EXPECT_EQ(s.capacity(), 0u);
+}
+
 TEST(BasicString, AppendingItsOwnTailSurvivesTheGrowth) {
   qxerr::Status status;
   std::string text = letters(127);

@@ -60,7 +60,8 @@ TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrADirectoryIsNotFound) {
     EXPECT_EQ(status.code, qxrt::kResourceNotFound);
     EXPECT_EQ(bytes.size(), 0u);
     std::string expected =
-        R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":")" QX_TEST_COMPONENT R"(",)"
+        R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":")" QX_TEST_COMPONENT
+        R"(",)"
         R"("internal_error":{"api":"errno","code":)" +
         std::to_string(c.error) + R"(,"string":")" + std::strerror(c.error) +
         R"("},"qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"("}})";
@@ -100,7 +101,8 @@ TEST_F(FileUtil, ReadWholeFileOfAPipeIsAnOsFaultWithOneNul) {
   ASSERT_NE(status.detail, nullptr);
   EXPECT_NE(std::string(status.detail)
                 .find(R"("qxsysq_debug":{"desc":"didn't read full content of file","fileSize":0,"fread_return":0,)"
-                      R"("filename":")" + pipePath + R"("}})"),
+                      R"("filename":")" +
+                      pipePath + R"("}})"),
             std::string::npos)
       << status.detail;
 }

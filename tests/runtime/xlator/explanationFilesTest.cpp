@@ -7,9 +7,9 @@
 #include "qxrt/codes.h"
 #include "qxxlator/defaultTranslator.h"
 #include "qxxlator/explanationFiles.h"
+#include "runtimeCopy.h"
 #include "shareTree.h"
 #include "xlatorTestSupport.h"
-#include "runtimeCopy.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ TEST(ExplanationFile, AMissingFileIsNamed) {
   EXPECT_EQ(status.code, qxrt::kResourceNotFound);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/explanationFiles","line":71,)"
-               R"("component":")" QX_TEST_COMPONENT R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
+               R"("component":")" QX_TEST_COMPONENT
+               R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
                R"("path":"/nonexistent/qx.txt"}})");
 }
 

@@ -13,8 +13,8 @@
 #include "qxxlator/mxlate.h"
 #include "qxxlator/registration.h"
 #include "qxxlator/session.h"
-#include "shareTree.h"
 #include "runtimeCopy.h"
+#include "shareTree.h"
 #include "xlatorTestSupport.h"
 
 // xlatorRealloc is tested with a request no allocator can meet; under the

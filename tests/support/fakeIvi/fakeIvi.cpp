@@ -124,8 +124,8 @@ void recordArguments(tFunctionTag<kFunction_Ivi_SetErrorInfo>, ViSession vi, ViB
                      ViStatus secondary, ViConstString elaboration) {
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.errorInfo.push_back({vi, overwrite, primary, secondary, elaboration != nullptr,
-                         tText(elaboration != nullptr ? elaboration : "")});
+  s.errorInfo.push_back(
+      {vi, overwrite, primary, secondary, elaboration != nullptr, tText(elaboration != nullptr ? elaboration : "")});
 }
 
 }  // namespace
@@ -133,15 +133,15 @@ void recordArguments(tFunctionTag<kFunction_Ivi_SetErrorInfo>, ViSession vi, ViB
 extern "C" {
 
 #define FAKE_PARAMETERS_kIviSession(params) ViSession vi QXIVI_JOIN(QXIVI_PARAM_DECL, params)
-#define FAKE_PARAMETERS_kIviNoSession(params) QXIVI_TAIL(~ QXIVI_JOIN(QXIVI_PARAM_DECL, params))
+#define FAKE_PARAMETERS_kIviNoSession(params) QXIVI_TAIL(~QXIVI_JOIN(QXIVI_PARAM_DECL, params))
 #define FAKE_ARGUMENTS_kIviSession(params) , vi QXIVI_JOIN(QXIVI_PARAM_NAME, params)
 #define FAKE_ARGUMENTS_kIviNoSession(params) QXIVI_JOIN(QXIVI_PARAM_NAME, params)
 #define FAKE_SESSION_kIviSession true, vi
 #define FAKE_SESSION_kIviNoSession false, 0
-#define FAKE_DEFINE(name, kind, use, result, params)                                  \
-  result name(FAKE_PARAMETERS_##use(params)) {                                        \
-    recordArguments(tFunctionTag<kFunction_##name>() FAKE_ARGUMENTS_##use(params));   \
-    return scripted<result>(kFunction_##name, FAKE_SESSION_##use);                    \
+#define FAKE_DEFINE(name, kind, use, result, params)                                \
+  result name(FAKE_PARAMETERS_##use(params)) {                                      \
+    recordArguments(tFunctionTag<kFunction_##name>() FAKE_ARGUMENTS_##use(params)); \
+    return scripted<result>(kFunction_##name, FAKE_SESSION_##use);                  \
   }
 QXIVI_FUNCTIONS(FAKE_DEFINE)
 #undef FAKE_DEFINE
