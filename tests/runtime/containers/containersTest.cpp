@@ -61,7 +61,9 @@ TEST(BasicString, AssignRangeReusesOrMovesToFreshStorage) {
     SCOPED_TRACE(c.what);
     qxerr::Status status;
     qxhtl::String s;
-    if (c.before != 0) ASSERT_TRUE(s.assign(source.c_str() + 50, source.c_str() + 50 + c.before, status));
+    if (c.before != 0) {
+      ASSERT_TRUE(s.assign(source.c_str() + 50, source.c_str() + 50 + c.before, status));
+    }
     const char* storage = s.data();
     const std::string old = s.c_str();
     if (c.errorHeld) status.mergeCode(-1);
@@ -71,7 +73,9 @@ TEST(BasicString, AssignRangeReusesOrMovesToFreshStorage) {
     EXPECT_EQ(s.capacity(), c.capacity);
     EXPECT_EQ(s.size(), c.length);
     EXPECT_EQ(std::string(s.c_str()), c.errorHeld ? old : source.substr(0, c.n));
-    if (s.data() != nullptr) EXPECT_EQ(s.data()[s.size()], '\0');
+    if (s.data() != nullptr) {
+      EXPECT_EQ(s.data()[s.size()], '\0');
+    }
     EXPECT_EQ(status.code, c.errorHeld ? -1 : 0);
   }
 }
