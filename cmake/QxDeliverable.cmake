@@ -8,6 +8,9 @@
 #                               full one: no platform library, allocation from the
 #                               standard operators (which the library keeps)
 #     [NO_RUNTIME]              carry no copy of the runtime
+#     [SYMBOLIC]                bind the library's references to its own exports
+#                               (-Bsymbolic): libraries that export the same names
+#                               side by side each keep their own
 #     [OUTPUT_NAME <name>] [VERSION <v>] [SOVERSION <v>]
 #     [SOURCES <files...>] [LIBRARIES <targets...>])
 #
@@ -46,7 +49,7 @@ function(qx_runtime_unit out component profile)
 endfunction()
 
 function(qx_add_deliverable target)
-  cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME;AUX_RUNTIME"
+  cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME;AUX_RUNTIME;SYMBOLIC"
     "COMPONENT;EXPORT_MAP;OUTPUT_NAME;VERSION;SOVERSION;RUNTIME_PROFILE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_EXPORT_MAP)
     message(FATAL_ERROR "qx_add_deliverable(${target}): EXPORT_MAP is required")
@@ -72,6 +75,9 @@ function(qx_add_deliverable target)
   if(NOT QX_FUZZ)
     # clang does not link the sanitizer runtime into shared objects.
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(ARG_SYMBOLIC)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
   endif()
 
   if(NOT ARG_NO_RUNTIME)
