@@ -6,11 +6,21 @@
 
 #include "qxivi/types.h"
 
-// Set by the front end before the driver initializes.
-inline constexpr ViAttr QXDMM_ATTR_CONFIG_PRODUCT_NUMBER = 1150061;
-inline constexpr ViAttr QXDMM_ATTR_CONFIG_DEVICE_GUID = 1200040;
-inline constexpr ViAttr QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR = 1200113;
+// Private attributes the plug-in adds before the family driver's set-up.
+inline constexpr ViAttr QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE = 1200065;
 inline constexpr ViAttr QXDMM_ATTR_EXTCAL_VALID = 1200066;
+inline constexpr ViAttr QXDMM_ATTR_EXTCAL_STARTED = 1200112;
+inline constexpr ViAttr QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR = 1200113;
+inline constexpr ViAttr QXDMM_ATTR_IVISIM_DEVICE_PTR = 1200120;
+inline constexpr ViAttr QXDMM_ATTR_SUBLIB_HANDLE = 1200038;
+inline constexpr ViAttr QXDMM_ATTR_SUBLIB_FUNCS = 1200039;
+inline constexpr ViAttr QXDMM_ATTR_CONFIG_DEVICE_GUID = 1200040;
+inline constexpr ViAttr QXDMM_ATTR_KVEL_COMM_PATH = 1200063;
+inline constexpr ViAttr QXDMM_ATTR_CONFIG_PRODUCT_NUMBER = 1150061;
+inline constexpr ViAttr QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR = 1200118;
+inline constexpr ViAttr QXDMM_ATTR_SERIAL_NUMBER = 1150054;
+inline constexpr ViAttr QXDMM_ATTR_FETCH_CACHE_PTR = 1200117;
+inline constexpr ViAttr QXDMM_ATTR_ATTRIBUTE_STATE_PTR = 1200119;
 
 // Private per-session objects.
 inline constexpr ViAttr QXDMM_ATTR_QXGEL_PTR = 1200114;
@@ -30,6 +40,9 @@ inline constexpr ViAttr QXDMM_ATTR_OPERATION_MODE = 1150014;
 inline constexpr ViAttr QXDMM_ATTR_FUNCTION = 1250001;
 inline constexpr ViAttr QXDMM_ATTR_RANGE = 1250002;
 inline constexpr ViAttr QXDMM_ATTR_RESOLUTION_DIGITS = 1250003;
+inline constexpr ViAttr QXDMM_ATTR_RESOLUTION_ABSOLUTE = 1250008;
+inline constexpr ViAttr QXDMM_ATTR_LATENCY = 1150034;
+inline constexpr ViAttr QXDMM_ATTR_BUFFERED_AQ2 = 1200037;
 inline constexpr ViAttr QXDMM_ATTR_AC_MIN_FREQ = 1250006;
 inline constexpr ViAttr QXDMM_ATTR_AC_MAX_FREQ = 1250007;
 inline constexpr ViAttr QXDMM_ATTR_FREQ_VOLTAGE_RANGE = 1250101;

@@ -12,6 +12,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
+#include "qxslid/SessionInformationEntry.h"
 #include "qxslid/parserStringUtils.h"
 
 namespace qxslid {
@@ -273,14 +274,14 @@ void DriverSetupParser::getAutoCloseBehavior(const char* tag, int32_t& value, bo
                                              qxerr::Status& status) noexcept {
   const char* text = valueForRead(tag, found, status);
   if (status.isError()) return;
-  value = kAutoCloseSameProcess;
+  value = kAutoCloseFromSameProcess;
   if (text == nullptr) return;
   if (equalsCaseless(text, "Never")) {
     value = kAutoCloseNever;
   } else if (equalsCaseless(text, "SameProcess")) {
-    value = kAutoCloseSameProcess;
+    value = kAutoCloseFromSameProcess;
   } else if (equalsCaseless(text, "AnyProcess")) {
-    value = kAutoCloseAnyProcess;
+    value = kAutoCloseFromAnyProcess;
   } else {
     setBadOptionValue(status, kFile, kLineAutoClose, nullptr, "Invalid value for AutoCloseBehavior", text);
   }

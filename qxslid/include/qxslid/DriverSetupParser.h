@@ -25,11 +25,6 @@ class Status;
 
 namespace qxslid {
 
-// Values of the tag "AutoCloseBehavior".
-enum tAutoCloseBehavior : int32_t { kAutoCloseNever = 0, kAutoCloseSameProcess = 1, kAutoCloseAnyProcess = 2 };
-// Values of a coexistence tag.
-enum tCoexistenceBehavior : int32_t { kRespectAutoCloseBehavior = 0, kAllowSessionOverlapSameProcess = 1 };
-
 // Sizes of the buffers of splitLanguageToBuffers.
 inline constexpr size_t kLanguageBufferSize = 16;
 inline constexpr size_t kRemainderBufferSize = 512;
@@ -82,10 +77,11 @@ class DriverSetupParser : public iDriverSetupParser {
   void getInt32(const char* tag, int32_t& value, bool& found, qxerr::Status& status) noexcept override;
   void getUInt32(const char* tag, uint32_t& value, bool& found, qxerr::Status& status) noexcept override;
   void getBool(const char* tag, bool& value, bool& found, qxerr::Status& status) noexcept override;
-  // "Never" 0, "SameProcess" 1, "AnyProcess" 2; 1 when the tag has no value.
+  // "Never" 0, "SameProcess" 1, "AnyProcess" 2 (tAutoCloseBehavior of the
+  // session records); 1 when the tag has no value.
   void getAutoCloseBehavior(const char* tag, int32_t& value, bool& found, qxerr::Status& status) noexcept override;
-  // "RespectAutoCloseBehavior" 0, "AllowSessionOverlapSameProcess" 1; 0 when
-  // the tag has no value.
+  // "RespectAutoCloseBehavior" 0, "AllowSessionOverlapSameProcess" 1
+  // (tCoexistence of the session records); 0 when the tag has no value.
   void getCoexistenceBehavior(const char* tag, int32_t& value, bool& found,
                               qxerr::Status& status) noexcept override;
   // splitLanguage into a buffer of kLanguageBufferSize bytes and one of

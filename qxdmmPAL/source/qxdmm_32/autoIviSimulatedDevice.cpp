@@ -1,0 +1,97 @@
+#include "autoIviSimulatedDevice.h"
+
+#include "qxmhwcf/storageSession.h"
+#include "qxrt/component.h"
+
+namespace qxdmmPAL {
+
+namespace {
+
+constexpr char kFile[] = "qxdriverutils/autoIviSimulatedDevice/tAutoIviSimulatedDevice";
+constexpr int32_t kStatus2MemoryFull = -50352;
+constexpr uint32_t kNameCapacity = 256;
+constexpr uint32_t kOneObject = 1;
+
+enum tLine : int32_t { kLineNoClass = 120, kLineName = 100 };
+
+// Removes the object with its own status: what the caller sees is its own.
+void deleteObject(const tSSGUID& object) {
+  nQXMDBG100::tStatus2 status;
+  nQXMS100::tURL url(L"", status);
+  nQXMS100::tStorageSession* session = nQXMS100::tStorageSessionBuilderAndBroker::getSession(url, status);
+  {
+    nQXMS100::tStorageSessionWriterWithLock writer(session, status);
+    writer.deleteObject(object, kOneObject, status);
+    writer.save(status);
+  }
+  nQXMDBG100::tStatus2 releaseStatus;
+  nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, releaseStatus);
+}
+
+}  // namespace
+
+tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool useGivenProduct,
+                                                 uint32_t defaultProductNumber, int32_t statusIfNoClass,
+                                                 const wchar_t* name, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  nQXMS100::tURL url(L"", status);
+  nQXMS100::tStorageSession* session = nQXMS100::tStorageSessionBuilderAndBroker::getSession(url, status);
+  if (status.isNotFatal() && !useGivenProduct) {
+    nQXMDBG100::tStatus2 readStatus;
+    nQXMS100::tStorageSessionReaderWithLock reader(session, readStatus);
+    tSSGUID existing{};
+    reader.getObjectGUIDFromName(kDeviceNameClass, name, existing, readStatus);
+    productNumber = reader.getAttributeU32(existing, nQXMS100::kAttrProductNumber, readStatus);
+    if (readStatus.isFatal()) productNumber = defaultProductNumber;
+  }
+  uint32_t classId = 0;
+  bool hasClass = status.isNotFatal() && nQXMS100::tCapabilitiesAccessor::getClassIDFromProductNumber(
+                                             url, productNumber, classId, status);
+  if (hasClass) {
+    tSSGUID created{};
+    {
+      nQXMS100::tStorageSessionWriterWithLock writer(session, status);
+      created = nQXMS100::nStorageSessionMultiClass::createProduct(writer, classId, kOneObject, status);
+      bool exists = status.isNotFatal();
+      nQXMS100::nStorageSessionModularInstr::setIVISimulation(writer, created, 1, status);
+      writer.setSimulation(created, 0, status);
+      wchar_t generated[kNameCapacity] = {};
+      nQXMS100::nStorageSessionMultiClass::generateDefaultNameForIVISimulation(writer, kDeviceNameClass, generated,
+                                                                              kNameCapacity, status);
+      if (status.isNotFatal() && !_name.assign(generated)) {
+        status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineName);
+      }
+      writer.setName(created, generated, 0, status);
+      writer.save(status);
+      if (!exists) created = tSSGUID{};
+    }
+    tSSGUID found{};
+    {
+      nQXMS100::tStorageSessionReaderWithLock reader(session, status);
+      if (reader.getObjectGUIDFromName(kDeviceNameClass, _name.c_str(), found, status)) {
+        _identity = nQXORB100::tGUID::fromBytes(found.bytes);
+      }
+    }
+    // A failure after the object was created must not leave it in the store.
+    if (status.isFatal() && !(created == tSSGUID{})) {
+      deleteObject(created);
+      _identity = nQXORB100::tGUID();
+    }
+  } else if (status.isNotFatal() && statusIfNoClass != 0) {
+    status.setCode(statusIfNoClass, qxrt::kComponent, kFile, kLineNoClass);
+  }
+  nQXMDBG100::tStatus2 releaseStatus;
+  nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, releaseStatus);
+}
+
+void tAutoIviSimulatedDevice::remove() noexcept {
+  if (!_identity.isNil()) deleteObject(tSSGUID::fromBytes(_identity.getBytes()));
+  _identity = nQXORB100::tGUID();
+  qxstd::wstring().swap(_name);
+}
+
+nQXORB100::tGUID tAutoIviSimulatedDevice::copyDeviceGuid(const nQXMDBG100::tStatus2& status) const noexcept {
+  return status.isFatal() ? nQXORB100::tGUID() : _identity;
+}
+
+}  // namespace qxdmmPAL

@@ -1,0 +1,130 @@
+// The error information the exports record, and the texts of status codes:
+// from the driver's message service in the session's language, and, for a
+// code the service does not know, from the family driver.
+#include <cstring>
+
+#include "exportFrame.h"
+#include "frontCodes.h"
+#include "privateObjects.h"
+#include "processLanguage.h"
+#include "qxdmmPAL.h"
+#include "qxivi/engine.h"
+#include "qxmdbg/tStatus2.h"
+#include "qxmsg/describeStatusCode.h"
+#include "qxmsg/messageLookup.h"
+#include "qxrt/nString.h"
+#include "qxerr/tFixedStatus.h"
+#include "qxsidl/errorText.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+
+namespace {
+
+constexpr char kDriverPrefix[] = "qxDMM";
+constexpr ViStatus kGenericIviError = static_cast<ViStatus>(0xBFFA0000);
+// The text of an internal software error, and of a null buffer with a size.
+constexpr int32_t kInternalErrorMessage = 3053;
+constexpr int32_t kNullBufferMessage = 3052;
+constexpr ViInt32 kErrorMessageSize = 256;
+
+// The language of the texts: the session's, else the process's.
+int32_t textLanguage(ViSession session) {
+  int32_t language = 0;
+  if (session != 0 && getSessionLanguage(session, language) >= 0) return language > 5 ? 0 : language;
+  return messageTableLanguage(processLanguageIndex());
+}
+
+void copyCut(ViChar* buffer, ViInt32 size, const char* text, size_t length) {
+  size_t copied = length < static_cast<size_t>(size) - 1 ? length : static_cast<size_t>(size) - 1;
+  std::memcpy(buffer, text, copied);
+  buffer[copied] = '\0';
+}
+
+ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer) {
+  if (buffer != nullptr && size < 0) {
+    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "");
+    return kNullPointer;
+  }
+  if (buffer == nullptr && size != 0) {
+    qxstd::string message;
+    getLocalizedMessage(session, kNullBufferMessage, message);
+    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), message.c_str());
+    return kNullPointer;
+  }
+  int32_t language = textLanguage(session);
+  if (size == 0) return formatErrorMessage(session, code, language, kDriverPrefix, 0, nullptr);
+  if (code == kGenericIviError) {
+    qxstd::string text;
+    int32_t result = getMessageText(kInternalErrorMessage, language < 0 ? 0 : language, kDriverPrefix, text);
+    if (result < 0) return result;
+    copyCut(buffer, size, text.c_str(), text.size());
+    return VI_SUCCESS;
+  }
+  nQXMDBG100::tStatus2 status;
+  qxstd::wstring wide;
+  int32_t result = describeStatusCode(code, language, kDriverPrefix, wide, status);
+  qxstd::string narrow;
+  tFixedStatus fixed = tFixedStatus::make();
+  nString::wideToNarrowChecked(wide, narrow, codePageForLanguage(language), fixed);
+  copyCut(buffer, size, narrow.c_str(), narrow.size());
+  if (result != kUnknownStatusCode || session == 0) return result;
+  // The message service does not know the code: the family driver may.
+  const qxdmmSublibFuncs* table = nullptr;
+  result = getSublibFuncs(session, &table);
+  if (result != 0) return result;
+  result = table->getErrorMessage != nullptr ? table->getErrorMessage(session, code, size, buffer)
+                                             : kFunctionNotSupported;
+  if (result != 0) setIviErrorFromStatus(session, result);
+  return result;
+}
+
+}  // namespace
+
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMessage) noexcept {
+  tExportFrame frame(vi);
+  if (frame.checkPointer(errorCode, 2, "Null address for Error Code.") &&
+      frame.checkPointer(errorMessage, 3, "Null address for Error Message.") && frame.running()) {
+    *errorCode = 0;
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
+  if (vi != 0) Ivi_LockSession(vi, nullptr);
+  ViStatus status = getErrorMessageText(vi, statusCode, kErrorMessageSize, message);
+  if (vi != 0) Ivi_UnlockSession(vi, nullptr);
+  return status > 0 ? VI_SUCCESS : status;
+}
+
+ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
+  if (vi != 0) Ivi_LockSession(vi, nullptr);
+  ViStatus status = getErrorMessageText(vi, statusCode, bufferSize, message);
+  if (vi != 0) Ivi_UnlockSession(vi, nullptr);
+  return status;
+}
+
+ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) noexcept {
+  return qxsidl::getError(vi, errorCode, bufferSize, description, processLanguageIndex());
+}
+
+ViStatus qxdmmPAL_ClearError(ViSession vi) noexcept { return Ivi_ClearErrorInfo(vi); }
+
+ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) noexcept { return Ivi_ClearErrorInfo(vi); }
+
+ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryError, ViStatus* secondaryError,
+                               ViChar* errorElaboration) noexcept {
+  if (primaryError == nullptr) {
+    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(2), "Null address for Primary Error");
+    return kNullPointer;
+  }
+  if (secondaryError == nullptr) {
+    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "Null address for Secondary Error");
+    return kNullPointer;
+  }
+  return Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
+}

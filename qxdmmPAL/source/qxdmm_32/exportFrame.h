@@ -1,0 +1,101 @@
+#pragma once
+// The frame every export that works on an open session runs in:
+//
+//   1. lock the IVI session;
+//   2. let the remote-session manager take control back from a remote
+//      client (unless the export skips that check);
+//   3. check the pointer arguments in parameter order: a null one gives
+//      0xBFFA000F with Ivi_ParamPositionError(position) as secondary error
+//      and the export's "Null address for ..." text as elaboration, recorded
+//      as it is, and the driver is not called. Every pointer an export
+//      writes through is checked this way;
+//   4. fetch the family driver's table (0xBFFA1190 when the session has
+//      none) and call one slot, or make the export's attribute calls; an
+//      empty slot gives 0xBFFA0011 without a call;
+//   5. map a non-zero status (statusMapping.h) and record it on the
+//      session, unless a step above recorded it already;
+//   6. unlock and return the status.
+//
+// Steps take their results under one rule: a result of 0 or below becomes
+// the frame's status, a positive one (a warning) is dropped, and once the
+// status is non-zero every later step is skipped.
+//
+//   tExportFrame frame(vi);
+//   frame.checkPointer(reading, 3, "Null address for Reading");
+//   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
+//   return frame.finish();
+
+#include "qxdmmSublibFuncs.h"
+#include "qxivi/types.h"
+
+namespace qxdmmPAL {
+
+// The session's table (QXDMM_ATTR_SUBLIB_FUNCS): 0 and the table, or the
+// failed read's status or 0xBFFA1190 for a null table, mapped and recorded.
+ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept;
+
+// The manager's revoke when it has a server allocated, else 0; a failed read
+// of its attribute gives that read's status.
+ViStatus checkRemoteSessionControl(ViSession session) noexcept;
+
+class tExportFrame {
+ public:
+  enum tRemoteCheck { kWithRemoteCheck, kWithoutRemoteCheck };
+
+  explicit tExportFrame(ViSession session, tRemoteCheck check = kWithRemoteCheck) noexcept;
+  // Unlocks when finish was not called.
+  ~tExportFrame();
+  tExportFrame(const tExportFrame&) = delete;
+  tExportFrame& operator=(const tExportFrame&) = delete;
+
+  ViSession session() const noexcept { return _session; }
+  ViStatus status() const noexcept { return _status; }
+  // No step has failed yet.
+  bool running() const noexcept { return _status == 0; }
+
+  // A step's result under the frame's rule.
+  void take(ViStatus result) noexcept;
+  // Replaces the status (a result kept as it is, warnings included).
+  void keep(ViStatus result) noexcept { _status = result; }
+  // The status is already recorded; finish does not record it again.
+  void markRecorded() noexcept { _recorded = true; }
+
+  // False, with 0xBFFA000F recorded at `position` with `text`, for a null
+  // pointer; true otherwise and when a step has failed already.
+  bool checkPointer(const void* pointer, ViInt32 position, const char* text) noexcept;
+  // Records `code` with Ivi_ParamPositionError(position) and the
+  // elaboration as the status, without mapping; nothing once a step failed.
+  void failAtPosition(ViStatus code, ViInt32 position, const char* elaboration) noexcept;
+
+  // The driver's table, fetched once; null when a step failed.
+  const qxdmmSublibFuncs* table() noexcept;
+
+  // One slot call with the session and `arguments`; returns the slot's
+  // result (0xBFFA0011 for an empty slot, the frame's status when a step
+  // failed before) and takes it under the frame's rule.
+  template <class Slot, class... Args>
+  ViStatus call(Slot qxdmmSublibFuncs::*slot, Args... arguments) noexcept {
+    if (!running()) return _status;
+    const qxdmmSublibFuncs* functions = table();
+    if (functions == nullptr) return _status;
+    auto function = functions->*slot;
+    ViStatus result = function != nullptr ? function(_session, arguments...) : kEmptySlot;
+    take(result);
+    return result;
+  }
+
+  // Maps and records a non-zero status, unlocks, returns the status.
+  ViStatus finish() noexcept;
+
+ private:
+  static constexpr ViStatus kEmptySlot = static_cast<ViStatus>(0xBFFA0011);
+
+  ViSession _session;
+  ViStatus _status = 0;
+  const qxdmmSublibFuncs* _table = nullptr;
+  bool _locked = false;
+  bool _recorded = false;
+  bool _finished = false;
+};
+
+}  // namespace qxdmmPAL

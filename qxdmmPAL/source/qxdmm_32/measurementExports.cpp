@@ -1,0 +1,530 @@
+// Configure, initiate, fetch and read, waveforms, reset, self-test and the
+// hooks around attribute-configuration import and export. Each runs in the
+// export frame and forwards to one slot of the family driver's table.
+#include "exportFrame.h"
+#include "frontCodes.h"
+#include "measurementSupport.h"
+#include "privateObjects.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmPAL.h"
+#include "qxdmmPAL_aux.h"
+#include "qxivi/engine.h"
+#include "qxmsg/messageLookup.h"
+#include "qxpalu/timer.h"
+#include "qxstd/String.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+
+namespace {
+
+// Time budgets in milliseconds: -1 or 0 to one day.
+constexpr ViInt32 kNoTimeLimit = -1;
+constexpr ViInt32 kLongestTime = 86400000;
+
+// Message texts used as elaborations.
+enum tMessage : int32_t {
+  kMessageFunction = 3059,
+  kMessageRange = 3060,
+  kMessageResolutionDigits = 3061,
+  kMessageResolutionAbsolute = 3062,
+  kMessageMaximumTime = 3070,
+  kMessageFetchArraySize = 3074,
+  kMessageReadArraySize = 3075,
+};
+
+// Ranges for which no resolution is set: auto-range and auto-range once.
+constexpr ViReal64 kAutoRange = -1.0;
+constexpr ViReal64 kAutoRangeOnce = -3.0;
+// The temperature function, whose resolution is set whatever the range.
+constexpr ViInt32 kTemperatureFunction = 108;
+// The automatic latency, and the one a single read forces.
+constexpr ViInt32 kAutomaticLatency = -1;
+constexpr ViInt32 kSingleReadLatency = 1;
+// QXDMM_ATTR_BUFFERED_AQ2 before a single read and after one that warned.
+constexpr ViInt32 kUnbuffered = 0;
+constexpr ViInt32 kBufferedAfterWarning = -1;
+
+struct tMessageText {
+  qxstd::string text;
+  int32_t status = 0;
+};
+
+tMessageText message(ViSession session, int32_t id) {
+  tMessageText m;
+  m.status = getLocalizedMessage(session, id, m.text);
+  return m;
+}
+
+bool validTime(ViInt32 maximumTime) { return maximumTime == kNoTimeLimit || (maximumTime >= 0 && maximumTime <= kLongestTime); }
+
+// The maximum time's check; false (recorded) when it fails.
+bool checkTime(tExportFrame& frame, ViInt32 maximumTime, const tMessageText& text) {
+  if (!frame.running() || validTime(maximumTime)) return frame.running();
+  frame.failAtPosition(kInvalidValue, 2, text.text.c_str());
+  return false;
+}
+
+// The array checks of the fetches and reads; false when the call ends here
+// (with 0 for an empty array).
+bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, const ViInt32* actualPoints,
+                const tMessageText& sizeText, const char* arrayText) {
+  if (!frame.running()) return false;
+  if (arraySize < 0) {
+    frame.failAtPosition(kInvalidValue, 3, sizeText.text.c_str());
+    return false;
+  }
+  if (arraySize == 0) return false;
+  return frame.checkPointer(array, 4, arrayText) && frame.checkPointer(actualPoints, 5, "Null address for Actual Points");
+}
+
+enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
+
+ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
+  tExportFrame frame(vi);
+  frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kPointMode));
+  const char* functionText = "Measurement Function";
+  const char* rangeText = "Range";
+  const char* resolutionText = "Resolution";
+  tMessageText texts[3];
+  if (kind != tResolution::kDigitsPlain && frame.running()) {
+    texts[0] = message(vi, kMessageFunction);
+    texts[1] = message(vi, kMessageRange);
+    texts[2] = message(vi, kind == tResolution::kDigits ? kMessageResolutionDigits : kMessageResolutionAbsolute);
+    for (const tMessageText& text : texts) frame.take(text.status);
+    functionText = texts[0].text.c_str();
+    rangeText = texts[1].text.c_str();
+    resolutionText = texts[2].text.c_str();
+  }
+  if (!frame.running()) return frame.finish();
+  ViStatus status = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+  if (status < 0) {
+    frame.failAtPosition(status, 2, functionText);
+    return frame.finish();
+  }
+  status = Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionNone, range);
+  if (status < 0) {
+    frame.failAtPosition(status, 3, rangeText);
+    return frame.finish();
+  }
+  bool setsResolution = (range != kAutoRange && range != kAutoRangeOnce) ||
+                        (kind == tResolution::kDigitsPlain && function == kTemperatureFunction);
+  if (setsResolution) {
+    ViAttr attribute = kind == tResolution::kAbsolute ? QXDMM_ATTR_RESOLUTION_ABSOLUTE : QXDMM_ATTR_RESOLUTION_DIGITS;
+    status = Ivi_SetAttributeViReal64(vi, "", attribute, kOptionNone, resolution);
+    if (status < 0) {
+      frame.failAtPosition(status, 4, resolutionText);
+      return frame.finish();
+    }
+  }
+  frame.call(&qxdmmSublibFuncs::configureMeasurement, function, range, resolution);
+  return frame.finish();
+}
+
+// The waveform rule: mode 1, the checks, one slot; its warning reaches the caller.
+ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
+                  ViInt32* actualPoints, int32_t sizeMessage,
+                  ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
+  tExportFrame frame(vi);
+  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
+  frame.take(checkDmmOperationMode(vi, kWaveformMode));
+  tMessageText timeText;
+  tMessageText sizeText;
+  if (frame.running()) {
+    timeText = message(vi, kMessageMaximumTime);
+    sizeText = message(vi, sizeMessage);
+    frame.take(timeText.status);
+    frame.take(sizeText.status);
+  }
+  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
+  if (!checkArray(frame, arraySize, waveformArray, actualPoints, sizeText, "Null address for Waveform Array")) {
+    return frame.finish();
+  }
+  const qxdmmSublibFuncs* table = frame.table();
+  if (table == nullptr) return frame.finish();
+  auto function = table->*slot;
+  frame.keep(function != nullptr ? function(vi, maximumTime, arraySize, waveformArray, actualPoints)
+                                 : kFunctionNotSupported);
+  return frame.finish();
+}
+
+// A read's time left after its initiate; -1 stays -1 and is never charged.
+ViStatus remainingTime(ViInt32 maximumTime, const tTimerStopwatch& stopwatch, ViInt32& remaining) {
+  remaining = maximumTime;
+  if (maximumTime == kNoTimeLimit) return VI_SUCCESS;
+  int32_t timerStatus = 0;
+  uint64_t elapsed = stopwatch.getElapsedTime(kTimerUnitMilliseconds, timerStatus);
+  if (timerStatus < 0) return timerStatus;
+  if (elapsed > static_cast<uint64_t>(maximumTime)) return kMaxTimeExceeded;
+  remaining = maximumTime - static_cast<ViInt32>(elapsed);
+  return VI_SUCCESS;
+}
+
+// The interchange check of a read, and the flag that keeps its initiate from
+// checking again; restored when the read ends.
+class tReadAttributes {
+ public:
+  explicit tReadAttributes(ViSession vi) noexcept : _vi(vi) {}
+  ~tReadAttributes() { restore(); }
+  tReadAttributes(const tReadAttributes&) = delete;
+  tReadAttributes& operator=(const tReadAttributes&) = delete;
+
+  // Back to the automatic latency when it was forced; the flag set again.
+  // Runs while the session is still locked.
+  void restore() noexcept {
+    if (_latencyForced) {
+      Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, kAutomaticLatency);
+    }
+    if (_flagCleared) {
+      Ivi_SetAttributeViBoolean(_vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, VI_TRUE);
+    }
+    _latencyForced = false;
+    _flagCleared = false;
+  }
+
+  // The interchange check, then the flag cleared.
+  ViStatus beginRead(const char* name) noexcept {
+    ViStatus status = IviDmm_InterchangeCheck(_vi, name);
+    if (status < 0) return status;
+    _flagCleared = true;
+    return Ivi_SetAttributeViBoolean(_vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, VI_FALSE);
+  }
+  // An automatic latency is forced to `latency` for the read; a session
+  // without latency keeps none.
+  ViStatus forceLatency(ViInt32 latency) noexcept {
+    ViInt32 value = 0;
+    ViStatus status = Ivi_GetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionNone, &value);
+    if (status == kAttributeNotSupported) {
+      Ivi_ClearErrorInfo(_vi);
+      return VI_SUCCESS;
+    }
+    if (status < 0 || value != kAutomaticLatency) return status;
+    _latencyForced = true;
+    return Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, latency);
+  }
+
+ private:
+  ViSession _vi;
+  bool _latencyForced = false;
+  bool _flagCleared = false;
+};
+
+ViStatus importExportFrame(ViSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
+                           ViInt32 size, bool resetFirst, bool warningsAsSuccess) {
+  tExportFrame frame(vi);
+  if (resetFirst && frame.running()) {
+    tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
+    reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
+    ViStatus resetStatus = reset.finish();
+    frame.take(resetStatus);
+    if (resetStatus < 0) frame.markRecorded();
+  }
+  if (!frame.running()) return frame.finish();
+  ViStatus result = operation(vi, data, size);
+  frame.markRecorded();
+  frame.keep(warningsAsSuccess && result > 0 ? VI_SUCCESS : result);
+  return frame.finish();
+}
+
+}  // namespace
+
+ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
+  ViInt32 mode = 0;
+  ViStatus status = Ivi_GetAttributeViInt32(session, nullptr, QXDMM_ATTR_OPERATION_MODE, kOptionNone, &mode);
+  if (status < 0) return status;
+  return mode == expected ? VI_SUCCESS : kWrongOperationMode;
+}
+
+ViStatus revertAttributes(ViSession session) noexcept {
+  return importExportFrame(
+      session, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr, 0,
+      false, true);
+}
+
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_Abort(ViSession vi) noexcept {
+  tExportFrame frame(vi);
+  frame.call(&qxdmmSublibFuncs::abort);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_Disable(ViSession vi) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && !Ivi_Simulating(vi)) {
+    ViStatus status = qxdmmPAL_Abort(vi);
+    frame.take(status);
+    if (status < 0) frame.markRecorded();
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_Initiate(ViSession vi) noexcept {
+  tExportFrame frame(vi);
+  ViBoolean check = VI_FALSE;
+  if (frame.running()) {
+    frame.take(Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, &check));
+  }
+  if (frame.running() && check == VI_TRUE) frame.take(IviDmm_InterchangeCheck(vi, "qxdmmPAL_Initiate"));
+  if (frame.running()) {
+    ViInt32 function = 1;
+    if (Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, &function) < 0) function = 1;
+    setFetchCacheFunction(vi, function);
+  }
+  frame.call(&qxdmmSublibFuncs::initiate);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_ConfigureMeasurement(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution) noexcept {
+  return configure(vi, function, range, resolution, tResolution::kDigitsPlain);
+}
+
+ViStatus qxdmmPAL_ConfigureMeasurementAbsolute(ViSession vi, ViInt32 function, ViReal64 range,
+                                               ViReal64 resolutionAbsolute) noexcept {
+  return configure(vi, function, range, resolutionAbsolute, tResolution::kAbsolute);
+}
+
+ViStatus qxdmmPAL_ConfigureMeasurementDigits(ViSession vi, ViInt32 function, ViReal64 range,
+                                             ViReal64 resolutionDigits) noexcept {
+  return configure(vi, function, range, resolutionDigits, tResolution::kDigits);
+}
+
+ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
+                                  ViInt32* actualPoints) noexcept {
+  tExportFrame frame(vi);
+  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
+  frame.take(checkDmmOperationMode(vi, kPointMode));
+  tMessageText timeText;
+  tMessageText sizeText;
+  if (frame.running()) {
+    timeText = message(vi, kMessageMaximumTime);
+    sizeText = message(vi, kMessageFetchArraySize);
+    frame.take(timeText.status);
+    frame.take(sizeText.status);
+  }
+  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
+  if (!checkArray(frame, arraySize, readingArray, actualPoints, sizeText, "Null address for Reading Array")) {
+    return frame.finish();
+  }
+  const qxdmmSublibFuncs* table = frame.table();
+  if (table == nullptr) return frame.finish();
+  ViStatus result = table->fetchMultiPoint != nullptr
+                        ? table->fetchMultiPoint(vi, maximumTime, arraySize, readingArray, actualPoints)
+                        : kFunctionNotSupported;
+  if (result >= 0 && *actualPoints > 0) {
+    ViInt32 last = *actualPoints < arraySize ? *actualPoints : arraySize;
+    ViStatus cache = updateFetchCache(vi, readingArray[last - 1]);
+    if ((cache < 0 && result >= 0) || (cache > 0 && result == 0)) result = cache;
+  }
+  frame.keep(result);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
+  tExportFrame frame(vi);
+  frame.take(checkDmmOperationMode(vi, kPointMode));
+  tMessageText timeText;
+  if (frame.running()) {
+    timeText = message(vi, kMessageMaximumTime);
+    frame.take(timeText.status);
+  }
+  if (checkTime(frame, maximumTime, timeText) && frame.checkPointer(reading, 3, "Null address for Reading")) {
+    ViInt32 points = 0;
+    ViStatus status = qxdmmPAL_FetchMultiPoint(vi, maximumTime, 1, reading, &points);
+    frame.take(status);
+    if (status < 0) frame.markRecorded();
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
+  tExportFrame frame(vi);
+  frame.take(checkDmmOperationMode(vi, kPointMode));
+  tMessageText timeText;
+  if (frame.running()) {
+    timeText = message(vi, kMessageMaximumTime);
+    frame.take(timeText.status);
+  }
+  if (!checkTime(frame, maximumTime, timeText) || !frame.checkPointer(reading, 3, "Null address for Reading")) {
+    return frame.finish();
+  }
+  tReadAttributes attributes(vi);
+  auto done = [&] {
+    attributes.restore();
+    return frame.finish();
+  };
+  frame.take(attributes.beginRead("qxdmmPAL_Read"));
+  if (frame.running()) frame.take(attributes.forceLatency(kSingleReadLatency));
+  if (frame.running()) frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_BUFFERED_AQ2, kOptionDontMarkAsSetByUser, kUnbuffered));
+  if (!frame.running()) return done();
+
+  tTimerTimebasePrecise timebase;
+  tTimerStopwatch stopwatch(timebase);
+  int32_t timerStatus = 0;
+  stopwatch.start(timerStatus);
+  frame.take(timerStatus);
+  ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(vi) : VI_SUCCESS;
+  frame.take(initiated);
+  if (initiated < 0) frame.markRecorded();
+  ViInt32 remaining = maximumTime;
+  if (frame.running()) frame.take(remainingTime(maximumTime, stopwatch, remaining));
+  if (!frame.running()) return done();
+
+  ViStatus fetched = qxdmmPAL_Fetch(vi, remaining, reading);
+  if (fetched < 0) frame.markRecorded();
+  if (fetched > 0) {
+    ViStatus buffered =
+        Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_BUFFERED_AQ2, kOptionDontMarkAsSetByUser, kBufferedAfterWarning);
+    if (buffered < 0) fetched = buffered;
+  }
+  frame.take(fetched);
+  return done();
+}
+
+ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
+                                 ViInt32* actualPoints) noexcept {
+  tExportFrame frame(vi);
+  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
+  frame.take(checkDmmOperationMode(vi, kPointMode));
+  tMessageText timeText;
+  tMessageText sizeText;
+  if (frame.running()) {
+    timeText = message(vi, kMessageMaximumTime);
+    sizeText = message(vi, kMessageReadArraySize);
+    frame.take(timeText.status);
+    frame.take(sizeText.status);
+  }
+  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
+  if (!checkArray(frame, arraySize, readingArray, actualPoints, sizeText, "Null address for Reading Array")) {
+    return frame.finish();
+  }
+  tReadAttributes attributes(vi);
+  auto done = [&] {
+    attributes.restore();
+    return frame.finish();
+  };
+  frame.take(attributes.beginRead("qxdmmPAL_ReadMultiPoint"));
+  if (frame.running()) frame.take(attributes.forceLatency(arraySize));
+  if (!frame.running()) return done();
+
+  tTimerTimebasePrecise timebase;
+  tTimerStopwatch stopwatch(timebase);
+  int32_t timerStatus = 0;
+  stopwatch.start(timerStatus);
+  frame.take(timerStatus);
+  ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(vi) : VI_SUCCESS;
+  frame.take(initiated);
+  if (initiated < 0) frame.markRecorded();
+  ViInt32 remaining = maximumTime;
+  if (frame.running()) frame.take(remainingTime(maximumTime, stopwatch, remaining));
+  if (!frame.running()) return done();
+  ViStatus fetched = qxdmmPAL_FetchMultiPoint(vi, remaining, arraySize, readingArray, actualPoints);
+  if (fetched < 0) frame.markRecorded();
+  frame.take(fetched);
+  return done();
+}
+
+ViStatus qxdmmPAL_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
+                                ViInt32* actualPoints) noexcept {
+  return waveform(vi, maximumTime, arraySize, waveformArray, actualPoints, kMessageFetchArraySize,
+                  &qxdmmSublibFuncs::fetchWaveform);
+}
+
+ViStatus qxdmmPAL_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
+                               ViInt32* actualPoints) noexcept {
+  return waveform(vi, maximumTime, arraySize, waveformArray, actualPoints, kMessageReadArraySize,
+                  &qxdmmSublibFuncs::readWaveform);
+}
+
+ViStatus qxdmmPAL_reset(ViSession vi) noexcept {
+  tExportFrame frame(vi);
+  frame.call(&qxdmmSublibFuncs::reset);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_ResetWithDefaults(ViSession vi) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running()) {
+    ViStatus status = qxdmmPAL_reset(vi);
+    frame.take(status);
+    if (status < 0) frame.markRecorded();
+  }
+  if (frame.running()) frame.take(Ivi_ApplyDefaultSetup(vi));
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_self_test(ViSession vi, ViInt16* selfTestResult, ViChar* selfTestMessage) noexcept {
+  tExportFrame frame(vi);
+  if (frame.checkPointer(selfTestResult, 2, "Null address for Self Test Result") &&
+      frame.checkPointer(selfTestMessage, 3, "Null address for Self Test Message")) {
+    frame.call(&qxdmmSublibFuncs::selfTest, selfTestResult, selfTestMessage);
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_SelfTestPrep(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
+                               ViConstString password) noexcept {
+  if (password == nullptr) {
+    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(4), "Null address for Password");
+    return kNullPointer;
+  }
+  ViSession vi = 0;
+  ViStatus status = qxdmmPAL_init(resourceName, idQuery, reset, &vi);
+  if (status < 0) return status;
+  ViStatus prepared;
+  {
+    tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
+    frame.call(&qxdmmSublibFuncs::selfTestPrep, password);
+    prepared = frame.finish();
+  }
+  ViStatus closed = qxdmmPAL_close(vi);
+  if (closed < 0) {
+    setIviErrorFromStatus(0, closed);
+  }
+  if (prepared < 0) return prepared;
+  return closed < 0 ? closed : VI_SUCCESS;
+}
+
+ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViChar* configuration) noexcept {
+  return importExportFrame(
+      vi,
+      [](ViSession session, const void* data, ViInt32 n) {
+        return qxdmmPAL_aux_ExportAttributeConfigurationBuffer(session, n, const_cast<void*>(data));
+      },
+      configuration, size, false, false);
+}
+
+ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  return importExportFrame(
+      vi,
+      [](ViSession session, const void* data, ViInt32) {
+        return qxdmmPAL_aux_ExportAttributeConfigurationFile(session, static_cast<const char*>(data));
+      },
+      filePath, 0, false, true);
+}
+
+ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViConstString configuration) noexcept {
+  return importExportFrame(
+      vi,
+      [](ViSession session, const void* data, ViInt32 n) {
+        return qxdmmPAL_aux_ImportAttributeConfigurationBuffer(session, n, static_cast<const char*>(data));
+      },
+      configuration, size, true, true);
+}
+
+ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  return importExportFrame(
+      vi,
+      [](ViSession session, const void* data, ViInt32) {
+        return qxdmmPAL_aux_ImportAttributeConfigurationFile(session, static_cast<const char*>(data));
+      },
+      filePath, 0, true, true);
+}
+
+ViStatus qxdmmPAL_SaveAttributes(ViSession vi) noexcept {
+  return importExportFrame(
+      vi, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
+      false, true);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Pieces of the measurement exports that other export families use.
+
+#include "qxivi/types.h"
+
+namespace qxdmmPAL {
+
+// Operation modes of QXDMM_ATTR_OPERATION_MODE.
+inline constexpr ViInt32 kPointMode = 0;
+inline constexpr ViInt32 kWaveformMode = 1;
+
+// 0 when the session's operation mode is `expected`, 0xBFFA4016 when it is
+// another, the read's status when it cannot be read.
+ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept;
+
+// Restores the attributes the import/export session saved: locks the
+// session and makes the remote-session check (mapped), then returns the
+// import/export library's result unmapped, a warning as 0.
+ViStatus revertAttributes(ViSession session) noexcept;
+
+}  // namespace qxdmmPAL

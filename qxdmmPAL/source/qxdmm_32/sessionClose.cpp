@@ -1,0 +1,151 @@
+// Closing a session: every step runs, and the first error is what the caller
+// gets. The IVI session lock covers the session's own steps, the session
+// table's lock only the removal of its record; neither is held with the other.
+#include "frontCodes.h"
+#include "privateObjects.h"
+#include "processLanguage.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmPAL.h"
+#include "qxdmmPAL_aux.h"
+#include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
+#include "qxivi/engine.h"
+#include "qxmsg/hostLanguage.h"
+#include "qxrt/component.h"
+#include "qxslid/AutoClose.h"
+#include "qxslid/SessionInformationManager.h"
+#include "qxslid/SessionInformationManagerSingleton.h"
+#include "qxxlator/mxlate.h"
+#include "remote/tRemoteSessionManager.h"
+#include "sessionSteps.h"
+#include "statusMapping.h"
+#include "exportFrame.h"
+
+namespace qxdmmPAL {
+
+namespace {
+
+constexpr char kFile[] = "qxdmm_32";
+// How a failed removal is translated for the error information of no session.
+constexpr uint32_t kTranslateStatus = 0x40000002;
+
+// The first error, else the first warning (the close's merge rule).
+void merge(nQXMDBG100::tStatus2& status, ViStatus result, int32_t line) {
+  status.setCode(result, qxrt::kComponent, kFile, line);
+}
+
+// The session table calls the close function with the session as an
+// unsigned long.
+long closeSessionFromTable(unsigned long session) {
+  return qxdmmPAL_close(static_cast<ViSession>(session));
+}
+
+// The close function of every open from the plug-in's load on, until the
+// host replaces it.
+const bool gCloseFunctionInstalled = (qxslid::setCloseFunctionPointer(&closeSessionFromTable), true);
+
+ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) {
+  if (result < 0) qxdmmPAL_GetError(0, &result, descriptionSize, description);
+  return result;
+}
+
+}  // namespace
+
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_close(ViSession vi) noexcept {
+  nQXMDBG100::tStatus2 status;
+  bool locked = Ivi_LockSession(vi, nullptr) >= 0;
+  ViInt32 product = 0;
+  ViStatus read = Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, kOptionNone, &product);
+  merge(status, read, __LINE__);
+  if (product != kGuardModuleProduct) merge(status, qxdmmPAL_aux_Close(vi), __LINE__);
+  merge(status, qxdmmPAL_IviClose(vi), __LINE__);
+  // The family library stays loaded; its handle is only read.
+  ViAddr library = nullptr;
+  merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_HANDLE, kOptionNone, &library), __LINE__);
+  removeSimulatedEntry(vi, status);
+  ViAddr remoteAddress = nullptr;
+  merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress),
+        __LINE__);
+  merge(status,
+        Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
+        __LINE__);
+  if (locked) Ivi_UnlockSession(vi, nullptr);
+
+  auto* remote = static_cast<tRemoteSessionManager*>(remoteAddress);
+  qxerr::Status tableStatus;
+  qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(tableStatus);
+  if (manager != nullptr) {
+    qxslid::ScopedLock lock(*manager, tableStatus);
+    if (remote != nullptr) remote->freeIfAllocated();
+    if (lock.locked()) {
+      qxerr::Status removal;
+      manager->removeSessionOfHandle(lock, vi, removal);
+      if (removal.code != 0) {
+        qxhtl::String text;
+        qxerr::Status own;
+        qxxlator::mxlateStatusToText(removal, processLanguageIndex(), kTranslateStatus, text, own);
+        Ivi_SetErrorInfo(0, VI_FALSE, removal.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
+      }
+      tableStatus.mergeFrom(removal, nullptr);
+    }
+  } else if (remote != nullptr) {
+    remote->freeIfAllocated();
+  }
+  merge(status, tableStatus.code, __LINE__);
+  Ivi_Dispose(vi);
+  tRemoteSessionManager::destroy(remote);
+  return status.code;
+}
+
+ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize, ViChar* description) noexcept {
+  setProcessLanguageIndex(jwLanguageFromHost());
+  return describeFailure(qxdmmPAL_close(vi), descriptionSize, description);
+}
+
+ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
+  bool locked = Ivi_LockSession(vi, nullptr) >= 0;
+  ViStatus results[5] = {};
+  results[0] = destroyAttributeStateTable(vi);
+  results[1] = deleteFetchCache(vi);
+  const qxdmmSublibFuncs* table = nullptr;
+  results[2] = getSublibFuncs(vi, &table);
+  if (table != nullptr && table->iviClose != nullptr) results[3] = table->iviClose(vi);
+  results[4] = Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_FUNCS, kOptionNone, nullptr);
+  if (locked) Ivi_UnlockSession(vi, nullptr);
+  for (ViStatus result : results) {
+    if (result < 0) return result;
+  }
+  for (ViStatus result : results) {
+    if (result != 0) return result;
+  }
+  return VI_SUCCESS;
+}
+
+ViStatus qxdmmPAL_InitExtCal(ViConstString, ViConstString, ViSession*) noexcept {
+  ViStatus status = kFunctionNotSupported;
+  setIviErrorFromStatus(0, status);
+  return status;
+}
+
+ViStatus qxdmmPAL_CloseExtCal(ViSession vi, ViInt32) noexcept {
+  ViStatus status = kFunctionNotSupported;
+  setIviErrorFromStatus(vi, status);
+  return status;
+}
+
+ViStatus JW_qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password, ViSession* vi,
+                                ViInt32 descriptionSize, ViChar* description) noexcept {
+  Ivi_ClearErrorInfo(0);
+  setProcessLanguageIndex(jwLanguageFromHost());
+  return describeFailure(qxdmmPAL_InitExtCal(resourceName, password, vi), descriptionSize, description);
+}
+
+ViStatus JW_qxdmmPAL_CloseExtCal(ViSession vi, ViInt32 action, ViInt32 descriptionSize,
+                                 ViChar* description) noexcept {
+  setProcessLanguageIndex(jwLanguageFromHost());
+  return describeFailure(qxdmmPAL_CloseExtCal(vi, action), descriptionSize, description);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The one mapping of internal status codes into the IVI range at the
+// plug-in's boundary.
+
+#include <cstdint>
+
+#include "qxivi/types.h"
+
+namespace qxdmmPAL {
+
+struct tMappedStatus {
+  ViStatus primary;
+  ViStatus secondary;
+};
+
+// The status and secondary error a code becomes, by the first row of the
+// mapping table whose ranges hold it.
+tMappedStatus mapStatus(ViStatus code) noexcept;
+
+// Rewrites `status` in place and records the mapped pair as the session's
+// error information (session 0: the thread's), without elaboration.
+ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status) noexcept;
+
+}  // namespace qxdmmPAL

@@ -1,0 +1,31 @@
+#pragma once
+// Creation of the IVI session of a specific driver with its message
+// language: the language comes from the option string's driver setup
+// ("Language:<two letters>", taken out before the engine sees the options),
+// else from the session's driver-setup attribute, else from the caller; it
+// is stored in SECM_ATTR_LANGUAGE.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "qxivi/types.h"
+
+namespace qxsidl {
+
+// Sizes of the resolved resource name and option string buffers.
+inline constexpr size_t kResolvedBufferSize = 256;
+// SECM_ATTR_LANGUAGE's flags: not user-readable or -writable.
+inline constexpr ViInt32 kLanguageAttributeFlags = 24;
+
+// Creates the session; every failure is recorded (on the session once it
+// exists, else for no session) and returned. Always: `session` is the
+// session created (0 if none), `language` the final language, and the
+// resolved name and options (at most 255 characters) are in the buffers.
+// A language outside `supported` fails with 0xBFFA004C and the usage
+// "kSidlInvalidLanguage", the session then existing.
+ViStatus createSpecificDriverSession(const char* driverPrefix, const char* resourceName, const char* optionString,
+                                     char* resolvedName, char* resolvedOptions, ViSession* session,
+                                     ViBoolean* logicalName, int32_t& language, const int32_t* supported,
+                                     size_t supportedCount) noexcept;
+
+}  // namespace qxsidl
