@@ -1,0 +1,270 @@
+// The fake family library: see fakeFamily.h. Built once per name; each copy
+// has its own state and answers its own name.
+#include "fakeFamily.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "qxdmmAttributes.h"
+#include "qxdmmSublibFuncs.h"
+#include "qxivi/engine.h"
+#include "qxpalu/memory.h"
+#include "qxpalu/standin.h"
+#include "qxpalu/timer.h"
+
+#define FAKE_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+using qxtest::kFakeSlots;
+using qxtest::tFakeFamilyControl;
+
+// The object slot 10 makes and slot 12 frees, as a driver's engine.
+constexpr ViAttr kFakeObjectAttribute = QXDMM_ATTR_QXGEL_PTR;
+constexpr size_t kFakeObjectSize = 64;
+// Flags of the attributes the fake adds: readable and writable by all.
+constexpr ViInt32 kPlainFlags = 0;
+constexpr ViInt32 kPrivateFlags = 24;
+
+tFakeFamilyControl& control() {
+  static tFakeFamilyControl* state = [] {
+    auto* s = qxpalu_standin::createImmortal<tFakeFamilyControl>();
+    return s;
+  }();
+  return *state;
+}
+
+void resetControl() {
+  tFakeFamilyControl& c = control();
+  for (size_t i = 0; i < kFakeSlots; ++i) {
+    c.results[i] = 0;
+    c.delayMilliseconds[i] = 0;
+    c.calls[i] = 0;
+    c.lastCall[i] = 0;
+  }
+  c.addAttributes = true;
+  c.productToSet = 0;
+  c.resourceNameSeen[0] = '\0';
+  std::memset(c.identitySeen, 0, sizeof c.identitySeen);
+  c.identityPresent = false;
+  for (size_t i = 0; i < qxtest::kFakeMaximumPoints; ++i) c.readings[i] = 1.0 + static_cast<double>(i);
+  c.readingCount = 1;
+  c.lastMaximumTime = 0;
+  c.lastArraySize = 0;
+  c.latencyAtInitiate = 0;
+  c.latencyAtFetch = 0;
+  c.lastFunction = 0;
+  c.lastRange = 0;
+  c.lastResolution = 0;
+  c.guardResult = 0;
+  c.guardCalls = 0;
+  c.guardValue = 0;
+  c.guardResourceName[0] = '\0';
+}
+
+const bool gReset = (resetControl(), true);
+
+// Records the call and waits the slot's delay; returns the scripted result.
+ViStatus enter(size_t slot) {
+  tFakeFamilyControl& c = control();
+  c.calls[slot].fetch_add(1);
+  c.lastCall[slot] = qxpalu_standin::nextEventSequence();
+  uint32_t delay = c.delayMilliseconds[slot].load();
+  if (delay != 0) tThreadUtility::sleep(delay, kTimerUnitMilliseconds);
+  return c.results[slot].load();
+}
+
+ViInt32 latencyOf(ViSession vi) {
+  ViInt32 latency = 0;
+  Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_LATENCY, 0, &latency);
+  return latency;
+}
+
+void addMeasurementAttributes(ViSession vi) {
+  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_OPERATION_MODE, "QXDMM_ATTR_OPERATION_MODE", 0, kPlainFlags, nullptr,
+                          nullptr, nullptr);
+  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_FUNCTION, "QXDMM_ATTR_FUNCTION", 1, kPlainFlags, nullptr, nullptr, nullptr);
+  Ivi_AddAttributeViReal64(vi, QXDMM_ATTR_RANGE, "QXDMM_ATTR_RANGE", 10.0, kPlainFlags, nullptr, nullptr, nullptr,
+                           0);
+  Ivi_AddAttributeViReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS, "QXDMM_ATTR_RESOLUTION_DIGITS", 5.5, kPlainFlags,
+                           nullptr, nullptr, nullptr, 0);
+  Ivi_AddAttributeViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, "QXDMM_ATTR_RESOLUTION_ABSOLUTE", 0.001, kPlainFlags,
+                           nullptr, nullptr, nullptr, 0);
+  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_LATENCY, "QXDMM_ATTR_LATENCY", -1, kPlainFlags, nullptr, nullptr, nullptr);
+  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_BUFFERED_AQ2, "QXDMM_ATTR_BUFFERED_AQ2", 0, kPrivateFlags, nullptr, nullptr,
+                          nullptr);
+  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_SAMPLE_COUNT, "QXDMM_ATTR_SAMPLE_COUNT", 1, kPlainFlags, nullptr, nullptr,
+                          nullptr);
+}
+
+ViStatus fetchPoints(ViSession vi, size_t slot, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readings,
+                     ViInt32* actualPoints) {
+  tFakeFamilyControl& c = control();
+  c.lastMaximumTime = maximumTime;
+  c.lastArraySize = arraySize;
+  c.latencyAtFetch = latencyOf(vi);
+  ViStatus result = enter(slot);
+  uint32_t available = c.readingCount.load();
+  ViInt32 points = 0;
+  for (; points < arraySize && static_cast<uint32_t>(points) < available; ++points) {
+    readings[points] = c.readings[points % qxtest::kFakeMaximumPoints];
+  }
+  *actualPoints = points;
+  return result;
+}
+
+// clang-format off
+ViStatus slotAbort(ViSession) { return enter(0); }
+ViStatus slotInitiate(ViSession vi) { control().latencyAtInitiate = latencyOf(vi); return enter(1); }
+ViStatus slotConfigureMeasurement(ViSession, ViInt32 function, ViReal64 range, ViReal64 resolution) {
+  control().lastFunction = function;
+  control().lastRange = range;
+  control().lastResolution = resolution;
+  return enter(2);
+}
+ViStatus slotFetchMultiPoint(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 3, t, n, r, p); }
+ViStatus slotCalculateAccuracy(ViSession, ViReal64, ViReal64*, ViReal64*) { return enter(4); }
+ViStatus slotSendSoftwareTrigger(ViSession) { return enter(5); }
+ViStatus slotGetErrorMessage(ViSession, ViStatus code, ViInt32 size, ViChar* message) {
+  ViStatus result = enter(6);
+  if (message != nullptr && size > 0) std::snprintf(message, static_cast<size_t>(size), "Fake text of %d", code);
+  return result;
+}
+ViStatus slotReset(ViSession) { return enter(7); }
+ViStatus slotSelfTest(ViSession, ViInt16* result, ViChar* message) {
+  *result = 0;
+  std::snprintf(message, 256, "Fake self test passed");
+  return enter(8);
+}
+ViStatus slotGetMeasurementPeriod(ViSession, ViReal64* period) { *period = 0.001; return enter(9); }
+ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession vi) {
+  tFakeFamilyControl& c = control();
+  std::snprintf(c.resourceNameSeen, sizeof c.resourceNameSeen, "%s", resourceName != nullptr ? resourceName : "");
+  ViAddr identity = nullptr;
+  Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CONFIG_DEVICE_GUID, 0, &identity);
+  c.identityPresent = identity != nullptr;
+  if (identity != nullptr) std::memcpy(c.identitySeen, identity, sizeof c.identitySeen);
+  if (c.addAttributes) addMeasurementAttributes(vi);
+  if (c.productToSet != 0) {
+    Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, c.productToSet);
+  }
+  void* object = _memNewUsingCRT(kFakeObjectSize, 0, nullptr);
+  if (object == nullptr) return static_cast<ViStatus>(0xBFFA0056);
+  if (Ivi_AddAttributeViAddr(vi, kFakeObjectAttribute, "QXDMM_ATTR_QXGEL_PTR", nullptr, kPrivateFlags, nullptr,
+                             nullptr) < 0 ||
+      Ivi_SetAttributeViAddr(vi, nullptr, kFakeObjectAttribute, 0, object) < 0) {
+    _memDelete(object);
+    return static_cast<ViStatus>(0xBFFA0056);
+  }
+  return enter(10);
+}
+ViStatus slotReInit(ViConstString, ViBoolean, ViBoolean, ViSession) { return enter(11); }
+ViStatus slotIviClose(ViSession vi) {
+  ViAddr object = nullptr;
+  if (Ivi_GetAttributeViAddr(vi, nullptr, kFakeObjectAttribute, 0, &object) >= 0) {
+    Ivi_SetAttributeViAddr(vi, nullptr, kFakeObjectAttribute, 0, nullptr);
+    _memDelete(object);
+  }
+  return enter(12);
+}
+ViStatus slotReadStatus(ViSession, ViInt32*, ViInt16*) { return enter(13); }
+ViStatus slotFetchWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 14, t, n, r, p); }
+ViStatus slotSelfCal(ViSession) { return enter(15); }
+ViStatus slotGetCalDateAndTime(ViSession, ViInt32, ViInt32*, ViInt32*, ViInt32*, ViInt32*, ViInt32*) { return enter(16); }
+ViStatus slotGetCalCount(ViSession, ViInt32, ViInt32*) { return enter(17); }
+ViStatus slotGetDevTemp(ViSession, ViConstString, ViReal64*) { return enter(18); }
+ViStatus slotGetLastCalTemp(ViSession, ViInt32, ViReal64*) { return enter(19); }
+ViStatus slotInitExtCal(ViSession, ViConstString, ViSession*) { return enter(20); }
+ViStatus slotCloseExtCal(ViSession, ViInt32) { return enter(21); }
+ViStatus slotCalAdjustGain(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(22); }
+ViStatus slotCalAdjustOffset(ViSession, ViInt32, ViReal64, ViReal64) { return enter(23); }
+ViStatus slotCalAdjustMisc(ViSession, ViInt32) { return enter(24); }
+ViStatus slotCalAdjustACFilter(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(25); }
+ViStatus slotRestoreLastExtCalConstants(ViSession) { return enter(27); }
+ViStatus slotSetCalPassword(ViSession, ViConstString, ViConstString) { return enter(28); }
+ViStatus slotGetExtCalRecommendedInterval(ViSession, ViInt32*) { return enter(29); }
+ViStatus slotSetCalUserDefinedInfo(ViSession, ViConstString) { return enter(30); }
+ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32*) { return enter(31); }
+ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32, ViChar*) { return enter(32); }
+ViStatus slotGetSelfCalSupported(ViSession, ViBoolean*) { return enter(33); }
+ViStatus slotDoCompMeasurement(ViSession, const ViInt32*, ViInt32, ViReal64*, ViReal64*) { return enter(35); }
+ViStatus slotInternalControl(ViSession, ViInt32, ViInt32) { return enter(36); }
+ViStatus slotResetConfigurationAttributes(ViSession) { return enter(37); }
+ViStatus slotReadWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 38, t, n, r, p); }
+ViStatus slotConfigureWaveformAcquisition(ViSession, ViInt32, ViReal64, ViReal64, ViInt32) { return enter(39); }
+ViStatus slotCalAdjustLinearization(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(40); }
+ViStatus slotVerifyCalibration(ViSession, ViInt32, ViChar*, ViInt32) { return enter(41); }
+// clang-format on
+
+const qxdmmSublibFuncs kTable = {
+    slotAbort,
+    slotInitiate,
+    slotConfigureMeasurement,
+    slotFetchMultiPoint,
+    slotCalculateAccuracy,
+    slotSendSoftwareTrigger,
+    slotGetErrorMessage,
+    slotReset,
+    slotSelfTest,
+    slotGetMeasurementPeriod,
+    slotIviInit,
+    slotReInit,
+    slotIviClose,
+    slotReadStatus,
+    slotFetchWaveform,
+    slotSelfCal,
+    slotGetCalDateAndTime,
+    slotGetCalCount,
+    slotGetDevTemp,
+    slotGetLastCalTemp,
+    slotInitExtCal,
+    slotCloseExtCal,
+    slotCalAdjustGain,
+    slotCalAdjustOffset,
+    slotCalAdjustMisc,
+    slotCalAdjustACFilter,
+    nullptr,
+    slotRestoreLastExtCalConstants,
+    slotSetCalPassword,
+    slotGetExtCalRecommendedInterval,
+    slotSetCalUserDefinedInfo,
+    slotGetCalUserDefinedInfoMaxSize,
+    slotGetCalUserDefinedInfo,
+    slotGetSelfCalSupported,
+    nullptr,
+    slotDoCompMeasurement,
+    slotInternalControl,
+    slotResetConfigurationAttributes,
+    slotReadWaveform,
+    slotConfigureWaveformAcquisition,
+    slotCalAdjustLinearization,
+    slotVerifyCalibration,
+};
+
+}  // namespace
+
+namespace qxtest_fake {
+
+// The same C++ name in both copies; each answers its own library's name.
+FAKE_EXPORT const char* libraryName() { return QX_FAKE_NAME; }
+
+}  // namespace qxtest_fake
+
+extern "C" {
+
+FAKE_EXPORT const qxdmmSublibFuncs* getFunctionPtrs() { return &kTable; }
+
+FAKE_EXPORT qxtest::tFakeFamilyControl* qxtestFakeFamilyControl() { return &control(); }
+
+FAKE_EXPORT void qxtestFakeFamilyReset() { resetControl(); }
+
+FAKE_EXPORT ViStatus qxdmm20_G50AControl(ViConstString resourceName, ViInt32 value) {
+  tFakeFamilyControl& c = control();
+  c.guardCalls.fetch_add(1);
+  c.guardValue = value;
+  std::snprintf(c.guardResourceName, sizeof c.guardResourceName, "%s", resourceName != nullptr ? resourceName : "");
+  return c.guardResult.load();
+}
+
+}  // extern "C"
