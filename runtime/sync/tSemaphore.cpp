@@ -35,6 +35,19 @@ constexpr tOpenErrno kOpenErrors[] = {
     {ENOSYS, qxrt::kFeatureUnsupported, qxrt::kFeatureUnsupported},
 };
 
+struct tInitErrno {
+  int error;
+  int32_t code;
+};
+
+// sem_init failures; anything else is -52008.
+constexpr tInitErrno kInitErrors[] = {
+    {EPERM, qxrt::kSoftwareFault},
+    {EINVAL, qxrt::kInvalidParameter},
+    {ENOSPC, qxrt::kOsFault},
+    {ENOSYS, qxrt::kFeatureUnsupported},
+};
+
 struct tWaitErrno {
   int error;
   int32_t code;
@@ -52,6 +65,13 @@ int32_t openCode(int error, int32_t mode) {
     if (row.error != error) continue;
     bool creating = mode == tSemaphore::kOpenOrCreate || mode == tSemaphore::kCreateExclusive;
     return creating ? row.codeCreating : row.codeOpening;
+  }
+  return qxrt::kOsFault;
+}
+
+int32_t initCode(int error) {
+  for (const auto& row : kInitErrors) {
+    if (row.error == error) return row.code;
   }
   return qxrt::kOsFault;
 }
@@ -117,6 +137,20 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
     return;
   }
   _sem = opened;
+}
+
+bool tSemaphore::initUnnamed(int32_t count, tFixedStatus& status) noexcept {
+  if (status.isError()) return false;
+  close();
+  tFixedStatus local = tFixedStatus::make();
+  // The count goes to sem_init as given: a negative one is beyond
+  // SEM_VALUE_MAX and refused there.
+  if (sem_init(&_unnamed, 0, static_cast<unsigned int>(count)) == 0) {
+    _sem = &_unnamed;
+  } else {
+    local.setCode(initCode(errno), qxrt::kComponent, kUnit, __LINE__);
+  }
+  return status.merge(local);
 }
 
 bool tSemaphore::wait(uint32_t timeoutMs, tFixedStatus& status) noexcept {

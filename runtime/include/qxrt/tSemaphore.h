@@ -33,6 +33,13 @@ class tSemaphore {
   // the name copy then stays until close.
   void open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status,
             mode_t permissions = kDefaultPermissions) noexcept;
+  // A process-private counting semaphore in the object's own storage, closing
+  // one held before; nothing when `status` already holds an error. A failure
+  // leaves it closed and records by errno (EPERM -52003, EINVAL -52005,
+  // ENOSYS -52002, else -52008) into a record of its own, which is then merged
+  // into `status`. Returns the merge's result: true when a failure was taken
+  // into `status`.
+  bool initUnnamed(int32_t count, tFixedStatus& status) noexcept;
   // True when taken. 0 tries once, kWaitForever waits without limit, anything
   // else until a CLOCK_REALTIME deadline; a time-out is -52007.
   bool wait(uint32_t timeoutMs, tFixedStatus& status) noexcept;
