@@ -332,9 +332,11 @@ ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) no
   }
   if (checkTime(frame, maximumTime, timeText) && frame.checkPointer(reading, 3, "Null address for Reading")) {
     ViInt32 points = 0;
+    // The multi-point fetch's result as it is: a read marks its acquisition
+    // buffered after a warning.
     ViStatus status = qxdmmPAL_FetchMultiPoint(vi, maximumTime, 1, reading, &points);
-    frame.take(status);
-    if (status < 0) frame.markRecorded();
+    frame.keep(status);
+    frame.markRecorded();
   }
   return frame.finish();
 }

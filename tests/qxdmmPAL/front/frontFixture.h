@@ -3,11 +3,11 @@
 // import/export double, the host driver's remote-session functions and the
 // system configuration stand-in. Every test program of this folder gets a
 // private shared-state directory (QXDMM_SHARED_STATE_DIR) before the session
-// table's first use; the message catalogue comes from QXDMM_SHARE_DIR in the
-// test's environment.
+// table's first use and the share tree as QXDMM_SHARE_DIR.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +27,8 @@
 namespace fronttest {
 
 inline const qxtest::tSharedStateDirectory& gFrontState = qxtest::sharedStateDirectory();
+// The product's message catalogue, before the first lookup.
+inline const bool gFrontShareDirectory = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
 
 // Status codes the tests expect.
 inline constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
