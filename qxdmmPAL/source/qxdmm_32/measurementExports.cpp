@@ -78,6 +78,25 @@ bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, c
   return frame.checkPointer(array, 4, arrayText) && frame.checkPointer(actualPoints, 5, "Null address for Actual Points");
 }
 
+// The checks an array export begins with: actual points 0, the operation
+// mode, the two texts, the time budget and the array. False when the call
+// ends here (with 0 for an empty array).
+bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, ViInt32 maximumTime,
+                      ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints, const char* arrayText) {
+  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
+  frame.take(checkDmmOperationMode(frame.session(), mode));
+  tMessageText timeText;
+  tMessageText sizeText;
+  if (frame.running()) {
+    timeText = message(frame.session(), kMessageMaximumTime);
+    sizeText = message(frame.session(), sizeMessage);
+    frame.take(timeText.status);
+    frame.take(sizeText.status);
+  }
+  return checkTime(frame, maximumTime, timeText) &&
+         checkArray(frame, arraySize, array, actualPoints, sizeText, arrayText);
+}
+
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
 ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
@@ -126,18 +145,8 @@ ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64
                   ViInt32* actualPoints, int32_t sizeMessage,
                   ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
   tExportFrame frame(vi);
-  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
-  frame.take(checkDmmOperationMode(vi, kWaveformMode));
-  tMessageText timeText;
-  tMessageText sizeText;
-  if (frame.running()) {
-    timeText = message(vi, kMessageMaximumTime);
-    sizeText = message(vi, sizeMessage);
-    frame.take(timeText.status);
-    frame.take(sizeText.status);
-  }
-  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
-  if (!checkArray(frame, arraySize, waveformArray, actualPoints, sizeText, "Null address for Waveform Array")) {
+  if (!beginArrayExport(frame, kWaveformMode, sizeMessage, maximumTime, arraySize, waveformArray, actualPoints,
+                        "Null address for Waveform Array")) {
     return frame.finish();
   }
   const qxdmmSublibFuncs* table = frame.table();
@@ -158,6 +167,22 @@ ViStatus remainingTime(ViInt32 maximumTime, const tTimerStopwatch& stopwatch, Vi
   if (elapsed > static_cast<uint64_t>(maximumTime)) return kMaxTimeExceeded;
   remaining = maximumTime - static_cast<ViInt32>(elapsed);
   return VI_SUCCESS;
+}
+
+// Starts the read's stopwatch, initiates, and gives the time the fetch has
+// left; false when the read ends here.
+bool initiateWithinBudget(tExportFrame& frame, ViInt32 maximumTime, ViInt32& remaining) {
+  tTimerTimebasePrecise timebase;
+  tTimerStopwatch stopwatch(timebase);
+  int32_t timerStatus = 0;
+  stopwatch.start(timerStatus);
+  frame.take(timerStatus);
+  ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(frame.session()) : VI_SUCCESS;
+  frame.take(initiated);
+  if (initiated < 0) frame.markRecorded();
+  remaining = maximumTime;
+  if (frame.running()) frame.take(remainingTime(maximumTime, stopwatch, remaining));
+  return frame.running();
 }
 
 // The interchange check of a read, and the flag that keeps its initiate from
@@ -294,18 +319,8 @@ ViStatus qxdmmPAL_ConfigureMeasurementDigits(ViSession vi, ViInt32 function, ViR
 ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                   ViInt32* actualPoints) noexcept {
   tExportFrame frame(vi);
-  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
-  frame.take(checkDmmOperationMode(vi, kPointMode));
-  tMessageText timeText;
-  tMessageText sizeText;
-  if (frame.running()) {
-    timeText = message(vi, kMessageMaximumTime);
-    sizeText = message(vi, kMessageFetchArraySize);
-    frame.take(timeText.status);
-    frame.take(sizeText.status);
-  }
-  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
-  if (!checkArray(frame, arraySize, readingArray, actualPoints, sizeText, "Null address for Reading Array")) {
+  if (!beginArrayExport(frame, kPointMode, kMessageFetchArraySize, maximumTime, arraySize, readingArray,
+                        actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
   const qxdmmSublibFuncs* table = frame.table();
@@ -362,17 +377,8 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
   if (frame.running()) frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_BUFFERED_AQ2, kOptionDontMarkAsSetByUser, kUnbuffered));
   if (!frame.running()) return done();
 
-  tTimerTimebasePrecise timebase;
-  tTimerStopwatch stopwatch(timebase);
-  int32_t timerStatus = 0;
-  stopwatch.start(timerStatus);
-  frame.take(timerStatus);
-  ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(vi) : VI_SUCCESS;
-  frame.take(initiated);
-  if (initiated < 0) frame.markRecorded();
   ViInt32 remaining = maximumTime;
-  if (frame.running()) frame.take(remainingTime(maximumTime, stopwatch, remaining));
-  if (!frame.running()) return done();
+  if (!initiateWithinBudget(frame, maximumTime, remaining)) return done();
 
   ViStatus fetched = qxdmmPAL_Fetch(vi, remaining, reading);
   if (fetched < 0) frame.markRecorded();
@@ -388,18 +394,8 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
 ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                  ViInt32* actualPoints) noexcept {
   tExportFrame frame(vi);
-  if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
-  frame.take(checkDmmOperationMode(vi, kPointMode));
-  tMessageText timeText;
-  tMessageText sizeText;
-  if (frame.running()) {
-    timeText = message(vi, kMessageMaximumTime);
-    sizeText = message(vi, kMessageReadArraySize);
-    frame.take(timeText.status);
-    frame.take(sizeText.status);
-  }
-  if (!checkTime(frame, maximumTime, timeText)) return frame.finish();
-  if (!checkArray(frame, arraySize, readingArray, actualPoints, sizeText, "Null address for Reading Array")) {
+  if (!beginArrayExport(frame, kPointMode, kMessageReadArraySize, maximumTime, arraySize, readingArray,
+                        actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
   tReadAttributes attributes(vi);
@@ -411,17 +407,8 @@ ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arra
   if (frame.running()) frame.take(attributes.forceLatency(arraySize));
   if (!frame.running()) return done();
 
-  tTimerTimebasePrecise timebase;
-  tTimerStopwatch stopwatch(timebase);
-  int32_t timerStatus = 0;
-  stopwatch.start(timerStatus);
-  frame.take(timerStatus);
-  ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(vi) : VI_SUCCESS;
-  frame.take(initiated);
-  if (initiated < 0) frame.markRecorded();
   ViInt32 remaining = maximumTime;
-  if (frame.running()) frame.take(remainingTime(maximumTime, stopwatch, remaining));
-  if (!frame.running()) return done();
+  if (!initiateWithinBudget(frame, maximumTime, remaining)) return done();
   ViStatus fetched = qxdmmPAL_FetchMultiPoint(vi, remaining, arraySize, readingArray, actualPoints);
   if (fetched < 0) frame.markRecorded();
   frame.take(fetched);

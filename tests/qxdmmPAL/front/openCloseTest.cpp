@@ -1,5 +1,8 @@
 // Opening and closing sessions over the fake family: the models, the
 // loader's choices, re-opening, and what a failed open leaves behind.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -70,6 +73,219 @@ TEST_F(OpenClose, EachModelOpensItsFamilyAndClosesWithoutTrace) {
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS) << row.driverSetup;
     EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore);
   }
+}
+
+TEST_F(OpenClose, TheLoaderRefusesModelsItCannotServe) {
+  struct tRow {
+    const char* driverSetup;
+    ViStatus expected;
+  };
+  const tRow rows[] = {
+      {"Model:V31A;BoardType:PCIe", kUnknownModel},
+      {"Model:V99Z", kUnknownModel},
+      {"Model:V10A", kUnknownModel},
+      {"Model:V20A;BoardType:PXI", kUnknownModel},
+      {"BoardType:ISA", kUnknownModel},
+  };
+  for (const tRow& row : rows) {
+    openSimulated(row.driverSetup, row.expected);
+    EXPECT_EQ(takeError(0).primary, row.expected) << row.driverSetup;
+  }
+  EXPECT_EQ(_fake20.calls(10) + _fake25.calls(10), 0u);
+}
+
+TEST_F(OpenClose, AFailedLibraryOrSymbolGivesTheLoadFailureAndUnloads) {
+  qxpalu_test::tLibraryCounters before = qxpalu_test::libraryCounters();
+  qxpalu_test::failSymbolLookup(-52005);
+  openSimulated("Model:V31A", kDriverLoadFailed);
+  qxpalu_test::tLibraryCounters after = qxpalu_test::libraryCounters();
+  EXPECT_EQ(after.live, before.live);
+  EXPECT_EQ(after.unloads, before.unloads + 1);
+  qxpalu_test::failLibraryLoad(-52005);
+  openSimulated("Model:V31A", kDriverLoadFailed);
+  qxpalu_test::setLibrarySearchPath({"/nonexistent"});
+  openSimulated("Model:V31A", kDriverLoadFailed);
+  EXPECT_EQ(qxpalu_test::libraryCounters().live, before.live);
+}
+
+TEST_F(OpenClose, ReopeningGivesANewHandleOverTheSameLibrary) {
+  qxpalu_test::tLibraryCounters before = qxpalu_test::libraryCounters();
+  ViSession first = openSimulated("Model:V31A");
+  ASSERT_NE(first, 0u);
+  ViSession second = openSimulated("Model:V31A");
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(addrOf(first, QXDMM_ATTR_SUBLIB_HANDLE), addrOf(second, QXDMM_ATTR_SUBLIB_HANDLE));
+  EXPECT_LE(qxpalu_test::libraryCounters().fileOpens, before.fileOpens + 1);
+  ASSERT_EQ(qxdmmPAL_close(first), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_Abort(first), kInvalidSession);
+  ViReal64 reading = 0;
+  EXPECT_EQ(qxdmmPAL_Read(second, 1000, &reading), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_close(second), VI_SUCCESS);
+}
+
+TEST_F(OpenClose, AFailingDriverInitializationLeavesNothingBehind) {
+  _fake20.control().results[10] = -50410;
+  openSimulated("Model:V31A", static_cast<ViStatus>(0xBFFA4015));
+  EXPECT_EQ(_fake20.calls(10), 1u);
+  EXPECT_EQ(_fake20.calls(12), 1u);
+  EXPECT_EQ(takeError(0).primary, static_cast<ViStatus>(0xBFFA4015));
+  qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
+  ASSERT_NE(aux, nullptr);
+  EXPECT_EQ(aux->calls[qxtest::kAuxInitialize].load(), 0u);
+}
+
+TEST_F(OpenClose, AFailingImportExportInitializationClosesTheDriverBeforeTheDisposal) {
+  qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
+  ASSERT_NE(aux, nullptr);
+  aux->results[qxtest::kAuxInitialize] = static_cast<ViStatus>(0xBFFA0056);
+  openSimulated("Model:V31A", static_cast<ViStatus>(0xBFFA0056));
+  EXPECT_EQ(_fake20.calls(12), 1u);
+  EXPECT_LT(aux->lastCall[qxtest::kAuxInitialize].load(), _fake20.lastCall(12));
+  EXPECT_EQ(aux->productNumber.load(), 11728);
+}
+
+TEST_F(OpenClose, TheImportExportSessionLearnsTheOpen) {
+  qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
+  ASSERT_NE(aux, nullptr);
+  ViSession vi = openSimulated("Model:V31B");
+  ASSERT_NE(vi, 0u);
+  EXPECT_EQ(aux->lastSession[qxtest::kAuxInitialize].load(), vi);
+  EXPECT_EQ(aux->productNumber.load(), 28938);
+  EXPECT_STREQ(aux->resourceName, "Dev1");
+  EXPECT_STREQ(aux->optionString, "Simulate=1,DriverSetup=Model:V31B");
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  EXPECT_EQ(aux->calls[qxtest::kAuxClose].load(), 1u);
+}
+
+TEST_F(OpenClose, TheGuardModuleHasNoImportExportSession) {
+  _fake20.control().productToSet = 29180;
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
+  ASSERT_NE(aux, nullptr);
+  EXPECT_EQ(aux->calls[qxtest::kAuxInitialize].load(), 0u);
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  EXPECT_EQ(aux->calls[qxtest::kAuxClose].load(), 0u);
+}
+
+TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
+  ViSession vi = 5;
+  EXPECT_EQ(qxdmmPAL_InitWithOptions(nullptr, VI_FALSE, VI_FALSE, "Simulate=1", &vi), kNullPointer);
+  EXPECT_EQ(vi, 0u);
+  EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(1));
+  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1", nullptr), kNullPointer);
+  EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(5));
+  EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, nullptr), kNullPointer);
+  EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
+}
+
+qxsysapi_test::tDevice realDevice(const char* alias) {
+  qxsysapi_test::tDevice device;
+  device.alias = alias;
+  device.productNumber = 11728;
+  for (uint8_t i = 0; i < 16; ++i) device.guid[i] = static_cast<uint8_t>(0xA0 + i);
+  device.serialNumber = "1A2B3C";
+  return device;
+}
+
+TEST_F(OpenClose, ARealDeviceIsFoundRegisteredAndSeenByTheDriver) {
+  qxsysapi_test::setDevices({realDevice("Dev1")});
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, &vi), VI_SUCCESS);
+  ASSERT_NE(vi, 0u);
+  EXPECT_TRUE(_fake20.control().identityPresent.load());
+  EXPECT_EQ(_fake20.control().identitySeen[0], 0xA0);
+  EXPECT_EQ(_fake20.control().identitySeen[15], 0xAF);
+  EXPECT_STREQ(_fake20.control().resourceNameSeen, "Dev1");
+  EXPECT_EQ(addrOf(vi, QXDMM_ATTR_CONFIG_DEVICE_GUID), nullptr);
+  EXPECT_EQ(stringOf(vi, QXDMM_ATTR_SERIAL_NUMBER), "1A2B3C");
+  ViBoolean open = VI_FALSE;
+  ViBoolean exclusively = VI_TRUE;
+  ASSERT_EQ(qxdmmPAL_IsSessionInitialized("Dev1", &open, &exclusively), VI_SUCCESS);
+  EXPECT_EQ(open, VI_TRUE);
+  EXPECT_EQ(qxhost_test::counters().allocations, 0u);
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_IsSessionInitialized("Dev1", &open, &exclusively), VI_SUCCESS);
+  EXPECT_EQ(open, VI_FALSE);
+  EXPECT_EQ(qxdmmPAL_IsSessionInitialized("Dev1", nullptr, &exclusively), kNullPointer);
+}
+
+TEST_F(OpenClose, AnUnknownDeviceIsNotFound) {
+  ViSession vi = 3;
+  EXPECT_EQ(qxdmmPAL_init("Nowhere", VI_FALSE, VI_FALSE, &vi), kDeviceNotFound);
+  EXPECT_EQ(vi, 0u);
+}
+
+TEST_F(OpenClose, ASecondProcessFindsTheDeviceReserved) {
+  qxsysapi_test::setDevices({realDevice("Dev1")});
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, &vi), VI_SUCCESS);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ViSession other = 0;
+    ViStatus status = qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, &other);
+    tErrorInfo info = takeError(0);
+    std::string line = std::to_string(status) + "|" + info.elaboration;
+    ssize_t written = write(pipeEnds[1], line.data(), line.size());
+    _exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  char buffer[1024] = "";
+  ssize_t length = read(pipeEnds[0], buffer, sizeof buffer - 1);
+  close(pipeEnds[0]);
+  int childStatus = 0;
+  waitpid(child, &childStatus, 0);
+  ASSERT_GT(length, 0);
+  std::string answer(buffer, static_cast<size_t>(length));
+  EXPECT_EQ(answer.substr(0, answer.find('|')), std::to_string(kReserved));
+  std::string elaboration = answer.substr(answer.find('|') + 1);
+  EXPECT_NE(elaboration.find("Dev1"), std::string::npos) << elaboration;
+  EXPECT_GT(elaboration.size(), std::string("Dev1").size()) << elaboration;
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+using GuardControl = FrontTest;
+
+TEST_F(GuardControl, CallsTheFamilyDriverWithoutASession) {
+  _fake20.control().guardResult = -50410;
+  EXPECT_EQ(qxdmmPAL_G50AControl("PXI1Slot2", 3), -50410);
+  EXPECT_EQ(_fake20.control().guardCalls.load(), 1u);
+  EXPECT_EQ(_fake20.control().guardValue.load(), 3);
+  EXPECT_STREQ(_fake20.control().guardResourceName, "PXI1Slot2");
+  EXPECT_EQ(takeError(0).primary, 0);
+
+  qxpalu_test::tLibraryCounters before = qxpalu_test::libraryCounters();
+  qxpalu_test::failSymbolLookup(-52005);
+  EXPECT_EQ(qxdmmPAL_G50AControl("PXI1Slot2", 3), kDriverLoadFailed);
+  EXPECT_EQ(qxpalu_test::libraryCounters().unloads, before.unloads + 1);
+  qxpalu_test::setLibrarySearchPath({"/nonexistent"});
+  EXPECT_EQ(qxdmmPAL_G50AControl("PXI1Slot2", 3), kDriverLoadFailed);
+  EXPECT_EQ(qxpalu_test::libraryCounters().unloads, before.unloads + 1);
+  EXPECT_EQ(_fake20.control().guardCalls.load(), 1u);
+}
+
+TEST(FakeFamilies, EachAnswersFromItsOwnLibrary) {
+  qxtest::tFakeFamily fake20("qxdmm20");
+  qxtest::tFakeFamily fake25("qxdmm25");
+  ASSERT_TRUE(fake20.loaded() && fake25.loaded());
+  using tNameFunction = const char* (*)();
+  void* h20 = dlopen(fake20.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* h25 = dlopen(fake25.path().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(h20, nullptr);
+  ASSERT_NE(h25, nullptr);
+  auto name20 = reinterpret_cast<tNameFunction>(dlsym(h20, "_ZN11qxtest_fake11libraryNameEv"));
+  auto name25 = reinterpret_cast<tNameFunction>(dlsym(h25, "_ZN11qxtest_fake11libraryNameEv"));
+  ASSERT_NE(name20, nullptr);
+  ASSERT_NE(name25, nullptr);
+  EXPECT_STREQ(name20(), "qxdmm20");
+  EXPECT_STREQ(name25(), "qxdmm25");
+  EXPECT_NE(&fake20.control(), &fake25.control());
+  dlclose(h20);
+  dlclose(h25);
 }
 
 }  // namespace

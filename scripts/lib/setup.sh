@@ -1,0 +1,37 @@
+# Sourced by scripts/test and scripts/demo: the one package list, its
+# installation, the compiler cache and the configuration of a build tree.
+# Expects the working directory to be the checkout's root.
+
+packages=(
+  cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
+  clang libclang-rt-14-dev locales binutils unicode-data libb64-dev util-linux pkg-config
+  liblua5.1-0-dev lua-cjson lua-cjson-dev lua-filesystem lua-filesystem-dev lua-dkjson
+  zlib1g-dev nettle-dev
+)
+
+install_missing_packages() {
+  local missing=() p sudo=""
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The compiler cache outlives the clone; hits are shared between clones
+# because paths below the checkout are hashed relative to it.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+
+# Line tables are all the sanitizers' and the tests' reports need; full debug
+# information doubles what the trees cost to compile.
+flags="-O2 -g1 -DNDEBUG"
+configure() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
+}

@@ -1,0 +1,85 @@
+// Refused platform allocations in every step of a simulated open, read and
+// close, in the error texts and in the driver-setup options: each run ends
+// in success or a reported error, with nothing left live.
+#include "allocationSweep.h"
+#include "driverSetupOptions.h"
+#include "frontFixture.h"
+#include "privateObjects.h"
+#include "qxslgen/tGrowableArray.h"
+
+namespace fronttest {
+namespace {
+
+using FrontAllocation = FrontTest;
+
+// What a refused allocation may end in at the plug-in's boundary.
+const std::initializer_list<int32_t> kOutOfMemoryCodes = {
+    static_cast<int32_t>(0xBFFA0056), static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFF003C),
+    -50352, -52000};
+
+TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
+  // libivi still allocates through the program's operators, which the sweep
+  // refuses, and the IVI stand-in does not survive that; it gets operators
+  // of its own with the family drivers' attribute layer.
+  GTEST_SKIP() << "the IVI stand-in cannot take refused allocations of the program's operators yet";
+  // The process's singletons first.
+  ViSession warm = openSimulated("Model:V31A");
+  ASSERT_NE(warm, 0u);
+  ViReal64 reading = 0;
+  ASSERT_EQ(qxdmmPAL_Read(warm, -1, &reading), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_close(warm), VI_SUCCESS);
+  Ivi_ClearErrorInfo(0);
+
+  qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        ViSession vi = 77;
+        fail.arm();
+        ViStatus status =
+            qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A", &vi);
+        if (status < 0) {
+          fail.disarm();
+          EXPECT_EQ(vi, 0u);
+          Ivi_ClearErrorInfo(0);
+          return status;
+        }
+        ViStatus read = qxdmmPAL_Read(vi, -1, &reading);
+        ViStatus closed = qxdmmPAL_close(vi);
+        fail.disarm();
+        Ivi_ClearErrorInfo(0);
+        return read < 0 ? read : closed;
+      },
+      kOutOfMemoryCodes);
+  EXPECT_GT(result.failedRuns, 10u);
+}
+
+TEST_F(FrontAllocation, ErrorTextsAndTheDriverSetupOptionsSurviveEveryRefusal) {
+  char text[2048];
+  ViStatus code = 0;
+  Ivi_SetErrorInfo(0, VI_FALSE, static_cast<ViStatus>(0xBFFA4002), 0, "warm");
+  qxdmmPAL_GetError(0, &code, sizeof text, text);
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        Ivi_SetErrorInfo(0, VI_FALSE, static_cast<ViStatus>(0xBFFA4002), 0, "elaboration");
+        fail.arm();
+        ViStatus status = qxdmmPAL_GetError(0, &code, sizeof text, text);
+        fail.disarm();
+        Ivi_ClearErrorInfo(0);
+        return status;
+      },
+      kOutOfMemoryCodes);
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        qxdmmPAL::qxdmmDriverSetupOptions options(0);
+        nQXMDBG100::tStatus2 status;
+        fail.arm();
+        options.parseOptionString("Simulate=1,DriverSetup=Model:V22A;BoardType:USB;Token1:5;Priority:2", status);
+        qxstd::string model;
+        options.getModel(model, status);
+        fail.disarm();
+        return status.code;
+      },
+      kOutOfMemoryCodes);
+}
+
+}  // namespace
+}  // namespace fronttest

@@ -1,0 +1,156 @@
+// The error exports: the recorded information with its text, buffer sizes,
+// the thread's records for no session, code texts and the wrappers that
+// return a description.
+#include <string>
+#include <thread>
+
+#include "frontFixture.h"
+
+namespace fronttest {
+namespace {
+
+using ErrorExports = FrontTest;
+
+constexpr ViStatus kSomeDriverError = static_cast<ViStatus>(0xBFFA4002);
+
+std::string getErrorText(ViSession vi, ViInt32 size, ViStatus* result, ViStatus* code = nullptr) {
+  std::string buffer(size > 0 ? static_cast<size_t>(size) : 2048, '#');
+  ViStatus ignored = 0;
+  *result = qxdmmPAL_GetError(vi, code != nullptr ? code : &ignored, size, size == 0 ? nullptr : buffer.data());
+  return size == 0 ? std::string() : std::string(buffer.c_str());
+}
+
+TEST_F(ErrorExports, SizeZeroPeeksAndOtherSizesTake) {
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 0, "the elaboration");
+  ViStatus needed = 0;
+  ViStatus code = 0;
+  getErrorText(0, 0, &needed, &code);
+  ASSERT_GT(needed, 1);
+  EXPECT_EQ(code, kSomeDriverError);
+  ViStatus again = 0;
+  getErrorText(0, 0, &again);
+  EXPECT_EQ(again, needed);
+
+  // Short: the cut text and the size still needed; the information is taken.
+  ViStatus result = 0;
+  std::string cut = getErrorText(0, 10, &result, &code);
+  EXPECT_EQ(result, needed);
+  EXPECT_EQ(cut.size(), 9u);
+  EXPECT_EQ(code, kSomeDriverError);
+  getErrorText(0, 0, &result, &code);
+  EXPECT_EQ(code, 0);
+
+  // Exact: the whole text and 0.
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 0, "the elaboration");
+  std::string whole = getErrorText(0, needed, &result);
+  EXPECT_EQ(result, VI_SUCCESS);
+  EXPECT_EQ(whole.size(), static_cast<size_t>(needed - 1));
+  EXPECT_EQ(whole.compare(0, cut.size(), cut), 0);
+  EXPECT_NE(whole.find("the elaboration"), std::string::npos) << whole;
+
+  // Negative: everything, whatever its length.
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 0, "the elaboration");
+  EXPECT_EQ(getErrorText(0, -1, &result), whole);
+  EXPECT_EQ(result, VI_SUCCESS);
+}
+
+TEST_F(ErrorExports, LongTextsAreCutTo1023Characters) {
+  std::string elaboration(5000, 'e');
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 0, elaboration.c_str());
+  ViStatus needed = 0;
+  getErrorText(0, 0, &needed);
+  EXPECT_EQ(needed, 1024);
+  ViStatus result = 0;
+  EXPECT_EQ(getErrorText(0, -1, &result).size(), 1023u);
+  EXPECT_EQ(result, VI_SUCCESS);
+}
+
+TEST_F(ErrorExports, ANullBufferIsRefusedAndRecordsNothing) {
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 7, "kept");
+  ViStatus code = 0;
+  EXPECT_EQ(qxdmmPAL_GetError(0, &code, 16, nullptr), kNullPointer);
+  tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.primary, kSomeDriverError);
+  EXPECT_EQ(info.secondary, 7);
+  EXPECT_EQ(info.elaboration, "kept");
+}
+
+TEST_F(ErrorExports, RecordsWithoutASessionBelongToTheirThread) {
+  Ivi_SetErrorInfo(0, VI_FALSE, kSomeDriverError, 0, "main thread");
+  ViStatus otherCode = 1;
+  std::thread other([&] {
+    ViStatus result = 0;
+    getErrorText(0, 0, &result, &otherCode);
+  });
+  other.join();
+  EXPECT_EQ(otherCode, 0);
+  EXPECT_EQ(takeError(0).primary, kSomeDriverError);
+}
+
+TEST_F(ErrorExports, ASessionsErrorIsTakenFromTheSession) {
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  ViReal64 reading = 0;
+  EXPECT_EQ(qxdmmPAL_Read(vi, -2, &reading), kInvalidValue);
+  ViStatus result = 0;
+  ViStatus code = 0;
+  std::string text = getErrorText(vi, -1, &result, &code);
+  EXPECT_EQ(code, kInvalidValue);
+  EXPECT_NE(text.find("Maximum Time"), std::string::npos) << text;
+  getErrorText(vi, 0, &result, &code);
+  EXPECT_EQ(code, 0);
+
+  ViInt32 errorCode = 5;
+  char message[256] = "x";
+  EXPECT_EQ(qxdmmPAL_error_query(vi, &errorCode, message), VI_SUCCESS);
+  EXPECT_EQ(errorCode, 0);
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  EXPECT_EQ(qxdmmPAL_GetErrorInfo(vi, nullptr, &secondary, message), kNullPointer);
+  EXPECT_EQ(qxdmmPAL_GetErrorInfo(vi, &primary, &secondary, message), VI_SUCCESS);
+  EXPECT_EQ(primary, kNullPointer);
+  EXPECT_EQ(qxdmmPAL_ClearErrorInfo(vi), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
+  char text[256] = "";
+  EXPECT_EQ(qxdmmPAL_error_message(0, static_cast<ViStatus>(0xBFFA0000), text), VI_SUCCESS);
+  EXPECT_STREQ(text, "An internal software error occurred.");
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, kSomeDriverError, sizeof text, text), VI_SUCCESS);
+  EXPECT_NE(std::string(text).find("no supported product"), std::string::npos) << text;
+  // An IVI code nobody knows: without a session no driver knows more.
+  const ViStatus unknown = static_cast<ViStatus>(0xBFFA7FF0);
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, unknown, sizeof text, text), static_cast<ViStatus>(0x3FFF0085));
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
+  EXPECT_EQ(std::string(text), "Fake text of " + std::to_string(unknown));
+  EXPECT_EQ(_fake20.calls(6), 1u);
+  // A null buffer with a size names the position.
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, 10, nullptr), kNullPointer);
+  EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+TEST_F(ErrorExports, TheWrappersDescribeAFailure) {
+  char description[1024] = "";
+  ViSession vi = 9;
+  EXPECT_EQ(JW_qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V99Z", &vi,
+                                        sizeof description, description),
+            kUnknownModel);
+  EXPECT_EQ(vi, 0u);
+  // The description took the thread's error information.
+  EXPECT_EQ(takeError(0).primary, 0);
+  description[0] = '\0';
+  EXPECT_EQ(JW_qxdmmPAL_InitExtCal("Dev1", "pw", &vi, sizeof description, description), kNotSupported);
+  EXPECT_EQ(takeError(0).primary, 0);
+  ASSERT_EQ(JW_qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1", &vi, sizeof description,
+                                        description),
+            VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_CloseExtCal(vi, 0), kNotSupported);
+  EXPECT_EQ(JW_qxdmmPAL_close(vi, sizeof description, description), VI_SUCCESS);
+}
+
+}  // namespace
+}  // namespace fronttest
