@@ -27,12 +27,10 @@ constexpr size_t kFakeObjectSize = 64;
 constexpr ViInt32 kPlainFlags = 0;
 constexpr ViInt32 kPrivateFlags = 24;
 
+// In the library's own storage: it goes with the library when tests unload it.
 tFakeFamilyControl& control() {
-  static tFakeFamilyControl* state = [] {
-    auto* s = qxpalu_standin::createImmortal<tFakeFamilyControl>();
-    return s;
-  }();
-  return *state;
+  static tFakeFamilyControl state;
+  return state;
 }
 
 void resetControl() {
