@@ -77,7 +77,7 @@ TEST_F(Describe, EachKindFromItsSource) {
 }
 
 TEST_F(Describe, ACodeNobodyKnowsGivesTheUnknownWarningForTheFrontEnd) {
-  tDescription d = describe(static_cast<int32_t>(0xBFFA4006), 0);
+  tDescription d = describe(static_cast<int32_t>(0xBFFA7FF0), 0);
   EXPECT_EQ(d.result, kUnknownStatus);
   EXPECT_EQ(d.status, kUnknownStatus);
   EXPECT_EQ(d.text, kNoDescription);
@@ -194,7 +194,7 @@ TEST_F(Describe, FormatReturnsTheFailureAndStillItsDescription) {
   char buffer[256];
   EXPECT_EQ(formatErrorMessage(0, rebaseStatusCode(-201000), 0, "qxDMM", sizeof buffer, buffer), kNoStatusString);
   EXPECT_STREQ(buffer, "No description is available for this status code.");
-  EXPECT_EQ(formatErrorMessage(0, static_cast<int32_t>(0xBFFA4006), 0, "qxDMM", sizeof buffer, buffer), kUnknownStatus);
+  EXPECT_EQ(formatErrorMessage(0, static_cast<int32_t>(0xBFFA7FF0), 0, "qxDMM", sizeof buffer, buffer), kUnknownStatus);
 }
 
 TEST_F(Describe, FormatTakesLanguageAndDriverFromTheSession) {
