@@ -75,6 +75,38 @@ TEST_F(OpenClose, EachModelOpensItsFamilyAndClosesWithoutTrace) {
   }
 }
 
+qxsysapi_test::tDevice realDevice(const char* alias) {
+  qxsysapi_test::tDevice device;
+  device.alias = alias;
+  device.productNumber = 11728;
+  for (uint8_t i = 0; i < 16; ++i) device.guid[i] = static_cast<uint8_t>(0xA0 + i);
+  device.serialNumber = "1A2B3C";
+  return device;
+}
+
+TEST_F(OpenClose, WithoutDriverSetupASimulatedSessionTakesTheModelOfItsAlias) {
+  qxsysapi_test::tDevice known = realDevice("BenchV22");
+  known.productNumber = 9376;
+  qxsysapi_test::setDevices({known});
+  struct tRow {
+    const char* resource;
+    ViInt32 product;
+    const char* rewritten;
+  };
+  const tRow rows[] = {
+      {"BenchV22", 9376, "Model:V22A;BoardType:PCI"},
+      {"Nobody", 11728, "Model:V31A;BoardType:PXI"},
+  };
+  for (const tRow& row : rows) {
+    ViSession vi = 0;
+    ASSERT_EQ(qxdmmPAL_InitWithOptions(row.resource, VI_FALSE, VI_FALSE, "Simulate=1", &vi), VI_SUCCESS)
+        << row.resource << " " << takeError(0).secondary;
+    EXPECT_EQ(int32Of(vi, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER), row.product) << row.resource;
+    EXPECT_EQ(stringOf(vi, IVI_ATTR_DRIVER_SETUP), row.rewritten) << row.resource;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 TEST_F(OpenClose, TheLoaderRefusesModelsItCannotServe) {
   struct tRow {
     const char* driverSetup;
@@ -101,6 +133,10 @@ TEST_F(OpenClose, AFailedLibraryOrSymbolGivesTheLoadFailureAndUnloads) {
   qxpalu_test::tLibraryCounters after = qxpalu_test::libraryCounters();
   EXPECT_EQ(after.live, before.live);
   EXPECT_EQ(after.unloads, before.unloads + 1);
+  _fake20.control().nullTable = true;
+  openSimulated("Model:V31A", kDriverLoadFailed);
+  EXPECT_EQ(qxpalu_test::libraryCounters().unloads, before.unloads + 2);
+  _fake20.control().nullTable = false;
   qxpalu_test::failLibraryLoad(-52005);
   openSimulated("Model:V31A", kDriverLoadFailed);
   qxpalu_test::setLibrarySearchPath({"/nonexistent"});
@@ -180,14 +216,6 @@ TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
 }
 
-qxsysapi_test::tDevice realDevice(const char* alias) {
-  qxsysapi_test::tDevice device;
-  device.alias = alias;
-  device.productNumber = 11728;
-  for (uint8_t i = 0; i < 16; ++i) device.guid[i] = static_cast<uint8_t>(0xA0 + i);
-  device.serialNumber = "1A2B3C";
-  return device;
-}
 
 TEST_F(OpenClose, ARealDeviceIsFoundRegisteredAndSeenByTheDriver) {
   qxsysapi_test::setDevices({realDevice("Dev1")});

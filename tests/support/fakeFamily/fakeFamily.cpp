@@ -59,6 +59,7 @@ void resetControl() {
   c.guardCalls = 0;
   c.guardValue = 0;
   c.guardResourceName[0] = '\0';
+  c.nullTable = false;
 }
 
 const bool gReset = (resetControl(), true);
@@ -251,7 +252,7 @@ FAKE_EXPORT const char* libraryName() { return QX_FAKE_NAME; }
 
 extern "C" {
 
-FAKE_EXPORT const qxdmmSublibFuncs* getFunctionPtrs() { return &kTable; }
+FAKE_EXPORT const qxdmmSublibFuncs* getFunctionPtrs() { return control().nullTable ? nullptr : &kTable; }
 
 FAKE_EXPORT qxtest::tFakeFamilyControl* qxtestFakeFamilyControl() { return &control(); }
 

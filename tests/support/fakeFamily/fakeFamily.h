@@ -61,6 +61,9 @@ struct tFakeFamilyControl {
   std::atomic<uint32_t> guardCalls;
   std::atomic<int32_t> guardValue;
   char guardResourceName[256];
+
+  // getFunctionPtrs answers null.
+  std::atomic<bool> nullTable;
 };
 
 using tFakeFamilyControlFunction = tFakeFamilyControl* (*)();
