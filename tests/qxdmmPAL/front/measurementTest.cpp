@@ -224,8 +224,8 @@ TEST_F(Measurement, WaveformExportsNeedTheWaveformModeAndPointExportsThePointMod
 TEST_F(Measurement, ConfigureSetsTheResolutionUnlessTheRangeIsAutomatic) {
   EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 1, 10.0, 5.5), VI_SUCCESS);
   EXPECT_EQ(fake().lastFunction.load(), 1);
-  EXPECT_EQ(fake().lastRange, 10.0);
-  EXPECT_EQ(fake().lastResolution, 5.5);
+  EXPECT_EQ(fake().lastRange.load(), 10.0);
+  EXPECT_EQ(fake().lastResolution.load(), 5.5);
   ViReal64 digits = 0;
   ASSERT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
   EXPECT_EQ(digits, 5.5);

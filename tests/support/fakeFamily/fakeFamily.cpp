@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "qxdmmAttributes.h"
@@ -63,6 +64,9 @@ void resetControl() {
 }
 
 const bool gReset = (resetControl(), true);
+
+// Guards the texts and bytes of the control block that calls write.
+std::mutex gRecordLock;
 
 // Records the call and waits the slot's delay; returns the scripted result.
 ViStatus enter(size_t slot) {
@@ -139,11 +143,14 @@ ViStatus slotSelfTest(ViSession, ViInt16* result, ViChar* message) {
 ViStatus slotGetMeasurementPeriod(ViSession, ViReal64* period) { *period = 0.001; return enter(9); }
 ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession vi) {
   tFakeFamilyControl& c = control();
-  std::snprintf(c.resourceNameSeen, sizeof c.resourceNameSeen, "%s", resourceName != nullptr ? resourceName : "");
   ViAddr identity = nullptr;
   Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CONFIG_DEVICE_GUID, 0, &identity);
+  {
+    std::lock_guard<std::mutex> lock(gRecordLock);
+    std::snprintf(c.resourceNameSeen, sizeof c.resourceNameSeen, "%s", resourceName != nullptr ? resourceName : "");
+    if (identity != nullptr) std::memcpy(c.identitySeen, identity, sizeof c.identitySeen);
+  }
   c.identityPresent = identity != nullptr;
-  if (identity != nullptr) std::memcpy(c.identitySeen, identity, sizeof c.identitySeen);
   if (c.addAttributes) addMeasurementAttributes(vi);
   if (c.productToSet != 0) {
     Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, c.productToSet);
@@ -262,6 +269,7 @@ FAKE_EXPORT ViStatus qxdmm20_G50AControl(ViConstString resourceName, ViInt32 val
   tFakeFamilyControl& c = control();
   c.guardCalls.fetch_add(1);
   c.guardValue = value;
+  std::lock_guard<std::mutex> lock(gRecordLock);
   std::snprintf(c.guardResourceName, sizeof c.guardResourceName, "%s", resourceName != nullptr ? resourceName : "");
   return c.guardResult.load();
 }

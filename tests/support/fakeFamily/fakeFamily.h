@@ -34,7 +34,8 @@ struct tFakeFamilyControl {
   std::atomic<uint32_t> calls[kFakeSlots];
   std::atomic<uint64_t> lastCall[kFakeSlots];
 
-  // Slot 10.
+  // Slot 10. The texts and bytes below are written under the fake's lock;
+  // tests read them when no call runs.
   std::atomic<bool> addAttributes;       // default true
   std::atomic<int32_t> productToSet;     // 0: leave QXDMM_ATTR_CONFIG_PRODUCT_NUMBER
   char resourceNameSeen[256];
@@ -53,8 +54,8 @@ struct tFakeFamilyControl {
 
   // Slot 2: the arguments of the last configure.
   std::atomic<int32_t> lastFunction;
-  double lastRange;
-  double lastResolution;
+  std::atomic<double> lastRange;
+  std::atomic<double> lastResolution;
 
   // The guard-card entry point.
   std::atomic<ViStatus> guardResult;
