@@ -97,6 +97,18 @@ bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, Vi
          checkArray(frame, arraySize, array, actualPoints, sizeText, arrayText);
 }
 
+// The checks a single-point fetch or read begins with: the point mode, the
+// time budget and the reading's address. False when the call ends here.
+bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* reading) {
+  frame.take(checkDmmOperationMode(frame.session(), kPointMode));
+  tMessageText timeText;
+  if (frame.running()) {
+    timeText = message(frame.session(), kMessageMaximumTime);
+    frame.take(timeText.status);
+  }
+  return checkTime(frame, maximumTime, timeText) && frame.checkPointer(reading, 3, "Null address for Reading");
+}
+
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
 ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
@@ -339,13 +351,7 @@ ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arr
 
 ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
-  frame.take(checkDmmOperationMode(vi, kPointMode));
-  tMessageText timeText;
-  if (frame.running()) {
-    timeText = message(vi, kMessageMaximumTime);
-    frame.take(timeText.status);
-  }
-  if (checkTime(frame, maximumTime, timeText) && frame.checkPointer(reading, 3, "Null address for Reading")) {
+  if (beginPointExport(frame, maximumTime, reading)) {
     ViInt32 points = 0;
     // The multi-point fetch's result as it is: a read marks its acquisition
     // buffered after a warning.
@@ -358,15 +364,7 @@ ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) no
 
 ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
-  frame.take(checkDmmOperationMode(vi, kPointMode));
-  tMessageText timeText;
-  if (frame.running()) {
-    timeText = message(vi, kMessageMaximumTime);
-    frame.take(timeText.status);
-  }
-  if (!checkTime(frame, maximumTime, timeText) || !frame.checkPointer(reading, 3, "Null address for Reading")) {
-    return frame.finish();
-  }
+  if (!beginPointExport(frame, maximumTime, reading)) return frame.finish();
   tReadAttributes attributes(vi);
   auto done = [&] {
     attributes.restore();
