@@ -11,8 +11,8 @@
 #include "qxmrl/testing.h"
 #include "orbTestSupport.h"
 #include "qxorb/tGUID.h"
-#include "tFIFOPrimitiveSettings.h"
-#include "tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
 
 namespace qxtest {
 
