@@ -57,6 +57,7 @@
 #include "qxmrl/changeList.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/export.h"
+#include "qxorb/tObject.h"
 #include "qxorb/tString.h"
 
 namespace nQXMRL110 {
@@ -84,6 +85,12 @@ class QXMRL_API iRuntime {
   // The supervisor of a deployed primitive; kUnknownPrimitive when the ID has
   // none here.
   virtual void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
+  // The supervisor object of a deployed primitive, for supervisors that are
+  // registered by name in the class registry (the buffer-stream services
+  // register theirs); the runtime keeps it while the primitive is deployed.
+  // Null for other supervisors; kUnknownPrimitive (and null) when the ID has
+  // none here; null on an error status.
+  virtual nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const = 0;
 
  protected:
   iRuntime() noexcept = default;
