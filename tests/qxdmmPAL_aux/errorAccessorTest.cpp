@@ -169,6 +169,8 @@ TEST_F(ErrorAccessor, MessagesFillAtMost256Bytes) {
 
   accessor.getErrorMessage(0, 0x3FFA0001, buffer, 0);
   EXPECT_STREQ(buffer, "Could not retrieve error description");
+  accessor.getErrorMessage(0, 0, buffer, 0);
+  EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(ErrorAccessor, PendingTextOfSessionZeroOnlyForTheExpectedCode) {
