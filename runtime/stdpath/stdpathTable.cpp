@@ -1,6 +1,7 @@
 #include "qxrt/stdpathTable.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -53,6 +54,15 @@ constexpr char kRelocationUnit[] = "stdpath_util";
 constexpr uint32_t kRelocationFailedLine = 187;
 const tApalSourceLocation kRelocationFailed{kRelocationUnit, kRelocationFailedLine, qxrt::kComponent,
                                             qxrt::kResourceNotFoundConstant};
+
+// Moves the shared-state directory, so that tests and unprivileged users
+// never need "/var/lib". Read once per table, like the relocation.
+constexpr char kSharedStateOverride[] = "QXDMM_SHARED_STATE_DIR";
+constexpr char kSharedStateKey[] = "sharedstatedir";
+// An absolute path that fits the relocation buffer with its NUL.
+constexpr size_t kMaxSharedStateOverride = 254;
+const tApalSourceLocation kSharedStateOverrideRejected{"stdpath_util", 203, qxrt::kComponent,
+                                                       qxrt::kResourceNotFoundConstant};
 
 void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   qxerr::Status::ResizeFn resize = a.resize;
@@ -119,6 +129,7 @@ stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
 void stdpathTable::load(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
   appendBuiltins(duplicates);
   relocate(duplicates, relocation);
+  applySharedStateOverride(duplicates);
 }
 
 void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
@@ -179,6 +190,20 @@ void stdpathTable::relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpa
     memFree(buffer);
   }
   if (fixed.isError()) fixedStatusToStatus(fixed, _loadStatus);
+}
+
+void stdpathTable::applySharedStateOverride(tStdpathDuplicates duplicates) noexcept {
+  if (_loadStatus.isError()) return;
+  // secure_getenv: a set-user-ID host never takes the directory from its caller.
+  const char* value = secure_getenv(kSharedStateOverride);
+  if (value == nullptr || value[0] == '\0') return;
+  // Anything but a usable absolute path fails every caller, so that a typo
+  // never falls back to the machine-wide directory.
+  if (value[0] != '/' || std::strlen(value) > kMaxSharedStateOverride) {
+    _loadStatus.setError(qxrt::kResourceNotFound, kSharedStateOverrideRejected, nullptr);
+    return;
+  }
+  setCurrent(kSharedStateKey, value, duplicates, _loadStatus);
 }
 
 bool stdpathTable::lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept {
@@ -267,5 +292,5 @@ void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept {
 
 void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
-  stdpathTable::instance(status).lookup("sharedstatedir", out, status);
+  stdpathTable::instance(status).lookup(kSharedStateKey, out, status);
 }

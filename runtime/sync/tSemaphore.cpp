@@ -13,7 +13,6 @@
 namespace {
 
 constexpr char kUnit[] = "tSemaphore";
-constexpr mode_t kPermissions = 0660;
 // "/" + name + NUL must fit in 251 bytes.
 constexpr size_t kMaxNameBytes = 251;
 
@@ -113,7 +112,8 @@ tSemaphore::tSemaphore() noexcept : _unnamed(), _sem(nullptr), _name(nullptr), _
 
 tSemaphore::~tSemaphore() { close(); }
 
-void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status) noexcept {
+void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status,
+                      mode_t permissions) noexcept {
   if (status.isError()) return;
   close();
   _owner = mode == kCreateExclusive;
@@ -129,7 +129,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
   }
   _name[0] = '/';
   std::memcpy(_name + 1, name, length + 1);
-  sem_t* opened = sem_open(_name, openFlags(mode), kPermissions, initialCount);
+  sem_t* opened = sem_open(_name, openFlags(mode), permissions, initialCount);
   if (opened == SEM_FAILED) {
     int error = errno;
     _owner = false;

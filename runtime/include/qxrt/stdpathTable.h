@@ -1,6 +1,9 @@
 #pragma once
 // The standard-directory table: keys with Linux defaults, which an optional
-// relocation library ("libqxrelocations.so.0") may override.
+// relocation library ("libqxrelocations.so.0") may override. The environment
+// variable QXDMM_SHARED_STATE_DIR, when set and not empty, replaces
+// "sharedstatedir" after the relocation: an absolute path of at most 254
+// bytes, anything else fails the table with -52006.
 
 #include <cstddef>
 
@@ -51,6 +54,9 @@ class stdpathTable {
   // error, a negative answer gives -52006 and ends the relocation.
   void relocate(tStdpathDuplicates duplicates,
                 qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
+  // QXDMM_SHARED_STATE_DIR over "sharedstatedir"; -52006 for a value that is
+  // not an absolute path of at most 254 bytes.
+  void applySharedStateOverride(tStdpathDuplicates duplicates) noexcept;
 
   // The current value of `key` into `out`; -52008 (code only) when missing.
   bool lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept;

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,44 @@ TEST(Semaphore, PostFromAnotherProcessEndsTheWait) {
   int childStatus = 0;
   ASSERT_EQ(waitpid(child, &childStatus, 0), child);
   EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
+}
+
+// A created semaphore gets the permissions asked for (0660 unless told),
+// reduced by the umask; opening an existing one leaves them.
+TEST(Semaphore, CreatedWithTheGivenPermissions) {
+  struct tCase {
+    const char* what;
+    bool givePermissions;
+    mode_t permissions;
+    mode_t expected;
+  };
+  const tCase cases[] = {
+      {"default (0660)", false, 0, 0640},
+      {"owner only", true, 0600, 0600},
+      {"reduced by the umask", true, 0666, 0644},
+  };
+  const mode_t saved = umask(022);
+  for (const auto& c : cases) {
+    tName name;
+    tSemaphore semaphore;
+    tFixedStatus status = tFixedStatus::make();
+    if (c.givePermissions) {
+      semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status, c.permissions);
+    } else {
+      semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status);
+    }
+    ASSERT_EQ(status.code, 0) << c.what;
+    struct stat info {};
+    ASSERT_EQ(stat((std::string("/dev/shm/sem.") + name.c_str()).c_str(), &info), 0) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+
+    tSemaphore second;
+    second.open(0, name.c_str(), tSemaphore::kOpenOrCreate, status, 0666);
+    ASSERT_EQ(status.code, 0) << c.what;
+    ASSERT_EQ(stat((std::string("/dev/shm/sem.") + name.c_str()).c_str(), &info), 0) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+  }
+  umask(saved);
 }
 
 TEST(Semaphore, OnlyTheOwnerRemovesTheName) {
