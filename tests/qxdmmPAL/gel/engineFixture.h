@@ -1,0 +1,74 @@
+#pragma once
+// The engine on a session of the engine fixture: one engine per test, the
+// driver framework, route services and platform stand-ins fresh, the
+// committed message texts, and every object back at the end.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engineSession.h"
+#include "gel/tQXGEL.h"
+#include "qxmdbg/tStatus2.h"
+#include "shareTree.h"
+#include "streams/iStreamReader.h"
+
+namespace geltest {
+
+using nQXDMM220::tQXGEL;
+using nQXMDBG100::tStatus2;
+
+// A pipeline head that records the primitive IDs the engine hands it and
+// answers the acquisition state it is given.
+class tRecordingHead final : public nQXDMM220::iStreamReader {
+ public:
+  void reset(tStatus2&) override {}
+  uint32_t read(double*, uint32_t, uint32_t, tStatus2&) override { return 0; }
+  void getAcqStatus(int16_t* state, uint32_t* available, tStatus2& status) override {
+    if (status.isFatal()) return;
+    *state = acquisitionState;
+    *available = available_;
+  }
+  void setDataPrimitiveID(uint32_t id, tStatus2& status) override { note("data", id, status); }
+  void setAcqStatusPrimitiveID(uint32_t id, tStatus2& status) override { note("status", id, status); }
+  void setBufferStreamID(uint32_t id, tStatus2& status) override { note("stream", id, status); }
+
+  std::vector<std::pair<std::string, uint32_t>> ids;
+  int16_t acquisitionState = 0;
+  uint32_t available_ = 0;
+
+ private:
+  void note(const char* what, uint32_t id, tStatus2& status) {
+    if (status.isNotFatal()) ids.emplace_back(what, id);
+  }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A session of the model and its engine, without the device created.
+  void open(uint32_t product, bool simulated = true);
+  // open, then createDevice, which must succeed.
+  void create(uint32_t product, bool simulated = true);
+  // Puts the recording head into the session.
+  void attachHead();
+  // The runtime serial of the engine's runtime in the framework's recording.
+  uint64_t runtimeSerial() const;
+
+  std::unique_ptr<qxtest::tShareTree> share;
+  std::unique_ptr<qxtest::tEngineSession> session;
+  std::unique_ptr<tQXGEL> engine;
+  tRecordingHead head;
+};
+
+inline tStatus2 errorStatus(int32_t code = -1) {
+  tStatus2 status;
+  status.setCode(code, "test", "test", 1);
+  return status;
+}
+
+}  // namespace geltest
