@@ -45,6 +45,17 @@ class tRecordingHead final : public nQXDMM220::iStreamReader {
   }
 };
 
+// The engine with its runtime bookkeeping readable.
+class tInspectableEngine : public tQXGEL {
+ public:
+  using tQXGEL::tQXGEL;
+  _tRuntimeState state() const { return _runtimeState; }
+  _tStage dmaStage() const { return _dmaStage; }
+  _tStage bufferStreamStage() const { return _bufferStreamStage; }
+  _tPrimitiveSettingsState deployed() const { return _primitiveSettingsState; }
+  void setAuxiliaryStream(nQXDMM220::iAuxiliaryStream* stream) { _auxiliaryStream = stream; }
+};
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -56,13 +67,23 @@ class EngineTest : public ::testing::Test {
   void create(uint32_t product, bool simulated = true);
   // Puts the recording head into the session.
   void attachHead();
-  // The runtime serial of the engine's runtime in the framework's recording.
-  uint64_t runtimeSerial() const;
+  // The serial of the engine's runtime in the framework's recording: the
+  // first runtime that createDevice made (the EEPROM controllers' come after).
+  uint64_t runtimeSerial() const { return _runtime; }
 
   std::unique_ptr<qxtest::tShareTree> share;
   std::unique_ptr<qxtest::tEngineSession> session;
+  // The engine of the last open, as its inspectable self.
+  tInspectableEngine& inspect() { return static_cast<tInspectableEngine&>(*engine); }
+  // The runtime's reservation steps and the primitive operations since the
+  // last clearEvents: "reserve", "unreserve", "recover", "op1 AI", ...
+  std::vector<std::string> steps() const;
+
   std::unique_ptr<tQXGEL> engine;
   tRecordingHead head;
+
+ private:
+  uint64_t _runtime = 0;
 };
 
 inline tStatus2 errorStatus(int32_t code = -1) {
