@@ -54,6 +54,8 @@ class tInspectableEngine : public tQXGEL {
   _tStage bufferStreamStage() const { return _bufferStreamStage; }
   _tPrimitiveSettingsState deployed() const { return _primitiveSettingsState; }
   void setAuxiliaryStream(nQXDMM220::iAuxiliaryStream* stream) { _auxiliaryStream = stream; }
+  int32_t reserveCount() const { return _eepromReserveCount; }
+  const nQXSLD110::tEEPROMController* controller() const { return _eepromController; }
 };
 
 class EngineTest : public ::testing::Test {
