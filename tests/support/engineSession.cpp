@@ -194,6 +194,16 @@ const tFamilyTables& tablesOf(uint32_t product) {
   }
 }
 
+// Frequency and period: ranged, with the auto rows as their own values.
+IviRangeTablePtr frequencyTable() {
+  static IviRangeTablePtr t = table(IVI_VAL_RANGED, autoRows(-1, -2, -3) + tRows{{1, 500000, 0, "", 0}});
+  return t;
+}
+IviRangeTablePtr periodTable() {
+  static IviRangeTablePtr t = table(IVI_VAL_RANGED, autoRows(-1, -2, -3) + tRows{{2e-6, 1, 0, "", 0}});
+  return t;
+}
+
 // Slopes: positive 0, negative 1, each its own command value.
 IviRangeTablePtr slopeTable() {
   static IviRangeTablePtr t = table(IVI_VAL_DISCRETE, tRows{value(0, 0), value(1, 1)});
@@ -322,6 +332,10 @@ tEngineSession::tEngineSession(uint32_t product, bool simulated, uint8_t deviceS
   addReal(QX_NAME(QXDMM_ATTR_RANGE_2_WIRE_RES), -1.0, t.twoWire);
   addReal(QX_NAME(QXDMM_ATTR_RANGE_4_WIRE_RES), -1.0, t.fourWire);
   addReal(QX_NAME(QXDMM_ATTR_RANGE_DIODE), 10.0, t.diode);
+  addReal(QX_NAME(QXDMM_ATTR_RANGE_FREQ), -1.0, frequencyTable());
+  addReal(QX_NAME(QXDMM_ATTR_RANGE_PERIOD), -1.0, periodTable());
+  // Waveform voltages use the DC-volts codes.
+  addReal(QX_NAME(QXDMM_ATTR_RANGE_WAVEFORM_VOLTAGE), 10.0, t.dcVolts);
   addReal(QX_NAME(QXDMM_ATTR_RANGE_TEMPERATURE), 0.1);
   addReal(QX_NAME(QXDMM_ATTR_RANGE_CAPACITANCE), 0.0001, t.capacitance);
   addReal(QX_NAME(QXDMM_ATTR_RANGE_INDUCTANCE), 0.1, t.inductance);

@@ -157,9 +157,9 @@ void tQXGEL::actualMode(tMeasurementInfo* info, ViConstString channel, tStatus2&
         mode = caps.code(modePosition::kMode4WireResistance);
         break;
       default:
-        record(status, kInvalidSetting, __LINE__);
-        mode = 0;
-        break;
+        // The field takes 0 with the error.
+        info->setI32(kMIMode, 0, status);
+        return record(status, kInvalidSetting, __LINE__);
     }
   }
   if (status.isNotFatal()) info->setI32(kMIMode, mode, status);
