@@ -57,7 +57,7 @@ class Deployment : public EngineTest {
     engine->setDataTransferMode(mode, status);
     ASSERT_EQ(status.code, 0);
     qxmrl_test::clearEvents();
-    head.ids.clear();
+    head.clear();
   }
   int32_t build() {
     tStatus2 status;
@@ -109,7 +109,7 @@ TEST_F(Deployment, TheFirstBuildAddsEveryGroupItsModeUsesOnce) {
     for (const qxmrl_test::tEvent& e : qxmrl_test::events()) allocations += e.kind == tEventKind::allocateID;
     EXPECT_EQ(allocations, c.adds.size());
     // The head learns the FIFO, scan-list controller and buffer-stream IDs.
-    EXPECT_EQ(head.ids, (std::vector<std::pair<std::string, uint32_t>>{
+    EXPECT_EQ(head.ids(), (std::vector<std::pair<std::string, uint32_t>>{
                             {"status", idOf("SLC")}, {"data", idOf("FIFO")}, {"stream", idOf("UMS")}}));
     EXPECT_EQ(deploy(), 0);
     tQXGEL::_tPrimitiveSettingsState state = tQXGEL::kSettingsNotDeployed;
@@ -134,7 +134,7 @@ TEST_F(Deployment, RebuildsEnterOnlyWhatChangedAndTheHeadHearsTheIDsEveryTime) {
   const uint32_t ums = idOf("UMS");
   session->setDirty(false);
   qxmrl_test::clearEvents();
-  head.ids.clear();
+  head.clear();
 
   EXPECT_EQ(build(), 0);
   EXPECT_TRUE(entries().empty());
@@ -142,7 +142,7 @@ TEST_F(Deployment, RebuildsEnterOnlyWhatChangedAndTheHeadHearsTheIDsEveryTime) {
   tStatus2 status;
   engine->getPrimitiveSettingsState(state, status);
   EXPECT_EQ(state, tQXGEL::kSettingsDeployed);
-  EXPECT_EQ(head.ids.size(), 3u);
+  EXPECT_EQ(head.ids().size(), 3u);
 
   // Only the rate changed: only the user-mode stream is entered again.
   engine->setEffectiveRate(1234.0, status);
@@ -159,7 +159,7 @@ TEST_F(Deployment, RebuildsEnterOnlyWhatChangedAndTheHeadHearsTheIDsEveryTime) {
   qxmrl_test::clearEvents();
   EXPECT_EQ(build(), 0);
   EXPECT_TRUE(entries().empty());
-  EXPECT_EQ(other.ids, (std::vector<std::pair<std::string, uint32_t>>{{"status", slc}, {"data", fifo}, {"stream", ums}}));
+  EXPECT_EQ(other.ids(), (std::vector<std::pair<std::string, uint32_t>>{{"status", slc}, {"data", fifo}, {"stream", ums}}));
 
   // A changed measurement updates the scan-list controller and the AI
   // control is untouched: its IDs did not change.

@@ -11,6 +11,7 @@
 
 #include "engineSession.h"
 #include "gel/tQXGEL.h"
+#include "qxpalu/standin.h"
 #include "qxmdbg/tStatus2.h"
 #include "shareTree.h"
 #include "streams/iStreamReader.h"
@@ -35,14 +36,21 @@ class tRecordingHead final : public nQXDMM220::iStreamReader {
   void setAcqStatusPrimitiveID(uint32_t id, tStatus2& status) override { note("status", id, status); }
   void setBufferStreamID(uint32_t id, tStatus2& status) override { note("stream", id, status); }
 
-  std::vector<std::pair<std::string, uint32_t>> ids;
+  // What the engine handed over, in order.
+  std::vector<std::pair<std::string, uint32_t>> ids() const {
+    return std::vector<std::pair<std::string, uint32_t>>(_ids.begin(), _ids.end());
+  }
+  void clear() { _ids.clear(); }
+
   int16_t acquisitionState = 0;
   uint32_t available_ = 0;
 
  private:
+  // On malloc: the sweeps refuse platform blocks to the code under test only.
   void note(const char* what, uint32_t id, tStatus2& status) {
-    if (status.isNotFatal()) ids.emplace_back(what, id);
+    if (status.isNotFatal()) _ids.emplace_back(what, id);
   }
+  qxpalu_standin::tVector<std::pair<const char*, uint32_t>> _ids;
 };
 
 // The engine with its runtime bookkeeping readable.

@@ -1,9 +1,9 @@
 #include "testSeam.h"
 
-#include <deque>
 #include <mutex>
 
 #include "gel/familySeam.h"
+#include "qxpalu/standin.h"
 
 namespace geltest {
 
@@ -14,15 +14,22 @@ struct tAnswer {
   ViReal64 value;
 };
 
+// Kept on malloc: the sweeps refuse the platform allocator's blocks to the
+// code under test, not to the test's own records.
+struct tRead {
+  ViAttr attribute;
+  qxpalu_standin::tText channel;
+};
+
 struct tSeam {
   std::mutex mutex;
-  std::deque<tAnswer> answers;
-  std::vector<tTimeRead> reads;
+  qxpalu_standin::tVector<tAnswer> answers;
+  qxpalu_standin::tVector<tRead> reads;
 };
 
 tSeam& seam() {
-  static tSeam s;
-  return s;
+  static tSeam* s = qxpalu_standin::createImmortal<tSeam>();
+  return *s;
 }
 
 }  // namespace
@@ -34,7 +41,9 @@ void scriptTimeRead(ViStatus result, ViReal64 value) {
 
 std::vector<tTimeRead> timeReads() {
   std::lock_guard<std::mutex> lock(seam().mutex);
-  return seam().reads;
+  std::vector<tTimeRead> reads;
+  for (const tRead& r : seam().reads) reads.push_back({r.attribute, std::string(r.channel.c_str())});
+  return reads;
 }
 
 void resetSeam() {
@@ -51,11 +60,11 @@ ViStatus timeAttributeReadCallback(ViSession, ViSession, ViConstString channelNa
                                    ViReal64* value) {
   geltest::tSeam& s = geltest::seam();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.reads.push_back({attributeId, channelName != nullptr ? channelName : ""});
+  s.reads.push_back({attributeId, qxpalu_standin::tText(channelName != nullptr ? channelName : "")});
   geltest::tAnswer answer{0, 0.0};
   if (!s.answers.empty()) {
     answer = s.answers.front();
-    if (s.answers.size() > 1) s.answers.pop_front();
+    if (s.answers.size() > 1) s.answers.erase(s.answers.begin());
   }
   *value = answer.value;
   return answer.result;
