@@ -5,13 +5,13 @@
 #include <deque>
 #include <vector>
 
-#include "EEPROMController/tEEPROMControllerFactory.h"
 #include "gel/familySeam.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"
+#include "qxsld/tEEPROMControllerFactory.h"
 
 namespace qxtest {
 

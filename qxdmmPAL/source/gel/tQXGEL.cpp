@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "driver/tDMMDriverClient.h"
 #include "driverCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
@@ -17,7 +16,8 @@
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/sync.h"
-#include "EEPROMController/tEEPROMControllerFactory.h"
+#include "qxsld/tDMMDriverClient.h"
+#include "qxsld/tEEPROMControllerFactory.h"
 
 namespace nQXDMM220 {
 

@@ -37,10 +37,10 @@
 #include "qxslgen/iScanList.h"
 #include "qxslgen/iScanListGenFactory.h"
 #include "qxstd/String.h"
-#include "tAIControlPrimitiveSettings.h"
-#include "tFIFOPrimitiveSettings.h"
-#include "tScanListControllerPrimitiveSettings.h"
-#include "tTriggerPrimitiveSettings.h"
+#include "qxsld/tAIControlPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tTriggerPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 class tDMMDriverClient;

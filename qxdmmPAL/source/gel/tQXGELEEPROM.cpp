@@ -2,13 +2,13 @@
 // versions and firmware loading.
 #include <cmath>
 
-#include "EEPROMController/tEEPROMControllerFactory.h"
-#include "driver/tV31ADriverClient.h"
 #include "driverCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
+#include "qxsld/tEEPROMControllerFactory.h"
+#include "qxsld/tV31ADriverClient.h"
 
 namespace nQXDMM220 {
 

@@ -1,14 +1,7 @@
 #pragma once
-// The head of a session's measurement pipeline, as the device engine and the
-// family drivers reach it through QXDMM_ATTR_DATA_TRANSFER_STREAM. A head's
-// read fills doubles; the word readers behind it keep the same slot order.
-//
-// Virtual slots, in order: reset, read, getAcqStatus, setDataPrimitiveID,
-// setAcqStatusPrimitiveID, setBufferStreamID, the two destructors. The engine
-// hands over the runtime primitive IDs of the FIFO (slot 3), the scan-list
-// controller (slot 4) and the user-mode buffer input stream (slot 5) while it
-// deploys the primitive settings. Every operation does nothing when the
-// status already holds an error.
+// The head of a measurement pipeline: the object a fetch reads values from and
+// the device engine hands the runtime primitive IDs to. The virtual operations
+// keep this order (slots 0 to 7); both family drivers and the engine rely on it.
 
 #include <cstdint>
 
@@ -18,15 +11,20 @@ namespace nQXDMM220 {
 
 class iStreamReader {
  public:
-  // Prepares for a new acquisition.
+  // Prepares a new acquisition: clears partial points and per-acquisition
+  // state, down the whole pipeline.
   virtual void reset(nQXMDBG100::tStatus2& status) = 0;
-  // Up to `count` values within `timeout` ms; the number written.
+  // Writes at most `count` values (readings or samples) and returns how many
+  // it wrote; `timeout` is the budget in milliseconds.
   virtual uint32_t read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) = 0;
-  // The acquisition state and how much is waiting, in this reader's units.
+  // The device's acquisition state word and how many values wait.
   virtual void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) = 0;
+  // Runtime primitive IDs of the FIFO, the scan-list controller and the
+  // user-mode buffer input stream; nothing on an error status.
   virtual void setDataPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
   virtual void setAcqStatusPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
   virtual void setBufferStreamID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
+  // Destroys the upstream readers and the filter chain the head owns.
   virtual ~iStreamReader() = default;
 };
 

@@ -51,7 +51,7 @@ class ActualValues : public EngineTest {
   }
 };
 
-struct tRow {
+struct tFieldRow {
   const char* name;
   uint32_t product;
   std::function<void(qxtest::tEngineSession&)> configure;
@@ -77,7 +77,7 @@ TEST_F(ActualValues, EachFieldOfTheModelsMeasurements) {
     };
   };
   const tF64 dcv = {-1, 0, -1, 0, -1, 20, 300000, 5.5, 60, 0};
-  const tRow rows[] = {
+  const tFieldRow rows[] = {
       {"PXI-V31A DC volts 10 V", qxtest::kPXIV31A, set(QXDMM_ATTR_RANGE, 10.0), 0,
        {0, 4, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
       {"PXI-V31B DC volts 10 V", qxtest::kPXIV31B, set(QXDMM_ATTR_RANGE, 10.0), 0,
@@ -122,7 +122,7 @@ TEST_F(ActualValues, EachFieldOfTheModelsMeasurements) {
        {44, 6, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 512, 1, 1, 0, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, 512 / (28.8e6 / 16) * 110, 20, 300000, 5.5, 60, 0}},
   };
-  for (const tRow& row : rows) {
+  for (const tFieldRow& row : rows) {
     SCOPED_TRACE(row.name);
     create(row.product);
     row.configure(*session);

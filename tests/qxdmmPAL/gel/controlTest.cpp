@@ -16,10 +16,7 @@
 namespace geltest {
 namespace {
 
-using tMode = nQXSLD110::tFIFOPrimitiveSettings::tTransferMode;
 using tSteps = std::vector<std::string>;
-constexpr tMode kPIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
-constexpr tMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
 constexpr const char* kAI = "nQXSLD110::tAIControlPrimitiveSupervisor";
 
 // What each transition sends with DMA transfers; with programmed I/O only
@@ -71,7 +68,7 @@ class Control : public EngineTest {
   }
 };
 
-struct tRow {
+struct tTransitionRow {
   const char* name;
   tMode mode;
   tQXGEL::_tRuntimeState from;
@@ -81,7 +78,7 @@ struct tRow {
 };
 
 TEST_F(Control, EachCodeTakesTheStepsItsStateNeedsAndUndoesWhatItDidImplicitly) {
-  const tRow rows[] = {
+  const tTransitionRow rows[] = {
       {"start from idle", kDMA, tQXGEL::kRuntimeUnreserved, {tQXGEL::kControlStart},
        tSteps{"apply", "reserve"} + kCommitDMA + kStartDMA, tQXGEL::kRuntimeRunning},
       {"start, stop from idle", kDMA, tQXGEL::kRuntimeUnreserved, {tQXGEL::kControlStart, tQXGEL::kControlStop},
@@ -109,7 +106,7 @@ TEST_F(Control, EachCodeTakesTheStepsItsStateNeedsAndUndoesWhatItDidImplicitly) 
        {tQXGEL::kControlStart, tQXGEL::kControlStop},
        {"apply", "reserve", "op1 AI", "op2 AI", "op3 AI", "op4 AI", "unreserve"}, tQXGEL::kRuntimeUnreserved},
   };
-  for (const tRow& row : rows) {
+  for (const tTransitionRow& row : rows) {
     SCOPED_TRACE(row.name);
     prepare(row.mode);
     reach(row.from);

@@ -18,9 +18,6 @@ namespace geltest {
 namespace {
 
 using qxmrl_test::tEventKind;
-using tMode = nQXSLD110::tFIFOPrimitiveSettings::tTransferMode;
-constexpr tMode kPIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
-constexpr tMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
 
 // The change-list entries since the last clearEvents: "add SLC", "update AI 1".
 std::vector<std::string> entries() {

@@ -21,6 +21,11 @@ namespace geltest {
 using nQXDMM220::tQXGEL;
 using nQXMDBG100::tStatus2;
 
+// The FIFO's two transfer modes.
+using tMode = nQXSLD110::tFIFOPrimitiveSettings::tTransferMode;
+constexpr tMode kPIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
+constexpr tMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
+
 // A pipeline head that records the primitive IDs the engine hands it and
 // answers the acquisition state it is given.
 class tRecordingHead final : public nQXDMM220::iStreamReader {

@@ -8,12 +8,12 @@
 #include "dataRoot.h"
 #include "driverCodes.h"
 #include "engineFixture.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmrl/testing.h"
 #include "qxpalu/testing.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 
 namespace geltest {
 namespace {

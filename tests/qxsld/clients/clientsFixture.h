@@ -12,7 +12,7 @@
 
 #include "calibrationManagerDouble.h"
 #include "dataRoot.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxmrl/testing.h"
@@ -90,6 +90,9 @@ inline tStatus2 errorStatus(int32_t code = -1) {
   status.setCode(code, "test", "test", 1);
   return status;
 }
+
+// The acquisition program's download as the V31A clients log it.
+inline const std::string kAcq = "5000 PXIV31A/acq_code";
 
 // Every test: the devices in the configuration, a fresh framework, the
 // firmware installed, a test clock that moves 1 ms per reading and no

@@ -8,8 +8,8 @@
 
 #include "clientsFixture.h"
 #include "codes.h"
-#include "driver/tV31ADriverClient.h"
-#include "driver/tV31ADriverInitializer.h"
+#include "qxsld/tV31ADriverClient.h"
+#include "qxsld/tV31ADriverInitializer.h"
 #include "qxmhwcf/testing.h"
 
 namespace {
@@ -20,8 +20,6 @@ using nQXSLD110::tV31ADriverInitializer;
 using Strings = std::vector<std::string>;
 
 using V31A = Clients;
-
-const std::string kAcq = "5000 PXIV31A/acq_code";
 
 TEST_F(V31A, TheInitializerSendsTheProgramBetweenTheInitCodesInBothForms) {
   for (const tDevice& device : {kPXIV31A, kPCIV31A, kPXIV31B, kPXIV31C}) {
