@@ -27,9 +27,11 @@ struct tSeam {
   qxpalu_standin::tVector<tRead> reads;
 };
 
+// An ordinary static: nothing reads the seam once the tests end, and a test
+// library that carries it frees it when it is unloaded.
 tSeam& seam() {
-  static tSeam* s = qxpalu_standin::createImmortal<tSeam>();
-  return *s;
+  static tSeam s;
+  return s;
 }
 
 }  // namespace
