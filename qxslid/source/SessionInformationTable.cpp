@@ -38,10 +38,14 @@ uint32_t SessionInformationTable::dataSize() const noexcept {
 void SessionInformationTable::setDataSize(uint32_t size) noexcept {
   void* contents = _segment->address();
   if (contents == nullptr || _segment->size() < kHeaderBytes) return;
-  std::memcpy(contents, &size, sizeof size);
   // Stores before and after a size change must not pass it: a process killed
-  // at any point leaves only valid records inside the size.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // at any point leaves only valid records inside the size. An exchange
+  // orders both sides.
+  if (reinterpret_cast<uintptr_t>(contents) % alignof(uint32_t) == 0) {
+    std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(contents)).exchange(size, std::memory_order_acq_rel);
+  } else {
+    std::memcpy(contents, &size, sizeof size);
+  }
 }
 
 size_t SessionInformationTable::boundedDataSize() const noexcept {

@@ -271,7 +271,8 @@ uint32_t GrowableSharedMemory::sizeWord() const noexcept {
 }
 
 void GrowableSharedMemory::setSizeWord(uint32_t capacity) noexcept {
-  std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(_sizeFile.address)).store(capacity, std::memory_order_seq_cst);
+  // Ordered after the copy into the new file and before the old one goes.
+  std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(_sizeFile.address)).exchange(capacity, std::memory_order_acq_rel);
 }
 
 bool GrowableSharedMemory::contentsName(uint32_t capacity, qxhtl::String& out, qxerr::Status& status) const noexcept {
@@ -366,7 +367,6 @@ void GrowableSharedMemory::ensureSize(size_t bytes, qxerr::Status& status) noexc
   if (_contents.address != nullptr) std::memcpy(grown.address, _contents.address, _contents.length);
   // The copy is complete before the size word names the new file: a process
   // killed in between leaves the old file in charge.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   setSizeWord(capacity);
 
   const auto outgrown = static_cast<uint32_t>(_contents.length);

@@ -154,18 +154,24 @@ void stdpathTable::relocate(tStdpathDuplicates duplicates, qxrt::tStdpathRelocat
   if (library != nullptr) dynlibClose(library);
 }
 
+int stdpathTable::askRelocation(tGetRelocatedDir relocated, const char* key, char* buffer,
+                                tStdpathDuplicates duplicates) noexcept {
+  std::memset(buffer, 0, kRelocationBufferSize);
+  int result = relocated(key, buffer, kRelocationBufferSize);
+  if (result > 0) {
+    // The library is trusted with the size, not with the terminator.
+    buffer[kRelocationBufferSize - 1] = '\0';
+    setCurrent(key, buffer, duplicates, _loadStatus);
+  }
+  return result;
+}
+
 void stdpathTable::relocateWithSharedBuffer(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept {
   auto* buffer = static_cast<char*>(memAllocate(kRelocationBufferSize));
   if (buffer == nullptr) reportAllocatorMemoryFull(_loadStatus);
   for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
     if (buffer == nullptr || _loadStatus.isError()) break;
-    std::memset(buffer, 0, kRelocationBufferSize);
-    int result = relocated(builtin.key, buffer, kRelocationBufferSize);
-    if (result > 0) {
-      // The library is trusted with the size, not with the terminator.
-      buffer[kRelocationBufferSize - 1] = '\0';
-      setCurrent(builtin.key, buffer, duplicates, _loadStatus);
-    } else if (result < 0) {
+    if (askRelocation(relocated, builtin.key, buffer, duplicates) < 0) {
       _loadStatus.setError(qxrt::kResourceNotFound, kRelocationFailed, nullptr);
     }
   }
@@ -178,12 +184,7 @@ void stdpathTable::relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpa
     if (fixed.isError() || _loadStatus.isError()) break;
     auto* buffer = static_cast<char*>(allocateWithStatus(kRelocationBufferSize, fixed));
     if (buffer == nullptr) break;
-    std::memset(buffer, 0, kRelocationBufferSize);
-    int result = relocated(builtin.key, buffer, kRelocationBufferSize);
-    if (result > 0) {
-      buffer[kRelocationBufferSize - 1] = '\0';
-      setCurrent(builtin.key, buffer, duplicates, _loadStatus);
-    } else if (result < 0) {
+    if (askRelocation(relocated, builtin.key, buffer, duplicates) < 0) {
       fixed.setCode(qxrt::kResourceNotFound, qxrt::kComponent, kRelocationUnit, kRelocationFailedLine);
     }
     memFree(buffer);

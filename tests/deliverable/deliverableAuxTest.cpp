@@ -8,14 +8,14 @@
 
 namespace {
 
-using LookupFn = int32_t (*)(uint32_t);
-using DetailFn = int (*)(uint32_t, char*, size_t);
+using AuxLookupFn = int32_t (*)(uint32_t);
+using AuxDetailFn = int (*)(uint32_t, char*, size_t);
 
 TEST(DeliverableAux, ItsErrorPathRecordsTheFailureForSessionZero) {
   void* handle = dlopen(PROBEAUX_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
-  auto lookup = reinterpret_cast<LookupFn>(dlsym(handle, "qxprobeaux_lookup"));
-  auto detail = reinterpret_cast<DetailFn>(dlsym(handle, "qxprobeaux_lookupDetail"));
+  auto lookup = reinterpret_cast<AuxLookupFn>(dlsym(handle, "qxprobeaux_lookup"));
+  auto detail = reinterpret_cast<AuxDetailFn>(dlsym(handle, "qxprobeaux_lookupDetail"));
   ASSERT_NE(lookup, nullptr);
   ASSERT_NE(detail, nullptr);
 

@@ -21,7 +21,7 @@ namespace {
 
 using tSessionPtr = qxhtl::SharedPtr<impexp_auxTemplate::ImportExportSessionBase>;
 
-constexpr int32_t kFailure = static_cast<int32_t>(0xBFFA4011u);
+using qxtest::kAuxFailure;
 
 class Allocation : public ::testing::Test {
  protected:
@@ -85,7 +85,7 @@ TEST_F(Allocation, TheEpilogueAlwaysRecordsAndLeaksNothing) {
       int32_t code = 0;
       const int64_t liveBefore = qxtest::countdown::liveBlocks();
       try {
-        atat::raise(kFailure, "errors::someFailure", {"includes/unit", 7});
+        atat::raise(kAuxFailure, "errors::someFailure", {"includes/unit", 7});
       } catch (...) {
         qxtest::countdown::arm(k, andLater);
         code = reportExportFailure(status, wrapper);
@@ -93,10 +93,10 @@ TEST_F(Allocation, TheEpilogueAlwaysRecordsAndLeaksNothing) {
       }
       const bool refused = qxtest::countdown::refusedSinceArmed() != 0;
       EXPECT_EQ(qxtest::countdown::liveBlocks(), liveBefore);
-      EXPECT_EQ(code, kFailure);
+      EXPECT_EQ(code, kAuxFailure);
       std::vector<qxtest::fakeIvi::tErrorInfo> info = qxtest::fakeIvi::errorInfoCalls();
       ASSERT_EQ(info.size(), 1u);
-      EXPECT_EQ(info[0].primary, kFailure);
+      EXPECT_EQ(info[0].primary, kAuxFailure);
       EXPECT_TRUE(info[0].withText);
       if (!refused || ::testing::Test::HasFailure()) break;
     }
@@ -112,11 +112,11 @@ TEST_F(Allocation, AStatusThatCannotHoldADetailStillTakesTheCode) {
     qxerr::Status status(refuseToGrow);
     try {
       if (kind == 0) throw std::bad_alloc();
-      atat::raise(kFailure, "errors::someFailure", {"includes/unit", 7});
+      atat::raise(kAuxFailure, "errors::someFailure", {"includes/unit", 7});
     } catch (...) {
       translateException(status);
     }
-    EXPECT_EQ(status.code, kind == 0 ? kOutOfMemoryError : kFailure);
+    EXPECT_EQ(status.code, kind == 0 ? kOutOfMemoryError : kAuxFailure);
     EXPECT_EQ(status.detail, nullptr);
   }
 }

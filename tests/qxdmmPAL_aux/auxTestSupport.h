@@ -8,6 +8,9 @@
 
 namespace qxtest {
 
+// The failure the tests raise: a driver-range error with a text of its own.
+inline constexpr int32_t kAuxFailure = static_cast<int32_t>(0xBFFA4011u);
+
 // A translator wrapper whose text and outcome a test sets; it keeps what it
 // was asked.
 class tScriptedMxl : public mwivi::MxlWrapper {

@@ -14,8 +14,8 @@ namespace {
 
 using qxtest::tScriptedMxl;
 
-constexpr ViSession kSession = 31;
-constexpr int32_t kFailure = static_cast<int32_t>(0xBFFA4011u);
+constexpr ViSession kEpilogueSession = 31;
+using qxtest::kAuxFailure;
 
 class Epilogue : public ::testing::Test {
  protected:
@@ -25,9 +25,9 @@ class Epilogue : public ::testing::Test {
   // An export's frame: the body throws, the handler reports.
   int32_t report(tScriptedMxl& mxl, int32_t language = 2, uint32_t extra = kExportReportFlags) {
     qxerr::Status status;
-    mwivi::IviWrapper wrapper(kSession);
+    mwivi::IviWrapper wrapper(kEpilogueSession);
     try {
-      atat::raise(kFailure, "errors::someFailure", {"includes/unit", 7});
+      atat::raise(kAuxFailure, "errors::someFailure", {"includes/unit", 7});
     } catch (...) {
       return reportExceptionToIvi(status, wrapper, mxl, language, extra);
     }
@@ -43,15 +43,15 @@ class Epilogue : public ::testing::Test {
 
 TEST_F(Epilogue, RecordsTheCodeAndTheTextAndReturnsTheCode) {
   tScriptedMxl mxl("the message");
-  EXPECT_EQ(report(mxl), kFailure);
-  EXPECT_EQ(mxl.seenCode, kFailure);
+  EXPECT_EQ(report(mxl), kAuxFailure);
+  EXPECT_EQ(mxl.seenCode, kAuxFailure);
   EXPECT_EQ(mxl.seenLanguage, 2);
   // The caller's extra flags with the dynamic description and nested errors.
   EXPECT_EQ(mxl.seenFlags, 0x4000000Au);
   qxtest::fakeIvi::tErrorInfo info = recorded();
-  EXPECT_EQ(info.session, kSession);
+  EXPECT_EQ(info.session, kEpilogueSession);
   EXPECT_EQ(info.overwrite, VI_FALSE);
-  EXPECT_EQ(info.primary, kFailure);
+  EXPECT_EQ(info.primary, kAuxFailure);
   EXPECT_EQ(info.secondary, 0);
   EXPECT_TRUE(info.withText);
   EXPECT_EQ(info.text, "the message");
@@ -79,7 +79,7 @@ TEST_F(Epilogue, AFailedOrThrowingTranslationGivesTheFixedMessage) {
   for (auto outcome : {tScriptedMxl::tOutcome::kFailure, tScriptedMxl::tOutcome::kThrow}) {
     qxtest::fakeIvi::reset();
     tScriptedMxl mxl("partial text", outcome);
-    EXPECT_EQ(report(mxl), kFailure);
+    EXPECT_EQ(report(mxl), kAuxFailure);
     EXPECT_EQ(recorded().text, "Could not retrieve error description.");
   }
 }
@@ -87,7 +87,7 @@ TEST_F(Epilogue, AFailedOrThrowingTranslationGivesTheFixedMessage) {
 TEST_F(Epilogue, AFailingRecordIsIgnored) {
   qxtest::fakeIvi::setResult("Ivi_SetErrorInfo", static_cast<int32_t>(0xBFFA0011u));
   tScriptedMxl mxl("text");
-  EXPECT_EQ(report(mxl), kFailure);
+  EXPECT_EQ(report(mxl), kAuxFailure);
   EXPECT_EQ(qxtest::fakeIvi::errorInfoCalls().size(), 1u);
 }
 
@@ -112,11 +112,11 @@ TEST_F(Epilogue, TheExportFormUsesTheAccessorsLanguageAndTheExportFlags) {
 // search path: the translation fails, and the fixed message is recorded.
 TEST_F(Epilogue, WithoutTheManagerTheLibrarysTranslationGivesTheFixedMessage) {
   qxerr::Status status;
-  mwivi::IviWrapper wrapper(kSession);
+  mwivi::IviWrapper wrapper(kEpilogueSession);
   try {
-    atat::raise(kFailure, "errors::someFailure", {"includes/unit", 7});
+    atat::raise(kAuxFailure, "errors::someFailure", {"includes/unit", 7});
   } catch (...) {
-    EXPECT_EQ(reportExportFailure(status, wrapper), kFailure);
+    EXPECT_EQ(reportExportFailure(status, wrapper), kAuxFailure);
   }
   EXPECT_EQ(recorded().text, "Could not retrieve error description.");
 }

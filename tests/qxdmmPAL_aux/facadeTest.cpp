@@ -77,7 +77,7 @@ const std::vector<tOperation>& operations() {
   return table;
 }
 
-constexpr ViSession kSession = 77;
+constexpr ViSession kFacadeSession = 77;
 constexpr ViStatus kWarning = 0x3FFA0005;
 constexpr ViStatus kError = static_cast<ViStatus>(0xBFFA0011);
 
@@ -125,11 +125,11 @@ TEST_F(Facade, EveryOperationTestsRecordsOrPassesTheEnginesResult) {
         SCOPED_TRACE("engine result " + std::to_string(rc) + ", noThrow " + std::to_string(noThrow));
         qxtest::fakeIvi::reset();
         qxtest::fakeIvi::setResult(op.name, rc);
-        const int64_t engine = op.callEngine(kSession);
+        const int64_t engine = op.callEngine(kFacadeSession);
         qxtest::fakeIvi::reset();
         qxtest::fakeIvi::setResult(op.name, rc);
 
-        IviWrapper facade(kSession);
+        IviWrapper facade(kFacadeSession);
         int64_t result = 0;
         std::string thrown;
         try {
@@ -147,7 +147,7 @@ TEST_F(Facade, EveryOperationTestsRecordsOrPassesTheEnginesResult) {
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0].name, op.name);
         EXPECT_EQ(calls[0].withSession, op.withSession);
-        EXPECT_EQ(calls[0].session, op.withSession ? kSession : 0u);
+        EXPECT_EQ(calls[0].session, op.withSession ? kFacadeSession : 0u);
 
         // What the facade itself recorded: calls of Ivi_SetErrorInfo after the operation's own.
         std::vector<qxtest::fakeIvi::tErrorInfo> info = qxtest::fakeIvi::errorInfoCalls();
@@ -165,7 +165,7 @@ TEST_F(Facade, EveryOperationTestsRecordsOrPassesTheEnginesResult) {
         }
         if (tested && rc > 0 && op.kind == kIviStatusTesting) {
           ASSERT_EQ(info.size(), 1u);
-          EXPECT_EQ(info[0].session, kSession);
+          EXPECT_EQ(info[0].session, kFacadeSession);
           EXPECT_EQ(info[0].overwrite, VI_FALSE);
           EXPECT_EQ(info[0].primary, rc);
           EXPECT_EQ(info[0].secondary, 0);

@@ -48,13 +48,6 @@ int existing(const std::vector<std::string>& paths) {
   return count;
 }
 
-// Threads of this process.
-int threads() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
-
 // Threads of this process that carry the watchers' name.
 int namedThreads() {
   int count = 0;
@@ -131,14 +124,12 @@ TEST(AutoCloseNames, TheChannelNamesCarryTheSignedLow32Bits) {
 
 TEST(AutoCloseManager, TheOwnersOwnCloseStopsTheWatcherWithoutClosing) {
   tAutoCloseFixture f("AcOwner");
-  const int before = threads();
   const int named = namedThreads();
   qxerr::Status status;
   const tSessionKey key = f.key(11);
   f.stack.autoClose->startWatcher(key, status);
   ASSERT_EQ(status.code, 0);
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 1u);
-  EXPECT_EQ(threads(), before + 1);
   EXPECT_EQ(awaitNamedThreads(named + 1), named + 1);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 4);
   {
@@ -147,7 +138,8 @@ TEST(AutoCloseManager, TheOwnersOwnCloseStopsTheWatcherWithoutClosing) {
   }
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 0u);
-  EXPECT_EQ(threads(), before);
+  // Joined: the thread has gone.
+  EXPECT_EQ(namedThreads(), named);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 0);
   EXPECT_EQ(gWatcherCloses.count, 0);
   // Nothing left to stop.
@@ -215,17 +207,17 @@ TEST(AutoCloseManager, WithoutACloseFunctionNothingStartsOrCloses) {
 // joined first, so a key never has two threads.
 TEST(AutoCloseManager, AReusedHandleKeepsOneThread) {
   tAutoCloseFixture f("AcReused");
-  const int before = threads();
+  const int named = namedThreads();
   qxerr::Status status;
   const tSessionKey key = f.key(15);
   f.stack.autoClose->startWatcher(key, status);
   f.stack.autoClose->startWatcher(key, status);
   ASSERT_EQ(status.code, 0);
   EXPECT_EQ(f.stack.autoClose->watcherCount(), 1u);
-  EXPECT_EQ(threads(), before + 1);
+  EXPECT_EQ(awaitNamedThreads(named + 1), named + 1);
   EXPECT_EQ(existing(channelObjects(f.name, key)), 4);
   f.stack.autoClose->stopWatcher(key, status);
-  EXPECT_EQ(threads(), before);
+  EXPECT_EQ(namedThreads(), named);
   EXPECT_EQ(gWatcherCloses.count, 0);
 }
 
@@ -233,7 +225,7 @@ TEST(AutoCloseManager, AReusedHandleKeepsOneThread) {
 // the watcher asleep: the owner's close and teardown still finish.
 TEST(AutoCloseManager, ARequesterKilledBeforeItsPostLeavesNoHang) {
   qxtest::tWatchdog watchdog;
-  const int before = threads();
+  const int named = namedThreads();
   tSessionKey key{};
   std::string base;
   {
@@ -257,7 +249,7 @@ TEST(AutoCloseManager, ARequesterKilledBeforeItsPostLeavesNoHang) {
     f.stack.autoClose->stopWatcher(key, status);
     EXPECT_EQ(status.code, 0);
   }
-  EXPECT_EQ(threads(), before);
+  EXPECT_EQ(namedThreads(), named);
   EXPECT_EQ(gWatcherCloses.count, 0);
   EXPECT_EQ(existing(channelObjects(base, key)), 0);
 }

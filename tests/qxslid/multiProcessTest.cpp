@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,7 +37,7 @@ const nQXORB100::tGUID kSharedDevice = [] {
 
 // The manager of this process's stack, for the close function.
 qxtest::tTableStack* gStack = nullptr;
-int gProcessCloses = 0;
+std::atomic<int> gProcessCloses{0};
 
 // Closes as the plug-in does: removes the session's record of this process.
 long removingClose(unsigned long session) {
@@ -136,7 +137,7 @@ TEST(MultiProcess, AnotherProcessesSessionIsClosedThroughItsWatcher) {
     if (!registerHere(own, 40, qxslid::kAutoCloseFromAnyProcess, 1, status)) return 1;
     registered.send();
     if (!done.receive(qxtest::kChildTimeoutMs)) return 2;
-    closes.sendValue(gProcessCloses);
+    closes.sendValue(gProcessCloses.load());
     return 0;
   });
   ASSERT_TRUE(registered.receive());

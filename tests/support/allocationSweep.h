@@ -60,7 +60,8 @@ struct tAllocationControl {
 void useAllocationControl(const tAllocationControl& control) noexcept;
 
 // The same controls for single steps: refuse the nth allocation from now
-// (and every later one), stop refusing, and the allocator's counts.
+// (and every later one), stop refusing, and the driven allocator's counts
+// (liveBlocks: blocks allocated and not yet freed).
 void failAllocation(uint64_t nth, bool andLater = false);
 void disarmAllocationFailure();
 int64_t liveBlocks();

@@ -56,26 +56,20 @@ class tReadersWriterLock {
   tSemaphore _semaphore;
 };
 
-class tReaderHold {
+// One side of a readers/writer lock for the length of a scope.
+template <void (tReadersWriterLock::*Acquire)() noexcept, void (tReadersWriterLock::*Release)() noexcept>
+class tLockSideHold {
  public:
-  explicit tReaderHold(tReadersWriterLock& lock) noexcept : _lock(lock) { _lock.acquireReader(); }
-  ~tReaderHold() { _lock.releaseReader(); }
-  tReaderHold(const tReaderHold&) = delete;
-  tReaderHold& operator=(const tReaderHold&) = delete;
+  explicit tLockSideHold(tReadersWriterLock& lock) noexcept : _lock(lock) { (_lock.*Acquire)(); }
+  ~tLockSideHold() { (_lock.*Release)(); }
+  tLockSideHold(const tLockSideHold&) = delete;
+  tLockSideHold& operator=(const tLockSideHold&) = delete;
 
  private:
   tReadersWriterLock& _lock;
 };
 
-class tWriterHold {
- public:
-  explicit tWriterHold(tReadersWriterLock& lock) noexcept : _lock(lock) { _lock.acquireWriter(); }
-  ~tWriterHold() { _lock.releaseWriter(); }
-  tWriterHold(const tWriterHold&) = delete;
-  tWriterHold& operator=(const tWriterHold&) = delete;
-
- private:
-  tReadersWriterLock& _lock;
-};
+using tReaderHold = tLockSideHold<&tReadersWriterLock::acquireReader, &tReadersWriterLock::releaseReader>;
+using tWriterHold = tLockSideHold<&tReadersWriterLock::acquireWriter, &tReadersWriterLock::releaseWriter>;
 
 }  // namespace mwivi

@@ -76,6 +76,9 @@ class stdpathTable {
  private:
   stdpathEntry* findEntry(const char* key) noexcept;
   using tGetRelocatedDir = int (*)(const char* key, char* buffer, int size);
+  // Asks the library for `key` into `buffer`; a positive answer becomes the
+  // key's current value. Returns the answer.
+  int askRelocation(tGetRelocatedDir relocated, const char* key, char* buffer, tStdpathDuplicates duplicates) noexcept;
   void relocateWithSharedBuffer(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept;
   void relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept;
   bool grow(size_t needed, qxerr::Status& status) noexcept;
