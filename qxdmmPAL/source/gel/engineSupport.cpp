@@ -8,41 +8,36 @@ namespace {
 
 constexpr ViInt32 kStringBufferSize = 256;
 
+// One typed read: the value, or the preset when the read fails.
+template <class Value, class Getter>
+Value readTyped(Getter getter, ViSession vi, ViConstString channel, ViAttr id, Value preset, tStatus2& status,
+                int line) noexcept {
+  Value value = preset;
+  if (status.isFatal()) return value;
+  ViStatus result = getter(vi, channel, id, 0, &value);
+  record(status, result, line);
+  return result < 0 ? preset : value;
+}
+
 }  // namespace
 
 ViInt32 readInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 preset, tStatus2& status,
                   int line) noexcept {
-  ViInt32 value = preset;
-  if (status.isFatal()) return value;
-  ViStatus result = Ivi_GetAttributeViInt32(vi, channel, id, 0, &value);
-  record(status, result, line);
-  return result < 0 ? preset : value;
+  return readTyped(Ivi_GetAttributeViInt32, vi, channel, id, preset, status, line);
 }
 
 ViReal64 readReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 preset, tStatus2& status,
                     int line) noexcept {
-  ViReal64 value = preset;
-  if (status.isFatal()) return value;
-  ViStatus result = Ivi_GetAttributeViReal64(vi, channel, id, 0, &value);
-  record(status, result, line);
-  return result < 0 ? preset : value;
+  return readTyped(Ivi_GetAttributeViReal64, vi, channel, id, preset, status, line);
 }
 
 ViBoolean readBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean preset, tStatus2& status,
                       int line) noexcept {
-  ViBoolean value = preset;
-  if (status.isFatal()) return value;
-  ViStatus result = Ivi_GetAttributeViBoolean(vi, channel, id, 0, &value);
-  record(status, result, line);
-  return result < 0 ? preset : value;
+  return readTyped(Ivi_GetAttributeViBoolean, vi, channel, id, preset, status, line);
 }
 
 ViAddr readAddr(ViSession vi, ViConstString channel, ViAttr id, tStatus2& status, int line) noexcept {
-  ViAddr value = nullptr;
-  if (status.isFatal()) return nullptr;
-  ViStatus result = Ivi_GetAttributeViAddr(vi, channel, id, 0, &value);
-  record(status, result, line);
-  return result < 0 ? nullptr : value;
+  return readTyped(Ivi_GetAttributeViAddr, vi, channel, id, ViAddr{nullptr}, status, line);
 }
 
 void readString(ViSession vi, ViConstString channel, ViAttr id, qxstd::string& text, tStatus2& status,
