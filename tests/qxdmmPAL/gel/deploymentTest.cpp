@@ -122,6 +122,20 @@ TEST_F(Deployment, TheFirstBuildAddsEveryGroupItsModeUsesOnce) {
   }
 }
 
+TEST_F(Deployment, AGroupWhoseEntryFailedIsEnteredAgainByTheNextBuild) {
+  prepare(qxtest::kPXIV31A, kPIO);
+  // The first add (the scan-list controller's) is refused: the group is
+  // neither added nor clean, so the next build adds it rather than updating a
+  // primitive the change list never held.
+  qxmrl_test::failCall(qxmrl_test::tCall::changeListAdd, -4711);
+  EXPECT_EQ(build(), -4711);
+  EXPECT_EQ(entries(), std::vector<std::string>{"add SLC env2"});
+  qxmrl_test::clearEvents();
+  EXPECT_EQ(build(), 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"add SLC env2", "add FIFO env2", "add KMS env2", "add UMS env1",
+                                                 "add TRIG env2", "add AI env2"}));
+}
+
 TEST_F(Deployment, RebuildsEnterOnlyWhatChangedAndTheHeadHearsTheIDsEveryTime) {
   prepare(qxtest::kPXIV31A, kDMA);
   ASSERT_EQ(build(), 0);
