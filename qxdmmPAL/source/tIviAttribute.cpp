@@ -2,27 +2,12 @@
 
 #include <cstring>
 
+#include "iviResult.h"
 #include "qxrt/codes.h"
 
 namespace {
 
-// A negative result ends the operation; the first warning is kept.
-class tResult {
- public:
-  // False when `r` ends the operation.
-  bool take(ViStatus r) noexcept {
-    if (r < 0) {
-      _code = r;
-      return false;
-    }
-    if (_code == 0) _code = r;
-    return true;
-  }
-  ViStatus code() const noexcept { return _code; }
-
- private:
-  ViStatus _code = 0;
-};
+using tResult = qxdmm::tIviResult;
 
 }  // namespace
 
