@@ -2,7 +2,7 @@
 
 #include "iviResult.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 ViInt32 tCallbackInstall::kind() const noexcept {
   switch (shape) {
@@ -65,4 +65,4 @@ ViStatus runTableSteps(ViSession session, std::span<const tTableStep> steps) noe
   return result.code();
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

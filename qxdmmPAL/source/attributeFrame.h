@@ -15,7 +15,7 @@ namespace nQXDMMCAPS000 {
 struct tDMMCaps;
 }
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // How an attribute is held: added to the session directly, or through the
 // session's attribute-state table as a plain or a dependent object.
@@ -211,4 +211,4 @@ struct tAttributeSet {
 // The row of an id, null when the set has none.
 const tAttributeRow* findRow(const tAttributeSet& set, ViAttr id) noexcept;
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -5,7 +5,7 @@
 
 #include "qxivi/types.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 class tIviResult {
  public:
@@ -24,4 +24,4 @@ class tIviResult {
   ViStatus _code = 0;
 };
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

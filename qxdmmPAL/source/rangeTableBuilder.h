@@ -12,7 +12,7 @@
 
 #include "qxivi/valueTables.h"
 
-namespace qxdmm::tables {
+namespace nQXDMM220::tables {
 
 using tEntry = IviRangeTableEntry;
 template <size_t N>
@@ -87,9 +87,9 @@ constexpr size_t rowCount(const tEntries<N>&) {
   return N - 1;
 }
 
-}  // namespace qxdmm::tables
+}  // namespace nQXDMM220::tables
 
 #define QX_RANGE_TABLE(name, kind, ...)                                                                        \
-  constexpr auto name##Rows = ::qxdmm::tables::table(__VA_ARGS__);                                            \
-  constinit IviRangeTable name = {kind, ::qxdmm::tables::hasLimits(kind), ::qxdmm::tables::hasLimits(kind), \
+  constexpr auto name##Rows = ::nQXDMM220::tables::table(__VA_ARGS__);                                            \
+  constinit IviRangeTable name = {kind, ::nQXDMM220::tables::hasLimits(kind), ::nQXDMM220::tables::hasLimits(kind), \
                                   name##Rows.data()}

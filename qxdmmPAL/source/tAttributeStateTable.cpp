@@ -2,9 +2,11 @@
 
 #include <cstddef>
 
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
+
+namespace nQXDMM220 {
 
 struct tAttributeStateTable::tMapEntry {
   rbNode link;
@@ -167,3 +169,5 @@ ViStatus getAttributeStateTable(ViSession session, tAttributeStateTable** table)
   *table = static_cast<tAttributeStateTable*>(address);
   return r > 0 ? VI_SUCCESS : r;
 }
+
+}  // namespace nQXDMM220

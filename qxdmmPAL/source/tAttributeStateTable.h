@@ -18,6 +18,8 @@
 #include "qxslgen/tGrowableArray.h"
 #include "tIviAttribute.h"
 
+namespace nQXDMM220 {
+
 class tAttributeStateTable {
  public:
   tAttributeStateTable() noexcept;
@@ -72,3 +74,5 @@ class tAttributeStateTable {
 // A null `table` is recorded in the session and gives 0xBFFA000F; positive
 // IVI results give 0.
 ViStatus getAttributeStateTable(ViSession session, tAttributeStateTable** table);
+
+}  // namespace nQXDMM220

@@ -9,6 +9,8 @@
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 
+namespace nQXDMM220 {
+
 namespace {
 
 constexpr const char* kSource = "source/tIVIRestoreState";
@@ -223,7 +225,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
     default:
       // ViInt64 and the rest cannot be kept; the save order still holds the key.
       eraseEntry(entry);
-      fold(status, qxdmm::kErrorUnknownSelection, __LINE__);
+      fold(status, kInvalidSetting, __LINE__);
       return;
   }
 }
@@ -236,7 +238,7 @@ void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel
   eraseOrderNodes(view);
   tEntry* entry = findEntry(view);
   if (entry == nullptr) {
-    fold(status, qxdmm::kErrorUnknownSelection, __LINE__);
+    fold(status, kInvalidSetting, __LINE__);
     return;
   }
   constexpr ViInt32 kRestoreFlags = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
@@ -260,7 +262,7 @@ void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel
       fold(status, Ivi_SetAttributeViBoolean(session, channel, id, kRestoreFlags, entry->value.boolean), __LINE__);
       break;
     default:
-      fold(status, qxdmm::kErrorUnknownSelection, __LINE__);
+      fold(status, kInvalidSetting, __LINE__);
       break;
   }
   eraseEntry(entry);
@@ -316,3 +318,5 @@ void tIVIRestoreState::saveAttributes(ViSession session, ViConstString channel, 
   if (ids == nullptr) return;
   for (const ViInt32* id = ids; *id != -1 && status.isNotFatal(); ++id) saveAttribute(session, channel, *id, status);
 }
+
+}  // namespace nQXDMM220

@@ -21,6 +21,8 @@
 #include "qxjson/rbTree.h"
 #include "qxmdbg/tStatus2.h"
 
+namespace nQXDMM220 {
+
 class tIVIRestoreState {
  public:
   tIVIRestoreState(int32_t restoreInReverse, int32_t restoreOnDestruction) noexcept;
@@ -65,3 +67,5 @@ class tIVIRestoreState {
   uint8_t _orderAllocationFailed = 0;
   mutable ilist _order;
 };
+
+}  // namespace nQXDMM220

@@ -5,9 +5,11 @@
 #include "iviResult.h"
 #include "qxrt/codes.h"
 
+namespace nQXDMM220 {
+
 namespace {
 
-using tResult = qxdmm::tIviResult;
+using tResult = tIviResult;
 
 }  // namespace
 
@@ -333,3 +335,5 @@ ViStatus tIviDependentAttribute<Base>::clearSavedValues() {
 
 template class tIviDependentAttribute<tIviInt32Attribute>;
 template class tIviDependentAttribute<tIviReal64Attribute>;
+
+}  // namespace nQXDMM220

@@ -18,6 +18,8 @@
 #include "qxivi/engine.h"
 #include "qxslgen/tGrowableArray.h"
 
+namespace nQXDMM220 {
+
 // Called after a reset of one channel.
 using tPostResetCallback = ViStatus (*)(ViSession session, ViConstString channel, ViAttr id);
 
@@ -207,3 +209,5 @@ class tIviDependentAttribute : public Base {
 
 using tIviDependentInt32Attribute = tIviDependentAttribute<tIviInt32Attribute>;
 using tIviDependentReal64Attribute = tIviDependentAttribute<tIviReal64Attribute>;
+
+}  // namespace nQXDMM220

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "driverCodes.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -13,7 +13,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
@@ -138,7 +138,7 @@ void terminalNameFromValue(qxstd::string& name, ViSession session, ViInt32 value
   ViAddr address = nullptr;
   const ViStatus read = Ivi_GetAttributeViAddr(session, "", QXDMM_ATTR_CAPS_PTR, 0, &address);
   status.setCode(read, qxrt::kComponent, kSource, __LINE__);
-  if (status.isNotFatal() && address == nullptr) status.setCode(kErrorMissingObject, qxrt::kComponent, kSource, __LINE__);
+  if (status.isNotFatal() && address == nullptr) status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
   if (status.isFatal()) {
     assignName(name, kError, status, __LINE__);
     return;
@@ -159,7 +159,7 @@ void terminalNameFromValue(qxstd::string& name, ViSession session, ViInt32 value
       table = &kPxiTerminalTable;
       break;
     default:
-      status.setCode(kErrorUnknownSelection, qxrt::kComponent, kSource, __LINE__);
+      status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
       assignName(name, kError, status, __LINE__);
       return;
   }
@@ -187,4 +187,4 @@ int32_t caselessEquals(const char* first, const char* second) noexcept {
   return utf8CaseInsensitiveCompare(first, first + std::strlen(first), second, second + std::strlen(second));
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

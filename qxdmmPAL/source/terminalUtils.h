@@ -12,7 +12,7 @@
 #include "qxmdbg/tStatus2.h"
 #include "qxstd/String.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 struct tTerminalRow {
   char name[16];
@@ -49,4 +49,4 @@ ViInt32 terminalValueFromName(const char* text) noexcept;
 // otherwise. A null text counts as "".
 int32_t caselessEquals(const char* first, const char* second) noexcept;
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

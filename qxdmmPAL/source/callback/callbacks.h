@@ -11,7 +11,7 @@
 
 #include "qxivi/engine.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // Dirty flags the device engine reads before a commit; set on the written
 // attribute's channel.
@@ -83,4 +83,4 @@ struct tCoefficientRow {
 extern const tCoefficientRow kRtdCoefficients[7];
 extern const tCoefficientRow kThermistorCoefficients[4];
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -1,9 +1,9 @@
 // Callbacks that only mark what a change invalidates.
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
 #include "iviResult.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
@@ -69,4 +69,4 @@ ViStatus measurementConfigDirtyWriteCallback(ViSession vi, ViSession, ViConstStr
 
 ViStatus ignoreWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64) { return VI_SUCCESS; }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -1,10 +1,10 @@
 // Callbacks of single settings: function coercion, settle time, simulation.
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
 #include "driverCodes.h"
 #include "iviResult.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
@@ -32,8 +32,8 @@ ViStatus simulateCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViBo
   ViBoolean initial = VI_FALSE;
   const ViStatus r = Ivi_GetAttributeViBoolean(vi, channel, QXDMM_ATTR_INITIAL_SIMULATION_STATE, 0, &initial);
   if (r < 0) return r;
-  if (initial != VI_FALSE && value == VI_FALSE) return kErrorCannotLeaveSimulation;
+  if (initial != VI_FALSE && value == VI_FALSE) return kCannotLeaveSimulation;
   return r;
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

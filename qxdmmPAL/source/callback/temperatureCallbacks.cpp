@@ -1,9 +1,9 @@
 // Standard temperature-sensor coefficients.
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
 #include "driverCodes.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // clang-format off
 //                                            type  name        alpha     A          B            C
@@ -55,7 +55,7 @@ ViStatus rtdThermistorCoefficientReadCallback(ViSession vi, ViSession, ViConstSt
   for (const tCoefficientAttribute& a : kCoefficientAttributes) {
     if (a.id == id) attribute = &a;
   }
-  if (attribute == nullptr) return kErrorUnknownSelection;
+  if (attribute == nullptr) return kInvalidSetting;
   ViInt32 type = 0;
   const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, attribute->typeAttribute, 0, &type);
   if (r < 0) return r;
@@ -75,7 +75,7 @@ ViStatus rtdThermistorCoefficientReadCallback(ViSession vi, ViSession, ViConstSt
     }
     return r;
   }
-  return kErrorUnknownSelection;
+  return kInvalidSetting;
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

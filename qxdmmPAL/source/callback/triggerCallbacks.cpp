@@ -1,5 +1,5 @@
 // Trigger values over their type and terminal-text attributes.
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
 #include "driverCodes.h"
 #include "iviResult.h"
@@ -7,7 +7,7 @@
 #include "qxstd/String.h"
 #include "terminalUtils.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
@@ -56,7 +56,7 @@ ViStatus readTerminalValue(ViSession vi, ViConstString channel, ViAttr text, ViI
 
 ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32 value) {
   tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kErrorUnknownSelection;
+  if (!attributesOf(id, a)) return kInvalidSetting;
   tIviResult result;
   if (a.type != 0 && (value == kImmediate || value == kSoftware || value == kInterval)) {
     if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, value == kImmediate ? kTypeImmediate : value))) {
@@ -78,7 +78,7 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
 
 ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32* value) {
   tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kErrorUnknownSelection;
+  if (!attributesOf(id, a)) return kInvalidSetting;
   if (a.type == 0) return readTerminalValue(vi, channel, a.text, value);
   ViInt32 type = 0;
   const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, a.type, 0, &type);
@@ -96,8 +96,8 @@ ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString chan
       return t != 0 ? t : r;
     }
     default:
-      return kErrorUnknownSelection;
+      return kInvalidSetting;
   }
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -2,12 +2,12 @@
 
 #include <array>
 
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
@@ -290,4 +290,4 @@ constinit const tAttributeSet kV31xAttributeSet = {
 
 constinit const std::span<const ViAttr> kV31xResetList = kResetList;
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

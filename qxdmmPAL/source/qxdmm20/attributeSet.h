@@ -6,7 +6,7 @@
 
 #include "attributeFrame.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // The V31C family code: rows marked for it exist only on that model.
 inline constexpr uint32_t kFamilyV31C = 7;
@@ -19,4 +19,4 @@ extern const tAttributeSet kV31xAttributeSet;
 // every configuration import.
 extern const std::span<const ViAttr> kV31xResetList;
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -2,17 +2,17 @@
 
 #include <iterator>
 
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "driverCodes.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "rangeTableBuilder.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 namespace {
 
-using namespace qxdmm::tables;
+using namespace nQXDMM220::tables;
 
 constexpr ViInt32 kDiscrete = IVI_VAL_DISCRETE;
 constexpr ViInt32 kRanged = IVI_VAL_RANGED;
@@ -39,7 +39,6 @@ QX_RANGE_TABLE(kApertureTimeUnits, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kPowerlineFreq, kDiscrete, value(50), value(60));
 QX_RANGE_TABLE(kCountOrAutomatic, kRanged, span(-1, -1), span(1, kLargestCount));  // averages, buffer size, latency
 QX_RANGE_TABLE(kDataTransferMode, kDiscrete, value(-1, 0), value(0, 0), value(2, 2));
-QX_RANGE_TABLE(kResolutionDigits, kDiscrete, value(3.5), value(4.5), value(5.5), value(6.5));
 QX_RANGE_TABLE(kTriggerType, kDiscrete, value(-1), value(3), value(1005));
 QX_RANGE_TABLE(kSampleTriggerType, kDiscrete, value(-1), value(3), value(10), value(1005));
 QX_RANGE_TABLE(kTcRefJuncType, kDiscrete, value(2));
@@ -63,31 +62,33 @@ QX_RANGE_TABLE(kFrequency, kRanged, span(-1, -1, -1), span(-2, -2, -2), span(-3,
 QX_RANGE_TABLE(kPeriod, kRanged, span(-1, -1, -1), span(-2, -2, -2), span(-3, -3, -3), span(2e-6, 1, 0));
 
 // ---- Function tables (public function -> device mode) ------------------
+// A private function is its own command value.
+constexpr tEntries<1> self(ViInt32 v) { return value(v, v); }
+
 constexpr auto kPublicFunctions = table(
     value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
     value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0));
 constexpr auto kPublicFunctionsCount = rowCount(kPublicFunctions);
 
-// Private functions are their own command values.
 QX_RANGE_TABLE(kFunctionV31A, kDiscrete,
     value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
     value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
-    value(100000), run<100002, 100019>(), run<100021, 100059>());
+    self(100000), run<100002, 100019>(), run<100021, 100059>());
 QX_RANGE_TABLE(kFunctionV31B, kDiscrete,
     value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
     value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
-    value(100000), run<100002, 100018>(), run<100020, 100060>(),
-    value(100059), value(100058));  // two rows a lookup never reaches
+    self(100000), run<100002, 100018>(), run<100020, 100060>(),
+    self(100059), self(100058));  // two rows a lookup never reaches
 QX_RANGE_TABLE(kFunctionV31C, kDiscrete,
     value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
     value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
     value(1005, 44), value(1006, 43),
-    value(100000), run<100002, 100019>(), run<100021, 100064>(), value(100076), value(100077));
+    self(100000), run<100002, 100019>(), run<100021, 100064>(), self(100076), self(100077));
 
-QX_RANGE_TABLE(kWaveformFunctionV31A, kDiscrete, value(1003, 37), value(1004, 39), value(100035));
-QX_RANGE_TABLE(kWaveformFunctionV31B, kDiscrete, value(1003, 37), value(1004, 39), value(100034));
+QX_RANGE_TABLE(kWaveformFunctionV31A, kDiscrete, value(1003, 37), value(1004, 39), self(100035));
+QX_RANGE_TABLE(kWaveformFunctionV31B, kDiscrete, value(1003, 37), value(1004, 39), self(100034));
 QX_RANGE_TABLE(kWaveformFunctionV31C, kDiscrete,
-    value(1003, 37), value(1004, 39), value(1005, 46), value(1006, 45), value(100035),
+    value(1003, 37), value(1004, 39), value(1005, 46), value(1006, 45), self(100035),
     run<100059, 100064, 100065>(),
     run<100071, 100075>());
 
@@ -148,7 +149,6 @@ QX_RANGE_TABLE(kCableCompType, kDiscrete, value(0, 0), value(1, 1), value(2, 2),
 QX_RANGE_TABLE(kLcCalculationModel, kDiscrete, value(-1), value(1), value(0));
 QX_RANGE_TABLE(kDcBias, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kLcMeasurementsToAverage, kRanged, span(1, kLargestCount));
-QX_RANGE_TABLE(kResolutionDigitsV31B, kDiscrete, value(3.5), value(4.5), value(5.5), value(6.5), value(7.5));
 
 // ---- Installation steps -----------------------------------------------------------
 constexpr tTableStep kCommonSteps[] = {
@@ -169,7 +169,7 @@ constexpr tTableStep kCommonSteps[] = {
     install(QXDMM_ATTR_BUFFER_SIZE, &kCountOrAutomatic),
     install(QXDMM_ATTR_LATENCY, &kCountOrAutomatic),
     install(QXDMM_ATTR_DATA_TRANSFER_MODE, &kDataTransferMode),
-    install(QXDMM_ATTR_RESOLUTION_DIGITS, &kResolutionDigits),
+    install(QXDMM_ATTR_RESOLUTION_DIGITS, &kResolutionDigitsTable),
     install(QXDMM_ATTR_TRIGGER_TYPE, &kTriggerType),
     install(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, &kSampleTriggerType),
     install(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, &kTcRefJuncType),
@@ -239,7 +239,7 @@ constexpr tTableStep kV31BSteps[] = {
                    &k2WireResV31B, &k4WireResV31B, &kDiodeV31B, nullptr, nullptr, &kWaveformVoltageV31B,
                    &kWaveformCurrentV31B, &kRatiometricV31B),
     installCallback(checkCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceCheckCallbackV31B)),
-    install(QXDMM_ATTR_RESOLUTION_DIGITS, &kResolutionDigitsV31B),
+    install(QXDMM_ATTR_RESOLUTION_DIGITS, &kResolutionDigitsTableV31B),
     installCallback(rangeTableCallback(QXDMM_ATTR_RESOLUTION_DIGITS, resolutionDigitsRangeTableCallback)),
 };
 
@@ -321,6 +321,11 @@ static_assert(sameRangesOtherAutoCodes(k2WireResV31ARows, k2WireResV31CRows));
 
 }  // namespace
 
+QX_RANGE_TABLE(kResolutionDigitsTable, IVI_VAL_DISCRETE, tables::value(3.5), tables::value(4.5), tables::value(5.5),
+               tables::value(6.5));
+QX_RANGE_TABLE(kResolutionDigitsTableV31B, IVI_VAL_DISCRETE, tables::value(3.5), tables::value(4.5),
+               tables::value(5.5), tables::value(6.5), tables::value(7.5));
+
 constinit const tModelTables kV31xModelTables[4] = {
     {"PXI-V31A", 0, kPxiV31ASteps},
     {"PCI-V31A", 1, kPciV31ASteps},
@@ -354,7 +359,7 @@ const tModelTables* modelTablesOf(const nQXDMMCAPS000::tDMMCaps& caps) noexcept 
 
 ViStatus installV31xRangeTables(ViSession session, const nQXDMMCAPS000::tDMMCaps& caps) {
   const tModelTables* model = modelTablesOf(caps);
-  if (model == nullptr) return kErrorUnknownModel;
+  if (model == nullptr) return kUnknownModel;
   ViStatus r = runTableSteps(session, model->steps);
   if (r < 0) return r;
   const ViStatus index = Ivi_SetAttributeViInt32(session, "", QXDMM_ATTR_SELFTEST_INDEX,
@@ -366,4 +371,4 @@ ViStatus installV31xRangeTables(ViSession session, const nQXDMMCAPS000::tDMMCaps
   return r != 0 ? r : common;
 }
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

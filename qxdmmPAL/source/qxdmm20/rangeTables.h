@@ -6,7 +6,7 @@
 
 #include "attributeFrame.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // A model's tables and the self-test routine its sessions use.
 struct tModelTables {
@@ -14,6 +14,11 @@ struct tModelTables {
   ViInt32 selfTestIndex;
   std::span<const tTableStep> steps;
 };
+
+// Resolution in digits: 3.5 to 6.5, and on the V31B 3.5 to 7.5 for the
+// functions that reach 7.5 digits.
+extern IviRangeTable kResolutionDigitsTable;
+extern IviRangeTable kResolutionDigitsTableV31B;
 
 // PXI-V31A, PCI-V31A, V31B, V31C, in self-test index order.
 extern const tModelTables kV31xModelTables[4];
@@ -28,4 +33,4 @@ const tModelTables* modelTablesOf(const nQXDMMCAPS000::tDMMCaps& caps) noexcept;
 // common tables; 0xBFFA4000 for a record of another family.
 ViStatus installV31xRangeTables(ViSession session, const nQXDMMCAPS000::tDMMCaps& caps);
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

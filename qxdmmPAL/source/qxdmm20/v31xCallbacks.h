@@ -4,7 +4,7 @@
 
 #include "qxivi/engine.h"
 
-namespace qxdmm {
+namespace nQXDMM220 {
 
 // Input resistance for 1003 (waveform voltage), else 1e7, both with option
 // flags 4; capacitance and inductance switch the waveform over-range check
@@ -28,6 +28,7 @@ ViStatus inputResistanceCheckCallback(ViSession, ViConstString, ViAttr, ViReal64
 ViStatus inputResistanceCheckCallbackV31B(ViSession, ViConstString, ViAttr, ViReal64 value);
 
 // Aperture and settle times: the value in use, or the automatic one.
+ViStatus timeAttributeReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus apertureTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
 
 // Waveform rates the sample clock can divide to.
@@ -37,4 +38,4 @@ ViStatus waveformRateWriteCallback(ViSession, ViSession, ViConstString, ViAttr, 
 // V31B: 7.5 digits for DC volts, resistance and temperature only.
 ViStatus resolutionDigitsRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
 
-}  // namespace qxdmm
+}  // namespace nQXDMM220

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
 #include "tAttributeStateTable.h"
 
 namespace {
+
+using namespace nQXDMM220;
 
 constexpr ViAttr kA = 1250001;
 constexpr ViAttr kB = 1250002;

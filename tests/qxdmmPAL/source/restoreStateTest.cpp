@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace nQXDMM220;
+
 constexpr ViAttr kInt32 = 1400001;
 constexpr ViAttr kReal64 = 1400002;
 constexpr ViAttr kString = 1400003;
@@ -145,10 +147,10 @@ TEST_F(RestoreState, A64BitIntegerIsRefusedAtSaveAndAtRestore) {
   tIVIRestoreState state(0, 0);
   nQXMDBG100::tStatus2 status;
   state.saveAttribute(vi, "", kInt64, status);
-  EXPECT_EQ(status.code, qxdmm::kErrorUnknownSelection);
+  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
   nQXMDBG100::tStatus2 fresh;
   state.restoreAll(fresh);
-  EXPECT_EQ(fresh.code, qxdmm::kErrorUnknownSelection);
+  EXPECT_EQ(fresh.code, nQXDMM220::kInvalidSetting);
   // Forgotten after that.
   nQXMDBG100::tStatus2 again;
   state.restoreAll(again);
@@ -175,7 +177,7 @@ TEST_F(RestoreState, SingleKeysAreRestoredOrDiscarded) {
   tIVIRestoreState state(0, 0);
   nQXMDBG100::tStatus2 status;
   state.restoreAttribute(vi, "", kInt32, status);
-  EXPECT_EQ(status.code, qxdmm::kErrorUnknownSelection);
+  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
   status.clear();
   state.discardAttribute(vi, "", kInt32, status);  // unknown: no error
   EXPECT_EQ(status.code, 0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "attributeIds.h"
+#include "qxdmmAttributes.h"
 #include "driverCodes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-using qxdmm::caselessEquals;
-using qxdmm::stripTerminalPath;
-using qxdmm::terminalNameFromValue;
-using qxdmm::terminalValueFromName;
+using nQXDMM220::caselessEquals;
+using nQXDMM220::stripTerminalPath;
+using nQXDMM220::terminalNameFromValue;
+using nQXDMM220::terminalValueFromName;
 
 struct NameCase {
   const char* text;
@@ -121,13 +121,13 @@ TEST_F(TerminalNameFromValue, AnswersErrorAfterAFailure) {
   useRecord(&caps);
   status.clear();
   EXPECT_EQ(nameOf(113, QXDMM_ATTR_TRIGGER_SOURCE, status), "ERROR");
-  EXPECT_EQ(status.code, qxdmm::kErrorUnknownSelection);
+  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
 
   // No record.
   useRecord(nullptr);
   status.clear();
   EXPECT_EQ(nameOf(113, QXDMM_ATTR_TRIGGER_SOURCE, status), "ERROR");
-  EXPECT_EQ(status.code, qxdmm::kErrorMissingObject);
+  EXPECT_EQ(status.code, nQXDMM220::kMissingObject);
 }
 
 TEST(TerminalNameFromValueWithoutRecord, RecordsTheFailedRead) {
