@@ -8,6 +8,7 @@
 #include "iviResult.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
+#include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "sessionRecord.h"
 
@@ -41,10 +42,6 @@ constexpr ViReal64 k1MOhm = 1e6;
 constexpr ViReal64 k10MOhm = 1e7;
 // Ranges above this use the attenuated front end.
 constexpr ViReal64 kHighestUnattenuatedRange = 10.0;
-
-// constantsJ: data-processing types.
-constexpr size_t kPackedWaveformType = 0;
-constexpr size_t kStandardType = 1;
 
 // The sample clock divides the device clock by 16.
 constexpr double kSampleClockPerDeviceClock = 0.0625;
@@ -114,7 +111,7 @@ ViStatus operationModeWriteCallback(ViSession vi, ViSession io, ViConstString ch
   const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
   if (!result.take(readCapsRecord(vi, caps))) return result.code();
   if (!result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, 0,
-                                           caps->constantsJ[kStandardType]))) {
+                                           caps->constantsJ[nQXDMMCAPS000::dataTypePosition::kStandard]))) {
     return result.code();
   }
   result.take(deviceConfigDirtyWriteCallback(vi, io, channel, id, value));
@@ -173,7 +170,8 @@ ViStatus waveformRateWriteCallback(ViSession vi, ViSession io, ViConstString cha
   if (!result.take(readCapsRecord(vi, caps))) return result.code();
   // The highest rate comes packed.
   const bool packed = value == kSampleClockPerDeviceClock * caps->deviceInfo->clockHz;
-  const ViInt32 type = caps->constantsJ[packed ? kPackedWaveformType : kStandardType];
+  const ViInt32 type = caps->constantsJ[packed ? nQXDMMCAPS000::dataTypePosition::kPackedWaveform
+                                                : nQXDMMCAPS000::dataTypePosition::kStandard];
   if (!result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, 0, type))) {
     return result.code();
   }
