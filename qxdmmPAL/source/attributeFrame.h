@@ -211,4 +211,24 @@ struct tAttributeSet {
 // The row of an id, null when the set has none.
 const tAttributeRow* findRow(const tAttributeSet& set, ViAttr id) noexcept;
 
+// Creates the family's attributes on a session set up by the plug-in (its
+// private attributes and attribute-state table in place, the device engine
+// in QXDMM_ATTR_QXGEL_PTR):
+//  1. the capability record of QXDMM_ATTR_CONFIG_PRODUCT_NUMBER (0xBFFA4000
+//     before anything is added when there is none);
+//  2. the driver-setup attribute loses flag bit 3, the group capabilities are set;
+//  3. the first row, the session's attribute-state table (0xBFFA003C when
+//     there is none), the second row, the ID query response;
+//  4. the identity texts: firmware revision "rev %c" from the board-revision
+//     byte of the EEPROM ("rev unknown" when the layout has no such field),
+//     model, manufacturer and the driver's version;
+//  5. the check callback of the simulate attribute;
+//  6. the remaining rows with their callbacks, the apply order and the
+//     invalidations where the set places them; rows of another family are
+//     left out;
+//  7. the model's range tables.
+// A negative result ends the creation and is returned; otherwise the first
+// warning is.
+ViStatus addAttributeSet(ViSession session, const tAttributeSet& set) noexcept;
+
 }  // namespace nQXDMM220

@@ -3,6 +3,10 @@
 #include <bit>
 
 #include "driverCodes.h"
+#include "gel/tQXGEL.h"
+#include "qxdmmAttributes.h"
+#include "qxslgen/attributeIds.h"
+#include "tIVIStatusWrapper.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxrt/component.h"
@@ -13,7 +17,6 @@ namespace {
 
 constexpr const char* kSource = "source/utility";
 constexpr int32_t kNoFunction = -1;
-constexpr int32_t kMessageWithoutRow = 3051;
 
 using namespace nQXDMMCAPS000::modePosition;
 
@@ -47,21 +50,6 @@ constexpr tModeFunction kModeFunctions[] = {
 // A record marks a mode it lacks with -1.
 constexpr int32_t kAbsentMode = -1;
 
-struct tPathMessage {
-  int32_t path;
-  int32_t messageId;
-};
-
-// clang-format off
-constexpr tPathMessage kPathMessages[] = {
-    {1000, 3000}, {1001, 3001}, {1002, 3002}, {1003, 3003}, {1004, 3004}, {1005, 3005},
-    {1006, 3006}, {1007, 3007}, {1008, 3008}, {1009, 3009}, {1010, 3010}, {1011, 3011},
-    {1011, 3012},  // never reached: the first 1011 matches
-    {1012, 3013}, {1013, 3014},
-    {1108, 3015}, {1109, 3016}, {1110, 3017}, {1111, 3018},
-    {-1, -1},
-};
-// clang-format on
 
 }  // namespace
 
@@ -100,14 +88,66 @@ void getExtCalModeSettings(const nQXDMMCAPS000::tDMMCaps* caps, uint32_t index, 
   function = functionFromDeviceMode(caps, mode, status);
 }
 
-void getSelfTestPathMessageId(int32_t path, int32_t& messageId) noexcept {
-  for (const tPathMessage* row = kPathMessages; row->path != -1; ++row) {
-    if (row->path == path) {
-      messageId = row->messageId;
-      return;
-    }
+
+namespace {
+
+constexpr int32_t kNotAvailable = -2;
+
+using tActualStep = void (tQXGEL::*)(tQXGEL::tMeasurementInfo*, ViConstString, tQXGEL::tStatus2&);
+
+// Runs one of the engine's actual-value steps into its first measurement
+// information and reads the field back.
+int32_t actualCode(ViSession vi, ViConstString channel, tActualStep step, int32_t field,
+                   nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return kNotAvailable;
+  tQXGEL* engine = getSessionQXGEL(vi);
+  if (engine == nullptr) {
+    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    return kNotAvailable;
   }
-  messageId = kMessageWithoutRow;
+  nQXSLGEN300::tMeasurementInfoArray& infos = engine->getMeasurementInfoVtrRef(status);
+  if (status.isFatal() || infos.empty()) return kNotAvailable;
+  (engine->*step)(infos[0], channel, status);
+  const int32_t code = infos[0]->getI32(field, status);
+  return status.isFatal() ? kNotAvailable : code;
+}
+
+}  // namespace
+
+int32_t getActualModeCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept {
+  return actualCode(vi, channel, &tQXGEL::actualMode, nQXSLGEN300::kMIMode, status);
+}
+
+int32_t getActualRangeCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept {
+  return actualCode(vi, channel, &tQXGEL::actualRange, nQXSLGEN300::kMIRange, status);
+}
+
+int32_t getActualInputZCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept {
+  return actualCode(vi, channel, &tQXGEL::actualInputZ, nQXSLGEN300::kMIInputZ, status);
+}
+
+ViStatus getCalibrationConstantCodes(ViSession vi, ViConstString channel, ViInt32 function, int32_t& mode,
+                                     int32_t& range, int32_t& inputZ, ViReal64 rangeValue, ViReal64 inputResistance,
+                                     nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return status.code;
+  tIVIStatusWrapper::setAttribute(vi, channel, QXDMM_ATTR_FUNCTION, 0, function, status);
+  tIVIStatusWrapper::setAttribute(vi, channel, QXDMM_ATTR_RANGE, 0, rangeValue, status);
+  tIVIStatusWrapper::setAttribute(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, 0, inputResistance, status);
+  mode = getActualModeCode(vi, channel, status);
+  range = getActualRangeCode(vi, channel, status);
+  inputZ = getActualInputZCode(vi, channel, status);
+  if (status.isFatal()) return status.code;
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  if (caps == nullptr) {
+    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    return status.code;
+  }
+  using namespace nQXDMMCAPS000;
+  const bool inside = mode >= 0 && mode < caps->modeConstants[modePosition::kModeInvalid] && range >= 0 &&
+                      range < caps->rangeConstants[rangePosition::kRangeInvalid] && inputZ >= 0 &&
+                      inputZ < caps->impedanceConstants[impedancePosition::kImpedanceInvalid];
+  if (!inside) status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
+  return status.code;
 }
 
 }  // namespace nQXDMM220

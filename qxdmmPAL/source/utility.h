@@ -14,6 +14,9 @@ struct tDMMCaps;
 
 namespace nQXDMM220 {
 
+// The message id of a self-test code that has no row of its own.
+inline constexpr int32_t kSelfTestDefaultMessageId = 3051;
+
 // The QXDMM_ATTR_FUNCTION value of a device mode, by the record's named mode
 // values: DC volts 1, waveform voltage 1003, waveform current 1004, AC volts
 // 2, AC volts DC-coupled 1001, DC current 3, AC current 4, 2-wire resistance
@@ -38,7 +41,19 @@ void getExtCalModeSettings(const nQXDMMCAPS000::tDMMCaps* caps, uint32_t index, 
                            int32_t& third, int32_t& function, double& rangeValue,
                            nQXMDBG100::tStatus2& status) noexcept;
 
-// The message id of a self-test path code; 3051 for a code without a row.
-void getSelfTestPathMessageId(int32_t path, int32_t& messageId) noexcept;
+// The actual mode, range and input-impedance codes of the present
+// configuration, as the session's engine works them out into its first
+// measurement information; -2 when the status holds an error.
+int32_t getActualModeCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept;
+int32_t getActualRangeCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept;
+int32_t getActualInputZCode(ViSession vi, ViConstString channel, nQXMDBG100::tStatus2& status) noexcept;
+
+// Sets function, range and input resistance (option flags 0) and takes the
+// mode, range and input-impedance codes they give, each checked against the
+// record's counts (0xBFFA4006 at or above them). Returns the status code.
+ViStatus getCalibrationConstantCodes(ViSession vi, ViConstString channel, ViInt32 function, int32_t& mode,
+                                     int32_t& range, int32_t& inputZ, ViReal64 rangeValue, ViReal64 inputResistance,
+                                     nQXMDBG100::tStatus2& status) noexcept;
+
 
 }  // namespace nQXDMM220
