@@ -5,6 +5,10 @@
 # json*, rbTree*, Kodrel, the thread, semaphore and file-lock classes,
 # mbsToUtf8*).
 
+# Keep empty list elements (CMP0007), so the raw and demangled listings stay
+# line for line aligned without a policy warning per list operation.
+cmake_policy(SET CMP0007 NEW)
+
 if(NOT NM)
   set(NM nm)
 endif()
@@ -62,23 +66,17 @@ execute_process(COMMAND ${NM} -DC --defined-only ${LIBRARY} OUTPUT_VARIABLE dema
 string(REPLACE "\n" ";" raw_lines "${raw}")
 string(REPLACE "\n" ";" dem_lines "${demangled}")
 list(LENGTH raw_lines n)
+list(LENGTH dem_lines n_dem)
+if(NOT n EQUAL n_dem)
+  message(FATAL_ERROR "nm listings of ${LIBRARY} differ in length (${n} and ${n_dem})")
+endif()
 
 set(bad)
 set(leaked)
-# A library may export nothing at all.
-set(indexes)
-if(n GREATER 0)
-  math(EXPR last "${n} - 1")
-  foreach(i RANGE 0 ${last})
-    list(APPEND indexes ${i})
-  endforeach()
-endif()
-foreach(i IN LISTS indexes)
-  list(GET raw_lines ${i} rl)
+foreach(rl dl IN ZIP_LISTS raw_lines dem_lines)
   if(rl STREQUAL "")
     continue()
   endif()
-  list(GET dem_lines ${i} dl)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" sym "${rl}")
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" dsym "${dl}")
   if(rl MATCHES "^[0-9a-fA-F]* *A ")

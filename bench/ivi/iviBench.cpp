@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <unordered_map>
 
 #include "qxivi/engine.h"
+#include "ratioReporter.h"
 
 namespace {
 
@@ -78,21 +78,6 @@ void setWithRangeTableAndWriteCallback(benchmark::State& state) {
   Ivi_Dispose(vi);
 }
 
-// Keeps the time per iteration of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        nanoseconds[run.benchmark_name()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,13 +86,10 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Ivi_SetAttributeViReal64_range_table_write_callback",
                                setWithRangeTableAndWriteCallback);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  qxbench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double reference = reporter.nanoseconds["unordered_map_find_130"];
-  if (reference <= 0) return 0;
-  std::printf("ratio get/find: %.1f\n", reporter.nanoseconds["Ivi_GetAttributeViReal64_read_callback"] / reference);
-  std::printf("ratio set/find: %.1f\n",
-              reporter.nanoseconds["Ivi_SetAttributeViReal64_range_table_write_callback"] / reference);
+  reporter.printRatio("Ivi_GetAttributeViReal64_read_callback", "unordered_map_find_130");
+  reporter.printRatio("Ivi_SetAttributeViReal64_range_table_write_callback", "unordered_map_find_130");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Console reporter that also keeps each benchmark's time, so a benchmark's
-// main can print ratios against a reference measured in the same run.
+// main can print ratios against a reference measured in the same run. With
+// repetitions the median of the repetitions counts (also when only the
+// aggregates are reported); otherwise the single run.
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +15,17 @@ namespace qxbench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(OutputOptions options = OO_Defaults) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+      } else if (run.iterations > 0 && !run.error_occurred) {
+        singles_[name] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -28,14 +39,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // The ratio of the two times; -1 when either was not run.
   double ratio(const std::string& name, const std::string& reference) const {
-    auto a = times_.find(name);
-    auto b = times_.find(reference);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return -1;
-    return a->second / b->second;
+    double a = time(name);
+    double b = time(reference);
+    if (a < 0 || b <= 0) return -1;
+    return a / b;
+  }
+
+  // The benchmark's time per iteration (median of the repetitions when there
+  // were any); -1 when it was not run.
+  double time(const std::string& name) const {
+    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
+    if (auto s = singles_.find(name); s != singles_.end()) return s->second;
+    return -1;
   }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
+  std::map<std::string, double> singles_;
 };
 
 }  // namespace qxbench

@@ -110,7 +110,7 @@ using sldtest::log;
 using sldtest::tTestClient;
 using sldtest::tTestManager;
 
-const nQXORB100::tGUID kDevice = guidOf(0x20);
+const nQXORB100::tGUID kClientDevice = guidOf(0x20);
 
 // The test manager registered under the name the clients create.
 struct tManagerRegistration {
@@ -125,13 +125,13 @@ class DriverClient : public ::testing::Test {
     qxsldtest::resetFramework();
     log().clear();
     tTestManager::failInitializeWith = 0;
-    qxsldtest::addDevice(kDevice, "Dev1", 11728, true);
+    qxsldtest::addDevice(kClientDevice, "Dev1", 11728, true);
   }
   void TearDown() override { qxsldtest::resetFramework(); }
 
   // Initializes `client` with a proxy of the device under `name`.
   void initialize(tTestClient& client, tStatus2& status, const char* name = "Dev1") {
-    nQXMRL120::tDriverProxy proxy(kDevice, name);
+    nQXMRL120::tDriverProxy proxy(kClientDevice, name);
     client.initialize(proxy, status);
   }
 };
@@ -159,15 +159,15 @@ TEST_F(DriverClient, WithoutAProxyTheControlsFailAndSendNothing) {
 
 TEST_F(DriverClient, InitializeReadsTheSimulationFlagIdentityProductAndRecord) {
   for (bool simulated : {true, false}) {
-    qxsldtest::addDevice(kDevice, "Dev1", 11728, simulated);
+    qxsldtest::addDevice(kClientDevice, "Dev1", 11728, simulated);
     qxmrl_test::clearEvents();
     tTestClient client;
     tStatus2 status;
     initialize(client, status);
     ASSERT_EQ(status.code, 0);
-    EXPECT_EQ(qxmrl_test::proxyCodes(kDevice), std::vector<uint32_t>{24});
+    EXPECT_EQ(qxmrl_test::proxyCodes(kClientDevice), std::vector<uint32_t>{24});
     EXPECT_EQ(client.isSimulated(status), simulated ? 1 : 0);
-    EXPECT_EQ(client.deviceGUID(), kDevice);
+    EXPECT_EQ(client.deviceGUID(), kClientDevice);
     EXPECT_EQ(client.productNumber(), 11728u);
     ASSERT_NE(client.capabilityRecord(), nullptr);
     EXPECT_EQ(client.capabilityRecord()->deviceInfo->deviceId, 11728u);
@@ -176,7 +176,7 @@ TEST_F(DriverClient, InitializeReadsTheSimulationFlagIdentityProductAndRecord) {
 }
 
 TEST_F(DriverClient, AnUnknownProductInitializesWithoutRecordAnUnknownNameFails) {
-  qxsldtest::addDevice(kDevice, "Dev1", 0x1234, false);
+  qxsldtest::addDevice(kClientDevice, "Dev1", 0x1234, false);
   tTestClient known;
   tStatus2 status;
   initialize(known, status);
@@ -199,14 +199,14 @@ TEST_F(DriverClient, ControlsGoThroughTheProxy) {
   client.disableDriver(status);
   client.deviceReset(status);
   EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(qxmrl_test::proxyCodes(kDevice), (std::vector<uint32_t>{24, 9, 10, 22}));
+  EXPECT_EQ(qxmrl_test::proxyCodes(kClientDevice), (std::vector<uint32_t>{24, 9, 10, 22}));
   EXPECT_EQ(log(), std::vector<std::string>{"reinitializeDevice"});
   EXPECT_NE(client.getDriverProxyPtr(status), nullptr);
   tStatus2 error;
   error.setCode(-1, "test", "test", 1);
   EXPECT_EQ(client.getDriverProxyPtr(error), nullptr);
   client.deviceReset(error);
-  EXPECT_EQ(qxmrl_test::proxyCodes(kDevice).size(), 4u);
+  EXPECT_EQ(qxmrl_test::proxyCodes(kClientDevice).size(), 4u);
 }
 
 TEST_F(DriverClient, OneManagerIsKeptUntilReleasedAndDeletedAfterTheProxy) {
@@ -356,13 +356,13 @@ TEST_F(DriverClient, DeviceAttributesNetworkVersionAndProductName) {
 TEST_F(DriverClient, TheBrokerCreatesACataloguedClientByName) {
   qxmrl_test::setClientClass(11728, "test::tTestClient");
   tStatus2 status;
-  nQXMRL120::iDriverClient* created = nQXMRL120::tDriverBroker::createDriverClient(kDevice, status);
+  nQXMRL120::iDriverClient* created = nQXMRL120::tDriverBroker::createDriverClient(kClientDevice, status);
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(status.code, 0);
   auto* client = static_cast<tDMMDriverClient*>(created->___CPPKRLDynamicCast(&tDMMDriverClient::___classID));
   ASSERT_NE(client, nullptr);
   EXPECT_EQ(client->isSimulated(status), 1);
-  EXPECT_EQ(qxmrl_test::proxyCodes(kDevice), std::vector<uint32_t>{24});
+  EXPECT_EQ(qxmrl_test::proxyCodes(kClientDevice), std::vector<uint32_t>{24});
   nQXMRL120::tDriverBroker::destroyDriverClient(created->___ORBGetTObject(), status);
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(qxorb_test::liveInstanceCount("test::tTestClient"), 0);

@@ -20,10 +20,10 @@ using qxsldtest::EEPROMFixture;
 using qxsldtest::guidOf;
 using namespace qxsldtest;
 
-const nQXORB100::tGUID kDevice = guidOf(0x10);
+const nQXORB100::tGUID kEepromDevice = guidOf(0x10);
 
 std::vector<uint8_t> image(uint32_t address, uint32_t length) {
-  return qxmrl_test::readEEPROM(kDevice, address, length);
+  return qxmrl_test::readEEPROM(kEepromDevice, address, length);
 }
 
 using Controller = EEPROMFixture;
@@ -80,7 +80,7 @@ TEST_F(Controller, ConvertByteOrderReversesWholeWordsOnly) {
 }
 
 TEST_F(Controller, TheLayoutVersionIsReadAndSimulationUsesTheRecordsDefault) {
-  ASSERT_TRUE(qxmrl_test::seedEEPROM(kDevice, 28596, {0x42, 0xD6, 0x00, 0x00}));
+  ASSERT_TRUE(qxmrl_test::seedEEPROM(kEepromDevice, 28596, {0x42, 0xD6, 0x00, 0x00}));
   EXPECT_EQ(make(kPXIV31A, 0)->getMajorVersion(), 107);
 
   struct tCase {
@@ -102,14 +102,14 @@ TEST_F(Controller, AVersionThatIsNoInt32ReadsAsZero) {
                                           {0x4F, 0x00, 0x00, 0x00},   // 2^31
                                           {0xCF, 0x00, 0x00, 0x01}};  // below -2^31
   for (const auto& bytes : garbage) {
-    qxmrl_test::seedEEPROM(kDevice, 28596, bytes);
+    qxmrl_test::seedEEPROM(kEepromDevice, 28596, bytes);
     EXPECT_EQ(make(kPXIV31A, 0)->getMajorVersion(), 0);
   }
   // A failed read stores 0 too; a simulated device still gets its default.
-  qxmrl_test::seedEEPROM(kDevice, 28596, {0x42, 0xD6, 0x00, 0x00});
+  qxmrl_test::seedEEPROM(kEepromDevice, 28596, {0x42, 0xD6, 0x00, 0x00});
   for (int32_t simulated : {0, 1}) {
     resetFramework();
-    qxmrl_test::scriptPrimitive(kDevice, "nQXSLD110::tNonVolatileStoragePrimitiveSupervisor", kEEPROMOpRead,
+    qxmrl_test::scriptPrimitive(kEepromDevice, "nQXSLD110::tNonVolatileStoragePrimitiveSupervisor", kEEPROMOpRead,
                                 qxmrl_test::failureReply(-223908));
     tStatus2 status;
     make(kPXIV31A, simulated, status);
@@ -275,7 +275,7 @@ TEST_F(Controller, InitializationSurvivesEveryRefusedAllocation) {
         tStatus2 status;
         tEEPROMController* eeprom = tEEPROMControllerFactory::createController(kPXIV31A, status);
         fail.arm();
-        eeprom->initialize(kDevice, nQXDMMCAPS000::findDMMCaps(kPXIV31A), 1, status);
+        eeprom->initialize(kEepromDevice, nQXDMMCAPS000::findDMMCaps(kPXIV31A), 1, status);
         fail.disarm();
         const int32_t code = status.code;
         tStatus2 destroy;

@@ -36,7 +36,7 @@ using qxsldtest::tBytes;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 const nQXORB100::tGUID kNil;
-const nQXORB100::tGUID kDevice = guidOf(0x40);
+const nQXORB100::tGUID kSettingsDevice = guidOf(0x40);
 
 // The default identifier {nil, "", 0}.
 tBytes& defaultIdentifier(tBytes& b) { return b.identifier(kNil, "", 0); }
@@ -48,7 +48,7 @@ struct tSettingsCase {
   std::function<std::vector<uint8_t>()> filled;  // what fill serializes as
 };
 
-const tGeneralIdentifier kIdentifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1);
+const tGeneralIdentifier kIdentifier(kSettingsDevice, "nQXSLD110::tV31AFIFOPrimitive", 1);
 
 std::vector<tSettingsCase> cases() {
   tBytes freshScanList, freshAI, freshFIFO, freshNV, freshTrigger;
@@ -70,7 +70,7 @@ std::vector<tSettingsCase> cases() {
          const uint16_t words[] = {0x1234, 0xABCD, 7};
          p->setRuntimePrimitiveID(11, s);
          p->setScanList(words, 3, s);
-         p->setDeviceGUID(kDevice, s);
+         p->setDeviceGUID(kSettingsDevice, s);
          p->setIdentifier(kIdentifier, s);
          p->setGenFilesVersion(340836352, s);
          p->setOptimizeSwitching(1, s);
@@ -86,8 +86,8 @@ std::vector<tSettingsCase> cases() {
              .u16(0xABCD)
              .u16(7)
              .u32(kNone)
-             .guid(kDevice)
-             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
+             .guid(kSettingsDevice)
+             .identifier(kSettingsDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
              .u32(340836352)
              .u32(1)
              .u32(4)
@@ -114,7 +114,7 @@ std::vector<tSettingsCase> cases() {
          p->setRuntimePrimitiveID(13, s);
          p->setTripPoint(64, s);
          p->setTransferMode(tFIFOPrimitiveSettings::kTransferDMA, s);
-         p->setDeviceGUID(kDevice, s);
+         p->setDeviceGUID(kSettingsDevice, s);
          p->setIdentifier(kIdentifier, s);
        },
        [] {
@@ -122,8 +122,8 @@ std::vector<tSettingsCase> cases() {
              .u32(13)
              .u32(64)
              .u32(2)
-             .guid(kDevice)
-             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
+             .guid(kSettingsDevice)
+             .identifier(kSettingsDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
              .bytes();
        }},
       {"nQXSLD110::tNonVolatileStoragePrimitiveSettings", freshNV.bytes(),
@@ -131,24 +131,24 @@ std::vector<tSettingsCase> cases() {
          tStatus2 s;
          auto* p = castTo<tNonVolatileStoragePrimitiveSettings>(o);
          p->setRuntimePrimitiveID(14, s);
-         p->setDeviceGUID(kDevice, s);
+         p->setDeviceGUID(kSettingsDevice, s);
          p->setIdentifier(kIdentifier, s);
        },
-       [] { return tBytes().u32(14).guid(kDevice).identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1).bytes(); }},
+       [] { return tBytes().u32(14).guid(kSettingsDevice).identifier(kSettingsDevice, "nQXSLD110::tV31AFIFOPrimitive", 1).bytes(); }},
       {"nQXSLD110::tTriggerPrimitiveSettings", freshTrigger.bytes(),
        [](tObject* o) {
          tStatus2 s;
          auto* p = castTo<tTriggerPrimitiveSettings>(o);
          p->setRuntimePrimitiveID(15, s);
-         p->setDeviceGUID(kDevice, s);
+         p->setDeviceGUID(kSettingsDevice, s);
          p->setIdentifier(kIdentifier, s);
          p->setLatchTrigger(0xC0FFEE, s);
        },
        [] {
          return tBytes()
              .u32(15)
-             .guid(kDevice)
-             .identifier(kDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
+             .guid(kSettingsDevice)
+             .identifier(kSettingsDevice, "nQXSLD110::tV31AFIFOPrimitive", 1)
              .u32(0xC0FFEE)
              .bytes();
        }},
@@ -303,8 +303,8 @@ TEST(Settings, AnErrorStatusBlocksOnlyTheSettersTheClassesTest) {
        }},
       {"scan list: setDeviceGUID", false,
        [&] {
-         scanList.setDeviceGUID(kDevice, error);
-         return scanList.getDeviceGUID(ok) == kDevice;
+         scanList.setDeviceGUID(kSettingsDevice, error);
+         return scanList.getDeviceGUID(ok) == kSettingsDevice;
        }},
       {"AI control: setScanListID", true,
        [&] {
@@ -334,13 +334,13 @@ TEST(Settings, AnErrorStatusBlocksOnlyTheSettersTheClassesTest) {
        }},
       {"FIFO: setDeviceGUID", false,
        [&] {
-         fifo.setDeviceGUID(kDevice, error);
-         return fifo.getDeviceGUID(ok) == kDevice;
+         fifo.setDeviceGUID(kSettingsDevice, error);
+         return fifo.getDeviceGUID(ok) == kSettingsDevice;
        }},
       {"storage: setDeviceGUID", false,
        [&] {
-         storage.setDeviceGUID(kDevice, error);
-         return storage.getDeviceGUID(ok) == kDevice;
+         storage.setDeviceGUID(kSettingsDevice, error);
+         return storage.getDeviceGUID(ok) == kSettingsDevice;
        }},
       {"storage: setIdentifier", false,
        [&] {
@@ -354,8 +354,8 @@ TEST(Settings, AnErrorStatusBlocksOnlyTheSettersTheClassesTest) {
        }},
       {"trigger: setDeviceGUID", true,
        [&] {
-         trigger.setDeviceGUID(kDevice, error);
-         return trigger.getDeviceGUID(ok) == kDevice;
+         trigger.setDeviceGUID(kSettingsDevice, error);
+         return trigger.getDeviceGUID(ok) == kSettingsDevice;
        }},
   };
   for (const tRow& row : rows) EXPECT_EQ(row.changed(), !row.blocked) << row.setter;
@@ -395,7 +395,7 @@ TEST(Settings, TriggerCopiesAndClonesKeepTheLatchWordAndCloneWithoutLookingAtThe
 TEST(SettingsMemory, AFailedScanListGrowthReportsTheDeviceAndLeavesNoCount) {
   tScanListControllerPrimitiveSettings settings;
   tStatus2 status;
-  settings.setDeviceGUID(kDevice, status);
+  settings.setDeviceGUID(kSettingsDevice, status);
   const uint16_t words[] = {1, 2, 3};
   settings.setScanList(words, 2, status);
   qxpalu_test::failAllocation(1);
@@ -408,7 +408,7 @@ TEST(SettingsMemory, AFailedScanListGrowthReportsTheDeviceAndLeavesNoCount) {
   ASSERT_NE(status.getDescription(), nullptr);
   ASSERT_EQ(status.getDescription()->kind(), nQXMRL110::tStatus2DescriptionDeviceGUID::kKind);
   EXPECT_EQ(static_cast<const nQXMRL110::tStatus2DescriptionDeviceGUID*>(status.getDescription())->getDeviceGUID(),
-            kDevice);
+            kSettingsDevice);
   EXPECT_EQ(settings.getScanListCount(), 0u);
   EXPECT_EQ(settings.getScanListCapacity(), 0u);
   int32_t code = 0;

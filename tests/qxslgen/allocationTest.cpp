@@ -13,7 +13,6 @@ namespace {
 
 using namespace slgenTest;
 
-constexpr int32_t kAllocatorCode = -52000;
 constexpr int32_t kGeneratorMemoryFull = -50352;
 
 // Factory, infos, setInputs, generate and writeHWScanList with the refusal

@@ -15,7 +15,6 @@ namespace {
 
 using namespace slgenTest;
 
-constexpr int32_t kAllocatorCode = -52000;
 constexpr int32_t kMemoryFull = -50352;
 constexpr int32_t kOutOfRange = -50150;
 

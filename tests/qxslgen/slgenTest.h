@@ -32,6 +32,11 @@ inline constexpr int32_t kPCIV22A = 0x24A0;
 inline constexpr int32_t kPCIeV22A = 0x72A4;
 inline constexpr int32_t kUSBV22A = 0x7334;
 
+// The V31x sequencer clock in Hz, in which hardware entries count times.
+inline constexpr double kClock = 2.88e7;
+// What the runtime's allocation failure leaves in a qxerr::Status.
+inline constexpr int32_t kAllocatorCode = -52000;
+
 // One measurement as the device engine fills it; times -1 are automatic.
 struct tMeasurementSpec {
   int32_t mode = 0;

@@ -8,6 +8,8 @@
 
 namespace qxtest {
 
+int64_t liveBlocks() { return qxpalu_test::counters().liveBlocks; }
+
 void tFailPoint::arm() {
   qxpalu_test::failAllocation(_nth, _andLater);
   _armed = true;

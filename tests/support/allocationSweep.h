@@ -44,6 +44,9 @@ struct tSweepResult {
   uint64_t failedRuns;  // runs that ended in an allowed failure code
 };
 
+// Platform blocks allocated and not yet freed.
+int64_t liveBlocks();
+
 // `andLater`: refuse every allocation from the k-th on, not only the k-th.
 tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& run,
                                      std::initializer_list<int32_t> allowedCodes, bool andLater = false,

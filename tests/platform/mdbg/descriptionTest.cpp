@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxmdbg/tStatus2Description.h"
 #include "qxpalu/testing.h"
 
@@ -13,7 +14,7 @@ using nQXMDBG100::tJSONStatusDescription;
 using nQXMDBG100::tStatus2Description;
 using nQXMDBG100::tWideTextReportable;
 
-int64_t liveBlocks() { return qxpalu_test::counters().liveBlocks; }
+using qxtest::liveBlocks;
 
 TEST(Status2Description, KeepsItemsInOrderWithTheirKinds) {
   tStatus2Description d;

@@ -11,7 +11,7 @@ namespace {
 using nQXMDBG100::tStatus2;
 using nQXMDBG100::tStatus2Description;
 
-int64_t liveBlocks() { return qxpalu_test::counters().liveBlocks; }
+using qxtest::liveBlocks;
 
 tStatus2 statusWith(int32_t code, const char* component = "held", int32_t line = 1) {
   tStatus2 s;

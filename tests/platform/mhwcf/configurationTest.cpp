@@ -7,16 +7,13 @@
 #include "qxmhwcf/testing.h"
 #include "qxpalu/testing.h"
 
+#include "mhwcfTestSupport.h"
+
 namespace {
 
 using nQXMHWCF100::tMHWConfiguration;
 
-nQXORB100::tGUID guidOf(uint8_t b) {
-  uint8_t bytes[16] = {};
-  bytes[0] = b;
-  bytes[15] = b;
-  return nQXORB100::tGUID(bytes);
-}
+using mhwcftest::guidOf;
 
 class HardwareConfiguration : public ::testing::Test {
  protected:

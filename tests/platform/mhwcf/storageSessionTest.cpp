@@ -5,19 +5,15 @@
 #include "qxmhwcf/testing.h"
 #include "qxpalu/testing.h"
 
+#include "mhwcfTestSupport.h"
+
 namespace {
 
 using nQXMDBG100::tStatus2;
 using namespace nQXMS100;
 
-tSSGUID ssGUIDOf(uint8_t b) {
-  tSSGUID guid{};
-  guid.bytes[0] = b;
-  guid.bytes[15] = b;
-  return guid;
-}
-
-nQXORB100::tGUID guidOf(uint8_t b) { return nQXORB100::tGUID::fromBytes(ssGUIDOf(b).bytes); }
+using mhwcftest::guidOf;
+using mhwcftest::ssGUIDOf;
 
 class StorageSession : public ::testing::Test {
  protected:

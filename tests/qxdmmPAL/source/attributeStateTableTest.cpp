@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "driverSession.h"
 #include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
@@ -305,6 +306,30 @@ TEST_F(AttributeStateTable, AllocationFailuresDuringAddsAndMovesLeaveAConsistent
         return code;
       },
       {qxrt::kStatus2MemoryFull});
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture other suites build on: the plug-in's attributes and the table.
+TEST(DriverSessionFixture, HoldsTheProductTheDeviceAndTheTable) {
+  for (const qxtest::tDriverModel& model : qxtest::kV31xModels) {
+    qxtest::tDriverSession session(model.productNumber);
+    ASSERT_TRUE(session.ready()) << model.name;
+    ViInt32 product = 0;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(session.vi(), "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product), VI_SUCCESS);
+    EXPECT_EQ(product, model.productNumber);
+    ViAddr device = nullptr;
+    EXPECT_EQ(Ivi_GetAttributeViAddr(session.vi(), "", QXDMM_ATTR_CONFIG_DEVICE_GUID, 0, &device), VI_SUCCESS);
+    EXPECT_EQ(*static_cast<nQXORB100::tGUID*>(device), session.device());
+    nQXDMM220::tAttributeStateTable* table = nullptr;
+    EXPECT_EQ(nQXDMM220::getAttributeStateTable(session.vi(), &table), VI_SUCCESS);
+    EXPECT_EQ(table, session.table());
+    ViBoolean simulating = VI_FALSE;
+    EXPECT_EQ(Ivi_GetAttributeViBoolean(session.vi(), "", IVI_ATTR_SIMULATE, 0, &simulating), VI_SUCCESS);
+    EXPECT_NE(simulating, VI_FALSE);
+  }
 }
 
 }  // namespace

@@ -101,6 +101,9 @@ inline tStatus2 errorStatus(int32_t code = -1) {
   return status;
 }
 
+// The acquisition program's download as the V31A clients log it.
+inline const std::string kAcq = "5000 PXIV31A/acq_code";
+
 // Every test: the devices in the configuration, a fresh framework, the
 // firmware installed, a test clock that moves 1 ms per reading and no
 // calibration-manager log.

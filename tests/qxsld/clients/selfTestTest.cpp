@@ -22,7 +22,6 @@ using nQXSLD110::tV31ADriverClient;
 using Strings = std::vector<std::string>;
 
 constexpr uint64_t kMs = 1000000;
-const std::string kAcq = "5000 PXIV31A/acq_code";
 const std::string kSelfTestProgram = "5000 PXIV31A/selftest";
 const Strings kFullSelfTest = {"3", "4", "7", kSelfTestProgram, "5", "6", "7", kAcq};
 

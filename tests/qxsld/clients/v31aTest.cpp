@@ -21,8 +21,6 @@ using Strings = std::vector<std::string>;
 
 using V31A = Clients;
 
-const std::string kAcq = "5000 PXIV31A/acq_code";
-
 TEST_F(V31A, TheInitializerSendsTheProgramBetweenTheInitCodesInBothForms) {
   for (const tDevice& device : {kPXIV31A, kPCIV31A, kPXIV31B, kPXIV31C}) {
     qxmrl_test::clearEvents();

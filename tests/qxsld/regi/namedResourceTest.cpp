@@ -19,7 +19,7 @@ using nQXSLD110::tConstByteVector;
 using nQXSLD110::tRegiNamedResource;
 using qxmrl_test::tRegiCommand;
 
-const nQXORB100::tGUID kDevice = qxsldtest::guidOf(0x20);
+const nQXORB100::tGUID kResourceDevice = qxsldtest::guidOf(0x20);
 
 class NamedResource : public ::testing::Test {
  protected:
@@ -82,9 +82,9 @@ TEST_F(NamedResource, EachByteRangeOperationSendsItsMask) {
   for (uint32_t version : {4u, 3u}) {
     for (const tCase& c : cases) {
       qxmrl_test::reset();
-      qxmrl_test::setRegiMarshalVersion(kDevice, version);
+      qxmrl_test::setRegiMarshalVersion(kResourceDevice, version);
       tStatus2 status;
-      tRegiNamedResource resource(kDevice, "CalEEPROM", status);
+      tRegiNamedResource resource(kResourceDevice, "CalEEPROM", status);
       c.call(resource, status);
       ASSERT_EQ(status.code, 0) << c.operation;
       const tRegiCommand sent = lastCommand();
@@ -95,9 +95,9 @@ TEST_F(NamedResource, EachByteRangeOperationSendsItsMask) {
 }
 
 TEST_F(NamedResource, ReadsAndWritesTheResourceAtTheOffsetAsManyBytesAsTheVectorHolds) {
-  ASSERT_TRUE(qxmrl_test::seedEEPROM(kDevice, 0x4000, {10, 11, 12, 13, 14}));
+  ASSERT_TRUE(qxmrl_test::seedEEPROM(kResourceDevice, 0x4000, {10, 11, 12, 13, 14}));
   tStatus2 status;
-  tRegiNamedResource resource(kDevice, "CalEEPROM", status);
+  tRegiNamedResource resource(kResourceDevice, "CalEEPROM", status);
   uint8_t buffer[3] = {};
   // The count is not consulted: the vector's length is what is read.
   resource.readCalibration(0x4001, 99, tByteVector{buffer, 3}, status);
@@ -108,7 +108,7 @@ TEST_F(NamedResource, ReadsAndWritesTheResourceAtTheOffsetAsManyBytesAsTheVector
   const uint8_t bytes[2] = {0xA0, 0xA1};
   resource.writeAll(0x4003, tConstByteVector{bytes, 2}, status);
   ASSERT_EQ(status.code, 0);
-  EXPECT_EQ(qxmrl_test::readEEPROM(kDevice, 0x4000, 5), (std::vector<uint8_t>{10, 11, 12, 0xA0, 0xA1}));
+  EXPECT_EQ(qxmrl_test::readEEPROM(kResourceDevice, 0x4000, 5), (std::vector<uint8_t>{10, 11, 12, 0xA0, 0xA1}));
   EXPECT_EQ(lastCommand().name, "CalEEPROM");
 
   resource.writeAll(0x4003, tConstByteVector{nullptr, 0}, status);
@@ -118,7 +118,7 @@ TEST_F(NamedResource, ReadsAndWritesTheResourceAtTheOffsetAsManyBytesAsTheVector
 
 TEST_F(NamedResource, AVectorLongerThan32BitsCountIsSentAsEmptyAndReported) {
   tStatus2 status;
-  tRegiNamedResource resource(kDevice, "CalEEPROM", status);
+  tRegiNamedResource resource(kResourceDevice, "CalEEPROM", status);
   uint8_t guard[1] = {0xEE};
   // Only the length is looked at: nothing is read into a range of length 0.
   resource.readAll(0, 1, tByteVector{guard, size_t{1} << 32}, status);
@@ -129,16 +129,16 @@ TEST_F(NamedResource, AVectorLongerThan32BitsCountIsSentAsEmptyAndReported) {
   EXPECT_EQ(guard[0], 0xEE);
 
   tStatus2 writing;
-  tRegiNamedResource again(kDevice, "CalEEPROM", writing);
+  tRegiNamedResource again(kResourceDevice, "CalEEPROM", writing);
   again.writeWithFlag(0, tConstByteVector{guard, size_t{1} << 33}, 1, writing);
   EXPECT_EQ(writing.code, nQXSLD110::kRegiLengthTooLarge);
   EXPECT_TRUE(lastCommand().bytes.empty());
 }
 
 TEST_F(NamedResource, ValueCommandsCarryTheNameAndErrorStatusesSendNothing) {
-  qxmrl_test::scriptRegi(kDevice, 0x122BD20E, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(42).bytes()});
+  qxmrl_test::scriptRegi(kResourceDevice, 0x122BD20E, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(42).bytes()});
   tStatus2 status;
-  tRegiNamedResource resource(kDevice, "Counter", status);
+  tRegiNamedResource resource(kResourceDevice, "Counter", status);
   resource.setValue(7, status);
   EXPECT_EQ(lastCommand().code, 0x122BD205u);
   EXPECT_EQ(lastCommand().values, std::vector<uint64_t>{7});
@@ -160,13 +160,13 @@ TEST_F(NamedResource, ValueCommandsCarryTheNameAndErrorStatusesSendNothing) {
 }
 
 TEST_F(NamedResource, AnIncompatibleDriverFailsConstruction) {
-  qxmrl_test::setRegiMarshalVersion(kDevice, 2);
+  qxmrl_test::setRegiMarshalVersion(kResourceDevice, 2);
   tStatus2 status;
-  tRegiNamedResource resource(kDevice, "CalEEPROM", status);
+  tRegiNamedResource resource(kResourceDevice, "CalEEPROM", status);
   EXPECT_EQ(status.code, nQXSLD110::kDriverIncompatible);
   uint8_t buffer[2];
   resource.readAll(0, 2, tByteVector{buffer, 2}, status);
-  EXPECT_EQ(qxmrl_test::regiCodes(kDevice), std::vector<uint32_t>{0x122BD204});
+  EXPECT_EQ(qxmrl_test::regiCodes(kResourceDevice), std::vector<uint32_t>{0x122BD204});
 }
 
 }  // namespace

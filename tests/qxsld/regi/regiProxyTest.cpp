@@ -24,7 +24,7 @@ using nQXMDBG100::tStatus2;
 using nQXSLD110::tRegiProxy;
 using qxmrl_test::tRegiCommand;
 
-const nQXORB100::tGUID kDevice = qxsldtest::guidOf(0x10);
+const nQXORB100::tGUID kProxyDevice = qxsldtest::guidOf(0x10);
 constexpr uint64_t kWide1 = 0x1122334455667788;
 constexpr uint64_t kWide2 = 0x8877665544332211;
 
@@ -153,7 +153,7 @@ TEST_F(RegiProxy, EveryCommandSendsItsBlocksLaidOutAsTheDriverReadsThem) {
   for (const tLayoutCase& c : cases) {
     qxmrl_test::reset();
     tStatus2 status;
-    tRegiProxy proxy(kDevice, status);
+    tRegiProxy proxy(kProxyDevice, status);
     c.call(proxy, status);
     ASSERT_EQ(status.code, 0) << std::hex << c.code;
     const std::vector<tRegiCommand> sent = afterQuery();
@@ -219,9 +219,9 @@ TEST_F(RegiProxy, MarshalVersionThreeConvertsTheAccessMaskOtherVersionsPassIt) {
     for (const tModeCommand& command : modeCommands()) {
       for (const tCase& c : cases) {
         qxmrl_test::reset();
-        qxmrl_test::setRegiMarshalVersion(kDevice, version);
+        qxmrl_test::setRegiMarshalVersion(kProxyDevice, version);
         tStatus2 status;
-        tRegiProxy proxy(kDevice, status);
+        tRegiProxy proxy(kProxyDevice, status);
         EXPECT_EQ(proxy.getMarshalVersion(), static_cast<int32_t>(version));
         command.call(proxy, c.mask, status);
         ASSERT_EQ(status.code, 0);
@@ -237,12 +237,12 @@ TEST_F(RegiProxy, MarshalVersionThreeConvertsTheAccessMaskOtherVersionsPassIt) {
 }
 
 TEST_F(RegiProxy, ResultsComeFromTheReplyAndAnErrorOnEntrySendsNothing) {
-  qxmrl_test::scriptRegi(kDevice, 0x122BD207, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(77).bytes()});
-  qxmrl_test::scriptRegi(kDevice, 0x122BD21B, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u64(kWide1).bytes()});
-  qxmrl_test::scriptRegi(kDevice, 0x122BD20E, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(5).bytes()});
-  qxmrl_test::scriptRegi(kDevice, 0x122BD214, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(9).bytes()});
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD207, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(77).bytes()});
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD21B, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u64(kWide1).bytes()});
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD20E, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(5).bytes()});
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD214, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(9).bytes()});
   tStatus2 status;
-  tRegiProxy proxy(kDevice, status);
+  tRegiProxy proxy(kProxyDevice, status);
   EXPECT_EQ(proxy.command207("x", 0, 0, status), 77u);
   EXPECT_EQ(proxy.command21B("x", 0, 0, 0, status), kWide1);
   EXPECT_EQ(proxy.command20E("x", status), 5u);
@@ -250,7 +250,7 @@ TEST_F(RegiProxy, ResultsComeFromTheReplyAndAnErrorOnEntrySendsNothing) {
   EXPECT_EQ(proxy.command20A(status), 0u);
   EXPECT_EQ(status.code, 0);
 
-  qxmrl_test::scriptRegi(kDevice, 0x122BD20B, qxmrl_test::failureReply(-250001));
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD20B, qxmrl_test::failureReply(-250001));
   EXPECT_EQ(proxy.command20B(status), 0u);
   EXPECT_EQ(status.code, -250001);
   const size_t sent = qxmrl_test::regiCommands().size();
@@ -263,7 +263,7 @@ TEST_F(RegiProxy, ResultsComeFromTheReplyAndAnErrorOnEntrySendsNothing) {
 
 TEST_F(RegiProxy, ReadOfLengthZeroIsSentAndReadsNothing) {
   tStatus2 status;
-  tRegiProxy proxy(kDevice, status);
+  tRegiProxy proxy(kProxyDevice, status);
   uint8_t buffer[2] = {0xEE, 0xEE};
   proxy.command209("CalEEPROM", 16, 0, buffer, 5, status);
   EXPECT_EQ(status.code, 0);
@@ -283,13 +283,13 @@ TEST_F(RegiProxy, ANameTooLongForItsFixedBlockIsNotSent) {
   for (const std::string* name : {&fits, &tooLong}) {
     qxmrl_test::reset();
     tStatus2 status;
-    tRegiProxy proxy(kDevice, status);
+    tRegiProxy proxy(kProxyDevice, status);
     proxy.command20F(name->c_str(), 1, 7, status);
     EXPECT_EQ(status.code, name == &fits ? 0 : nQXMRL100::kBlockOverflow);
     EXPECT_EQ(afterQuery().size(), name == &fits ? 1u : 0u);
   }
   tStatus2 status;
-  tRegiProxy proxy(kDevice, status);
+  tRegiProxy proxy(kProxyDevice, status);
   proxy.command21D(std::string(112 - 19, 'n').c_str(), 1, 2, 7, status);
   EXPECT_EQ(status.code, nQXMRL100::kBlockOverflow);
 }
@@ -322,9 +322,9 @@ TEST_F(RegiProxy, TextResultsAreBoundedByTheCallersSizeAndAlwaysTerminated) {
     SCOPED_TRACE(testing::Message() << std::hex << command.code);
     for (const tCase& c : cases) {
       qxmrl_test::reset();
-      qxmrl_test::scriptRegi(kDevice, command.code, qxmrl_test::regiTextReply(c.reply));
+      qxmrl_test::scriptRegi(kProxyDevice, command.code, qxmrl_test::regiTextReply(c.reply));
       tStatus2 status;
-      tRegiProxy proxy(kDevice, status);
+      tRegiProxy proxy(kProxyDevice, status);
       char destination[32];
       std::memset(destination, '#', sizeof destination);
       (proxy.*command.call)(c.size, destination, status);
@@ -336,7 +336,7 @@ TEST_F(RegiProxy, TextResultsAreBoundedByTheCallersSizeAndAlwaysTerminated) {
     for (int32_t size : {8, 0}) {
       qxmrl_test::reset();
       tStatus2 status;
-      tRegiProxy proxy(kDevice, status);
+      tRegiProxy proxy(kProxyDevice, status);
       (proxy.*command.call)(size, nullptr, status);
       EXPECT_EQ(status.code, qxrt::kSoftwareFault);
       EXPECT_EQ(status.getLine(), command.nullLine);
@@ -345,7 +345,7 @@ TEST_F(RegiProxy, TextResultsAreBoundedByTheCallersSizeAndAlwaysTerminated) {
     for (int32_t size : {0, -5}) {
       qxmrl_test::reset();
       tStatus2 status;
-      tRegiProxy proxy(kDevice, status);
+      tRegiProxy proxy(kProxyDevice, status);
       char destination[4] = {'#', '#', '#', '#'};
       (proxy.*command.call)(size, destination, status);
       EXPECT_EQ(status.code, qxrt::kInvalidParameter);
@@ -380,9 +380,9 @@ TEST_F(RegiProxy, EntryListsStayInsideTheCallersArrays) {
       kinds.push_back(static_cast<uint8_t>(i + 1));
       values.push_back(kWide1 + i);
     }
-    qxmrl_test::scriptRegi(kDevice, 0x122BD21E, qxmrl_test::regiEntriesReply(c.count, kinds, values));
+    qxmrl_test::scriptRegi(kProxyDevice, 0x122BD21E, qxmrl_test::regiEntriesReply(c.count, kinds, values));
     tStatus2 status;
-    tRegiProxy proxy(kDevice, status);
+    tRegiProxy proxy(kProxyDevice, status);
     std::vector<uint8_t> kindsOut(130, 0xEE);
     std::vector<uint64_t> valuesOut(130, 0xEE);
     EXPECT_EQ(proxy.command21E("list", 1, kindsOut.data(), valuesOut.data(), c.capacity, status), c.written);
@@ -398,7 +398,7 @@ TEST_F(RegiProxy, EntryListsStayInsideTheCallersArrays) {
        {std::pair{&kind, static_cast<uint64_t*>(nullptr)}, std::pair{static_cast<uint8_t*>(nullptr), &value}}) {
     qxmrl_test::reset();
     tStatus2 status;
-    tRegiProxy proxy(kDevice, status);
+    tRegiProxy proxy(kProxyDevice, status);
     EXPECT_EQ(proxy.command21E("list", 1, kinds, values, 1, status), 0u);
     EXPECT_EQ(status.code, qxrt::kSoftwareFault);
     EXPECT_TRUE(afterQuery().empty());
@@ -407,7 +407,7 @@ TEST_F(RegiProxy, EntryListsStayInsideTheCallersArrays) {
 
 TEST_F(RegiProxy, NullCallerBytesAreRefusedBeforeSending) {
   tStatus2 status;
-  tRegiProxy proxy(kDevice, status);
+  tRegiProxy proxy(kProxyDevice, status);
   proxy.command208("CalEEPROM", 0, 4, nullptr, 7, status);
   EXPECT_EQ(status.code, qxrt::kSoftwareFault);
   status.clear();
@@ -427,9 +427,9 @@ TEST_F(RegiProxy, DriversOutsideVersionsThreeToFourAreRefusedWithADescription) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.version);
     qxmrl_test::reset();
-    qxmrl_test::setRegiMarshalVersion(kDevice, c.version);
+    qxmrl_test::setRegiMarshalVersion(kProxyDevice, c.version);
     tStatus2 status;
-    tRegiProxy proxy(kDevice, status);
+    tRegiProxy proxy(kProxyDevice, status);
     EXPECT_EQ(proxy.getMarshalVersion(), static_cast<int32_t>(c.version));
     if (c.text == nullptr) {
       EXPECT_EQ(status.code, 0);
@@ -461,12 +461,12 @@ TEST_F(RegiProxy, DriversOutsideVersionsThreeToFourAreRefusedWithADescription) {
 }
 
 TEST_F(RegiProxy, AnIncompatibleDriverIsReportedAndLeaksNothingWhenMemoryIsShort) {
-  qxmrl_test::setRegiMarshalVersion(kDevice, 5);
+  qxmrl_test::setRegiMarshalVersion(kProxyDevice, 5);
   const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
       [&](qxtest::tFailPoint& fail) {
         tStatus2 status;
         fail.arm();
-        { tRegiProxy proxy(kDevice, status); }
+        { tRegiProxy proxy(kProxyDevice, status); }
         fail.disarm();
         if (status.code != nQXSLD110::kDriverIncompatible) return status.code;
         // Short memory may cost the description or some of its items, never
@@ -480,9 +480,9 @@ TEST_F(RegiProxy, AnIncompatibleDriverIsReportedAndLeaksNothingWhenMemoryIsShort
 }
 
 TEST_F(RegiProxy, AFailedVersionQueryKeepsItsErrorAndAddsNoCompatibilityCheck) {
-  qxmrl_test::scriptRegi(kDevice, 0x122BD204, qxmrl_test::failureReply(-250123));
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD204, qxmrl_test::failureReply(-250123));
   tStatus2 status;
-  tRegiProxy proxy(kDevice, status);
+  tRegiProxy proxy(kProxyDevice, status);
   EXPECT_EQ(status.code, -250123);
   EXPECT_EQ(status.getDescription(), nullptr);
   EXPECT_EQ(proxy.getMarshalVersion(), 0);
@@ -491,7 +491,7 @@ TEST_F(RegiProxy, AFailedVersionQueryKeepsItsErrorAndAddsNoCompatibilityCheck) {
   qxmrl_test::reset();
   tStatus2 failed;
   failed.code = -1;
-  tRegiProxy untouched(kDevice, failed);
+  tRegiProxy untouched(kProxyDevice, failed);
   EXPECT_EQ(failed.code, -1);
   EXPECT_TRUE(qxmrl_test::regiCommands().empty());
 }
@@ -502,7 +502,7 @@ TEST_F(RegiProxy, AllocationFailuresReportTheirCodeSendNothingFurtherAndLeakNoth
   static uint8_t buffer[40];
   static const uint8_t payload[40] = {};
   static char text[40];
-  qxmrl_test::scriptRegi(kDevice, 0x122BD20C, qxmrl_test::regiTextReply("a text", 0));
+  qxmrl_test::scriptRegi(kProxyDevice, 0x122BD20C, qxmrl_test::regiTextReply("a text", 0));
   const std::vector<uint32_t> all = {0x122BD204, 0x122BD205, 0x122BD208, 0x122BD209, 0x122BD20C,
                                      0x122BD20E, 0x122BD20F, 0x122BD21A, 0x122BD21E};
   qxtest::sweepAllocationFailures(
@@ -512,7 +512,7 @@ TEST_F(RegiProxy, AllocationFailuresReportTheirCodeSendNothingFurtherAndLeakNoth
         tStatus2 status;
         fail.arm();
         {
-          tRegiProxy proxy(kDevice, status);
+          tRegiProxy proxy(kProxyDevice, status);
           proxy.command205("CalEEPROM", 1, status);
           proxy.command208("CalEEPROM", 0, 40, payload, 7, status);
           proxy.command209("CalEEPROM", 0, 40, buffer, 7, status);

@@ -9,8 +9,6 @@ namespace {
 
 using namespace slgenTest;
 
-constexpr double kClock = 2.88e7;
-
 std::array<uint16_t, 16> encodeV31x(int32_t deviceId, std::initializer_list<std::pair<int32_t, int32_t>> values,
                                     tStatus2* status = nullptr) {
   tEntryFixture f(deviceId);

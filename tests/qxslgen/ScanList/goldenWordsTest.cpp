@@ -10,8 +10,6 @@ namespace {
 
 using namespace slgenTest;
 
-constexpr double kClock = 2.88e7;
-
 TEST(GoldenWords, PXIV31ADCVoltsAutoZeroPerMeasurementThreeTriggersFiveSamples) {
   tGenerator g(kPXIV31A);
   ASSERT_TRUE(g.ready());

@@ -21,7 +21,7 @@ namespace {
 
 using qxtest::toStd;
 
-constexpr int32_t kNotFound = nQXMSAI100::kStatusStringNotFound;
+constexpr int32_t kNoStatusString = nQXMSAI100::kStatusStringNotFound;
 constexpr int32_t kUnknownStatus = 0x3FFF0085;
 const wchar_t kNoDescription[] = L"No description is available for this status code.";
 
@@ -86,12 +86,12 @@ TEST_F(Describe, ACodeNobodyKnowsGivesTheUnknownWarningForTheFrontEnd) {
 TEST_F(Describe, AFailedStepIsReplacedByTheDescriptionOfItsFailure) {
   // No text for the code: the description of -200235, with -200235 as the result.
   tDescription d = describe(rebaseStatusCode(-201000), 0);
-  EXPECT_EQ(d.result, kNotFound);
-  EXPECT_EQ(d.status, kNotFound);
+  EXPECT_EQ(d.result, kNoStatusString);
+  EXPECT_EQ(d.status, kNoStatusString);
   EXPECT_EQ(d.text, kNoDescription);
   // Kind 6 as well.
   d = describe(-1, 0);
-  EXPECT_EQ(d.result, kNotFound);
+  EXPECT_EQ(d.result, kNoStatusString);
   EXPECT_EQ(d.text, kNoDescription);
 }
 
@@ -159,7 +159,7 @@ TEST(DescribeFramework, AMissingFormatIsDescribedByItsFailure) {
   qxtest::tShareTree tree;
   tree.writeFile("errors/English/general.txt", {{"-200235", "Nothing here."}});
   tDescription d = describe(rebaseStatusCode(-223850), 0, "");
-  EXPECT_EQ(d.result, kNotFound);
+  EXPECT_EQ(d.result, kNoStatusString);
   EXPECT_EQ(d.text, L"Nothing here.");
 }
 
@@ -192,7 +192,7 @@ TEST_F(Describe, FormatFollowsTheSizeProtocol) {
 
 TEST_F(Describe, FormatReturnsTheFailureAndStillItsDescription) {
   char buffer[256];
-  EXPECT_EQ(formatErrorMessage(0, rebaseStatusCode(-201000), 0, "qxDMM", sizeof buffer, buffer), kNotFound);
+  EXPECT_EQ(formatErrorMessage(0, rebaseStatusCode(-201000), 0, "qxDMM", sizeof buffer, buffer), kNoStatusString);
   EXPECT_STREQ(buffer, "No description is available for this status code.");
   EXPECT_EQ(formatErrorMessage(0, static_cast<int32_t>(0xBFFA4006), 0, "qxDMM", sizeof buffer, buffer), kUnknownStatus);
 }
@@ -225,7 +225,7 @@ TEST_F(Describe, EveryKindSurvivesRefusedAllocations) {
           int32_t result = formatErrorMessage(0, code, 0, "qxDMM", sizeof buffer, buffer);
           fail.disarm();
           resetMessageDirectoryForTesting();
-          return result == kNotFound ? 0 : result;
+          return result == kNoStatusString ? 0 : result;
         },
         {qxrt::kStatus2MemoryFull, qxrt::kMemoryFull});
     EXPECT_GT(sweep.failedRuns, 0u);

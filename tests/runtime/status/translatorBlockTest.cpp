@@ -10,7 +10,7 @@ namespace {
 
 constexpr char kName[] = "mxlator_qxDMM";
 
-bool refuseResize(qxerr::Status&, uint32_t capacity) { return capacity == 0; }
+bool refuseAnyResize(qxerr::Status&, uint32_t capacity) { return capacity == 0; }
 
 struct AttachCase {
   const char* name;
@@ -56,7 +56,7 @@ TEST(AttachTranslatorInfo, AddsWhatIsMissingAndPointsAtTheEndOfTheItems) {
 }
 
 TEST(AttachTranslatorInfo, RefusedGrowthGivesANullWriterAndWritesNothing) {
-  qxerr::Status status(refuseResize);
+  qxerr::Status status(refuseAnyResize);
   status.mergeCode(-1);
   tElaborationWriter writer = initElaborationWithTranslator(kName, status);
   EXPECT_FALSE(writer.valid());
@@ -113,7 +113,7 @@ TEST(TranslatorItems, NumberKindsAndComments) {
 }
 
 TEST(ElaborationWriter, StepsAfterANullPositionDoNothing) {
-  qxerr::Status status(refuseResize);
+  qxerr::Status status(refuseAnyResize);
   status.mergeCode(-3);
   tElaborationWriter writer = beginStatusElaboration(status);
   EXPECT_FALSE(writer.valid());

@@ -7,11 +7,14 @@
 #include <string>
 
 #include "qxerr/tFixedStatus.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
 
 namespace qxtest {
 
 inline constexpr size_t kCountOnly = SIZE_MAX;
+inline constexpr int64_t kInvalid = qxrt::kTextNotConvertible;
+inline constexpr int64_t kShort = qxrt::kBufferTooShort;
 
 template <class InT, class OutT>
 struct tConversionRun {

@@ -15,8 +15,8 @@ using nString::kTerminated;
 using qxtest::kCountOnly;
 using qxtest::runConversion;
 
-constexpr int64_t kInvalid = qxrt::kTextNotConvertible;
-constexpr int64_t kShort = qxrt::kBufferTooShort;
+using qxtest::kInvalid;
+using qxtest::kShort;
 
 TEST(LocaleCodec, MultibyteToWideStepsOverEmbeddedNuls) {
   qxtest::tLocaleScope locale("C.UTF-8");

@@ -14,8 +14,8 @@ using nString::kTerminated;
 using qxtest::kCountOnly;
 using qxtest::runConversion;
 
-constexpr int64_t kInvalid = qxrt::kTextNotConvertible;
-constexpr int64_t kShort = qxrt::kBufferTooShort;
+using qxtest::kInvalid;
+using qxtest::kShort;
 
 TEST(Utf8Codec, DecodesUtf8IntoWideCharacters) {
   const struct {

@@ -1,0 +1,96 @@
+#include "qxdmm20/acquisitionPlan.h"
+
+#include <cmath>
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr uint64_t kDmaBufferCap = 16777216;
+constexpr uint64_t kSmallestBuffer = 136;
+constexpr uint32_t kNoBuffer = 0xFFFFFFFF;
+
+bool fits(int64_t v) noexcept { return v >= 0 && v <= int64_t{UINT32_MAX}; }
+
+// Words of one packed waveform record: two header words, the samples two to
+// a word, the status word.
+int64_t packedRecordWords(int64_t points) noexcept { return points / 2 + points % 2 + 3; }
+
+int64_t boundedBuffer(int64_t bytes, uint64_t cap) noexcept {
+  if (bytes <= static_cast<int64_t>(kSmallestBuffer) - 1) return kSmallestBuffer;
+  return static_cast<uint64_t>(bytes) < cap ? bytes : static_cast<int64_t>(cap);
+}
+
+}  // namespace
+
+tPlanResult planAcquisition(const tAcquisitionSettings& s, const tDataProcessingCodes& codes,
+                            tAcquisitionPlan& plan) noexcept {
+  plan = tAcquisitionPlan{};
+  int64_t size = 0;
+  if (s.operationMode == kOperationMultimeter) {
+    const int64_t valueWords = s.dataProcessing == codes.threeWord ? 2 : 1;
+    int64_t w = valueWords + 1;
+    if (s.lcMode) {
+      // The six LC values follow the value words, as the pipeline reads them.
+      w = valueWords + 7;
+      if (s.lcAverages >= 2) w *= s.lcAverages;
+    }
+    plan.wordsPerPoint = static_cast<uint32_t>(w);
+    if (s.readingRate != kAutomaticSetting) {
+      plan.rate = s.readingRate;
+    } else {
+      const double rate = std::trunc(1.0 / s.period + 1.0);
+      plan.rate = std::isfinite(rate) ? rate : 0.0;
+    }
+    // At most 2^31 x 2^31 x 2^34: no overflow in 64 bits before the check.
+    const int64_t points = int64_t{s.sampleCount} * s.triggerCount;
+    if (points < 0 || (points != 0 && w > INT64_MAX / points)) return tPlanResult::sizeTooLarge;
+    size = points * w;
+  } else if (s.operationMode == kOperationWaveform) {
+    const double rate = std::trunc(s.waveformRate);
+    plan.rate = std::isfinite(rate) ? rate : 0.0;
+    const int64_t n = s.waveformPoints;
+    size = s.dataProcessing == codes.packedWaveform ? packedRecordWords(n) : n + 1;
+  }
+  if (!fits(size)) return tPlanResult::sizeTooLarge;
+  plan.size = static_cast<uint32_t>(size);
+
+  if (s.transferMode == 0) {
+    plan.transferMode = kTransferProgrammedIO;
+  } else if (s.transferMode == 2 || s.transferMode == kAutomaticSetting) {
+    plan.transferMode = kTransferDMA;
+  } else {
+    return tPlanResult::unsupportedTransferMode;
+  }
+  plan.continuous = s.operationMode == kOperationMultimeter && (s.triggerCount == 0 || s.sampleCount == 0);
+  return tPlanResult::ok;
+}
+
+tPlanResult streamBufferSize(const tAcquisitionSettings& s, const tDataProcessingCodes& codes,
+                             const tAcquisitionPlan& plan, uint32_t engineTransferMode, uint32_t& bytes) noexcept {
+  const uint64_t cap = engineTransferMode == kTransferDMA ? kDmaBufferCap : 0;
+  const bool packed = s.dataProcessing == codes.packedWaveform;
+  const int64_t n = s.waveformPoints;
+  int64_t size = kNoBuffer;
+  if (s.bufferSize == kAutomaticSetting) {
+    if (s.operationMode == kOperationMultimeter) {
+      size = plan.continuous ? static_cast<int64_t>(cap)
+                             : boundedBuffer(static_cast<int64_t>(plan.size) * 4, cap);
+    } else if (s.operationMode == kOperationWaveform) {
+      size = boundedBuffer((packed ? packedRecordWords(n) : n + 1) * 4, cap);
+    }
+  } else {
+    const int64_t b = s.bufferSize;
+    if (s.operationMode == kOperationMultimeter) {
+      size = b * 4 * plan.wordsPerPoint;
+      if (s.dataProcessing == codes.threeWord) size = size * 3 / 2;
+    } else if (s.operationMode == kOperationWaveform) {
+      size = packed ? packedRecordWords(b) * 4 : b * 4 + 4;
+    }
+  }
+  if (!fits(size)) return tPlanResult::sizeTooLarge;
+  bytes = static_cast<uint32_t>(size);
+  return tPlanResult::ok;
+}
+
+}  // namespace nQXDMM220

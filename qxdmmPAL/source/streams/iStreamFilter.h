@@ -1,0 +1,24 @@
+#pragma once
+// A filter turns the words of one measurement point into one value. A decoder
+// reads the words itself; every other filter asks its upstream filter for the
+// value of the same words first and applies its own step. Filters may add
+// virtual operations after the destructors.
+
+#include <cstdint>
+
+#include "qxmdbg/tStatus2.h"
+
+namespace nQXDMM220 {
+
+class iStreamFilter {
+ public:
+  virtual void reset(nQXMDBG100::tStatus2& status) = 0;
+  // The point's words; a decoder may reorder its value words in place.
+  virtual double process(uint32_t* words, nQXMDBG100::tStatus2& status) = 0;
+  // Passed upstream until it reaches the decoder.
+  virtual void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) = 0;
+  // A filter owns its upstream filter and destroys it.
+  virtual ~iStreamFilter() = default;
+};
+
+}  // namespace nQXDMM220

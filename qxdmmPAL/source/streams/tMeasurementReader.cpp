@@ -1,0 +1,77 @@
+#include "streams/tMeasurementReader.h"
+
+#include "streams/streamSupport.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/streams/tMeasurementReader";
+constexpr int32_t kLineRequestTooLarge = 60;
+
+uint32_t atLeastOne(uint32_t n) noexcept { return n == 0 ? 1 : n; }
+
+}  // namespace
+
+tMeasurementReader::tMeasurementReader(uint32_t wordsPerPoint, iStreamWordReader* upstream,
+                                       iStreamFilter* filter) noexcept
+    : tMeasurementReader(wordsPerPoint, 1, upstream, filter) {}
+
+tMeasurementReader::tMeasurementReader(uint32_t wordsPerPoint, uint32_t readingsPerValue,
+                                       iStreamWordReader* upstream, iStreamFilter* filter) noexcept
+    : tUpstreamOwner(upstream),
+      _filter(filter),
+      _wordsPerPoint(atLeastOne(wordsPerPoint)),
+      _readingsPerValue(atLeastOne(readingsPerValue)) {}
+
+tMeasurementReader::~tMeasurementReader() { delete _filter; }
+
+void tMeasurementReader::reset(nQXMDBG100::tStatus2& status) {
+  if (_upstream != nullptr) _upstream->reset(status);
+  if (_filter != nullptr) _filter->reset(status);
+  _pointCounter = 0;
+}
+
+uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal() || _upstream == nullptr || _filter == nullptr) return 0;
+  const uint64_t wanted = uint64_t{_readingsPerValue} * _wordsPerPoint * count;
+  if (wanted > UINT32_MAX) {
+    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    return 0;
+  }
+  uint32_t* words = nullptr;
+  uint32_t got = _upstream->read(&words, static_cast<uint32_t>(wanted), timeout, status);
+  if (got > wanted) got = static_cast<uint32_t>(wanted);
+  const uint32_t points = words == nullptr ? 0 : got / _wordsPerPoint;
+
+  // A point's status is fresh for every point so that every point read is
+  // converted even after a filter reported an error; the codes fold into one
+  // status for the whole read.
+  nQXMDBG100::tStatus2 local;
+  nQXMDBG100::tStatus2 pointStatus;
+  uint32_t slot = 0;
+  for (uint32_t i = 0; i < points; ++i) {
+    const double value = _filter->process(words + uint64_t{i} * _wordsPerPoint, pointStatus);
+    if (pointStatus.code != 0) {
+      local.merge(pointStatus);
+      pointStatus.clear();
+    }
+    // A group completed by this read never lands beyond the caller's array,
+    // even when a partial group carried over from the last read.
+    if (slot < count) values[slot] = value;
+    if (++_pointCounter >= _readingsPerValue) {
+      _pointCounter = 0;
+      ++slot;
+    }
+  }
+  status.merge(local);
+  return slot < count ? slot : count;
+}
+
+void tMeasurementReader::getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal() || _upstream == nullptr) return;
+  _upstream->getAcqStatus(state, available, status);
+  if (available != nullptr) *available = static_cast<uint32_t>(*available / (uint64_t{_readingsPerValue} * _wordsPerPoint));
+}
+
+}  // namespace nQXDMM220

@@ -1,0 +1,58 @@
+#pragma once
+// The three word decoders at the start of every V31x filter chain.
+//
+//   tFloat32WordFilter  word 0 as an IEEE-754 single
+//   tFloat64WordFilter  words 0 (high half) and 1 (low half) as an IEEE-754
+//                       double; the two words are swapped in place into the
+//                       host's order while decoding
+//   tInt16PairFilter    alternately the high and the low half of the word as
+//                       a signed 16-bit sample, high half first, scaled by the
+//                       waveform record's gain and offset
+//
+// With an error in the status each returns 0.0 and changes nothing.
+
+#include "streams/iStreamFilter.h"
+
+namespace nQXDMM220 {
+
+class tFloat32WordFilter final : public iStreamFilter {
+ public:
+  void reset(nQXMDBG100::tStatus2&) override {}
+  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override {
+    return status.isFatal() ? 0.0 : decode(words[0]);
+  }
+  void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
+
+  static double decode(uint32_t word) noexcept;
+};
+
+class tFloat64WordFilter final : public iStreamFilter {
+ public:
+  void reset(nQXMDBG100::tStatus2&) override {}
+  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
+};
+
+class tInt16PairFilter final : public iStreamFilter {
+ public:
+  void reset(nQXMDBG100::tStatus2& status) override;
+  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override {
+    if (status.isFatal()) return 0.0;
+    const uint32_t word = *words;
+    const auto sample = static_cast<int16_t>(_lowHalfNext ? (word & 0xFFFFu) : (word >> 16));
+    _lowHalfNext ^= 1u;
+    return sample * _gain + _offset;
+  }
+  void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+
+  double gain() const noexcept { return _gain; }
+  double offset() const noexcept { return _offset; }
+  bool lowHalfNext() const noexcept { return _lowHalfNext != 0; }
+
+ private:
+  double _gain = 0.0;
+  double _offset = 0.0;
+  uint32_t _lowHalfNext = 0;
+};
+
+}  // namespace nQXDMM220

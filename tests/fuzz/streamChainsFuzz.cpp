@@ -1,0 +1,111 @@
+// Arbitrary device word streams and read sizes through the V31x reader chains
+// and both waveform readers. No reader may return more than it was asked for
+// and no head may write past `count`: every output array is a heap block of
+// exactly `count` values, so a write beyond it stops the run.
+//
+// Input: byte 0 picks the chain, bytes 1-2 its shape (words per point or
+// waveform points, averages); then a sequence of reads, each a read size
+// (2 bytes) for the head and, whenever the source is asked for words, a reply
+// length (2 bytes) and that many words (4 bytes each) from the rest.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "streams/iStreamReader.h"
+#include "streams/tLCAveragingReader.h"
+#include "streams/tMeasurementReader.h"
+#include "streams/waveformReaders.h"
+#include "streams/wordDecoders.h"
+
+namespace {
+
+struct tInput {
+  const uint8_t* data;
+  size_t size;
+  size_t position = 0;
+
+  bool empty() const { return position >= size; }
+  uint32_t take(size_t bytes) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < bytes && position < size; ++i) v = (v << 8) | data[position++];
+    return v;
+  }
+};
+
+// The source: gives at most what it is asked for, taken from the input.
+class tFuzzSource final : public nQXDMM220::iStreamWordReader {
+ public:
+  explicit tFuzzSource(tInput* input) : _input(input) {}
+  ~tFuzzSource() override { std::free(_buffer); }
+
+  void reset(nQXMDBG100::tStatus2&) override {}
+  uint32_t read(uint32_t** buffer, uint32_t count, uint32_t, nQXMDBG100::tStatus2& status) override {
+    if (status.isFatal()) return 0;
+    if (count > (1u << 20)) std::abort();  // far beyond any request these shapes make
+    std::free(_buffer);
+    _buffer = static_cast<uint32_t*>(std::malloc((count != 0 ? count : 1) * sizeof(uint32_t)));
+    *buffer = _buffer;
+    const uint32_t reply = _input->take(2);
+    uint32_t n = 0;
+    while (n < count && n < reply && !_input->empty()) _buffer[n++] = _input->take(4);
+    if ((reply & 0x8000) != 0) status.setCode(-223908, "fuzz", "source", 1);
+    return n;
+  }
+  void getAcqStatus(int16_t*, uint32_t* available, nQXMDBG100::tStatus2&) override {
+    if (available != nullptr) *available = _input->take(2);
+  }
+  void setDataPrimitiveID(uint32_t, nQXMDBG100::tStatus2&) override {}
+  void setAcqStatusPrimitiveID(uint32_t, nQXMDBG100::tStatus2&) override {}
+  void setBufferStreamID(uint32_t, nQXMDBG100::tStatus2&) override {}
+
+ private:
+  tInput* _input;
+  uint32_t* _buffer = nullptr;
+};
+
+nQXDMM220::iStreamReader* makeChain(uint8_t kind, uint32_t shape, uint32_t averages, tInput* input,
+                                    nQXMDBG100::tStatus2& status) {
+  using namespace nQXDMM220;
+  auto* source = new tFuzzSource(input);
+  switch (kind % 5) {
+    case 0:
+      return new tWaveformReaderF32(shape % 300, source, new tFloat32WordFilter, (shape & 1) ? 10.5 : 0.0);
+    case 1:
+      return new tWaveformReaderI16(shape % 300, source, new tInt16PairFilter, (shape & 1) ? 10.5 : 0.0);
+    case 2:
+      return new tMeasurementReader(2, source, new tFloat32WordFilter);
+    case 3:
+      return new tMeasurementReader(3, source, new tFloat64WordFilter);
+    default: {
+      // An LC point: one value word, six LC words, the status word.
+      const uint32_t n = averages % 8 + 1;
+      auto* averaging = new tLCAveragingReader(8, 7, n, source, 0, status);
+      return new tMeasurementReader(8, averaging, new tFloat32WordFilter);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  tInput input{data, size, 3};
+  nQXMDBG100::tStatus2 status;
+  std::unique_ptr<nQXDMM220::iStreamReader> head(makeChain(data[0], data[1] * 7u + data[2], data[2], &input, status));
+  head->reset(status);
+  for (int reads = 0; reads < 256 && !input.empty(); ++reads) {
+    const uint32_t count = input.take(2) % 600;
+    std::unique_ptr<double[]> values(new double[count != 0 ? count : 1]);
+    const uint32_t got = head->read(values.get(), count, 10, status);
+    if (got > count) std::abort();
+    if ((reads & 7) == 7) {
+      uint32_t available = 0;
+      head->getAcqStatus(nullptr, &available, status);
+    }
+    status.clear();
+  }
+  return 0;
+}

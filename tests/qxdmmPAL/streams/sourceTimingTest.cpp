@@ -1,0 +1,228 @@
+// The deadline timer and the simulated generator on the platform's test
+// clock: nothing here waits in real time.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "qxpalu/testing.h"
+#include "scriptedWordReader.h"
+#include "streams/streamCodes.h"
+#include "streams/tDeadlineTimer.h"
+#include "streams/tSimulStreamGenerator.h"
+#include "streams/wordDecoders.h"
+
+namespace {
+
+using namespace nQXDMM220;
+using nQXMDBG100::tStatus2;
+
+constexpr uint64_t kMillisecond = 1000000;
+
+class TestClock : public ::testing::Test {
+ protected:
+  void install(std::vector<uint64_t> readings = {}, uint64_t step = kMillisecond, uint64_t failFrom = 0) {
+    qxpalu_test::tTestClock clock;
+    clock.startNanoseconds = 0;
+    clock.stepNanoseconds = step;
+    clock.readings = std::move(readings);
+    clock.failFromReading = failFrom;
+    qxpalu_test::installTestClock(clock);
+  }
+  void SetUp() override { install(); }
+  void TearDown() override { qxpalu_test::removeTestClock(); }
+
+  static uint64_t nowMilliseconds() {
+    int32_t status = 0;
+    return tDeadlineTimer().readTimebaseTime(kTimerUnitMilliseconds, status);
+  }
+};
+
+using DeadlineTimer = TestClock;
+
+TEST_F(DeadlineTimer, NeverExpiresBeforeTheDuration) {
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  timer.start(10, kTimerUnitMilliseconds, true, &status);  // start stamp at 1 ms
+  int polls = 0;
+  while (!timer.expired(&status)) ++polls;
+  // Polls read 2, 3, ... ms; 11 ms is the first past 10 ms plus one step.
+  EXPECT_EQ(polls, 10);
+  EXPECT_EQ(status, 0);
+
+  // Re-armed without a new start stamp: measured from the old start.
+  timer.start(5, kTimerUnitMilliseconds, false, &status);
+  EXPECT_TRUE(timer.expired(&status));
+}
+
+TEST_F(DeadlineTimer, ACounterThatRunsBackwardsWarns) {
+  install({5 * kMillisecond, 3 * kMillisecond});
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  timer.start(1, kTimerUnitMilliseconds, true, &status);
+  EXPECT_FALSE(timer.expired(&status));
+  EXPECT_EQ(status, kTimerCounterWentBack);
+  while (!timer.expired(&status)) {
+  }
+  EXPECT_EQ(status, kTimerCounterWentBack);
+}
+
+TEST_F(DeadlineTimer, ErrorsExpireAndStopEverything) {
+  install({}, kMillisecond, 2);
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  timer.start(1000, kTimerUnitSeconds, true, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(timer.expired(&status));
+  EXPECT_EQ(status, kTimerCounterUnavailable);
+
+  tDeadlineTimer never;
+  int32_t clean = 0;
+  EXPECT_TRUE(never.expired(&clean)) << "a timer never started has nothing to wait for";
+  int32_t failed = -7;
+  never.start(1, kTimerUnitSeconds, true, &failed);
+  EXPECT_TRUE(never.expired(nullptr));
+  EXPECT_EQ(failed, -7);
+}
+
+TEST_F(DeadlineTimer, ReadsTheTimebaseInAnyUnit) {
+  install({2500 * kMillisecond});
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  EXPECT_EQ(timer.readTimebaseTime(kTimerUnitSeconds, status), 2u);
+  EXPECT_EQ(timer.readTimebaseTime(kTimerUnitMilliseconds, status), 2501u);
+  timer.start(55, kTimerUnitSeconds, true, nullptr);
+  EXPECT_FALSE(timer.expired(nullptr));
+}
+
+// ---- generator register
+
+TEST(SimulatedGenerator, RegisterStepsFromZeroToOne) { EXPECT_EQ(simulatedGeneratorStep(0), 1); }
+
+TEST(SimulatedGenerator, TheTableAdvanceEqualsThirtyTwoSteps) {
+  std::mt19937_64 random(20240611);
+  std::vector<int64_t> states = {0, 1, -1, INT64_MIN, INT64_MAX, 0x80000057, 1718000000};
+  for (int i = 0; i < 2000; ++i) states.push_back(static_cast<int64_t>(random()));
+  for (int64_t s : states) {
+    int64_t stepwise = s;
+    for (int k = 0; k < 32; ++k) stepwise = simulatedGeneratorStep(stepwise);
+    ASSERT_EQ(simulatedGeneratorAdvance(s), stepwise) << s;
+  }
+}
+
+// ---- generator
+
+using SimulatedStream = TestClock;
+
+TEST_F(SimulatedStream, ValuesLieOnTheResolutionGrid) {
+  for (double digits : {6.5, 5.5}) {
+    install({}, 1000 * kMillisecond);  // a second per reading: every point due
+    tSimulStreamGenerator generator(10, 1, nullptr, nullptr, 10.0, digits, 0.001);
+    tStatus2 status;
+    generator.reset(status);
+    generator.restart(status);
+    double values[10] = {};
+    ASSERT_EQ(generator.read(values, 10, 1000, status), 10u);
+    EXPECT_EQ(status.code, 0);
+    const double step = 10.0 / std::pow(10.0, digits);
+    for (double v : values) {
+      const double k = (v - 5.0) / step;
+      EXPECT_NEAR(k, std::round(k), 1e-6);
+      EXPECT_GE(std::round(k), 0.0);
+      EXPECT_LE(std::round(k), 9.0);
+    }
+  }
+}
+
+TEST_F(SimulatedStream, TemperatureFunctionsGiveFixedValues) {
+  install({}, 1000 * kMillisecond);
+  for (auto [function, expected] : {std::pair{108, 25.0}, std::pair{1050, 0.0}}) {
+    tSimulStreamGenerator generator(3, function, nullptr, nullptr, 10.0, 5.5, 0.001);
+    tStatus2 status;
+    double values[3] = {-1, -1, -1};
+    EXPECT_EQ(generator.read(values, 3, 100, status), 3u);
+    for (double v : values) EXPECT_EQ(v, expected);
+  }
+}
+
+TEST_F(SimulatedStream, AFiniteAcquisitionFetchedTooFarZeroFillsAfterTheBudget) {
+  tSimulStreamGenerator generator(10, 1, nullptr, nullptr, 10.0, 5.5, 0.001);
+  tStatus2 status;
+  generator.restart(status);
+  double values[15];
+  for (double& v : values) v = -1.0;
+  const uint64_t before = nowMilliseconds();
+  EXPECT_EQ(generator.read(values, 15, 40, status), 10u);
+  EXPECT_GE(nowMilliseconds() - before, 40u) << "the whole budget was waited";
+  for (int i = 10; i < 15; ++i) EXPECT_EQ(values[i], 0.0);
+  EXPECT_NE(values[9], 0.0);
+  EXPECT_EQ(status.code, kMaxTimeExceeded);
+}
+
+TEST_F(SimulatedStream, PointsArriveAtThePeriod) {
+  tSimulStreamGenerator generator(0, 1, nullptr, nullptr, 10.0, 5.5, 0.010);  // continuous, 10 ms
+  tStatus2 status;
+  generator.restart(status);  // start at 1 ms
+  uint32_t available = 99;
+  generator.getAcqStatus(nullptr, &available, status);
+  EXPECT_EQ(available, 0u);
+  double values[5];
+  EXPECT_EQ(generator.read(values, 5, 1000, status), 5u);
+  EXPECT_EQ(status.code, 0) << "a continuous acquisition waits for its points";
+  EXPECT_GE(nowMilliseconds(), 51u);
+  EXPECT_EQ(generator.delivered(), 5u);
+}
+
+TEST_F(SimulatedStream, ABudgetTooShortDeliversWhatItProduces) {
+  tSimulStreamGenerator generator(0, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
+  tStatus2 status;
+  generator.restart(status);
+  double values[10];
+  for (double& v : values) v = -1.0;
+  // 10 points need about 100 ms; 35 ms produce three.
+  EXPECT_EQ(generator.read(values, 10, 35, status), 3u);
+  EXPECT_EQ(status.code, kMaxTimeExceeded);
+  EXPECT_EQ(values[3], 0.0);
+  EXPECT_EQ(values[9], 0.0);
+}
+
+TEST_F(SimulatedStream, APeriodThatIsNoPositiveNumberMakesEveryPointDue) {
+  for (double period : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    install();
+    tSimulStreamGenerator generator(1000, 1, nullptr, nullptr, 10.0, 5.5, period);
+    tStatus2 status;
+    generator.restart(status);
+    uint32_t available = 0;
+    generator.getAcqStatus(nullptr, &available, status);
+    EXPECT_EQ(available, 1000u) << period;
+    std::vector<double> values(1000);
+    EXPECT_EQ(generator.read(values.data(), 1000, 50, status), 1000u) << period;
+    EXPECT_EQ(status.code, 0) << period;
+    EXPECT_LT(qxpalu_test::testClockReadings(), 10u) << "no waiting";
+  }
+}
+
+TEST_F(SimulatedStream, ResetStartsOverAndIDsReachTheKeptReaders) {
+  install({}, 1000 * kMillisecond);
+  auto log = std::make_shared<qxtest::tWordReaderLog>();
+  {
+    tSimulStreamGenerator generator(4, 1, new qxtest::tScriptedWordReader(log), new tFloat32WordFilter, 10.0, 5.5,
+                                    0.001);
+    tStatus2 status;
+    generator.restart(status);
+    EXPECT_NE(generator.generatorState(), 0);
+    double values[4];
+    EXPECT_EQ(generator.read(values, 4, 10, status), 4u);
+    generator.reset(status);
+    EXPECT_EQ(generator.delivered(), 0u);
+    EXPECT_EQ(generator.generatorState(), 0);
+    generator.setDataPrimitiveID(5, status);
+    EXPECT_TRUE(log->requests.empty()) << "the kept readers are never read";
+  }
+  EXPECT_EQ(log->dataID, 5u);
+  EXPECT_TRUE(log->destroyed);
+}
+
+}  // namespace
