@@ -10,19 +10,19 @@
 
 namespace {
 
-struct Record {
+struct ListRecord {
   int key;
   ilistNode link;  // deliberately not the first member
 };
 
-Record* recordOf(ilistNode* node) {
-  return reinterpret_cast<Record*>(reinterpret_cast<char*>(node) - offsetof(Record, link));
+ListRecord* listRecordOf(ilistNode* node) {
+  return reinterpret_cast<ListRecord*>(reinterpret_cast<char*>(node) - offsetof(ListRecord, link));
 }
 
-std::vector<int> walk(ilist* list, int direction) {
+std::vector<int> walkList(ilist* list, int direction) {
   std::vector<int> out;
   for (ilistNode* n = ilistNext(list, nullptr, direction); n != nullptr; n = ilistNext(list, n, direction)) {
-    out.push_back(recordOf(n)->key);
+    out.push_back(listRecordOf(n)->key);
   }
   return out;
 }
@@ -39,7 +39,7 @@ TEST(IntrusiveList, EmptyListHasNoFirstOrLastNode) {
 // checked after every step against std::list walked both ways.
 TEST(IntrusiveList, AgreesWithStdListUnderRandomOperations) {
   std::mt19937 rng(20240611);
-  std::vector<Record> pool(400);
+  std::vector<ListRecord> pool(400);
   for (size_t i = 0; i < pool.size(); ++i) pool[i].key = static_cast<int>(i);
 
   ilist list;
@@ -51,7 +51,7 @@ TEST(IntrusiveList, AgreesWithStdListUnderRandomOperations) {
   for (int step = 0; step < 2000; ++step) {
     const unsigned op = rng() % 4;
     if (op < 3 && nextUnused < pool.size()) {
-      Record& r = pool[nextUnused++];
+      ListRecord& r = pool[nextUnused++];
       if (op == 0 || linked.empty()) {
         ilistPushBack(&list, &r.link);
         model.push_back(r.key);
@@ -71,8 +71,8 @@ TEST(IntrusiveList, AgreesWithStdListUnderRandomOperations) {
       model.remove(key);
       linked.erase(linked.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    ASSERT_EQ(walk(&list, 1), std::vector<int>(model.begin(), model.end()));
-    ASSERT_EQ(walk(&list, 0), std::vector<int>(model.rbegin(), model.rend()));
+    ASSERT_EQ(walkList(&list, 1), std::vector<int>(model.begin(), model.end()));
+    ASSERT_EQ(walkList(&list, 0), std::vector<int>(model.rbegin(), model.rend()));
     ASSERT_EQ(ilistEmpty(&list), model.empty());
   }
 }
