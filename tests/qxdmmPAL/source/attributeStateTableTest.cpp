@@ -30,7 +30,9 @@ class AttributeStateTable : public ::testing::Test {
   std::vector<ViInt32> orderedIds() {
     nQXSLGEN300::tGrowableArray<ViInt32> ids;
     EXPECT_EQ(table.collectAttributeIds(ids), VI_SUCCESS);
-    return std::vector<ViInt32>(&ids[0], &ids[0] + ids.size());
+    std::vector<ViInt32> out;
+    for (size_t i = 0; i < ids.size(); ++i) out.push_back(ids[i]);
+    return out;
   }
   ViInt32 flagsOf(ViAttr id) {
     ViInt32 flags = -1;
