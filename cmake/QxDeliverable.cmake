@@ -1,5 +1,5 @@
 # qx_add_deliverable(<target>
-#     COMPONENT <name>          component the library's runtime names in its statuses
+#     [COMPONENT <name>]        component the library's runtime names in its statuses (required unless NO_RUNTIME)
 #     EXPORT_MAP <file>         version script: the explicit export list, ending in "local: *;"
 #     [RUNTIME_PROFILE <name>]  per-library constants of its runtime copy (default "default")
 #     [NO_ALLOC_OPERATORS]      keep the standard allocation operators

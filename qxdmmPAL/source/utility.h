@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers of the family drivers' calibration, self-test and resolution
-// code. Statuses name the source "source/utility".
+// Utilities both family drivers share. Statuses they record name the source
+// "source/utility". The self-test usage lookup is declared with the engine's
+// family seam (gel/familySeam.h).
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "libraryVersion.h"
+#include "qxsld/libraryVersion.h"
 
 #include "qxcommon/libraryVersion.h"
 

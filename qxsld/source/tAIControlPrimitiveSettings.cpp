@@ -1,4 +1,4 @@
-#include "tAIControlPrimitiveSettings.h"
+#include "qxsld/tAIControlPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

@@ -1,4 +1,4 @@
-#include "tFIFOPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

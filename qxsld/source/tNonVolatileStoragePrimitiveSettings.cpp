@@ -1,4 +1,4 @@
-#include "tNonVolatileStoragePrimitiveSettings.h"
+#include "qxsld/tNonVolatileStoragePrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

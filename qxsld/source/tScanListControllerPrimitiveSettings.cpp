@@ -1,4 +1,4 @@
-#include "tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tTriggerPrimitiveSettings.h"
+#include "qxsld/tTriggerPrimitiveSettings.h"
 
 #include "codes.h"
 

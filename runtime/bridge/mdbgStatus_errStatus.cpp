@@ -1,6 +1,6 @@
 #include "base64.h"
-#include "qxdmmPAL/tByteStreamReader.h"
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 #include "qxerr/detailText.h"
 #include "qxerr/statusBridge.h"
 #include "qxerr/tElaborationWriter.h"

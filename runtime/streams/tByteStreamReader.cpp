@@ -1,4 +1,4 @@
-#include "qxdmmPAL/tByteStreamReader.h"
+#include "qxstreams/tByteStreamReader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamWriter.h"
 
 #include <cstring>
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qxrt/component.h"
+#include "qxrt/versionTexts.h"
 
 #ifndef QX_PROJECT_VERSION
 #error "QX_PROJECT_VERSION must name the project version"
@@ -23,8 +24,8 @@ struct tVersionStrings {
     std::snprintf(internalName, sizeof internalName, "nQXVersion_InternalName=%s %s", qxrt::kComponent,
                   QX_PROJECT_VERSION);
     const char* texts[10] = {
-        "nQXVersion_CompanyName=Quorvex",
-        "nQXVersion_LegalCopyright=Copyright Quorvex. All rights reserved.",
+        "nQXVersion_CompanyName=" QX_VERSION_COMPANY_NAME,
+        "nQXVersion_LegalCopyright=" QX_VERSION_LEGAL_COPYRIGHT,
         "nQXVersion_ProductName=QXDMM",
         originalFilename,
         fileDescription,

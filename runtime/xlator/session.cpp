@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "qxdynlib/dynload.h"
 #include "qxhtl/allocatorReports.h"
@@ -28,6 +30,15 @@ constexpr uint32_t kNoDynamicLine = 229;
 constexpr uint32_t kReallocLine = 246;
 
 constexpr size_t kGrowthMinimum = 8;
+
+// The manager writes a status through the plain record of its interface.
+static_assert(std::is_standard_layout_v<qxerr::Status>);
+static_assert(sizeof(qxerr::Status) == sizeof(tXlatorStatusRecord));
+static_assert(offsetof(qxerr::Status, code) == offsetof(tXlatorStatusRecord, code));
+static_assert(offsetof(qxerr::Status, detailCapacity) == offsetof(tXlatorStatusRecord, detailCapacity));
+static_assert(offsetof(qxerr::Status, resize) == offsetof(tXlatorStatusRecord, resize));
+static_assert(offsetof(qxerr::Status, detail) == offsetof(tXlatorStatusRecord, detail));
+static_assert(std::is_same_v<qxerr::Status::ResizeFn, decltype(tXlatorStatusRecord::resize)>);
 
 // A translator reports the entries it has through its size.
 bool offers(const tXlatorInterface* translator, size_t end) { return translator->size >= end; }

@@ -1,6 +1,6 @@
 // Probe library built like libqxsldu: component "qxsldu" and its runtime
 // profile. It shows what that copy of the runtime reports.
-#include "qxdmmPAL/tByteStreamReader.h"
+#include "qxstreams/tByteStreamReader.h"
 #include "qxerr/statusBridge.h"
 
 namespace qxprobe {

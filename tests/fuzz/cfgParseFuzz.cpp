@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "firmwareDownload/tCFGHandler.h"
+#include "qxsld/tCFGHandler.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/ByteBuffer.h"
 

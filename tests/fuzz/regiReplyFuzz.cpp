@@ -14,7 +14,7 @@
 
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/testing.h"
-#include "regi/tRegiProxy.h"
+#include "qxsld/tRegiProxy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

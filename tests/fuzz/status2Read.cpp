@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qxdmmPAL/tByteStreamReader.h"
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/ByteBuffer.h"
 

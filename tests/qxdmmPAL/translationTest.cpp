@@ -11,7 +11,7 @@
 #include "qxerr/translatorBlock.h"
 #include "qxhtl/BasicString.h"
 #include "qxrt/codes.h"
-#include "qxxlator/manager.h"
+#include "qxxlatormgr/manager.h"
 #include "qxxlator/mxlate.h"
 #include "qxxlator/session.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "codes.h"
-#include "driver/tDMMDriverClient.h"
+#include "qxsld/tDMMDriverClient.h"
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxcommon/classRegistry.h"
 #include "qxmhwcf/tMHWConfiguration.h"

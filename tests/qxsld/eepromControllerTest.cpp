@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "EEPROMController/tV22AEEPROMController.h"
-#include "EEPROMController/tV31AEEPROMController.h"
+#include "qxsld/tV22AEEPROMController.h"
+#include "qxsld/tV31AEEPROMController.h"
 #include "allocationSweep.h"
 #include "eepromFixture.h"
 #include "qxorb/testing.h"

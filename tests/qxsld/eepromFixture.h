@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "EEPROMController/tEEPROMController.h"
-#include "EEPROMController/tEEPROMControllerFactory.h"
+#include "qxsld/tEEPROMController.h"
+#include "qxsld/tEEPROMControllerFactory.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/testing.h"
 #include "qxpalu/testing.h"

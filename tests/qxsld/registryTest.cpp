@@ -6,23 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "EEPROMController/tEEPROMController.h"
-#include "EEPROMController/tEEPROMControllerFactory.h"
-#include "EEPROMController/tV22AEEPROMController.h"
-#include "EEPROMController/tV31AEEPROMController.h"
-#include "driver/iDMMCalibrationManager.h"
-#include "driver/tDMMDriverClient.h"
+#include "qxsld/tEEPROMController.h"
+#include "qxsld/tEEPROMControllerFactory.h"
+#include "qxsld/tV22AEEPROMController.h"
+#include "qxsld/tV31AEEPROMController.h"
+#include "qxsld/iDMMCalibrationManager.h"
+#include "qxsld/tDMMDriverClient.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxorb/codes.h"
 #include "qxorb/tClass.h"
 #include "qxorb/testing.h"
 #include "qxpalu/testing.h"
 #include "qxsldTestSupport.h"
-#include "tAIControlPrimitiveSettings.h"
-#include "tFIFOPrimitiveSettings.h"
-#include "tNonVolatileStoragePrimitiveSettings.h"
-#include "tScanListControllerPrimitiveSettings.h"
-#include "tTriggerPrimitiveSettings.h"
+#include "qxsld/tAIControlPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
+#include "qxsld/tNonVolatileStoragePrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tTriggerPrimitiveSettings.h"
 
 namespace {
 

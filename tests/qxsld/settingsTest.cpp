@@ -16,11 +16,11 @@
 #include "qxorb/testing.h"
 #include "qxpalu/testing.h"
 #include "qxsldTestSupport.h"
-#include "tAIControlPrimitiveSettings.h"
-#include "tFIFOPrimitiveSettings.h"
-#include "tNonVolatileStoragePrimitiveSettings.h"
-#include "tScanListControllerPrimitiveSettings.h"
-#include "tTriggerPrimitiveSettings.h"
+#include "qxsld/tAIControlPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
+#include "qxsld/tNonVolatileStoragePrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tTriggerPrimitiveSettings.h"
 
 namespace {
 

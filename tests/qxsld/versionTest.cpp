@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "libraryVersion.h"
+#include "qxsld/libraryVersion.h"
 #include "qxmdbg/testing.h"
 #include "qxorb/testing.h"
 #include "qxpalu/testing.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/iDMMCalibrationManager.h"
+#include "qxsld/iDMMCalibrationManager.h"
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxcommon/classRegistry.h"
 #include "qxorb/tClass.h"

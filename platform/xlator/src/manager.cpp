@@ -3,30 +3,28 @@
 // for its registration list through the accessor, and closes them only after
 // every translator they made has been destroyed.
 //
-// The caller's status crosses three libraries: it is only written through
-// the status's own operations, which grow its detail through its own resize
-// callback. The manager's own records live on malloc, so injected allocation
-// failures reach only the translators it creates.
+// The caller's status crosses three libraries: it is written only through the
+// plain status record of the interface, whose detail grows through the
+// record's own resize callback. The manager's own records live on malloc, so
+// injected allocation failures reach only the translators it creates.
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <vector>
 
-#include "qxdynlib/dynload.h"
-#include "qxerr/Status.h"
-#include "qxerr/tElaborationWriter.h"
 #include "qxpalu/standin.h"
-#include "qxrt/codes.h"
-#include "qxrt/component.h"
-#include "qxxlator/manager.h"
+#include "qxxlatormgr/manager.h"
 
 namespace {
 
 constexpr char kUnit[] = "qxxlatormgr/manager";
+constexpr char kComponent[] = "qxxlator";
 constexpr uint32_t kUnknownLine = 128;
+constexpr int32_t kResourceNotFound = -52006;
+constexpr char kResourceNotFoundConstant[] = "qxapalerr_resourceNotFound";
 
 // Providers in the order they are asked: the V22A driver carries all six
 // term dictionaries.
@@ -39,14 +37,64 @@ struct tManagerSession {
   qxpalu_standin::tVector<tXlatorInterface*> translators;  // made and not yet destroyed
 };
 
-void failUnknown(qxerr::Status& status, const char* name) {
-  tApalSourceLocation where{kUnit, kUnknownLine, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
-  if (!status.setError(qxrt::kResourceNotFound, where, nullptr)) return;
-  tElaborationWriter(status)
-      .beginObject("qxxlatormgr_debug")
-      .addString("debug", "unknown translator")
-      .addString("xlatorName", name)
-      .endObject();
+// A JSON string: quotes and backslashes escaped, the short escapes for
+// \b \t \n \f \r, "\u00xx" for the other control bytes and 0x7F.
+void appendJsonString(qxpalu_standin::tText& out, const char* text) {
+  out += '"';
+  for (const char* c = text; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          char escape[7];
+          std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+          out += escape;
+        } else {
+          out += *c;
+        }
+    }
+  }
+  out += '"';
+}
+
+// Takes `code` under the merge rule and, when taken, replaces the detail with
+// `text`. When the detail cannot grow the code stays taken and the detail
+// holds "{}".
+void writeStatus(qxerr::Status* status, int32_t code, const qxpalu_standin::tText& text) {
+  auto& record = *reinterpret_cast<tXlatorStatusRecord*>(status);
+  const bool taken = (record.code == 0 && code != 0) || (code < 0 && record.code > 0);
+  if (!taken) return;
+  record.code = code;
+  const size_t needed = text.size() + 2;
+  const bool room = needed <= 0x7FFFFFFFu &&
+                    (record.detailCapacity >= needed || record.resize(*status, static_cast<uint32_t>(needed)));
+  const char* written = room ? text.c_str() : "{}";
+  if (record.detail == nullptr || record.detailCapacity < std::strlen(written) + 2) return;
+  const size_t length = std::strlen(written);
+  std::memcpy(record.detail, written, length);
+  std::memset(record.detail + length, 0, record.detailCapacity - 1 - length);
+  record.detail[record.detailCapacity - 1] = 'J';
+}
+
+void failUnknown(qxerr::Status* status, const char* name) {
+  qxpalu_standin::tText text = "{\"error_constant\":\"";
+  text += kResourceNotFoundConstant;
+  text += "\",\"file\":\"";
+  text += kUnit;
+  text += "\",\"line\":" + std::to_string(kUnknownLine);
+  text += ",\"component\":\"";
+  text += kComponent;
+  text += "\",\"qxxlatormgr_debug\":{\"debug\":\"unknown translator\",\"xlatorName\":";
+  appendJsonString(text, name);
+  text += "}}";
+  writeStatus(status, kResourceNotFound, text);
 }
 
 const tXlatorRegistration* findIn(void* provider, const char* name) {
@@ -65,8 +113,7 @@ const tXlatorRegistration* findRegistration(tManagerSession& session, const char
   for (size_t i = 0; i < kProviderCount; ++i) {
     if (!session.tried[i]) {
       session.tried[i] = true;
-      qxerr::Status load;
-      session.providers[i] = qxdynlib_load(kProviders[i], RTLD_NOW | RTLD_LOCAL, load);
+      session.providers[i] = dlopen(kProviders[i], RTLD_NOW | RTLD_LOCAL);
     }
     if (session.providers[i] == nullptr) continue;
     if (const tXlatorRegistration* registration = findIn(session.providers[i], name)) return registration;
@@ -78,10 +125,14 @@ void destroyTranslator(tXlatorInterface* translator) {
   if (translator != nullptr && translator->destroy != nullptr) translator->destroy(translator);
 }
 
+bool isError(const qxerr::Status* status) {
+  return reinterpret_cast<const tXlatorStatusRecord*>(status)->code < 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void* qxxlatormgr_createSession(qxerr::Status* status) {
-  if (status != nullptr && status->isError()) return nullptr;
+  if (status != nullptr && isError(status)) return nullptr;
   return new (qxpalu_standin::tMallocAllocator<tManagerSession>().allocate(1)) tManagerSession();
 }
 
@@ -90,7 +141,7 @@ extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySessio
   if (session == nullptr) return;
   for (tXlatorInterface* translator : session->translators) destroyTranslator(translator);
   for (size_t i = kProviderCount; i-- > 0;) {
-    if (session->providers[i] != nullptr) dynlibClose(session->providers[i]);
+    if (session->providers[i] != nullptr) dlclose(session->providers[i]);
   }
   session->~tManagerSession();
   qxpalu_standin::tMallocAllocator<tManagerSession>().deallocate(session, 1);
@@ -101,11 +152,11 @@ extern "C" __attribute__((visibility("default"))) tXlatorInterface* qxxlatormgr_
                                                                                              qxerr::Status* status,
                                                                                              uint32_t) {
   auto* session = static_cast<tManagerSession*>(handle);
-  if (status == nullptr || status->isError()) return nullptr;
+  if (status == nullptr || isError(status)) return nullptr;
   const tXlatorRegistration* registration =
       session != nullptr && name != nullptr ? findRegistration(*session, name) : nullptr;
   if (registration == nullptr) {
-    failUnknown(*status, name != nullptr ? name : "");
+    failUnknown(status, name != nullptr ? name : "");
     return nullptr;
   }
   tXlatorInterface* translator = registration->create(name, registration->settings, status);

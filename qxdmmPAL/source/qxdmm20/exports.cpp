@@ -8,7 +8,7 @@
 #include "qxivi/engine.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxrt/component.h"
-#include "driver/tG50ADriverClient.h"
+#include "qxsld/tG50ADriverClient.h"
 
 namespace nQXDMM220 {
 

@@ -1,6 +1,7 @@
 #include "streams/tMeasurementReader.h"
 
 #include "streams/streamSupport.h"
+#include "streams/wordDecoders.h"
 
 namespace nQXDMM220 {
 
@@ -49,6 +50,31 @@ uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeo
   // status for the whole read.
   nQXMDBG100::tStatus2 local;
   nQXMDBG100::tStatus2 pointStatus;
+  iStreamFilter& filter = *_filter;
+  const uint32_t wordsPerPoint = _wordsPerPoint;
+  if (_readingsPerValue == 1) {
+    // One value per point: points <= count, since no more words were asked
+    // for. A chain that is only a decoder converts in one block loop; a
+    // decoder looks at the status only for an error, and a point's status
+    // is fresh.
+    if (dynamic_cast<tFloat32WordFilter*>(_filter) != nullptr) {
+      for (uint32_t i = 0; i < points; ++i) values[i] = tFloat32WordFilter::decode(words[uint64_t{i} * wordsPerPoint]);
+      return points;
+    }
+    if (auto* decoder = dynamic_cast<tFloat64WordFilter*>(_filter)) {
+      for (uint32_t i = 0; i < points; ++i) values[i] = decoder->process(words + uint64_t{i} * wordsPerPoint, local);
+      return points;
+    }
+    for (uint32_t i = 0; i < points; ++i) {
+      values[i] = filter.process(words + uint64_t{i} * wordsPerPoint, pointStatus);
+      if (pointStatus.code != 0) {
+        local.merge(pointStatus);
+        pointStatus.clear();
+      }
+    }
+    status.merge(local);
+    return points;
+  }
   uint32_t slot = 0;
   for (uint32_t i = 0; i < points; ++i) {
     const double value = _filter->process(words + uint64_t{i} * _wordsPerPoint, pointStatus);

@@ -140,6 +140,16 @@ uint32_t tWaveformReaderI16::read(double* values, uint32_t count, uint32_t timeo
     _pending = 0;
     _pendingSample = 0.0;
   }
+  if (out < r && _decoder->lowHalfNext()) {
+    values[out++] = _decoder->process(data++, local);
+  }
+  // Whole words in one block; the decoder's half flag is where it was.
+  const uint64_t pairs = (r - out) / 2;
+  if (local.isNotFatal()) {
+    _decoder->decodePairs(data, static_cast<uint32_t>(pairs), values + out);
+    out += 2 * pairs;
+    data += pairs;
+  }
   while (out < r) {
     values[out++] = _decoder->process(data, local);
     if (!_decoder->lowHalfNext()) ++data;

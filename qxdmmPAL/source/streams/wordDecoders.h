@@ -9,7 +9,11 @@
 //                       a signed 16-bit sample, high half first, scaled by the
 //                       waveform record's gain and offset
 //
-// With an error in the status each returns 0.0 and changes nothing.
+// With an error in the status each returns 0.0 and changes nothing. Every
+// virtual operation is defined here, so any library may recognise a decoder
+// without linking the V31x pipeline.
+
+#include <bit>
 
 #include "streams/iStreamFilter.h"
 
@@ -23,13 +27,21 @@ class tFloat32WordFilter final : public iStreamFilter {
   }
   void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
 
-  static double decode(uint32_t word) noexcept;
+  static double decode(uint32_t word) noexcept { return std::bit_cast<float>(word); }
 };
 
 class tFloat64WordFilter final : public iStreamFilter {
  public:
   void reset(nQXMDBG100::tStatus2&) override {}
-  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override {
+    if (status.isFatal()) return 0.0;
+    // The device sends the high half first; the host keeps the low half first.
+    const uint32_t high = words[0];
+    const uint32_t low = words[1];
+    words[0] = low;
+    words[1] = high;
+    return std::bit_cast<double>((uint64_t{high} << 32) | low);
+  }
   void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
 };
 
@@ -44,6 +56,15 @@ class tInt16PairFilter final : public iStreamFilter {
     return sample * _gain + _offset;
   }
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+
+  // The same as 2 x `pairs` process calls starting on a high half, without
+  // the per-sample bookkeeping: both halves of each word, high half first.
+  void decodePairs(const uint32_t* words, uint32_t pairs, double* values) const noexcept {
+    for (uint32_t i = 0; i < pairs; ++i) {
+      values[2 * i] = static_cast<int16_t>(words[i] >> 16) * _gain + _offset;
+      values[2 * i + 1] = static_cast<int16_t>(words[i] & 0xFFFFu) * _gain + _offset;
+    }
+  }
 
   double gain() const noexcept { return _gain; }
   double offset() const noexcept { return _offset; }

@@ -1,10 +1,10 @@
-#include "EEPROMController/tEEPROMController.h"
+#include "qxsld/tEEPROMController.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "codes.h"
-#include "driver/runtimeSteps.h"
+#include "framework/runtimeSteps.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/identifiers.h"

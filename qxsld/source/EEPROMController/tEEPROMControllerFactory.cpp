@@ -1,4 +1,4 @@
-#include "EEPROMController/tEEPROMControllerFactory.h"
+#include "qxsld/tEEPROMControllerFactory.h"
 
 #include "classInstances.h"
 #include "codes.h"

@@ -1,4 +1,4 @@
-#include "EEPROMController/tV22AEEPROMController.h"
+#include "qxsld/tV22AEEPROMController.h"
 
 #include "EEPROMController/addressTables.h"
 #include "codes.h"

@@ -1,4 +1,4 @@
-#include "EEPROMController/tV31AEEPROMController.h"
+#include "qxsld/tV31AEEPROMController.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "digest/tCalEEPROMDigest.h"
+#include "qxsld/tCalEEPROMDigest.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
-#include "regi/tRegiNamedResource.h"
+#include "qxsld/tRegiNamedResource.h"
 
 namespace nQXSLD110 {
 

@@ -1,4 +1,4 @@
-#include "driver/iDMMCalibrationManager.h"
+#include "qxsld/iDMMCalibrationManager.h"
 
 namespace nQXSLD110 {
 

@@ -1,12 +1,12 @@
-#include "driver/tDMMDriverClient.h"
+#include "qxsld/tDMMDriverClient.h"
 
 #include <cstring>
 
 #include "classInstances.h"
 #include "codes.h"
-#include "digest/tCalEEPROMDigest.h"
-#include "driver/controlCodes.h"
-#include "driver/deviceIdentity.h"
+#include "qxsld/tCalEEPROMDigest.h"
+#include "framework/controlCodes.h"
+#include "framework/deviceIdentity.h"
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxdcl/tCaseInsensitiveWString.h"
 #include "qxdmmcaps/lookups.h"

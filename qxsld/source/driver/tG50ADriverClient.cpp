@@ -1,10 +1,10 @@
-#include "driver/tG50ADriverClient.h"
+#include "qxsld/tG50ADriverClient.h"
 
 #include <cstring>
 
 #include "codes.h"
-#include "driver/controlCodes.h"
-#include "driver/deviceIdentity.h"
+#include "framework/controlCodes.h"
+#include "framework/deviceIdentity.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxrt/component.h"
 #include "qxstd/String.h"

@@ -1,15 +1,15 @@
-#include "driver/tV22ADriverClient.h"
+#include "qxsld/tV22ADriverClient.h"
 
 #include "codes.h"
-#include "driver/controlCodes.h"
-#include "driver/runtimeSteps.h"
-#include "driver/tV22ADriverInitializer.h"
-#include "driver/tV22AFrontEndConfig.h"
+#include "framework/controlCodes.h"
+#include "framework/runtimeSteps.h"
+#include "qxsld/tV22ADriverInitializer.h"
+#include "qxsld/tV22AFrontEndConfig.h"
 #include "qxmrl/changeList.h"
 #include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxrt/component.h"
-#include "tFIFOPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

@@ -1,7 +1,7 @@
-#include "driver/tV22ADriverFinalizer.h"
+#include "qxsld/tV22ADriverFinalizer.h"
 
-#include "driver/tV22AFrontEndConfig.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tV22AFrontEndConfig.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 
 namespace nQXSLD110 {
 

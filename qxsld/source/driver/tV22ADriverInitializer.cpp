@@ -1,9 +1,9 @@
-#include "driver/tV22ADriverInitializer.h"
+#include "qxsld/tV22ADriverInitializer.h"
 
 #include "codes.h"
-#include "driver/controlCodes.h"
-#include "driver/tV22AFrontEndConfig.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "framework/controlCodes.h"
+#include "qxsld/tV22AFrontEndConfig.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 #include "qxpalu/timer.h"
 
 namespace nQXSLD110 {

@@ -1,15 +1,15 @@
-#include "driver/tV22AFrontEndConfig.h"
+#include "qxsld/tV22AFrontEndConfig.h"
 
 #include "codes.h"
-#include "driver/runtimeSteps.h"
+#include "framework/runtimeSteps.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmrl/changeList.h"
 #include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxpalu/timer.h"
 #include "qxrt/component.h"
-#include "tFIFOPrimitiveSettings.h"
-#include "tScanListControllerPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

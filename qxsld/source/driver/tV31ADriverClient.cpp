@@ -1,15 +1,15 @@
-#include "driver/tV31ADriverClient.h"
+#include "qxsld/tV31ADriverClient.h"
 
 #include "codes.h"
-#include "driver/controlCodes.h"
-#include "driver/runtimeSteps.h"
-#include "driver/tV31ADriverInitializer.h"
+#include "framework/controlCodes.h"
+#include "framework/runtimeSteps.h"
+#include "qxsld/tV31ADriverInitializer.h"
 #include "qxmrl/changeList.h"
 #include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxpalu/timer.h"
 #include "qxrt/component.h"
-#include "tFIFOPrimitiveSettings.h"
+#include "qxsld/tFIFOPrimitiveSettings.h"
 
 namespace nQXSLD110 {
 

@@ -1,7 +1,7 @@
-#include "driver/tV31ADriverInitializer.h"
+#include "qxsld/tV31ADriverInitializer.h"
 
-#include "driver/controlCodes.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "framework/controlCodes.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 
 namespace nQXSLD110 {
 

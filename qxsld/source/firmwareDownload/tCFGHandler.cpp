@@ -1,4 +1,4 @@
-#include "firmwareDownload/tCFGHandler.h"
+#include "qxsld/tCFGHandler.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "codes.h"
-#include "qxdmmPAL/tByteStreamReader.h"
+#include "qxstreams/tByteStreamReader.h"
 #include "qxrt/component.h"
 
 namespace nQXSLD110 {

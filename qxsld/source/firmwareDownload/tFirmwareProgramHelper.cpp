@@ -1,10 +1,10 @@
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 
 #include <cstring>
 
 #include "codes.h"
-#include "driver/controlCodes.h"
-#include "driver/deviceIdentity.h"
+#include "framework/controlCodes.h"
+#include "framework/deviceIdentity.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"

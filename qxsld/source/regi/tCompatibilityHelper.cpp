@@ -1,4 +1,4 @@
-#include "regi/tCompatibilityHelper.h"
+#include "qxsld/tCompatibilityHelper.h"
 
 #include <cstring>
 

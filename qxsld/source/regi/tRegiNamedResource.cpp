@@ -1,4 +1,4 @@
-#include "regi/tRegiNamedResource.h"
+#include "qxsld/tRegiNamedResource.h"
 
 #include <cstring>
 

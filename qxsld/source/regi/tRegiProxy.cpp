@@ -1,4 +1,4 @@
-#include "regi/tRegiProxy.h"
+#include "qxsld/tRegiProxy.h"
 
 #include <cstring>
 
@@ -8,7 +8,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
-#include "regi/tCompatibilityHelper.h"
+#include "qxsld/tCompatibilityHelper.h"
 #include "regi/tControlBlockHolder.h"
 
 namespace nQXSLD110 {

@@ -3,7 +3,7 @@
 // explanation files of <qxShared32Dir>/errors, in the requested language and
 // then in English. It gives no dynamic descriptions.
 
-#include "qxxlator/xlatorInterface.h"
+#include "qxxlatormgr/xlatorInterface.h"
 
 inline constexpr char kDefaultXlatorName[] = "qxxlator_default";
 

@@ -2,7 +2,7 @@
 // This library's translator registrations. Static registrars link their
 // records at load and unlink them at unload; the list is read without a lock.
 
-#include "qxxlator/xlatorInterface.h"
+#include "qxxlatormgr/xlatorInterface.h"
 
 // The head of this library's list.
 tXlatorRegistration& xlatorRegistrationList() noexcept;

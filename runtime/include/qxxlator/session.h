@@ -9,7 +9,7 @@
 
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
-#include "qxxlator/manager.h"
+#include "qxxlatormgr/manager.h"
 
 namespace qxxlator {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "qxdmmPAL/tByteStreamReader.h"
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/ByteBuffer.h"
 #include "qxrt/codes.h"

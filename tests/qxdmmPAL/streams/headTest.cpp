@@ -67,6 +67,19 @@ TEST(MeasurementReader, ReadsWholePointsThroughTheChain) {
   EXPECT_EQ(values[3], kSentinel);
 }
 
+TEST(MeasurementReader, ThreeWordPointsDecodeDoubles) {
+  auto log = std::make_shared<tWordReaderLog>();
+  log->replies.push_back({{0x40240000, 0x00000000, 0x11, 0xC0000000, 0x00000000, 0x22}});
+  tMeasurementReader head(3, new tScriptedWordReader(log), new nQXDMM220::tFloat64WordFilter);
+  double values[2] = {};
+  tStatus2 status;
+  EXPECT_EQ(head.read(values, 2, 10, status), 2u);
+  EXPECT_EQ(values[0], 10.0);
+  EXPECT_EQ(values[1], -2.0);
+  EXPECT_EQ(log->buffer[0], 0x00000000u) << "swapped in place";
+  EXPECT_EQ(log->buffer[2], 0x11u) << "the status word stays";
+}
+
 TEST(MeasurementReader, ZeroCountsAreStoredAsOne) {
   tMeasurementReader v31x(0, nullptr, nullptr);
   tMeasurementReader v22a(0, 0, nullptr, nullptr);

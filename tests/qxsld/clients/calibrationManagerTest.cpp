@@ -6,8 +6,8 @@
 
 #include "calibrationManagerDouble.h"
 #include "clientsFixture.h"
-#include "driver/tV22ADriverClient.h"
-#include "driver/tV31ADriverClient.h"
+#include "qxsld/tV22ADriverClient.h"
+#include "qxsld/tV31ADriverClient.h"
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxorb/codes.h"
 

@@ -9,7 +9,7 @@
 #include "allocationSweep.h"
 #include "clientsFixture.h"
 #include "codes.h"
-#include "firmwareDownload/tCFGHandler.h"
+#include "qxsld/tCFGHandler.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calibrationManagerDouble.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxmrl/testing.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 #include "qxdmmcaps/lookups.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "clientsFixture.h"
 #include "codes.h"
-#include "firmwareDownload/tFirmwareProgramHelper.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"

@@ -7,7 +7,7 @@
 
 #include "clientsFixture.h"
 #include "codes.h"
-#include "driver/tG50ADriverClient.h"
+#include "qxsld/tG50ADriverClient.h"
 #include "qxcal/iCalibrationManagerBroker.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "clientsFixture.h"
-#include "driver/tG50ADriverClient.h"
-#include "driver/tV22ADriverClient.h"
-#include "driver/tV22ADriverFinalizer.h"
-#include "driver/tV22ADriverInitializer.h"
-#include "driver/tV31ADriverClient.h"
-#include "driver/tV31ADriverInitializer.h"
+#include "qxsld/tG50ADriverClient.h"
+#include "qxsld/tV22ADriverClient.h"
+#include "qxsld/tV22ADriverFinalizer.h"
+#include "qxsld/tV22ADriverInitializer.h"
+#include "qxsld/tV31ADriverClient.h"
+#include "qxsld/tV31ADriverInitializer.h"
 #include "qxorb/codes.h"
 #include "qxorb/tClass.h"
 #include "qxorb/testing.h"

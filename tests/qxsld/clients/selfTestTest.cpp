@@ -11,7 +11,7 @@
 #include "allocationSweep.h"
 #include "clientsFixture.h"
 #include "codes.h"
-#include "driver/tV31ADriverClient.h"
+#include "qxsld/tV31ADriverClient.h"
 #include "qxmdbg/tStatus2Description.h"
 #include "qxpalu/timer.h"
 

@@ -9,10 +9,10 @@
 #include "allocationSweep.h"
 #include "clientsFixture.h"
 #include "codes.h"
-#include "driver/tV22ADriverClient.h"
-#include "driver/tV22ADriverFinalizer.h"
-#include "driver/tV22ADriverInitializer.h"
-#include "driver/tV22AFrontEndConfig.h"
+#include "qxsld/tV22ADriverClient.h"
+#include "qxsld/tV22ADriverFinalizer.h"
+#include "qxsld/tV22ADriverInitializer.h"
+#include "qxsld/tV22AFrontEndConfig.h"
 #include "qxdmmcaps/lookups.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "clientsFixture.h"
 #include "codes.h"
-#include "driver/tV31ADriverClient.h"
-#include "driver/tV31ADriverInitializer.h"
+#include "qxsld/tV31ADriverClient.h"
+#include "qxsld/tV31ADriverInitializer.h"
 #include "qxmhwcf/testing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "qxmrl/testing.h"
 #include "qxpalu/testing.h"
 #include "qxsldTestSupport.h"
-#include "regi/tRegiNamedResource.h"
+#include "qxsld/tRegiNamedResource.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "qxpalu/testing.h"
 #include "qxrt/codes.h"
 #include "qxsldTestSupport.h"
-#include "regi/tCompatibilityHelper.h"
-#include "regi/tRegiProxy.h"
+#include "qxsld/tCompatibilityHelper.h"
+#include "qxsld/tRegiProxy.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "qxdmmPAL/tByteStreamReader.h"
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 #include "qxpalu/testing.h"
 #include "qxrt/ByteBuffer.h"
 #include "qxrt/codes.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "qxdmmPAL/tByteStreamWriter.h"
+#include "qxstreams/tByteStreamWriter.h"
 #include "qxpalu/testing.h"
 #include "qxrt/ByteBuffer.h"
 #include "qxrt/codes.h"

@@ -6,7 +6,7 @@
 
 #include "qxerr/Status.h"
 #include "qxxlator/session.h"
-#include "qxxlator/xlatorInterface.h"
+#include "qxxlatormgr/xlatorInterface.h"
 
 namespace qxtest {
 

@@ -3,7 +3,7 @@
 // One object owns one interpreter state; its operations must not run on two
 // threads at once.
 
-#include "qxxlator/xlatorInterface.h"
+#include "qxxlatormgr/xlatorInterface.h"
 #include "qxxlatorlua/embeddedScript.h"
 
 inline constexpr char kLuaXlatorName[] = "mxlator_qxDMM";

@@ -1,0 +1,98 @@
+#include "streams/tFIFOReader.h"
+
+#include <bit>
+
+#include "streams/primitiveOperation.h"
+#include "streams/streamSupport.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/streams/tFIFOReader";
+constexpr int32_t kLineRequestTooLarge = 60;
+constexpr int32_t kLineBuffer = 70;
+constexpr int32_t kLineCountMismatch = 95;
+constexpr int32_t kLineNoRuntime = 110;
+
+// The reply's words are handed out where the block put them: block words are
+// little-endian, which is the host's order.
+static_assert(std::endian::native == std::endian::little);
+
+}  // namespace
+
+tFIFOReader::~tFIFOReader() { delete[] _buffer; }
+
+void tFIFOReader::reset(nQXMDBG100::tStatus2&) {
+  delete[] _buffer;
+  _buffer = nullptr;
+  _capacity = 0;
+}
+
+uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (_runtime == nullptr) {
+    setStreamCode(status, kUnsupportedConfiguration, kSourceFile, kLineNoRuntime);
+    return 0;
+  }
+  const uint64_t replyBytes = (uint64_t{count} + 1) * 4;
+  if (replyBytes > UINT32_MAX) {
+    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    return 0;
+  }
+  if (_buffer == nullptr || _capacity < count) {
+    delete[] _buffer;
+    _capacity = 0;
+    int32_t slot = 0;
+    _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[uint64_t{count} + 1];
+    if (_buffer == nullptr) {
+      setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
+      return 0;
+    }
+    _capacity = count;
+  }
+
+  uint32_t request[2] = {0, 0};
+  nQXMRL100::tFixedSizeControlParameterBlock in(request, sizeof request);
+  in.writeU32(count + 1, status);
+  in.writeU32(timeout, status);
+  // A failed operation must not hand out the words of an earlier read.
+  _buffer[0] = 0;
+  nQXMRL100::tFixedSizeControlParameterBlock out(_buffer, static_cast<uint32_t>(replyBytes));
+  runPrimitiveOperation(*_runtime, _dataID, kPrimitiveAction, &in, &out, status);
+  const uint32_t n = out.readU32(status);
+  if (n != count && status.isNotFatal()) setStreamCode(status, kFifoCountMismatch, kSourceFile, kLineCountMismatch);
+  *buffer = _buffer + 1;
+  return n < count ? n : count;
+}
+
+void readAcquisitionStatus(nQXMRL110::iRuntime* runtime, uint32_t acqStatusID, int16_t* state, uint32_t* available,
+                           nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  if (runtime == nullptr) {
+    setStreamCode(status, kUnsupportedConfiguration, kSourceFile, kLineNoRuntime);
+    return;
+  }
+  uint32_t reply[2] = {0, 0};
+  nQXMRL100::tFixedSizeControlParameterBlock out(reply, sizeof reply);
+  runPrimitiveOperation(*runtime, acqStatusID, kPrimitiveAction, nullptr, &out, status);
+  if (status.isFatal()) return;
+  const uint32_t word = out.readU32(status);
+  const uint32_t count = out.readU32(status);
+  if (state != nullptr) *state = static_cast<int16_t>(word);
+  if (available != nullptr) *available = count;
+}
+
+void tFIFOReader::getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) {
+  readAcquisitionStatus(_runtime, _acqStatusID, state, available, status);
+}
+
+void tFIFOReader::setDataPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
+  if (status.isNotFatal()) _dataID = id;
+}
+
+void tFIFOReader::setAcqStatusPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
+  if (status.isNotFatal()) _acqStatusID = id;
+}
+
+}  // namespace nQXDMM220

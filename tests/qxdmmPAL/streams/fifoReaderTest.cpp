@@ -1,0 +1,144 @@
+// The programmed-I/O source on the driver framework's stand-in.
+
+#include <gtest/gtest.h>
+
+#include "deviceRuntime.h"
+#include "qxmrl/codes.h"
+#include "qxpalu/testing.h"
+#include "streams/streamCodes.h"
+#include "streams/tFIFOReader.h"
+
+namespace {
+
+using nQXDMM220::tFIFOReader;
+using nQXMDBG100::tStatus2;
+using qxmrl_test::tReplyBytes;
+
+// The FIFO's reply: the count word it claims, then the words it carries.
+qxmrl_test::tReply fifoReply(uint32_t count, const std::vector<uint32_t>& words) {
+  tReplyBytes b;
+  b.u32(count);
+  for (uint32_t w : words) b.u32(w);
+  return {0, b.bytes(), 1};
+}
+
+class FIFOReader : public ::testing::Test {
+ protected:
+  FIFOReader() : reader(2, device.runtime) {
+    tStatus2 status;
+    reader.setDataPrimitiveID(device.fifoID, status);
+    reader.setAcqStatusPrimitiveID(device.controllerID, status);
+  }
+  qxtest::tDeviceRuntime device;
+  tFIFOReader reader;
+};
+
+TEST_F(FIFOReader, AsksForCountPlusOneWithTheTimeout) {
+  device.scriptFIFO(qxmrl_test::fifoReadReply({1, 2, 3, 4}));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  EXPECT_EQ(reader.read(&words, 4, 250, status), 4u);
+  EXPECT_EQ(status.code, 0);
+  ASSERT_NE(words, nullptr);
+  EXPECT_EQ(words[0], 1u);
+  EXPECT_EQ(words[3], 4u);
+  const auto actions = device.actions();
+  ASSERT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions[0].primitiveID, device.fifoID);
+  EXPECT_EQ(actions[0].code, 256u);
+  EXPECT_EQ(actions[0].input, tReplyBytes().u32(5).u32(250).bytes());
+}
+
+TEST_F(FIFOReader, AReadOfNothing) {
+  device.scriptFIFO(qxmrl_test::fifoReadReply({}));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  EXPECT_EQ(reader.read(&words, 0, 10, status), 0u);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(device.actions()[0].input, tReplyBytes().u32(1).u32(10).bytes());
+}
+
+// Replies whose count word is below, at or above the request: at most the
+// request is returned, and any difference is -223908.
+TEST_F(FIFOReader, CountWordsDifferingFromTheRequest) {
+  const struct {
+    uint32_t claimed;
+    std::vector<uint32_t> words;
+    uint32_t returned;
+    int32_t code;
+  } cases[] = {
+      {2, {7, 8}, 2, nQXDMM220::kFifoCountMismatch},
+      {4, {7, 8, 9, 10}, 4, 0},
+      {9, {7, 8, 9, 10}, 4, nQXDMM220::kFifoCountMismatch},        // claims more than the block holds
+      {0xFFFFFFFF, {7, 8, 9, 10}, 4, nQXDMM220::kFifoCountMismatch},
+      {4, {7, 8, 9, 10, 11}, 0, nQXMRL100::kBlockOverflow},         // longer than the block: nothing written
+  };
+  for (const auto& c : cases) {
+    device.scriptFIFO(fifoReply(c.claimed, c.words));
+    tStatus2 status;
+    uint32_t* words = nullptr;
+    EXPECT_EQ(reader.read(&words, 4, 10, status), c.returned) << c.claimed;
+    EXPECT_EQ(status.code, c.code) << c.claimed;
+    for (uint32_t i = 0; i < c.returned && i < c.words.size(); ++i) EXPECT_EQ(words[i], c.words[i]);
+  }
+}
+
+TEST_F(FIFOReader, AFailedReadHandsOutNoEarlierWords) {
+  device.scriptFIFO(qxmrl_test::fifoReadReply({1, 2}));
+  device.scriptFIFO(qxmrl_test::failureReply(-50400));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  EXPECT_EQ(reader.read(&words, 2, 10, status), 2u);
+  EXPECT_EQ(reader.read(&words, 2, 10, status), 0u);
+  EXPECT_EQ(status.code, -50400);
+}
+
+TEST_F(FIFOReader, SteadyReadsAllocateNothing) {
+  for (uint32_t n : {100u, 100u, 60u}) device.scriptFIFO(qxmrl_test::fifoReadReply(std::vector<uint32_t>(n, 5)));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  reader.read(&words, 100, 10, status);
+  const uint64_t before = qxpalu_test::counters().allocations;
+  reader.read(&words, 100, 10, status);
+  reader.read(&words, 60, 10, status);
+  EXPECT_EQ(qxpalu_test::counters().allocations, before) << "the reader's buffer serves smaller reads too";
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(reader.capacity(), 100u);
+  reader.reset(status);
+  EXPECT_EQ(reader.capacity(), 0u);
+}
+
+TEST_F(FIFOReader, RequestsBeyond32BitsFailFirst) {
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  EXPECT_EQ(reader.read(&words, 0x40000000u, 10, status), 0u);
+  EXPECT_EQ(status.code, nQXDMM220::kInvalidValue);
+  EXPECT_TRUE(device.actions().empty());
+  EXPECT_EQ(reader.capacity(), 0u);
+}
+
+TEST_F(FIFOReader, AllocationFailureIsReported) {
+  device.scriptFIFO(qxmrl_test::fifoReadReply({1}));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  qxpalu_test::failAllocation(1);
+  EXPECT_EQ(reader.read(&words, 1, 10, status), 0u);
+  qxpalu_test::disarm();
+  EXPECT_EQ(status.code, -52000);
+  EXPECT_TRUE(device.actions().empty());
+}
+
+TEST_F(FIFOReader, AcquisitionStatusIsTwoWords) {
+  device.scriptStatus({0, tReplyBytes().u32(3).u32(1234).bytes(), 1});
+  tStatus2 status;
+  int16_t state = -1;
+  uint32_t available = 0;
+  reader.getAcqStatus(&state, &available, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(state, 3);
+  EXPECT_EQ(available, 1234u);
+  EXPECT_EQ(device.actions()[0].primitiveID, device.controllerID);
+  EXPECT_TRUE(device.actions()[0].input.empty());
+}
+
+}  // namespace
