@@ -52,6 +52,10 @@ class tGrowableArray {
 
   // Keeps the storage and the failure flag.
   void clear() noexcept { _size = 0; }
+  // Drops the values from position n on; keeps the storage.
+  void truncate(size_t n) noexcept {
+    if (n < _size) _size = n;
+  }
 
   void swap(tGrowableArray& other) noexcept {
     T* d = _data;
