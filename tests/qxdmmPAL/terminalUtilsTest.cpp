@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxdmmAttributes.h"
 #include "driverCodes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"
+#include "qxrt/codes.h"
+#include "tIVIStatusWrapper.h"
 #include "terminalUtils.h"
 
 namespace terminaltest {
@@ -128,6 +131,45 @@ TEST_F(TerminalNameFromValue, AnswersErrorAfterAFailure) {
   status.clear();
   EXPECT_EQ(nameOf(113, QXDMM_ATTR_TRIGGER_SOURCE, status), "ERROR");
   EXPECT_EQ(status.code, nQXDMM220::kMissingObject);
+}
+
+// A name that cannot be stored is -50352 on the status; the string keeps
+// what it held.
+TEST_F(TerminalNameFromValue, ARefusedStringAllocationIsRecorded) {
+  useRecord(nQXDMMCAPS000::findDMMCaps(0x2DD0));
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) -> int32_t {
+        nQXMDBG100::tStatus2 status;
+        qxstd::string name;
+        fail.arm();
+        terminalNameFromValue(name, vi, 1003, QXDMM_ATTR_MEAS_COMPLETE_DEST, status);
+        fail.disarm();
+        EXPECT_STREQ(name.c_str(), status.code == 0 ? "LBR_Trig0" : "");
+        return status.code;
+      },
+      {qxrt::kStatus2MemoryFull});
+  EXPECT_GE(result.failedRuns, 1u);
+}
+
+// The wrapper's string read only flags a text it cannot store; its status
+// stays the engine's answer and the old text stays.
+TEST_F(TerminalNameFromValue, TheWrappersStringReadFlagsARefusedAllocation) {
+  ASSERT_EQ(Ivi_AddAttributeViString(vi, QXDMM_ATTR_SERIAL_NUMBER, "QXDMM_ATTR_SERIAL_NUMBER", "a serial text", 0,
+                                     nullptr, nullptr),
+            VI_SUCCESS);
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) -> int32_t {
+        nQXMDBG100::tStatus2 status;
+        qxstd::string text;
+        fail.arm();
+        nQXDMM220::tIVIStatusWrapper::getAttributeViString(vi, "", QXDMM_ATTR_SERIAL_NUMBER, 0, text, status);
+        fail.disarm();
+        EXPECT_EQ(status.code, 0);
+        EXPECT_STREQ(text.c_str(), text.failed() ? "" : "a serial text");
+        return text.failed() ? qxrt::kStatus2MemoryFull : 0;
+      },
+      {qxrt::kStatus2MemoryFull});
+  EXPECT_GE(result.failedRuns, 1u);
 }
 
 TEST(TerminalNameFromValueWithoutRecord, RecordsTheFailedRead) {

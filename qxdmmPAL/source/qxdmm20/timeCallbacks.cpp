@@ -140,19 +140,20 @@ ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channe
   const ViAttr inUse = aperture ? QXDMM_ATTR_APERTURE_TIME_IN_SECONDS : QXDMM_ATTR_SETTLE_TIME_USED;
   if (!result.take(Ivi_GetAttributeViReal64(vi, channel, inUse, 0, &seconds))) return result.code();
 
-  if (seconds == kAutomatic) {
+  ViInt32 operationMode = 0;
+  if (seconds == kAutomatic && aperture &&
+      !result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_OPERATION_MODE, 0, &operationMode))) {
+    return result.code();
+  }
+  // A waveform acquisition has no aperture: the automatic marker, whatever
+  // the function holds.
+  if (seconds == kAutomatic && !(aperture && operationMode == kWaveformMode)) {
     const tDMMCaps* caps = nullptr;
     if (!result.take(readCapsRecord(vi, caps))) return result.code();
-    ViInt32 operationMode = 0;
-    if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_OPERATION_MODE, 0, &operationMode))) {
-      return result.code();
-    }
     ViInt32 mode = 0;
     if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
     nQXMDBG100::tStatus2 status;
-    if (aperture && operationMode == kWaveformMode) {
-      seconds = kAutomatic;
-    } else if (mode >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId) ||
+    if (mode >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId) ||
                isMode(*caps, mode, modePosition::kModeTempSensor)) {
       seconds = caps->doubleConstants2[aperture ? timingPosition::kFixedApertureTime : timingPosition::kFixedSettleTime];
     } else if (isMode(*caps, mode, modePosition::kModeCapacitance) ||

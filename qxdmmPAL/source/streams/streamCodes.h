@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "driverCodes.h"
+
 namespace nQXDMM220 {
 
 // IviDmm: the maximum time of a fetch ran out.
@@ -11,8 +13,7 @@ inline constexpr int32_t kMaxTimeExceeded = static_cast<int32_t>(0xBFFA2003);
 inline constexpr int32_t kOverRangeWarning = static_cast<int32_t>(0x3FFA2001);
 inline constexpr int32_t kUnderRangeWarning = static_cast<int32_t>(0x3FFA4F80);
 // A value or request outside what the pipeline can carry (sizes beyond 32
-// bits among them).
-inline constexpr int32_t kInvalidValue = static_cast<int32_t>(0xBFFA0010);
+// bits among them) is kInvalidValue (driverCodes.h).
 // A data transfer mode, operation mode or decoder the pipeline has no object for.
 inline constexpr int32_t kUnsupportedConfiguration = -50150;
 // The FIFO answered with another word count than asked for.

@@ -15,7 +15,8 @@
 //       read, write: the callback's name, or - for none. The label (the
 //       row number) is not checked.
 //   callback <attribute> <check|coerce|read|rangetable> <function> [models=<list>]
-//       A callback installed besides the rows (models default to all).
+//       A callback installed besides the rows (models default to all); the
+//       IVI engine's simulate attribute is named IVI_ATTR_SIMULATE.
 //   apply <attribute>...             The apply order; lines are concatenated.
 //   invalidate <attribute> <invalidated>
 //                                    One invalidation, in registration order.

@@ -16,7 +16,7 @@ ViAddr addressOf(F f) {
 }
 
 inline std::string callbackName(ViAddr address) {
-  using namespace qxdmm;
+  using namespace nQXDMM220;
   if (address == nullptr) return "-";
   struct Named {
     const char* name;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -15,10 +17,14 @@
 
 #include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
+#include "driverSession.h"
 #include "expectationFile.h"
 #include "qxdmm20/attributeSet.h"
+#include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
+#include "qxdmmAttributes.h"
+#include "qxmrl/testing.h"
 #include "v31xCallbackNames.h"
 
 namespace {
@@ -43,6 +49,7 @@ std::string nameOfId(ViAttr id) {
   for (const nQXDMM220::tAttributeRow& row : kV31xAttributeSet.rows) {
     if (row.id == id) return row.name;
   }
+  if (id == IVI_ATTR_SIMULATE) return "IVI_ATTR_SIMULATE";
   return "unknown id " + std::to_string(id);
 }
 
@@ -177,6 +184,7 @@ std::multiset<std::string> installedCallbacks(size_t model) {
   auto add = [&](const nQXDMM220::tCallbackInstall& c) {
     out.insert(nameOfId(c.attribute) + " " + kindName(c.kind()) + " " + callbackName(c.address()));
   };
+  out.insert(std::string("IVI_ATTR_SIMULATE check ") + callbackName(addressOf(kV31xAttributeSet.simulateCheck)));
   for (const nQXDMM220::tCallbackInstall& c : kV31xAttributeSet.callbacks) add(c);
   for (const nQXDMM220::tTableStep& s : nQXDMM220::kV31xModelTables[model].steps) {
     if (s.action == nQXDMM220::tTableStep::tAction::kCallback) add(s.callback);
@@ -272,10 +280,18 @@ void expectTable(const IviRangeTable* table, const expectation::tTable& want) {
     SCOPED_TRACE("entry " + std::to_string(i) + " (expectation line " + std::to_string(w.line) + ")");
     EXPECT_EQ(w.form, form);
     EXPECT_EQ(e.discreteOrMinValue, w.first);
-    if (w.form != "value") EXPECT_EQ(e.maxValue, w.second);
-    if (w.form == "coerce") EXPECT_EQ(e.coercedValue, w.coerced);
-    if (w.cmd) EXPECT_EQ(e.cmdValue, *w.cmd);
-    if (w.text) EXPECT_STREQ(e.cmdString, w.text->c_str());
+    if (w.form != "value") {
+      EXPECT_EQ(e.maxValue, w.second);
+    }
+    if (w.form == "coerce") {
+      EXPECT_EQ(e.coercedValue, w.coerced);
+    }
+    if (w.cmd) {
+      EXPECT_EQ(e.cmdValue, *w.cmd);
+    }
+    if (w.text) {
+      EXPECT_STREQ(e.cmdString, w.text->c_str());
+    }
   }
 }
 
@@ -300,5 +316,98 @@ void checkTables(const expectation::tFile& expected) {
 }
 
 TEST(WholeTable, EveryModelHoldsTheExpectedTables) { forEachFile(checkTables); }
+
+// ---- Through the engine: every stored table of every model, at its bounds.
+
+// Attributes whose own check or coerce callback decides, and those that hold
+// the address of a table rather than a table.
+bool sweptThroughItsTable(const std::string& attribute, const std::string& model) {
+  static const std::set<std::string> excluded = {
+      "QXDMM_ATTR_FUNCTION",        "QXDMM_ATTR_FREQ_VOLTAGE_RANGE", "QXDMM_ATTR_WAVEFORM_RATE",
+      "QXDMM_ATTR_INPUT_RESISTANCE", "QXDMM_ATTR_FUNCTION_WAVEFORM", "QXDMM_ATTR_FUNCTION_SCALER"};
+  if (excluded.count(attribute) != 0) return false;
+  return !(model == "V31B" && attribute == "QXDMM_ATTR_RESOLUTION_DIGITS");
+}
+
+struct tProbe {
+  double value;
+  bool accepted;
+  double coerced;
+};
+
+// What the first entry that holds a value makes of it (an engine looks no
+// further), or a refusal.
+tProbe expectedFor(const expectation::tTable& table, double v) {
+  for (const expectation::tEntry& e : table.entries) {
+    if (e.form == "value" && v == e.first) return {v, true, v};
+    if (e.form != "value" && e.first <= v && v <= e.second) return {v, true, e.form == "coerce" ? e.coerced : v};
+  }
+  return {v, false, 0};
+}
+
+// Entry bounds, one inside value, one past each end of the table.
+std::vector<tProbe> probesOf(const expectation::tTable& table) {
+  std::vector<double> values;
+  double lowest = 0;
+  double highest = 0;
+  for (size_t i = 0; i < table.entries.size(); ++i) {
+    const expectation::tEntry& e = table.entries[i];
+    const double low = e.first;
+    const double high = e.form == "value" ? e.first : e.second;
+    values.push_back(low);
+    if (high != low) values.insert(values.end(), {high, low + (high - low) / 2});
+    lowest = i == 0 ? low : std::min(lowest, low);
+    highest = i == 0 ? high : std::max(highest, high);
+  }
+  if (!table.entries.empty()) values.insert(values.end(), {lowest - 1, highest + std::max(1.0, std::fabs(highest) * 1e-3)});
+  std::vector<tProbe> probes;
+  for (double v : values) probes.push_back(expectedFor(table, v));
+  return probes;
+}
+
+void sweepTable(ViSession vi, ViAttr id, bool int32, const expectation::tTable& table) {
+  for (const tProbe& p : probesOf(table)) {
+    SCOPED_TRACE("value " + std::to_string(p.value));
+    if (int32) {
+      if (p.value < INT32_MIN || p.value > INT32_MAX || p.value != std::floor(p.value)) continue;
+      ViInt32 coerced = -12345;
+      const ViStatus r = Ivi_GetCoercedValViInt32(vi, "", id, static_cast<ViInt32>(p.value), &coerced);
+      EXPECT_EQ(r == VI_SUCCESS, p.accepted) << r;
+      if (p.accepted && table.kind != "coerced") {
+        EXPECT_EQ(coerced, static_cast<ViInt32>(p.value));
+      }
+    } else {
+      ViReal64 coerced = -12345;
+      const ViStatus r = Ivi_GetCoercedValViReal64(vi, "", id, p.value, &coerced);
+      EXPECT_EQ(r == VI_SUCCESS, p.accepted) << r;
+      if (p.accepted) {
+        EXPECT_DOUBLE_EQ(coerced, p.coerced);
+      }
+    }
+  }
+}
+
+void checkTablesThroughTheEngine(const expectation::tFile& expected) {
+  for (size_t m = 0; m < expectation::kModels.size(); ++m) {
+    const std::string& model = expectation::kModels[m];
+    SCOPED_TRACE(model);
+    qxmrl_test::reset();
+    qxtest::tDriverSession session(qxtest::kV31xModels[m].productNumber);
+    ASSERT_TRUE(session.ready());
+    ASSERT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi()), VI_SUCCESS);
+    for (const auto& [attribute, perModel] : expected.tables) {
+      auto table = perModel.find(model);
+      if (table == perModel.end() || table->second.kind == "none" || !sweptThroughItsTable(attribute, model)) continue;
+      SCOPED_TRACE(attribute);
+      auto row = std::find_if(expected.rows.begin(), expected.rows.end(),
+                              [&](const expectation::tRow& r) { return r.name == attribute; });
+      ASSERT_NE(row, expected.rows.end());
+      sweepTable(session.vi(), row->id, row->type == "Int32", table->second);
+    }
+    EXPECT_EQ(qxdmm20_IviClose(session.vi()), VI_SUCCESS);
+  }
+}
+
+TEST(WholeTable, EveryStoredTableHoldsAtItsBoundsThroughTheEngine) { forEachFile(checkTablesThroughTheEngine); }
 
 }  // namespace
