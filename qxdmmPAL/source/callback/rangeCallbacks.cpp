@@ -33,6 +33,16 @@ ViStatus readModeAndRangeCode(ViSession vi, ViConstString channel, ViInt32& mode
   return status.code;
 }
 
+// The device mode and range code an absolute-resolution conversion takes;
+// false (the error in `result`) when there is none, as under temperature.
+bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstString channel, ViInt32& mode,
+                                   ViInt32& rangeCode) {
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return false;
+  if (function == kTemperature) return result.take(kNoAbsoluteResolution);
+  return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
+}
+
 }  // namespace
 
 ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
@@ -95,12 +105,9 @@ ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, Iv
 
 ViStatus resolutionAbsoluteReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
   tIviResult result;
-  ViInt32 function = 0;
-  if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function == kTemperature) return kNoAbsoluteResolution;
   ViInt32 mode = 0;
   ViInt32 rangeCode = 0;
-  if (!result.take(readModeAndRangeCode(vi, channel, mode, rangeCode))) return result.code();
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
   ViReal64 digits = 0.0;
   if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits))) {
     return result.code();
@@ -112,12 +119,9 @@ ViStatus resolutionAbsoluteReadCallback(ViSession vi, ViSession, ViConstString c
 
 ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64 value) {
   tIviResult result;
-  ViInt32 function = 0;
-  if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function == kTemperature) return kNoAbsoluteResolution;
   ViInt32 mode = 0;
   ViInt32 rangeCode = 0;
-  if (!result.take(readModeAndRangeCode(vi, channel, mode, rangeCode))) return result.code();
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
   ViReal64 digits = 0.0;
   if (!result.take(qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
                                                value, &digits))) {

@@ -11,6 +11,7 @@
 #include "qxerr/Status.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxrt/component.h"
+#include "qxrt/deviceInformationRetriever.h"
 
 namespace {
 
@@ -80,10 +81,11 @@ uint8_t toPackedBcd(uint8_t value) noexcept {
 }
 
 // Stub: the device lookup through the system configuration is not built
-// yet, so no resource name is found.
+// yet, so no resource name is found (the driver retriever's answer for an
+// unknown alias).
 void lookUpDevice(const char*, nQXORB100::tGUID&, int32_t&, qxerr::Status& status) noexcept {
-  status.setCodeAt(kFunctionNotSupported, {kSource, static_cast<uint32_t>(__LINE__), qxrt::kComponent, nullptr},
-                   nullptr);
+  status.setCodeAt(::kDriverAliasNotFound,
+                   {kSource, static_cast<uint32_t>(__LINE__), qxrt::kComponent, nullptr}, nullptr);
 }
 
 // Stub: no external calibration can be open yet, so there is no image to
