@@ -4,12 +4,14 @@
 // "/var/lib". What it finds it reports and removes, so one failure does not
 // spoil later runs.
 //
-// It judges by the creator's pid, not by the run: on a machine where an
-// earlier run was killed mid-way (or another checkout's run was), that run's
-// leftovers fail this test once. That is deliberate. On a clean CI machine
-// anything found was left by a test process of this very run that died
-// without cleaning up (a crash, a watchdog, a ctest time-out), which is the
-// fault this check exists to catch.
+// It judges by the creator's pid, not by the run, and semaphores share one
+// namespace: on a machine where an earlier run was killed mid-way, or where
+// another checkout's run goes on at the same time (its killed children's
+// channels wait for its own final purge), those leftovers fail this test
+// once. That is deliberate. On a clean CI machine, with one run, anything
+// found was left by a test process of this very run that died without
+// cleaning up (a crash, a watchdog, a ctest time-out), which is the fault
+// this check exists to catch.
 #include <gtest/gtest.h>
 #include <signal.h>
 
