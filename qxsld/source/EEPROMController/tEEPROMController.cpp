@@ -28,9 +28,7 @@ enum tSourceLine : int32_t {
   kLineNoRecord = 650,
 };
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // The EEPROM version is stored as a float; anything that is no int32 reads as
 // version 0, which no family supports.

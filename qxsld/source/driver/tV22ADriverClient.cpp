@@ -31,9 +31,7 @@ enum tSourceLine : int32_t {
 constexpr uint32_t kBusKindUSB = 6;
 constexpr uint32_t kFamilyFlag = 0;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept { return record.deviceInfo->busKind == kBusKindUSB; }
 

@@ -40,9 +40,7 @@ constexpr uint64_t kInitializingPauseMilliseconds = 5;
 constexpr int32_t kFrontEnd = -1;
 constexpr int32_t kWordTemplate[] = {0x0066, 0, 0, 0, 0, 1, kFrontEnd, kFrontEnd, kFrontEnd, 1, 0, 0, 0};
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 }  // namespace
 

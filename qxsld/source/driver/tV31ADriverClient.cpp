@@ -32,9 +32,7 @@ enum tSourceLine : int32_t {
 
 constexpr uint32_t kFamilyFlag = 1;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // A timer's code in the status; its warnings (a counter that went back) are
 // dropped, because the wait only needs the forward time.

@@ -31,9 +31,7 @@ enum tSourceLine : int32_t {
 
 constexpr uint32_t kFormatMark = 0xDFC0;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // A file opened for binary reading, closed when it goes.
 class tFile {

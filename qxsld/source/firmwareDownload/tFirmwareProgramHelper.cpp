@@ -52,9 +52,7 @@ static_assert(std::size(kFirmwareKinds) == kFirmwareNoType);
 
 constexpr const char* kProductFolder = "qx-dmm";
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 const tFirmwareKind* kindOf(int32_t type) noexcept {
   if (type < 0 || type >= static_cast<int32_t>(std::size(kFirmwareKinds))) return nullptr;
