@@ -22,7 +22,8 @@ constexpr const char* kSourceFile = "source/EEPROMController/tEEPROMController";
 enum tSourceLine : int32_t {
   kLineNoRuntime = 702,
   kLineNoChangeList = 708,
-  // Not in the original layout of this unit: the access checks added here.
+  // Lines of the access checks (range, initialization, record): failures the
+  // unit reports of its own, numbered apart from the lines above.
   kLineOutOfRange = 640,
   kLineNotInitialized = 645,
   kLineNoRecord = 650,

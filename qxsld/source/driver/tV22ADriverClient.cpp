@@ -19,8 +19,8 @@ constexpr const char* kSourceFile = "source/driver/tV22ADriverClient";
 
 enum tSourceLine : int32_t {
   kLineReinitialize = 223,
-  // Not in the original layout of this unit: the checks for a missing proxy,
-  // record, manager, runtime or change list.
+  // Lines of a missing proxy, record, manager, runtime or change list:
+  // failures the unit reports of its own, numbered apart from the line above.
   kLineSoftReset = 150,
   kLineSelfTest = 180,
   kLineNoRuntime = 186,

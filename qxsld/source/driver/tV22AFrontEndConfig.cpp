@@ -24,8 +24,8 @@ constexpr const char* kSourceFile = "source/driver/tV22AFrontEndConfig";
 enum tSourceLine : int32_t {
   kLineNoRuntime = 66,
   kLineNoChangeList = 72,
-  // Not in the original layout of this unit: the word list's growth, its
-  // count and the check for a missing record.
+  // Lines of the word list's growth, its count and a missing record: failures
+  // the unit reports of its own, numbered apart from the lines above.
   kLineWords = 120,
   kLineWordCount = 90,
   kLineNoRecord = 40,

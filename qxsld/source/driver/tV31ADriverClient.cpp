@@ -21,8 +21,9 @@ enum tSourceLine : int32_t {
   kLineSelfTestProgram = 129,
   kLineDeviceReset = 166,
   kLineReinitialize = 461,
-  // Not in the original layout of this unit: the checks for a missing proxy,
-  // record, manager, runtime or change list, and the timer's reports.
+  // Lines of a missing proxy, record, manager, runtime or change list and of
+  // the timer's reports: failures the unit reports of its own, numbered apart
+  // from the lines above.
   kLineSelfTestNoDevice = 100,
   kLineNoRuntime = 200,
   kLineNoChangeList = 206,

@@ -23,8 +23,8 @@ enum tSourceLine : int32_t {
   kLineNotParsed = 159,
   kLinePayloadShort = 179,
   kLineShortWord = 419,
-  // Not in the original layout of this unit: the copies of the path and the
-  // payload.
+  // Lines of the path's and the payload's copies: failures the unit reports
+  // of its own, numbered apart from the lines above.
   kLinePathCopy = 60,
   kLinePayloadCopy = 175,
 };

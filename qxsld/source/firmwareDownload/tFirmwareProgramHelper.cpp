@@ -24,8 +24,9 @@ constexpr const char* kSourceFile = "source/firmwareDownload/tFirmwareProgramHel
 enum tSourceLine : int32_t {
   kLineNotSent = 193,
   kLineUnknownType = 275,
-  // Not in the original layout of this unit: the strings, the checks for a
-  // missing record or proxy and the device name's copy.
+  // Lines of the strings, a missing record or proxy and the device name's
+  // copy: failures the unit reports of its own, numbered apart from the lines
+  // above.
   kLineString = 250,
   kLineNoRecord = 280,
   kLineNoProxy = 200,
