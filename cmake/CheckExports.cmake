@@ -3,7 +3,7 @@
 # Fails when the library defines a dynamic symbol that its export list does not
 # name, or when any runtime piece leaks out (allocation operators, qxerr, qxhtl,
 # json*, rbTree*, Kodrel, the thread, semaphore and file-lock classes,
-# mbsToUtf8*).
+# mbsToUtf8*) or any piece of the session table (qxslid::).
 
 # Keep empty list elements (CMP0007), so the raw and demangled listings stay
 # line for line aligned without a policy warning per list operation.
@@ -102,7 +102,7 @@ foreach(rl dl IN ZIP_LISTS raw_lines dem_lines)
     list(APPEND bad "${dsym}")
   endif()
   if(dsym MATCHES "^operator (new|delete)" OR dsym MATCHES "qxerr::" OR dsym MATCHES "qxhtl::"
-     OR dsym MATCHES "Kodrel::" OR dsym MATCHES "(^| )(tThreadController|tThreadRunnable|tSemaphore|FileLockImpl)($|::| )"
+     OR dsym MATCHES "Kodrel::" OR dsym MATCHES "qxslid::" OR dsym MATCHES "(^| )(tThreadController|tThreadRunnable|tSemaphore|FileLockImpl)($|::| )"
      OR sym MATCHES "^mbsToUtf8" OR dsym MATCHES "(^| )mbsToUtf8[A-Za-z]*\\("
      OR sym MATCHES "^json" OR sym MATCHES "^rbTree" OR dsym MATCHES "(^| )(json|rbTree)[A-Za-z]*\\(")
     list(APPEND leaked "${dsym}")

@@ -1,8 +1,12 @@
 # qx_add_deliverable(<target>
-#     COMPONENT <name>          component the library's runtime names in its statuses
+#     [COMPONENT <name>]        component the library's runtime names in its statuses (required unless NO_RUNTIME)
 #     EXPORT_MAP <file>         version script: the explicit export list, ending in "local: *;"
-#     [RUNTIME_PROFILE <name>]  per-library constants of its runtime copy (default "default")
+#     [RUNTIME_PROFILE <name>]  per-library constants of its runtime copy (default "default",
+#                               "aux" with AUX_RUNTIME)
 #     [NO_ALLOC_OPERATORS]      keep the standard allocation operators
+#     [AUX_RUNTIME]             carry the auxiliary library's runtime set instead of the
+#                               full one: no platform library, allocation from the
+#                               standard operators (which the library keeps)
 #     [NO_RUNTIME]              carry no copy of the runtime
 #     [OUTPUT_NAME <name>] [VERSION <v>] [SOVERSION <v>]
 #     [SOURCES <files...>] [LIBRARIES <targets...>])
@@ -16,10 +20,13 @@
 set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Runtime profiles: the constants that differ between copies of the runtime
-# beyond the component. One line per profile:
+# beyond the component (qxrt/runtimeProfile.h). One line per profile:
 #   <name>  <source file of the reader's 88800>  <its line>
-set(QX_RUNTIME_PROFILE_default "tArrayReader" 0)
-set(QX_RUNTIME_PROFILE_sldu "includes/qxmxsl/tArrayReader" 146)
+#           <line-break trim>  <detail appended by a failed translation>
+#           <readWholeFile on an error status>  <stdpath duplicates>  <stdpath relocation>
+set(QX_RUNTIME_PROFILE_default "tArrayReader" 0 kAllBreaks kTranslatedStatus kOpenAnyway kAppend kSharedBuffer)
+set(QX_RUNTIME_PROFILE_sldu "includes/qxmxsl/tArrayReader" 146 kAllBreaks kTranslatedStatus kOpenAnyway kAppend kSharedBuffer)
+set(QX_RUNTIME_PROFILE_aux "tArrayReader" 0 kBreakPairs kOwnStatus kNothing kSkip kFixedStatusPerKey)
 
 # qx_runtime_unit(<out file> <component> <profile>): writes the generated unit
 # that binds a copy of the runtime to its component and profile.
@@ -29,12 +36,17 @@ function(qx_runtime_unit out component profile)
   endif()
   list(GET QX_RUNTIME_PROFILE_${profile} 0 QX_READ_PAST_END_FILE)
   list(GET QX_RUNTIME_PROFILE_${profile} 1 QX_READ_PAST_END_LINE)
+  list(GET QX_RUNTIME_PROFILE_${profile} 2 QX_LINE_BREAK_TRIM)
+  list(GET QX_RUNTIME_PROFILE_${profile} 3 QX_FAILED_TRANSLATION_DETAIL)
+  list(GET QX_RUNTIME_PROFILE_${profile} 4 QX_READ_ON_ERROR)
+  list(GET QX_RUNTIME_PROFILE_${profile} 5 QX_STDPATH_DUPLICATES)
+  list(GET QX_RUNTIME_PROFILE_${profile} 6 QX_STDPATH_RELOCATION)
   set(QX_COMPONENT ${component})
   configure_file(${QX_CMAKE_DIR}/component.cpp.in ${out} @ONLY)
 endfunction()
 
 function(qx_add_deliverable target)
-  cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME"
+  cmake_parse_arguments(ARG "NO_ALLOC_OPERATORS;NO_RUNTIME;AUX_RUNTIME"
     "COMPONENT;EXPORT_MAP;OUTPUT_NAME;VERSION;SOVERSION;RUNTIME_PROFILE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_EXPORT_MAP)
     message(FATAL_ERROR "qx_add_deliverable(${target}): EXPORT_MAP is required")
@@ -67,14 +79,22 @@ function(qx_add_deliverable target)
       message(FATAL_ERROR "qx_add_deliverable(${target}): COMPONENT is required with the runtime")
     endif()
     if(NOT ARG_RUNTIME_PROFILE)
-      set(ARG_RUNTIME_PROFILE default)
+      if(ARG_AUX_RUNTIME)
+        set(ARG_RUNTIME_PROFILE aux)
+      else()
+        set(ARG_RUNTIME_PROFILE default)
+      endif()
     endif()
     set(unit ${CMAKE_CURRENT_BINARY_DIR}/${target}_component.cpp)
     qx_runtime_unit(${unit} ${ARG_COMPONENT} ${ARG_RUNTIME_PROFILE})
     target_sources(${target} PRIVATE ${unit})
-    target_link_libraries(${target} PRIVATE qx_runtime_objects)
-    if(NOT ARG_NO_ALLOC_OPERATORS)
-      target_link_libraries(${target} PRIVATE qx_alloc_operators)
+    if(ARG_AUX_RUNTIME)
+      target_link_libraries(${target} PRIVATE qx_runtime_aux_objects)
+    else()
+      target_link_libraries(${target} PRIVATE qx_runtime_objects)
+      if(NOT ARG_NO_ALLOC_OPERATORS)
+        target_link_libraries(${target} PRIVATE qx_alloc_operators)
+      endif()
     endif()
   endif()
   if(ARG_LIBRARIES)

@@ -35,6 +35,13 @@ if(QX_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# The instrumented trees build at -O1, as the sanitizers recommend: instrumented
+# code costs twice as much to compile at -O2. The plain tree keeps -O2, where
+# the compiler's flow-based warnings see the most.
+if(QX_SANITIZE OR QX_TSAN)
+  add_compile_options(-O1)
+endif()
+
 if(QX_SANITIZE)
   set(QX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${QX_SANITIZER_FLAGS})

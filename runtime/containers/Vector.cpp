@@ -97,5 +97,7 @@ bool Vector<T>::insert(size_t position, size_t count, const T& value, qxerr::Sta
 }
 
 template class Vector<char>;
+template class Vector<uint64_t>;
+template class Vector<const unsigned char*>;
 
 }  // namespace qxhtl

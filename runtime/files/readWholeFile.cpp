@@ -9,6 +9,7 @@
 #include "qxrt/component.h"
 #include "qxrt/errnoRecord.h"
 #include "qxrt/fileUtil.h"
+#include "qxrt/runtimeProfile.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ bool resizeZeroed(qxhtl::Vector<char>& bytes, size_t n, qxerr::Status& status) {
 }  // namespace
 
 void readWholeFile(const char* path, qxhtl::Vector<char>& bytes, qxerr::Status& status) noexcept {
+  if (status.isError() && qxrt::kRuntimeProfile.readOnError == qxrt::tReadOnError::kNothing) return;
   if (path == nullptr) path = "";
   FILE* file = std::fopen(path, "rb");
   if (file != nullptr && isDirectory(file)) {

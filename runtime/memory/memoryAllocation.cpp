@@ -1,16 +1,7 @@
 #include <cstdarg>
 
-#include "qxerr/tFixedStatus.h"
-#include "qxrt/codes.h"
-#include "qxrt/component.h"
 #include "qxrt/memory.h"
-
-namespace {
-
-constexpr char kAllocationUnit[] = "includes/qxapal/protons/cppNewDelete/memoryAllocation";
-constexpr uint64_t kAllocateWithStatusLine = 62;
-
-}  // namespace
+#include "refusedAllocation.h"
 
 void* memAllocate(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
 
@@ -19,7 +10,7 @@ void memFree(void* p) noexcept { _memDelete(p); }
 void* allocateWithStatus(size_t size, tFixedStatus& status) noexcept {
   if (status.code < 0) return nullptr;
   void* p = _memNewUsingCRT(size, 0, nullptr);
-  if (p == nullptr) status.setCode(qxrt::kMemoryFull, qxrt::kComponent, kAllocationUnit, kAllocateWithStatusLine);
+  if (p == nullptr) reportRefusedAllocation(status);
   return p;
 }
 

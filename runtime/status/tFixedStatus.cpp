@@ -45,6 +45,25 @@ bool tFixedStatus::setCode(int64_t c, const char* componentText, const char* fil
   return true;
 }
 
+bool tFixedStatus::merge(const tFixedStatus& from) noexcept {
+  if (from.size < kFullSize) return setCode(from.code, nullptr, nullptr, 0);
+  tFixedStatusTexts texts = boundedTexts(from);
+  if (!setCode(from.code, texts.component, texts.file, from.line)) return false;
+  if (size < kFullSize) return true;
+  // `extra` and the reserved bytes are ten words; a zero word ends them.
+  constexpr size_t kWords = (kFullSize - offsetof(tFixedStatus, extra)) / sizeof(uint64_t);
+  static_assert(kWords == 10);
+  const auto* source = reinterpret_cast<const unsigned char*>(&from) + offsetof(tFixedStatus, extra);
+  auto* target = reinterpret_cast<unsigned char*>(this) + offsetof(tFixedStatus, extra);
+  for (size_t i = 0; i < kWords; ++i) {
+    uint64_t word;
+    std::memcpy(&word, source + i * sizeof word, sizeof word);
+    if (word == 0) break;
+    std::memcpy(target + i * sizeof word, &word, sizeof word);
+  }
+  return true;
+}
+
 tFixedStatusTexts boundedTexts(const tFixedStatus& fixed) noexcept {
   tFixedStatusTexts texts;
   std::memcpy(texts.component, fixed.component, sizeof texts.component - 1);

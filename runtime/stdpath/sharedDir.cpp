@@ -65,6 +65,11 @@ void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
 
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }
 
+void errorsDirectory(qxhtl::String& out, qxerr::Status& status) noexcept {
+  stdpathQxShared32Dir(out, status);
+  out.append("/errors", status);
+}
+
 void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept { stdpathQxShared32Dir(out, status); }
 
 void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept { out.assign(kCommonAppDataDir, status); }

@@ -1,10 +1,12 @@
 #include "qxrt/stdpathTable.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "qxdynlib/dynload.h"
+#include "qxerr/tFixedStatus.h"
 #include "qxhtl/allocatorReports.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -47,9 +49,20 @@ constexpr char kRelocationLibrary[] = "libqxrelocations.so.0";
 constexpr char kRelocationSymbol[] = "get_relocated_dir";
 constexpr int kRelocationFlags = 258;  // RTLD_NOW | RTLD_GLOBAL
 constexpr int kRelocationBufferSize = 255;
-using tGetRelocatedDir = int (*)(const char* key, char* buffer, int size);
 
-const tApalSourceLocation kRelocationFailed{"stdpath_util", 187, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
+constexpr char kRelocationUnit[] = "stdpath_util";
+constexpr uint32_t kRelocationFailedLine = 187;
+const tApalSourceLocation kRelocationFailed{kRelocationUnit, kRelocationFailedLine, qxrt::kComponent,
+                                            qxrt::kResourceNotFoundConstant};
+
+// Moves the shared-state directory, so that tests and unprivileged users
+// never need "/var/lib". Read once per table, like the relocation.
+constexpr char kSharedStateOverride[] = "QXDMM_SHARED_STATE_DIR";
+constexpr char kSharedStateKey[] = "sharedstatedir";
+// An absolute path that fits the relocation buffer with its NUL.
+constexpr size_t kMaxSharedStateOverride = 254;
+const tApalSourceLocation kSharedStateOverrideRejected{"stdpath_util", 203, qxrt::kComponent,
+                                                       qxrt::kResourceNotFoundConstant};
 
 void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   qxerr::Status::ResizeFn resize = a.resize;
@@ -106,16 +119,17 @@ stdpathTable::~stdpathTable() {
 stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
   struct tLoaded {
     stdpathTable table;
-    tLoaded() noexcept { table.load(tStdpathDuplicates::kAppend); }
+    tLoaded() noexcept { table.load(qxrt::kRuntimeProfile.stdpathDuplicates, qxrt::kRuntimeProfile.stdpathRelocation); }
   };
   static tLoaded loaded;
   status.mergeFrom(loaded.table._loadStatus, nullptr);
   return loaded.table;
 }
 
-void stdpathTable::load(tStdpathDuplicates duplicates) noexcept {
+void stdpathTable::load(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
   appendBuiltins(duplicates);
-  relocate(duplicates);
+  relocate(duplicates, relocation);
+  applySharedStateOverride(duplicates);
 }
 
 void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
@@ -124,30 +138,72 @@ void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
   }
 }
 
-void stdpathTable::relocate(tStdpathDuplicates duplicates) noexcept {
+void stdpathTable::relocate(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
   if (_loadStatus.isError()) return;
   // Its own status: a missing library or symbol leaves the defaults silently.
   qxerr::Status local;
   void* library = qxdynlib_load(kRelocationLibrary, kRelocationFlags, local);
   auto relocated = reinterpret_cast<tGetRelocatedDir>(qxdynlib_symbol(library, kRelocationSymbol, local));
   if (!local.isError()) {
-    auto* buffer = static_cast<char*>(memAllocate(kRelocationBufferSize));
-    if (buffer == nullptr) reportAllocatorMemoryFull(_loadStatus);
-    for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
-      if (buffer == nullptr || _loadStatus.isError()) break;
-      std::memset(buffer, 0, kRelocationBufferSize);
-      int result = relocated(builtin.key, buffer, kRelocationBufferSize);
-      if (result > 0) {
-        // The library is trusted with the size, not with the terminator.
-        buffer[kRelocationBufferSize - 1] = '\0';
-        setCurrent(builtin.key, buffer, duplicates, _loadStatus);
-      } else if (result < 0) {
-        _loadStatus.setError(qxrt::kResourceNotFound, kRelocationFailed, nullptr);
-      }
+    if (relocation == qxrt::tStdpathRelocation::kFixedStatusPerKey) {
+      relocateThroughFixedStatus(relocated, duplicates);
+    } else {
+      relocateWithSharedBuffer(relocated, duplicates);
+    }
+  }
+  if (library != nullptr) dynlibClose(library);
+}
+
+int stdpathTable::askRelocation(tGetRelocatedDir relocated, const char* key, char* buffer,
+                                tStdpathDuplicates duplicates) noexcept {
+  std::memset(buffer, 0, kRelocationBufferSize);
+  int result = relocated(key, buffer, kRelocationBufferSize);
+  if (result > 0) {
+    // The library is trusted with the size, not with the terminator.
+    buffer[kRelocationBufferSize - 1] = '\0';
+    setCurrent(key, buffer, duplicates, _loadStatus);
+  }
+  return result;
+}
+
+void stdpathTable::relocateWithSharedBuffer(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept {
+  auto* buffer = static_cast<char*>(memAllocate(kRelocationBufferSize));
+  if (buffer == nullptr) reportAllocatorMemoryFull(_loadStatus);
+  for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
+    if (buffer == nullptr || _loadStatus.isError()) break;
+    if (askRelocation(relocated, builtin.key, buffer, duplicates) < 0) {
+      _loadStatus.setError(qxrt::kResourceNotFound, kRelocationFailed, nullptr);
+    }
+  }
+  memFree(buffer);
+}
+
+void stdpathTable::relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept {
+  tFixedStatus fixed = statusToFixedStatus(_loadStatus);
+  for (const tBuiltinDirectory& builtin : kBuiltinDirectories) {
+    if (fixed.isError() || _loadStatus.isError()) break;
+    auto* buffer = static_cast<char*>(allocateWithStatus(kRelocationBufferSize, fixed));
+    if (buffer == nullptr) break;
+    if (askRelocation(relocated, builtin.key, buffer, duplicates) < 0) {
+      fixed.setCode(qxrt::kResourceNotFound, qxrt::kComponent, kRelocationUnit, kRelocationFailedLine);
     }
     memFree(buffer);
   }
-  if (library != nullptr) dynlibClose(library);
+  if (fixed.isError()) fixedStatusToStatus(fixed, _loadStatus);
+}
+
+void stdpathTable::applySharedStateOverride(tStdpathDuplicates duplicates) noexcept {
+  if (_loadStatus.isError()) return;
+  // secure_getenv: a set-user-ID host never takes the directory from its caller.
+  const char* value = secure_getenv(kSharedStateOverride);
+  if (value == nullptr || value[0] == '\0') return;
+  // Anything but a usable absolute path fails every caller, so that a typo
+  // never falls back to the machine-wide directory.
+  if (value[0] != '/' || std::strlen(value) > kMaxSharedStateOverride) {
+    _loadStatus.setError(qxrt::kResourceNotFound, kSharedStateOverrideRejected, nullptr);
+    return;
+  }
+  setCurrent(kSharedStateKey, value, duplicates, _loadStatus);
 }
 
 bool stdpathTable::lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept {
@@ -236,5 +292,5 @@ void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept {
 
 void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
-  stdpathTable::instance(status).lookup("sharedstatedir", out, status);
+  stdpathTable::instance(status).lookup(kSharedStateKey, out, status);
 }

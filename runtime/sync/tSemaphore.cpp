@@ -14,7 +14,6 @@
 namespace {
 
 constexpr char kUnit[] = "tSemaphore";
-constexpr mode_t kPermissions = 0660;
 // "/" + name + NUL must fit in 251 bytes.
 constexpr size_t kMaxNameBytes = 251;
 
@@ -37,6 +36,19 @@ constexpr tOpenErrno kOpenErrors[] = {
     {ENOSYS, qxrt::kFeatureUnsupported, qxrt::kFeatureUnsupported},
 };
 
+struct tInitErrno {
+  int error;
+  int32_t code;
+};
+
+// sem_init failures; anything else is -52008.
+constexpr tInitErrno kInitErrors[] = {
+    {EPERM, qxrt::kSoftwareFault},
+    {EINVAL, qxrt::kInvalidParameter},
+    {ENOSPC, qxrt::kOsFault},
+    {ENOSYS, qxrt::kFeatureUnsupported},
+};
+
 struct tWaitErrno {
   int error;
   int32_t code;
@@ -54,6 +66,13 @@ int32_t openCode(int error, int32_t mode) {
     if (row.error != error) continue;
     bool creating = mode == tSemaphore::kOpenOrCreate || mode == tSemaphore::kCreateExclusive;
     return creating ? row.codeCreating : row.codeOpening;
+  }
+  return qxrt::kOsFault;
+}
+
+int32_t initCode(int error) {
+  for (const auto& row : kInitErrors) {
+    if (row.error == error) return row.code;
   }
   return qxrt::kOsFault;
 }
@@ -94,7 +113,8 @@ tSemaphore::tSemaphore() noexcept : _unnamed(), _sem(nullptr), _name(nullptr), _
 
 tSemaphore::~tSemaphore() { close(); }
 
-void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status) noexcept {
+void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status,
+                      mode_t permissions) noexcept {
   if (status.isError()) return;
   close();
   _owner = mode == kCreateExclusive;
@@ -110,7 +130,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
   }
   _name[0] = '/';
   std::memcpy(_name + 1, name, length + 1);
-  sem_t* opened = sem_open(_name, openFlags(mode), kPermissions, initialCount);
+  sem_t* opened = sem_open(_name, openFlags(mode), permissions, initialCount);
   if (opened == SEM_FAILED) {
     int error = errno;
     _owner = false;
@@ -118,6 +138,20 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
     return;
   }
   _sem = opened;
+}
+
+bool tSemaphore::initUnnamed(int32_t count, tFixedStatus& status) noexcept {
+  if (status.isError()) return false;
+  close();
+  tFixedStatus local = tFixedStatus::make();
+  // The count goes to sem_init as given: a negative one is beyond
+  // SEM_VALUE_MAX and refused there.
+  if (sem_init(&_unnamed, 0, static_cast<unsigned int>(count)) == 0) {
+    _sem = &_unnamed;
+  } else {
+    local.setCode(initCode(errno), qxrt::kComponent, kUnit, __LINE__);
+  }
+  return status.merge(local);
 }
 
 bool tSemaphore::wait(uint32_t timeoutMs, tFixedStatus& status) noexcept {

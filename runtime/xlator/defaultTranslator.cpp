@@ -36,8 +36,7 @@ char* defaultGetStaticDesc(tXlatorInterface*, int32_t code, int32_t flags, tXlat
                            qxerr::Status* status) {
   if (status == nullptr || status->isError() || allocate == nullptr) return nullptr;
   qxhtl::String errorsDir;
-  qxShared32Dir(errorsDir, *status);
-  errorsDir.append("/errors", *status);
+  errorsDirectory(errorsDir, *status);
   if (status->isError()) return nullptr;
 
   int32_t language = xlatorLanguage(flags);

@@ -1,6 +1,7 @@
 #include "qxxlator/mxlate.h"
 
 #include "qxrt/component.h"
+#include "qxrt/runtimeProfile.h"
 #include "qxrt/textScan.h"
 #include "qxxlator/json1.h"
 
@@ -23,10 +24,31 @@ void trimLineBreaks(qxhtl::String& text) noexcept {
   char* first = text.data();
   if (first == nullptr) return;
   char* end = first + text.size();
-  auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
-  char* last = qxrt::findLastNotMatching(first, end, lineBreak);
+  if (qxrt::kRuntimeProfile.lineBreakTrim == qxrt::tLineBreakTrim::kAllBreaks) {
+    auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+    char* last = qxrt::findLastNotMatching(first, end, lineBreak);
+    text.erase(last, end);
+    text.erase(first, qxrt::findFirstNotMatching(first, last, lineBreak));
+    return;
+  }
+  // Only whole breaks: "\n", or "\r\n"; a '\r' without its '\n' is text.
+  char* last = end;
+  while (last != first && last[-1] == '\n') {
+    --last;
+    if (last != first && last[-1] == '\r') --last;
+  }
+  char* start = first;
+  for (;;) {
+    if (start != last && *start == '\n') {
+      ++start;
+    } else if (last - start >= 2 && start[0] == '\r' && start[1] == '\n') {
+      start += 2;
+    } else {
+      break;
+    }
+  }
   text.erase(last, end);
-  text.erase(first, qxrt::findFirstNotMatching(first, last, lineBreak));
+  text.erase(first, start);
 }
 
 void mxlate(Session& session, const qxerr::Status& status, int32_t language, uint32_t flags,
@@ -54,8 +76,11 @@ void mxlate(Session& session, const qxerr::Status& status, int32_t language, uin
   qxerr::Status textStatus;
   out.assign(scratch, textStatus);
   if (own.isError()) {
+    const char* detail = qxrt::kRuntimeProfile.failedTranslationDetail == qxrt::tFailedTranslationDetail::kOwnStatus
+                             ? own.detail
+                             : status.detail;
     if (!out.empty()) out.append("\n\n", textStatus);
-    out.append(status.detail != nullptr ? status.detail : "{}", textStatus);
+    out.append(detail != nullptr ? detail : "{}", textStatus);
   }
   own.mergeFrom(textStatus, nullptr);
 }

@@ -26,26 +26,29 @@ OzsGUID createOneChild(const qxsldd_test::tPlugin& plugin) {
   return database.objects().back()->instanceGUID;
 }
 
-void expectCase(const char* name) {
+// Each case needs the environment its ctest entry sets.
+bool isRunningCase(const char* name) {
   const char* running = std::getenv("QXSLDD_GUID_CASE");
-  ASSERT_TRUE(running != nullptr && std::string(running) == name)
-      << "this case needs the environment its ctest entry sets";
+  return running != nullptr && std::string(running) == name;
+}
+
+// Two children in a row, each looking for the library again, keep the GUIDs
+// their bases gave them.
+void expectTwoChildrenKeepTheirMarkers() {
+  qxsldd_test::tPlugin plugin;
+  ASSERT_TRUE(plugin.ready());
+  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
+  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
 }
 
 TEST(NewGuids, WithoutTheLibraryChildrenKeepTheirMarkers) {
-  expectCase("absent");
-  qxsldd_test::tPlugin plugin;
-  ASSERT_TRUE(plugin.ready());
-  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
-  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
+  ASSERT_TRUE(isRunningCase("absent")) << "run through ctest";
+  expectTwoChildrenKeepTheirMarkers();
 }
 
 TEST(NewGuids, WithoutTheFunctionChildrenKeepTheirMarkers) {
-  expectCase("withoutFunction");
-  qxsldd_test::tPlugin plugin;
-  ASSERT_TRUE(plugin.ready());
-  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
-  EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
+  ASSERT_TRUE(isRunningCase("withoutFunction")) << "run through ctest";
+  expectTwoChildrenKeepTheirMarkers();
   void* found = dlopen("libozsutils.so", RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(found, nullptr) << "the library was loaded";
   if (found != nullptr) dlclose(found);
@@ -54,7 +57,7 @@ TEST(NewGuids, WithoutTheFunctionChildrenKeepTheirMarkers) {
 // The library appears in an empty directory on the search path between two
 // children: the first keeps its marker, the next one looks again and finds it.
 TEST(NewGuids, ALibraryThatAppearsLaterIsFoundByTheNextChild) {
-  expectCase("appears");
+  ASSERT_TRUE(isRunningCase("appears")) << "run through ctest";
   const std::string link = std::string(QXSLDD_GUID_LINK_DIRECTORY) + "/libozsutils.so";
   struct stat directory {};
   ASSERT_EQ(stat(QXSLDD_GUID_LINK_DIRECTORY, &directory), 0) << "made when the build is configured";

@@ -8,17 +8,36 @@
 
 namespace qxtest {
 
-int64_t liveBlocks() { return qxpalu_test::counters().liveBlocks; }
+namespace {
+
+constexpr tAllocationControl kPlatformAllocator = {
+    [](uint64_t nth, bool andLater) { qxpalu_test::failAllocation(nth, andLater); },
+    [] { qxpalu_test::disarm(); },
+    [] { return qxpalu_test::refusedSinceArmed(); },
+    [] { return qxpalu_test::counters().liveBlocks; },
+    [] { return qxpalu_test::counters().allocations; },
+};
+
+constinit const tAllocationControl* gControl = &kPlatformAllocator;
+
+}  // namespace
+
+void useAllocationControl(const tAllocationControl& control) noexcept { gControl = &control; }
+
+void failAllocation(uint64_t nth, bool andLater) { gControl->arm(nth, andLater); }
+void disarmAllocationFailure() { gControl->disarm(); }
+int64_t liveBlocks() { return gControl->liveBlocks(); }
+uint64_t allocationCount() { return gControl->allocations(); }
 
 void tFailPoint::arm() {
-  qxpalu_test::failAllocation(_nth, _andLater);
+  gControl->arm(_nth, _andLater);
   _armed = true;
 }
 
 void tFailPoint::disarm() {
   if (!_armed) return;
-  if (qxpalu_test::refusedSinceArmed() != 0) _refused = true;
-  qxpalu_test::disarm();
+  if (gControl->refusedSinceArmed() != 0) _refused = true;
+  gControl->disarm();
   _armed = false;
 }
 
@@ -27,7 +46,7 @@ tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& 
   std::vector<int32_t> allowed(allowedCodes);
   tSweepResult result{0, 0};
   for (uint64_t k = 1; k <= maxRuns; ++k) {
-    int64_t liveBefore = qxpalu_test::counters().liveBlocks;
+    int64_t liveBefore = gControl->liveBlocks();
     int32_t code;
     bool refused;
     {
@@ -36,7 +55,7 @@ tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& 
       fail.disarm();
       refused = fail.refused();
     }
-    int64_t liveAfter = qxpalu_test::counters().liveBlocks;
+    int64_t liveAfter = gControl->liveBlocks();
     ++result.runs;
     EXPECT_EQ(liveAfter, liveBefore) << "blocks leaked with allocation " << k << " refused";
     if (!refused) {

@@ -16,6 +16,11 @@
 //
 // Every run must end in 0 or one of the allowed codes, with as many live
 // platform blocks after the run as before it. The last run must succeed.
+//
+// A sweep drives the platform allocator's failure hook, unless the program
+// links the allocation countdown (allocationCountdown.h), which replaces the
+// standard operators and takes over: programs of the auxiliary library's
+// runtime, which never reaches the platform allocator, sweep through it.
 
 #include <cstdint>
 #include <functional>
@@ -44,8 +49,23 @@ struct tSweepResult {
   uint64_t failedRuns;  // runs that ended in an allowed failure code
 };
 
-// Platform blocks allocated and not yet freed.
+// The allocator a sweep drives.
+struct tAllocationControl {
+  void (*arm)(uint64_t nth, bool andLater);
+  void (*disarm)();
+  uint64_t (*refusedSinceArmed)();
+  int64_t (*liveBlocks)();
+  uint64_t (*allocations)();
+};
+void useAllocationControl(const tAllocationControl& control) noexcept;
+
+// The same controls for single steps: refuse the nth allocation from now
+// (and every later one), stop refusing, and the driven allocator's counts
+// (liveBlocks: blocks allocated and not yet freed).
+void failAllocation(uint64_t nth, bool andLater = false);
+void disarmAllocationFailure();
 int64_t liveBlocks();
+uint64_t allocationCount();
 
 // `andLater`: refuse every allocation from the k-th on, not only the k-th.
 tSweepResult sweepAllocationFailures(const std::function<int32_t(tFailPoint&)>& run,

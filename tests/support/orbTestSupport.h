@@ -2,6 +2,7 @@
 // Object-broker helpers shared by the framework and the device-library tests.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,18 @@ class tWireBytes {
  public:
   tWireBytes& u16(uint16_t v) { return put(v, 2); }
   tWireBytes& u32(uint32_t v) { return put(v, 4); }
+  tWireBytes& u64(uint64_t v) { return put(v, 8); }
+  tWireBytes& f64(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return put(bits, 8);
+  }
+  // U32 length, then the bytes.
+  tWireBytes& text(const std::string& t) {
+    u32(static_cast<uint32_t>(t.size()));
+    _bytes.insert(_bytes.end(), t.begin(), t.end());
+    return *this;
+  }
   tWireBytes& guid(const nQXORB100::tGUID& g) {
     _bytes.insert(_bytes.end(), g.getBytes(), g.getBytes() + nQXORB100::tGUID::kSize);
     return *this;
@@ -39,7 +52,7 @@ class tWireBytes {
   std::vector<uint8_t> bytes() const { return _bytes; }
 
  private:
-  tWireBytes& put(uint32_t v, int width) {
+  tWireBytes& put(uint64_t v, int width) {
     for (int i = width - 1; i >= 0; --i) _bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return *this;
   }

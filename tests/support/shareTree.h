@@ -1,7 +1,9 @@
 #pragma once
 // Points the runtime and the status-string service at a share tree for one
 // test, through a share.dir file of its own, and starts with an empty
-// message-directory cache.
+// message-directory cache. Programs of the auxiliary library's runtime set
+// (QX_TEST_AUX_RUNTIME) have neither the service nor the cache; only the
+// runtime is pointed at the tree there.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "qxmsai/testing.h"
-#include "qxmsg/messageLookupTesting.h"
 #include "qxrt/stdpathTesting.h"
 #include "qxstd/String.h"
+#ifndef QX_TEST_AUX_RUNTIME
+#include "qxmsai/testing.h"
+#include "qxmsg/messageLookupTesting.h"
+#endif
 
 namespace qxtest {
 
@@ -37,13 +41,19 @@ class tShareTree {
     _config = _work + "/share.dir";
     std::ofstream(_config) << _root << "\n";
     setShareDirConfigPathForTesting(_config.c_str());
+#ifndef QX_TEST_AUX_RUNTIME
     qxmsai_test::setShareDirConfigPath(_config.c_str());
     resetMessageDirectoryForTesting();
+#endif
   }
   ~tShareTree() {
+#ifndef QX_TEST_AUX_RUNTIME
     resetMessageDirectoryForTesting();
+#endif
     setShareDirConfigPathForTesting(nullptr);
+#ifndef QX_TEST_AUX_RUNTIME
     qxmsai_test::setShareDirConfigPath(nullptr);
+#endif
     std::filesystem::remove_all(_work);
   }
   tShareTree(const tShareTree&) = delete;

@@ -13,11 +13,16 @@ namespace {
 
 using qxmrl_test::tCall;
 using qxmrl_test::tEventKind;
+using qxmrl_test::tPrimitiveState;
 using qxmrl_test::tSettingsKind;
 
 constexpr char kRuntimeFile[] = "tRuntime";
 constexpr char kChangeListFile[] = "tRuntimeSpecificationChangeList";
 
+constexpr uint32_t kOpCommit = 1;
+constexpr uint32_t kOpStart = 2;
+constexpr uint32_t kOpStop = 3;
+constexpr uint32_t kOpUncommit = 4;
 constexpr uint32_t kOpWrite = 257;
 constexpr uint32_t kOpRead = 258;
 constexpr uint32_t kOpSet = 259;
@@ -189,6 +194,32 @@ void tSimulatedRuntime::dropCopies() {
   }
 }
 
+void tSimulatedRuntime::resetStates() {
+  for (tPrimitive& p : primitives) p.state = tPrimitiveState::reserved;
+}
+
+void tSimulatedRuntime::transition(tState& s, tPrimitive& p, uint32_t operation) {
+  struct tMove {
+    uint32_t operation;
+    tPrimitiveState from;
+    tPrimitiveState to;
+  };
+  static constexpr tMove kMoves[] = {
+      {kOpCommit, tPrimitiveState::reserved, tPrimitiveState::committed},
+      {kOpStart, tPrimitiveState::committed, tPrimitiveState::started},
+      {kOpStop, tPrimitiveState::started, tPrimitiveState::committed},
+      {kOpUncommit, tPrimitiveState::committed, tPrimitiveState::reserved},
+  };
+  for (const tMove& m : kMoves) {
+    if (m.operation != operation) continue;
+    if (p.state == m.from) {
+      p.state = m.to;
+    } else {
+      ++s.illegalTransitions;
+    }
+  }
+}
+
 uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return kNoRuntimePrimitiveID;
   tState& s = state();
@@ -326,6 +357,7 @@ void tSimulatedRuntime::step(tEventKind kind, tCall call, bool (*allowed)(tReser
     reservation = next;
     if (next == tReservation::reserved) fillCopies(s);
     if (next == tReservation::unreserved) dropCopies();
+    resetStates();
   }
   tEventRecord& e = record(s, kind);
   e.runtime = serial;
@@ -362,6 +394,7 @@ void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
   std::lock_guard<std::mutex> lock(s.mutex);
   reservation = tReservation::unreserved;
   dropCopies();
+  resetStates();
   tEventRecord& e = record(s, tEventKind::recover);
   e.runtime = serial;
   e.result = status.code;
@@ -425,6 +458,8 @@ void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQ
   tEventRecord& e = record(s, tEventKind::primitiveControl);
   e.runtime = serial;
   e.input = blockBytes(input);
+  e.hasOutput = output != nullptr;
+  e.outputSize = output != nullptr ? output->getSize() : 0;
   const uint8_t* op = operation.getData();
   tPrimitive* p = nullptr;
   if (op == nullptr || operation.getSize() != 8) {
@@ -447,6 +482,7 @@ void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQ
     } else if (p->decoded.kind == tSettingsKind::nonVolatileStorage) {
       storageOperation(s, *p, e.code, input, output, status);
     }
+    if (reservation == tReservation::reserved && status.isNotFatal()) transition(s, *p, e.code);
   }
   e.result = status.code;
 }

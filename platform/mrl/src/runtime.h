@@ -58,6 +58,7 @@ struct tPrimitive {
   tText environmentName;
   bool hasCopy = false;
   tVector<uint8_t> copy;  // the working copy of a non-volatile-storage primitive
+  qxmrl_test::tPrimitiveState state = qxmrl_test::tPrimitiveState::reserved;
 };
 
 class tSimulatedRuntime final : public nQXMRL110::iRuntime {
@@ -92,6 +93,11 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
   bool owns(uint32_t id) const;
   void fillCopies(tState& s);
   void dropCopies();
+  // Every primitive back to reserved.
+  void resetStates();
+  // Moves the primitive by a successful operation 1 to 4, or counts an
+  // operation its state does not allow.
+  void transition(tState& s, tPrimitive& primitive, uint32_t operation);
   // A reservation step: records it, applies an injected failure, checks the
   // state it starts from and moves to the next one.
   void step(qxmrl_test::tEventKind kind, qxmrl_test::tCall call, bool (*allowed)(tReservation), tReservation next,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/controlParameterBlock.h"
@@ -40,6 +41,35 @@ struct tDecoded {
   uint32_t tripPoint = 0;
   uint32_t transferMode = 0;
   uint32_t latchTrigger = 0;
+  uint32_t kernelPrimitiveID = 0;
+  uint32_t eventMessaging = 0;
+  uint32_t doneMessages = 0;
+  uint32_t errorMessages = 0;
+  uint64_t preReferenceTriggerAggregates = 0;
+  uint64_t mirrorBufferSize = 0;
+  uint32_t behavior = 0;
+  uint32_t sleepTime = 0;
+  uint32_t overwriteAllowed = 0;
+  uint32_t sampleAggregateSize = 0;
+  double aggregatesPerSecond = 0.0;
+  uint64_t mainBufferSize = 0;
+  uint32_t continuous = 0;
+  uint64_t totalAggregates = 0;
+  uint32_t accessorDeployment = 0;
+  tText dispatcherName;
+  tVector<std::pair<uint32_t, uint32_t>> dmaAttributes;
+  tVector<uint32_t> dmaWords;
+  uint32_t tapID = 0;
+  uint32_t kernelStreamID = 0;
+  uint32_t fifoRequestCondition = 0;
+  uint32_t observeTransferred = 0;
+  uint32_t observeComplete = 0;
+  uint32_t observeError = 0;
+  uint32_t observePause = 0;
+  uint32_t coordinatorKind = 0;
+  uint32_t overTransferAllowed = 0;
+  uint32_t threshold = 0;
+  uint64_t pageLockedBufferSize = 0;
   tVector<uint8_t> bytes;
 };
 
@@ -58,6 +88,8 @@ struct tEventRecord {
   tText environmentName;
   uint32_t flag = 0;
   tVector<uint8_t> input;
+  bool hasOutput = false;
+  uint32_t outputSize = 0;
   tVector<uint8_t> payload;
   bool hasSettings = false;
   tDecoded settings;
@@ -106,6 +138,7 @@ struct tState {
   uint64_t changeListSerial = 0;
   uint32_t lastPrimitiveID = 0;
   int proxies = 0;
+  uint64_t illegalTransitions = 0;
   tRegiState regi;
 };
 

@@ -36,6 +36,35 @@ tDeployedSettings toTest(const qxmrl::tDecoded& d, const char* supervisor, uint3
   r.tripPoint = d.tripPoint;
   r.transferMode = d.transferMode;
   r.latchTrigger = d.latchTrigger;
+  r.kernelPrimitiveID = d.kernelPrimitiveID;
+  r.eventMessaging = d.eventMessaging;
+  r.doneMessages = d.doneMessages;
+  r.errorMessages = d.errorMessages;
+  r.preReferenceTriggerAggregates = d.preReferenceTriggerAggregates;
+  r.mirrorBufferSize = d.mirrorBufferSize;
+  r.behavior = d.behavior;
+  r.sleepTime = d.sleepTime;
+  r.overwriteAllowed = d.overwriteAllowed;
+  r.sampleAggregateSize = d.sampleAggregateSize;
+  r.aggregatesPerSecond = d.aggregatesPerSecond;
+  r.mainBufferSize = d.mainBufferSize;
+  r.continuous = d.continuous;
+  r.totalAggregates = d.totalAggregates;
+  r.accessorDeployment = d.accessorDeployment;
+  r.dispatcherName = text(d.dispatcherName);
+  r.dmaAttributes.assign(d.dmaAttributes.begin(), d.dmaAttributes.end());
+  r.dmaWords.assign(d.dmaWords.begin(), d.dmaWords.end());
+  r.tapID = d.tapID;
+  r.kernelStreamID = d.kernelStreamID;
+  r.fifoRequestCondition = d.fifoRequestCondition;
+  r.observeTransferred = d.observeTransferred;
+  r.observeComplete = d.observeComplete;
+  r.observeError = d.observeError;
+  r.observePause = d.observePause;
+  r.coordinatorKind = d.coordinatorKind;
+  r.overTransferAllowed = d.overTransferAllowed;
+  r.threshold = d.threshold;
+  r.pageLockedBufferSize = d.pageLockedBufferSize;
   r.bytes.assign(d.bytes.begin(), d.bytes.end());
   return r;
 }
@@ -59,6 +88,7 @@ void reset() {
   for (auto& f : s.failures) f = qxmrl::tFailure();
   qxmrl::resetCatalogue(s);
   s.regi = qxmrl::tRegiState();
+  s.illegalTransitions = 0;
 }
 
 bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vector<uint8_t>& bytes) {
@@ -165,6 +195,8 @@ std::vector<tEvent> events() {
     e.environmentName = text(r.environmentName);
     e.flag = r.flag;
     e.input.assign(r.input.begin(), r.input.end());
+    e.hasOutput = r.hasOutput;
+    e.outputSize = r.outputSize;
     e.payload.assign(r.payload.begin(), r.payload.end());
     if (r.hasSettings) {
       e.settings = toTest(r.settings, r.supervisor.c_str(), r.environmentKind, r.environmentName);
@@ -188,6 +220,22 @@ std::optional<tDeployedSettings> deployedSettings(uint32_t runtimePrimitiveID) {
     if (p != nullptr) return toTest(p->decoded, p->supervisor->name, p->environmentKind, p->environmentName);
   }
   return std::nullopt;
+}
+
+std::optional<tPrimitiveState> primitiveState(uint32_t runtimePrimitiveID) {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
+    qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
+    if (p != nullptr) return p->state;
+  }
+  return std::nullopt;
+}
+
+uint64_t illegalTransitions() {
+  tState& s = qxmrl::state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.illegalTransitions;
 }
 
 tLiveObjects liveObjects() {

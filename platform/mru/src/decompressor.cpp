@@ -10,6 +10,7 @@
 #include "qxmru/testing.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
+#include "routeServices.h"
 
 namespace nQXMRU210 {
 
@@ -234,12 +235,15 @@ void tDecompressor::cleanupTopographyDecompression(const tTopographyInformation*
 namespace qxmru_test {
 
 void reset() {
-  tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.decompressions.clear();
-  s.cleanups.clear();
-  s.failures = 0;
-  s.failureCode = 0;
+  {
+    tState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.decompressions.clear();
+    s.cleanups.clear();
+    s.failures = 0;
+    s.failureCode = 0;
+  }
+  qxmru::resetRouteServices();
 }
 
 void failDecompress(int32_t code, uint32_t times) {

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "qxpalu/memory.h"
+#include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
 
 struct tSyncObject {
@@ -52,7 +54,33 @@ struct tSyncState {
   std::atomic<uint32_t> openFailures{0};
   std::atomic<int32_t> waitFailure{0};
   std::atomic<uint32_t> waitFailures{0};
+  std::atomic<bool> eventsHidden{false};
 };
+
+struct tSyncRecords {
+  std::mutex mutex;
+  qxpalu_standin::tVector<qxpalu_test::tSyncOpen> opens;
+  qxpalu_standin::tVector<qxpalu_test::tSyncWait> waits;
+};
+
+tSyncRecords& records() {
+  static tSyncRecords* r = qxpalu_standin::createImmortal<tSyncRecords>();
+  return *r;
+}
+
+void recordOpen(const iSync::tParam& param, bool opened) {
+  tSyncRecords& r = records();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.opens.push_back(qxpalu_test::tSyncOpen{qxpalu_standin::nextEventSequence(), param.kind, param.mode, param.flags,
+                                           param.name != nullptr ? param.name : "", param.attributes != nullptr,
+                                           opened});
+}
+
+void recordWait(uint32_t timeout) {
+  tSyncRecords& r = records();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.waits.push_back(qxpalu_test::tSyncWait{qxpalu_standin::nextEventSequence(), timeout});
+}
 
 tSyncState gSync;
 
@@ -74,6 +102,7 @@ class tLock final : public iSync {
   void wait(uint32_t timeout, int32_t& status) override {
     if (status < 0) return;
     gSync.waits.fetch_add(1);
+    recordWait(timeout);
     int32_t injected = takeInjected(gSync.waitFailures, gSync.waitFailure);
     if (injected != 0) {
       mergeInto(status, injected);
@@ -112,23 +141,54 @@ class tLock final : public iSync {
   bool _taken = false;
 };
 
+// The device loader's event, signalled for good: waits return at once.
+class tNamedEvent final : public iSync {
+ public:
+  void wait(uint32_t timeout, int32_t& status) override {
+    if (status < 0) return;
+    gSync.waits.fetch_add(1);
+    recordWait(timeout);
+    mergeInto(status, takeInjected(gSync.waitFailures, gSync.waitFailure));
+  }
+
+  void release(int32_t&) override { gSync.releases.fetch_add(1); }
+
+  static void* operator new(size_t size, int32_t* status) noexcept { return _memNewUsingCRT(size, 0, status); }
+  static void operator delete(void* p) noexcept { _memDelete(p); }
+  static void operator delete(void* p, int32_t*) noexcept { _memDelete(p); }
+};
+
+bool isLock(const iSync::tParam& p) {
+  return p.kind == iSync::kLock && p.mode == iSync::kModeLock && p.flags == 0 && p.name == nullptr &&
+         p.attributes == nullptr;
+}
+
+bool isNamedEvent(const iSync::tParam& p) {
+  return p.kind == iSync::kLock && p.mode == iSync::kModeOpenNamedEvent && p.flags == iSync::kFlagsOpenNamedEvent &&
+         p.name != nullptr && p.attributes == nullptr;
+}
+
 }  // namespace
 
 iSync::~iSync() = default;
 
 iSync* syncOpen(const iSync::tParam& param, int32_t* status) noexcept {
   int32_t injected = takeInjected(gSync.openFailures, gSync.openFailure);
-  if (injected == 0 && (param.kind != iSync::kLock || param.initiallyTaken != 0 || param.flags != 0 ||
-                        param.name != nullptr || param.attributes != nullptr)) {
-    injected = kSyncInvalidParameter;
-  }
+  if (injected == 0 && !isLock(param) && !isNamedEvent(param)) injected = kSyncInvalidParameter;
   if (injected != 0) {
+    recordOpen(param, false);
     if (status != nullptr) mergeInto(*status, injected);
     return nullptr;
   }
-  iSync* lock = new (status) tLock();
-  if (lock != nullptr) gSync.opens.fetch_add(1);
-  return lock;
+  iSync* object = nullptr;
+  if (isLock(param)) {
+    object = new (status) tLock();
+  } else if (!gSync.eventsHidden.load() && std::strcmp(param.name, iSync::kDeviceLoaderEventName) == 0) {
+    object = new (status) tNamedEvent();
+  }
+  recordOpen(param, object != nullptr);
+  if (object != nullptr) gSync.opens.fetch_add(1);
+  return object;
 }
 
 void syncClose(iSync* sync) noexcept {
@@ -147,6 +207,27 @@ void failSyncOpen(int32_t code, uint32_t times) {
 void failSyncWait(int32_t code, uint32_t times) {
   gSync.waitFailure.store(code);
   gSync.waitFailures.store(times);
+}
+
+void hideNamedEvents(bool hidden) { gSync.eventsHidden.store(hidden); }
+
+std::vector<tSyncOpen> syncOpens() {
+  tSyncRecords& r = records();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return std::vector<tSyncOpen>(r.opens.begin(), r.opens.end());
+}
+
+std::vector<tSyncWait> syncWaits() {
+  tSyncRecords& r = records();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return std::vector<tSyncWait>(r.waits.begin(), r.waits.end());
+}
+
+void clearSyncRecords() {
+  tSyncRecords& r = records();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.opens.clear();
+  r.waits.clear();
 }
 
 tSyncCounters syncCounters() {

@@ -108,6 +108,13 @@ uint64_t tTimerTimebasePrecise::getCounter(int32_t& status) const noexcept {
   return now;
 }
 
+uint64_t tTimerTimebaseEfficient::getCounter(int32_t& status) const noexcept {
+  if (status < 0) return 0;
+  uint64_t nanoseconds = tTimerTimebasePrecise().getCounter(status);
+  if (status < 0) return 0;
+  return tTimerUtility::convert(nanoseconds, tTimerTimebasePrecise::kTickUnit, kTickUnit);
+}
+
 void tTimerStopwatch::start(int32_t& status) noexcept {
   if (status < 0) return;
   if (_running) return takeCode(status, kTimerAlreadyRunning);

@@ -26,6 +26,11 @@ struct tFixedStatus {
   // Takes the code under the merge rule; a full record also stores the
   // source. A path over 100 characters keeps its first 49, "..", and its last 49.
   bool setCode(int64_t c, const char* componentText, const char* fileText, uint64_t lineNumber) noexcept;
+  // setCode with the other record's code, component, file and line (the code
+  // alone when `from` is shorter than the full record). When taken and both
+  // records are full, the words from `extra` to the end follow, up to the
+  // first zero word. False when the code was not taken.
+  bool merge(const tFixedStatus& from) noexcept;
 };
 
 static_assert(sizeof(tFixedStatus) == 216);

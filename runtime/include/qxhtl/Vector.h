@@ -2,6 +2,7 @@
 // Byte vector whose growth failures are reported into a qxerr::Status.
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <type_traits>
 
@@ -64,5 +65,7 @@ bool Vector<T>::insertRange(size_t position, Iterator first, Iterator last, qxer
 }
 
 extern template class Vector<char>;
+extern template class Vector<uint64_t>;
+extern template class Vector<const unsigned char*>;
 
 }  // namespace qxhtl

@@ -9,9 +9,11 @@ class Status;
 }
 
 // The file's bytes followed by one NUL (size = file size + 1). -52006 when the
-// file cannot be opened, -52008 when fewer bytes arrive than it holds.
-// Unlike other operations it tries the open even when the status already holds
-// an error, and then reads nothing.
+// file cannot be opened (a directory included), -52008 when fewer bytes arrive
+// than it holds or the file cannot be sized (one NUL then). On a status that
+// already holds an error the library's runtime profile decides: the open is
+// tried (and only its failure reported) and nothing is read, or nothing
+// happens at all.
 void readWholeFile(const char* path, qxhtl::Vector<char>& bytes, qxerr::Status& status) noexcept;
 
 // mkdir with permissions 0700. `existed` (optional) tells whether the path

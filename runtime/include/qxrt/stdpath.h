@@ -18,6 +18,9 @@ void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void qxSharedDir(qxhtl::String& out, qxerr::Status& status) noexcept;
 
+// The status-explanation directory: the shared directory + "/errors".
+void errorsDirectory(qxhtl::String& out, qxerr::Status& status) noexcept;
+
 // "/var/local/quorvex".
 void commonAppDataDir(qxhtl::String& out, qxerr::Status& status) noexcept;
 // $TMPDIR when it is set, even when empty; else "/tmp".

@@ -1,11 +1,15 @@
 #pragma once
 // The standard-directory table: keys with Linux defaults, which an optional
-// relocation library ("libqxrelocations.so.0") may override.
+// relocation library ("libqxrelocations.so.0") may override. The environment
+// variable QXDMM_SHARED_STATE_DIR, when set and not empty, replaces
+// "sharedstatedir" after the relocation: an absolute path of at most 254
+// bytes, anything else fails the table with -52006.
 
 #include <cstddef>
 
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
+#include "qxrt/runtimeProfile.h"
 
 struct stdpathEntry {
   qxhtl::String key;
@@ -26,7 +30,7 @@ struct stdpathEntry {
 };
 
 // Whether appending a key that is already in the table adds a second row.
-enum class tStdpathDuplicates { kAppend, kSkip };
+using qxrt::tStdpathDuplicates;
 
 class stdpathTable {
  public:
@@ -35,17 +39,24 @@ class stdpathTable {
   stdpathTable(const stdpathTable&) = delete;
   stdpathTable& operator=(const stdpathTable&) = delete;
 
-  // The table of this library, built on first use. Its load status is merged
-  // into `status` on every call.
+  // The table of this library, built on first use (libraries that link the
+  // runtime's at-load unit build it when they load) with the duplicates rule
+  // and relocation form of the library's runtime profile. Its load status is
+  // merged into `status` on every call.
   static stdpathTable& instance(qxerr::Status& status) noexcept;
 
   // Builds the table: the built-in entries, then relocation. Failures go into
   // the load status.
-  void load(tStdpathDuplicates duplicates) noexcept;
+  void load(tStdpathDuplicates duplicates,
+            qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
   void appendBuiltins(tStdpathDuplicates duplicates) noexcept;
   // Asks the relocation library for every built-in key; its absence is no
   // error, a negative answer gives -52006 and ends the relocation.
-  void relocate(tStdpathDuplicates duplicates) noexcept;
+  void relocate(tStdpathDuplicates duplicates,
+                qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
+  // QXDMM_SHARED_STATE_DIR over "sharedstatedir"; -52006 for a value that is
+  // not an absolute path of at most 254 bytes.
+  void applySharedStateOverride(tStdpathDuplicates duplicates) noexcept;
 
   // The current value of `key` into `out`; -52008 (code only) when missing.
   bool lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept;
@@ -64,6 +75,12 @@ class stdpathTable {
 
  private:
   stdpathEntry* findEntry(const char* key) noexcept;
+  using tGetRelocatedDir = int (*)(const char* key, char* buffer, int size);
+  // Asks the library for `key` into `buffer`; a positive answer becomes the
+  // key's current value. Returns the answer.
+  int askRelocation(tGetRelocatedDir relocated, const char* key, char* buffer, tStdpathDuplicates duplicates) noexcept;
+  void relocateWithSharedBuffer(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept;
+  void relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpathDuplicates duplicates) noexcept;
   bool grow(size_t needed, qxerr::Status& status) noexcept;
 
   stdpathEntry* _entries = nullptr;

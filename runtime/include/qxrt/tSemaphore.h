@@ -5,6 +5,7 @@
 // object's fields are not guarded.
 
 #include <semaphore.h>
+#include <sys/types.h>
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ class tSemaphore {
     kCreateExclusive = 2,  // and own it: close removes the name
   };
   static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+  static constexpr mode_t kDefaultPermissions = 0660;
 
   tSemaphore() noexcept;
   // Closes the semaphore when it is open.
@@ -25,10 +27,19 @@ class tSemaphore {
   tSemaphore(const tSemaphore&) = delete;
   tSemaphore& operator=(const tSemaphore&) = delete;
 
-  // Opens or creates (permissions 0660) the semaphore, closing one held
-  // before. A name longer than 249 characters: -52005 before any system call.
-  // Other failures by errno; the name copy then stays until close.
-  void open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status) noexcept;
+  // Opens or creates the semaphore, closing one held before. A created
+  // semaphore gets `permissions` (reduced by the umask). A name longer than
+  // 249 characters: -52005 before any system call. Other failures by errno;
+  // the name copy then stays until close.
+  void open(uint32_t initialCount, const char* name, int32_t mode, tFixedStatus& status,
+            mode_t permissions = kDefaultPermissions) noexcept;
+  // A process-private counting semaphore in the object's own storage, closing
+  // one held before; nothing when `status` already holds an error. A failure
+  // leaves it closed and records by errno (EPERM -52003, EINVAL -52005,
+  // ENOSYS -52002, else -52008) into a record of its own, which is then merged
+  // into `status`. Returns the merge's result: true when a failure was taken
+  // into `status`.
+  bool initUnnamed(int32_t count, tFixedStatus& status) noexcept;
   // True when taken. 0 tries once, kWaitForever waits without limit, anything
   // else until a CLOCK_REALTIME deadline; a time-out is -52007.
   bool wait(uint32_t timeoutMs, tFixedStatus& status) noexcept;

@@ -1,7 +1,8 @@
 #pragma once
 // Turning a status into readable text, degrading step by step: without
 // nested statuses, then the static text alone, then the bare code; when all
-// fail the raw JSON detail is appended and `own` keeps the failure.
+// fail a raw JSON detail is appended (the translated status's, or `own`'s in
+// libraries whose runtime profile says so) and `own` keeps the failure.
 
 #include <cstdint>
 
@@ -22,7 +23,8 @@ void mxlate(Session& session, const qxerr::Status& status, int32_t language, uin
 void mxlateStatusToText(const qxerr::Status& status, int32_t language, uint32_t flags, qxhtl::String& out,
                         qxerr::Status& own) noexcept;
 
-// Removes every '\r' and '\n' at the end, then at the start.
+// Removes line breaks at the end, then at the start: every '\r' and '\n', or
+// only "\n" and "\r\n" (a lone '\r' stays), as the runtime profile says.
 void trimLineBreaks(qxhtl::String& text) noexcept;
 
 }  // namespace qxxlator

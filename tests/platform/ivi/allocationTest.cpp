@@ -1,68 +1,14 @@
-// Allocation failures inside the engine: this executable replaces the global
-// allocation operators with ones that refuse the k-th allocation, so the
+// Allocation failures inside the engine: this executable links the allocation
+// countdown, whose global operators refuse the k-th allocation, so the
 // engine's std::bad_alloc paths run. Every refused run must answer
 // IVI_ERROR_OUT_OF_MEMORY, leave the session as it was and free what it took.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
+#include "allocationCountdown.h"
 #include "qxivi/engine.h"
-
-namespace {
-
-std::atomic<long> gCountdown{0};  // 0: disarmed; else allocations left until the refused one
-std::atomic<bool> gRefused{false};
-std::atomic<long> gLive{0};
-
-bool refuse() {
-  long left = gCountdown.load();
-  while (left > 0) {
-    if (gCountdown.compare_exchange_weak(left, left - 1)) {
-      if (left != 1) return false;
-      gRefused.store(true);
-      return true;
-    }
-  }
-  return false;
-}
-
-void* allocate(std::size_t size) {
-  if (refuse()) return nullptr;
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p != nullptr) gLive.fetch_add(1);
-  return p;
-}
-
-void release(void* p) {
-  if (p == nullptr) return;
-  gLive.fetch_sub(1);
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = allocate(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) {
-  void* p = allocate(size);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -74,18 +20,18 @@ const ViStatus kOutOfMemory = IVI_ERROR_OUT_OF_MEMORY;
 void sweep(const std::function<ViStatus()>& operation, const std::function<void()>& unchanged) {
   for (long k = 1; k < 10000; ++k) {
     SCOPED_TRACE("allocation " + std::to_string(k) + " refused");
-    long liveBefore = gLive.load();
-    gRefused.store(false);
-    gCountdown.store(k);
+    int64_t liveBefore = qxtest::countdown::liveBlocks();
+    qxtest::countdown::arm(static_cast<uint64_t>(k));
     ViStatus status = operation();
-    gCountdown.store(0);
-    if (!gRefused.load()) {
+    bool refused = qxtest::countdown::refusedSinceArmed() != 0;
+    qxtest::countdown::disarm();
+    if (!refused) {
       EXPECT_EQ(status, VI_SUCCESS);
       EXPECT_GT(k, 1) << "the operation allocated nothing";
       return;
     }
     EXPECT_EQ(status, kOutOfMemory);
-    EXPECT_EQ(gLive.load(), liveBefore) << "a refused run kept memory";
+    EXPECT_EQ(qxtest::countdown::liveBlocks(), liveBefore) << "a refused run kept memory";
     unchanged();
     if (::testing::Test::HasFailure()) return;
   }

@@ -239,6 +239,172 @@ TEST_F(Runtime, SupervisorsDecodeTheFiveWireFormats) {
   EXPECT_EQ(ai->triggerID, 13u);
 }
 
+TEST_F(Runtime, TheBufferStreamDMAAndRouteSupervisorsDecodeTheirFormats) {
+  const nQXORB100::tGUID device = guidOf(0x50);
+  using qxmrl_test::tSettingsKind;
+  struct tCase {
+    const char* supervisor;
+    std::vector<uint8_t> payload;
+    tSettingsKind kind;
+  };
+  const tCase cases[] = {
+      {"nQXMSRL100::tBufferInputStreamKernelModeSupervisor", tPayload().u32(2).text("{dispatcher}").bytes(),
+       tSettingsKind::kernelModeStream},
+      {"nQXMSRL100::tBufferInputStreamUserModeSupervisor",
+       tPayload()
+           .u32(41)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u64(5)
+           .u64(6)
+           .u32(3)
+           .u32(1)
+           .u32(1)
+           .u32(4)
+           .f64(2500.5)
+           .u64(1000)
+           .u32(1)
+           .u64(0x100000002)
+           .u32(2)
+           .text("{dispatcher}")
+           .bytes(),
+       tSettingsKind::userModeStream},
+      {"nQXMSDR100::tDMATapPrimitiveSupervisor",
+       tPayload().guid(device).u32(2).u32(0x10003).u32(0x1000C).u32(0).u32(1).u32(2).u32(1).u32(4).bytes(),
+       tSettingsKind::dmaTap},
+      {"nQXMSDR100::tDMATransferCoordinatorPrimitiveSupervisor",
+       tPayload()
+           .u32(7)
+           .u32(8)
+           .guid(device)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(0)
+           .u32(0)
+           .u32(0)
+           .u32(1)
+           .u32(4)
+           .u32(0)
+           .u64(1000)
+           .u32(1)
+           .u64(0x123456789)
+           .bytes(),
+       tSettingsKind::dmaCoordinator},
+      {"nQXMRU220::tRoutePrimitiveSupervisor", tPayload().guid(device).bytes(), tSettingsKind::route},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 status;
+    tRawSettings settings(c.supervisor, c.payload);
+    uint32_t id = deploy(settings, c.supervisor, status);
+    ASSERT_EQ(status.code, 0) << c.supervisor;
+    auto deployed = qxmrl_test::deployedSettings(id);
+    ASSERT_TRUE(deployed.has_value());
+    EXPECT_EQ(deployed->kind, c.kind);
+    EXPECT_EQ(qxmrl_test::supervisorRole(c.supervisor).find("::"), std::string::npos) << "every kind has a role";
+    // One byte short of the format is refused.
+    tRawSettings shortened(c.supervisor, std::vector<uint8_t>(c.payload.begin(), c.payload.end() - 1));
+    deploy(shortened, c.supervisor, status);
+    EXPECT_EQ(status.code, nQXMRL100::kMalformedSettings) << c.supervisor;
+    tStatus2 fresh;
+    changes->clear(fresh);
+  }
+  std::vector<qxmrl_test::tDeployedSettings> decoded;
+  for (const auto& e : qxmrl_test::events()) {
+    if (e.kind == tEventKind::deploy && e.settings.has_value()) decoded.push_back(*e.settings);
+  }
+  ASSERT_EQ(decoded.size(), 5u);
+  EXPECT_EQ(decoded[0].accessorDeployment, 2u);
+  EXPECT_EQ(decoded[0].dispatcherName, "{dispatcher}");
+  EXPECT_EQ(decoded[1].kernelPrimitiveID, 41u);
+  EXPECT_EQ(decoded[1].errorMessages, 1u);
+  EXPECT_EQ(decoded[1].mirrorBufferSize, 6u);
+  EXPECT_EQ(decoded[1].behavior, 3u);
+  EXPECT_EQ(decoded[1].sampleAggregateSize, 4u);
+  EXPECT_DOUBLE_EQ(decoded[1].aggregatesPerSecond, 2500.5);
+  EXPECT_EQ(decoded[1].mainBufferSize, 1000u);
+  EXPECT_EQ(decoded[1].totalAggregates, 0x100000002u);
+  EXPECT_EQ(decoded[1].accessorDeployment, 2u);
+  EXPECT_EQ(decoded[2].deviceGUID, device);
+  EXPECT_EQ(decoded[2].dmaAttributes, (std::vector<std::pair<uint32_t, uint32_t>>{{0x10003, 0x1000C}, {0, 1}}));
+  EXPECT_EQ(decoded[2].dmaWords, (std::vector<uint32_t>{1, 4}));
+  EXPECT_EQ(decoded[3].tapID, 7u);
+  EXPECT_EQ(decoded[3].kernelStreamID, 8u);
+  EXPECT_EQ(decoded[3].observeComplete, 1u);
+  EXPECT_EQ(decoded[3].overTransferAllowed, 1u);
+  EXPECT_EQ(decoded[3].pageLockedBufferSize, 1000u);
+  EXPECT_EQ(decoded[3].totalAggregates, 0x123456789u);
+  EXPECT_EQ(decoded[4].deviceGUID, device);
+}
+
+TEST_F(Runtime, PrimitiveStatesMoveOnSuccessAndCountIllegalTransitionsWithoutFailing) {
+  const nQXORB100::tGUID device = guidOf(0x58);
+  tStatus2 status;
+  tRawSettings fifo(mrltest::kFIFOSupervisor,
+                    tPayload().u32(0).u32(0).guid(device).identifier(device, "fifo", 1).bytes());
+  uint32_t id = deploy(fifo, mrltest::kFIFOSupervisor, status);
+  reserve(status);
+  ASSERT_EQ(status.code, 0);
+  qxmrl_test::clearEvents();
+  using qxmrl_test::tPrimitiveState;
+  auto run = [&](uint32_t operation) {
+    tStatus2 s;
+    tOperation op(id, operation);
+    runtime->control(op.block, nullptr, nullptr, s);
+    return s.code;
+  };
+  struct tStep {
+    uint32_t operation;
+    tPrimitiveState after;
+    uint64_t illegal;
+  };
+  const tStep steps[] = {
+      {1, tPrimitiveState::committed, 0}, {1, tPrimitiveState::committed, 1}, {2, tPrimitiveState::started, 1},
+      {4, tPrimitiveState::started, 2},   {3, tPrimitiveState::committed, 2}, {4, tPrimitiveState::reserved, 2},
+      {3, tPrimitiveState::reserved, 3},  {256, tPrimitiveState::reserved, 3},
+  };
+  for (const tStep& step : steps) {
+    EXPECT_EQ(run(step.operation), 0) << step.operation;
+    EXPECT_EQ(qxmrl_test::primitiveState(id), step.after) << step.operation;
+    EXPECT_EQ(qxmrl_test::illegalTransitions(), step.illegal) << step.operation;
+  }
+  // A failed operation moves nothing; recovering puts the primitive back.
+  qxmrl_test::scriptPrimitive(device, mrltest::kFIFOSupervisor, 1, qxmrl_test::failureReply(-7));
+  EXPECT_EQ(run(1), -7);
+  EXPECT_EQ(qxmrl_test::primitiveState(id), tPrimitiveState::reserved);
+  EXPECT_EQ(run(1), 0);
+  runtime->recover(status);
+  EXPECT_EQ(qxmrl_test::primitiveState(id), tPrimitiveState::reserved);
+  // On an unreserved runtime the operation is refused and not counted.
+  EXPECT_EQ(run(4), nQXMRL100::kRuntimeState);
+  EXPECT_EQ(qxmrl_test::illegalTransitions(), 3u);
+  EXPECT_EQ(qxmrl_test::controlEntries(),
+            (std::vector<std::string>{"op1 FIFO", "op1 FIFO", "op2 FIFO", "op4 FIFO", "op3 FIFO", "op4 FIFO",
+                                      "op3 FIFO", "op256 FIFO", "op1 FIFO !-7", "op1 FIFO", "op4 FIFO !-242023"}));
+  qxmrl_test::reset();
+  EXPECT_EQ(qxmrl_test::illegalTransitions(), 0u);
+}
+
+TEST_F(Runtime, PrimitiveControlsRecordTheOutputBlockSize) {
+  const nQXORB100::tGUID device = guidOf(0x5A);
+  tStatus2 status;
+  tRawSettings fifo(mrltest::kFIFOSupervisor,
+                    tPayload().u32(0).u32(0).guid(device).identifier(device, "fifo", 1).bytes());
+  uint32_t id = deploy(fifo, mrltest::kFIFOSupervisor, status);
+  reserve(status);
+  qxmrl_test::clearEvents();
+  nQXMRL100::tFixedSizeControlParameterBlock out(12, status);
+  tOperation op(id, 256);
+  runtime->control(op.block, nullptr, &out, status);
+  runtime->control(op.block, nullptr, nullptr, status);
+  std::vector<std::pair<bool, uint32_t>> outputs;
+  for (const auto& e : qxmrl_test::events()) {
+    if (e.kind == tEventKind::primitiveControl) outputs.emplace_back(e.hasOutput, e.outputSize);
+  }
+  EXPECT_EQ(outputs, (std::vector<std::pair<bool, uint32_t>>{{true, 12}, {false, 0}}));
+}
+
 TEST_F(Runtime, SettingsThatDoNotMatchTheirSupervisorAreRefused) {
   const nQXORB100::tGUID device = guidOf(0x40);
   const std::vector<uint8_t> good = mrltest::storagePayload(device);

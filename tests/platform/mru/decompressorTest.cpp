@@ -115,7 +115,7 @@ TEST_F(Decompressor, ReportsEachKindOfBadBlob) {
   std::vector<uint8_t> trailing = deflated(sampleExpanded());
   trailing.push_back(0);
   std::vector<uint8_t> truncated = deflated(sampleExpanded());
-  truncated.resize(truncated.size() - 3);
+  truncated.erase(truncated.end() - 3, truncated.end());
   std::vector<uint8_t> oddGraph = sampleExpanded();
   oddGraph.push_back(7);
   std::vector<uint8_t> longName = tExpanded().word(1).word(0).word(1).word(200).word(0).word(0).bytes;

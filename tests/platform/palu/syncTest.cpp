@@ -173,3 +173,79 @@ TEST(SyncLock, InjectedWaitFailureTakesNothingAndIsCounted) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr iSync::tParam kLoaderEvent{iSync::kLock, iSync::kModeOpenNamedEvent, iSync::kFlagsOpenNamedEvent,
+                                     iSync::kDeviceLoaderEventName, nullptr};
+
+class NamedEvent : public ::testing::Test {
+ protected:
+  void SetUp() override { qxpalu_test::clearSyncRecords(); }
+  void TearDown() override { qxpalu_test::hideNamedEvents(false); }
+};
+
+TEST_F(NamedEvent, TheDeviceLoaderEventIsSignalledForGoodAndEveryCallIsRecorded) {
+  int32_t status = 0;
+  iSync* event = syncOpen(kLoaderEvent, &status);
+  ASSERT_NE(event, nullptr);
+  event->wait(60000, status);
+  event->wait(5, status);
+  EXPECT_EQ(status, 0) << "a wait never takes the signal away";
+  syncClose(event);
+
+  const std::vector<qxpalu_test::tSyncOpen> opens = qxpalu_test::syncOpens();
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].kind, 1u);
+  EXPECT_EQ(opens[0].mode, 3u);
+  EXPECT_EQ(opens[0].flags, 13u);
+  EXPECT_EQ(opens[0].name, "Device Loader Init Complete Event Name");
+  EXPECT_FALSE(opens[0].hasAttributes);
+  EXPECT_TRUE(opens[0].opened);
+  const std::vector<qxpalu_test::tSyncWait> waits = qxpalu_test::syncWaits();
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_EQ(waits[0].timeout, 60000u);
+  EXPECT_EQ(waits[1].timeout, 5u);
+  EXPECT_LT(opens[0].sequence, waits[0].sequence);
+}
+
+TEST_F(NamedEvent, AMissingEventOpensAsNullAndLeavesTheStatusAlone) {
+  char otherName[] = "Some Other Event";
+  iSync::tParam other = kLoaderEvent;
+  other.name = otherName;
+  for (bool hidden : {false, true}) {
+    qxpalu_test::hideNamedEvents(hidden);
+    int32_t status = 7;
+    EXPECT_EQ(syncOpen(other, &status), nullptr);
+    EXPECT_EQ(status, 7);
+    iSync* loader = syncOpen(kLoaderEvent, &status);
+    EXPECT_EQ(loader != nullptr, !hidden);
+    EXPECT_EQ(status, 7);
+    syncClose(loader);
+  }
+  EXPECT_FALSE(qxpalu_test::syncOpens().back().opened);
+}
+
+TEST_F(NamedEvent, InjectedOpenAndWaitFailuresReachTheStatus) {
+  int32_t status = 0;
+  qxpalu_test::failSyncOpen(-1234);
+  EXPECT_EQ(syncOpen(kLoaderEvent, &status), nullptr);
+  EXPECT_EQ(status, -1234);
+  status = 0;
+  iSync* event = syncOpen(kLoaderEvent, &status);
+  ASSERT_NE(event, nullptr);
+  qxpalu_test::failSyncWait(kSyncTimedOut);
+  event->wait(60000, status);
+  EXPECT_EQ(status, kSyncTimedOut);
+  status = 0;
+  event->wait(60000, status);
+  EXPECT_EQ(status, 0);
+  syncClose(event);
+  // Parameters of neither kind are refused.
+  iSync::tParam wrongFlags = kLoaderEvent;
+  wrongFlags.flags = 12;
+  EXPECT_EQ(syncOpen(wrongFlags, &status), nullptr);
+  EXPECT_EQ(status, kSyncInvalidParameter);
+}
+
+}  // namespace

@@ -40,6 +40,25 @@ TEST_F(Timer, ConvertKeepsWholeUnitsAndSaturates) {
   for (const tCase& c : cases) EXPECT_EQ(tTimerUtility::convert(c.value, c.from, c.to), c.result);
 }
 
+TEST_F(Timer, TheEfficientTimebaseCountsWholeMillisecondsOfThePreciseCounter) {
+  qxpalu_test::tTestClock clock;
+  clock.readings = {1999999, 2000000, 7500000};
+  clock.failFromReading = 4;
+  qxpalu_test::installTestClock(clock);
+  tTimerTimebaseEfficient timebase;
+  EXPECT_EQ(tTimerTimebaseEfficient::kTickUnit, kTimerUnitMilliseconds);
+  EXPECT_EQ(timebase.getResolution(), 1u);
+  int32_t status = 0;
+  EXPECT_EQ(timebase.getCounter(status), 1u);
+  EXPECT_EQ(timebase.getCounter(status), 2u);
+  EXPECT_EQ(timebase.getCounter(status), 7u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(timebase.getCounter(status), 0u);
+  EXPECT_EQ(status, kTimerCounterUnavailable);
+  EXPECT_EQ(timebase.getCounter(status), 0u) << "nothing is read on an error status";
+  EXPECT_EQ(qxpalu_test::testClockReadings(), 4u);
+}
+
 TEST_F(Timer, TheStopwatchAccumulatesRunsOnTheTestClock) {
   qxpalu_test::installTestClock(steppingClock(0, 10 * kMs));
   tTimerTimebasePrecise timebase;

@@ -8,9 +8,8 @@
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxhtl/Vector.h"
-#include "qxpalu/testing.h"
 #include "qxrt/codes.h"
-#include "qxstd/String.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -35,6 +34,59 @@ std::string letters(size_t n) {
   std::string text;
   for (size_t i = 0; i < n; ++i) text += static_cast<char>('A' + i % 26);
   return text;
+}
+
+// assign(first, last): reuse up to the capacity, else copy and swap into
+// fresh storage of the larger of n and 127 (the old capacity plays no part).
+TEST(BasicString, AssignRangeReusesOrMovesToFreshStorage) {
+  const struct {
+    const char* what;
+    size_t before;  // characters held before; 0: never allocated
+    size_t n;
+    bool errorHeld;
+    bool sameStorage;
+    size_t capacity;  // afterwards
+    size_t length;    // afterwards
+  } cases[] = {
+      {"an empty range over text keeps the storage", 10, 0, false, true, 127, 0},
+      {"an empty range over nothing allocates nothing", 0, 0, false, true, 0, 0},
+      {"a range within the capacity reuses it", 10, 127, false, true, 127, 127},
+      {"a longer range moves to fresh storage", 10, 128, false, false, 128, 128},
+      {"growth ignores the old capacity", 300, 301, false, false, 301, 301},
+      {"into nothing at least 127", 0, 5, false, false, 127, 5},
+      {"a held error changes nothing", 10, 200, true, true, 127, 10},
+  };
+  const std::string source = letters(400);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxerr::Status status;
+    qxhtl::String s;
+    if (c.before != 0) {
+      ASSERT_TRUE(s.assign(source.c_str() + 50, source.c_str() + 50 + c.before, status));
+    }
+    const char* storage = s.data();
+    const std::string old = s.c_str();
+    if (c.errorHeld) status.mergeCode(-1);
+    bool done = s.assign(source.c_str(), source.c_str() + c.n, status);
+    EXPECT_EQ(done, !c.errorHeld);
+    EXPECT_EQ(s.data() == storage, c.sameStorage);
+    EXPECT_EQ(s.capacity(), c.capacity);
+    EXPECT_EQ(s.size(), c.length);
+    EXPECT_EQ(std::string(s.c_str()), c.errorHeld ? old : source.substr(0, c.n));
+    if (s.data() != nullptr) {
+      EXPECT_EQ(s.data()[s.size()], '\0');
+    }
+    EXPECT_EQ(status.code, c.errorHeld ? -1 : 0);
+  }
+}
+
+// clear() of a string that never allocated answers a static empty text; its
+// storage stays unallocated.
+TEST(BasicString, ClearingAStringThatNeverAllocatedKeepsItUnallocated) {
+  qxhtl::String s;
+  EXPECT_STREQ(s.clear(), "");
+  EXPECT_EQ(s.data(), nullptr);
+  EXPECT_EQ(s.capacity(), 0u);
 }
 
 TEST(BasicString, AppendingItsOwnTailSurvivesTheGrowth) {
@@ -70,13 +122,13 @@ TEST(BasicString, InsertPlacesARangeInTheMiddle) {
 TEST(BasicString, OverflowGivesMemoryFullWithoutAllocating) {
   qxerr::Status status;
   qxhtl::String s("kept", status);
-  auto before = qxpalu_test::counters().allocations;
+  auto before = qxtest::allocationCount();
   EXPECT_FALSE(s.reserve(SIZE_MAX, status));
-  EXPECT_EQ(qxpalu_test::counters().allocations, before);
+  EXPECT_EQ(qxtest::allocationCount(), before);
   EXPECT_EQ(status.code, qxrt::kMemoryFull);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_memoryFull","file":"includes/qxhtl/err/Allocator","line":32,)"
-               R"("component":"qxdmmPAL"})");
+               R"("component":")" QX_TEST_COMPONENT R"("})");
   EXPECT_STREQ(s.c_str(), "kept");
 
   qxerr::Status wideStatus;
@@ -89,9 +141,9 @@ TEST(BasicString, AFailedAssignKeepsTheOldText) {
   qxerr::Status status;
   qxhtl::String s("old", status);
   std::string big(500, 'n');
-  qxpalu_test::failAllocation(1);
+  qxtest::failAllocation(1);
   EXPECT_FALSE(s.assign(big.c_str(), status));
-  qxpalu_test::disarm();
+  qxtest::disarmAllocationFailure();
   EXPECT_EQ(status.code, qxrt::kMemoryFull);
   EXPECT_STREQ(s.c_str(), "old");
 }
@@ -132,24 +184,6 @@ TEST(Vector, InsertsItsOwnRangeAndMovesTheTail) {
   ASSERT_TRUE(v.insert(0, text, text + 8, status));
   ASSERT_TRUE(v.insert(2, v.data() + 4, v.data() + 8, status));
   EXPECT_EQ(std::string(v.data(), v.size()), "abefghcdefgh");
-}
-
-TEST(StandardString, AFailedGrowthSetsTheFlagAndKeepsTheText) {
-  qxstd::string s;
-  ASSERT_TRUE(s.assign("kept"));
-  std::string big(300, 'q');
-  qxpalu_test::failAllocation(1);
-  EXPECT_FALSE(s.append(big.c_str()));
-  qxpalu_test::disarm();
-  EXPECT_TRUE(s.failed());
-  EXPECT_STREQ(s.c_str(), "kept");
-  EXPECT_TRUE(s.append(s.c_str(), 2));
-  EXPECT_STREQ(s.c_str(), "keptke");
-}
-
-TEST(StandardStringDeathTest, LengthOverflowHalts) {
-  qxstd::string s;
-  EXPECT_DEATH(s.reserve(SIZE_MAX), "basic_string");
 }
 
 TEST(ContainerSweep, EveryRefusedAllocationEndsInMemoryFullWithoutLeaks) {

@@ -10,7 +10,6 @@
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxhtl/Vector.h"
-#include "qxpalu/testing.h"
 #include "qxrt/codes.h"
 
 namespace {
@@ -62,9 +61,9 @@ TEST(BasicStringEdit, InsertRangeTakesIteratorsAndItsOwnText) {
 TEST(BasicStringEdit, ReleaseFreesAndZeroes) {
   qxerr::Status status;
   qxhtl::String s("text", status);
-  auto live = qxpalu_test::counters().liveBlocks;
+  auto live = qxtest::liveBlocks();
   s.release();
-  EXPECT_EQ(qxpalu_test::counters().liveBlocks, live - 1);
+  EXPECT_EQ(qxtest::liveBlocks(), live - 1);
   EXPECT_EQ(s.data(), nullptr);
   EXPECT_EQ(s.capacity(), 0u);
   EXPECT_EQ(s.size(), 0u);

@@ -6,6 +6,7 @@
 #include "qxdynlib/dynload.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(Dynload, FailedLoadDescribesItselfAndClearsTheLoaderError) {
   EXPECT_EQ(status.code, qxrt::kInvalidParameter);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_invalidParameter","file":"includes/qxdynlib/dynload","line":38,)"
-               R"("component":"qxdmmPAL",)"
+               R"("component":")" QX_TEST_COMPONENT R"(",)"
                R"("qxdynlib_debug":{"debug":"failed to qxdynlib_load library","path":"libqxnosuchlibrary.so.7"},)"
                R"("internal_error":{"api":"dlerror","string":"libqxnosuchlibrary.so.7: cannot open shared object )"
                R"(file: No such file or directory"}})");
@@ -43,7 +44,7 @@ TEST(Dynload, FailedSymbolDescribesItselfAndClearsTheLoaderError) {
   std::string detail = status.detail;
   const std::string head =
       R"({"error_constant":"qxapalerr_invalidParameter","file":"includes/qxdynlib/dynload","line":58,)"
-      R"("component":"qxdmmPAL",)"
+      R"("component":")" QX_TEST_COMPONENT R"(",)"
       R"("qxdynlib_debug":{"debug":"failed to get symbol","qxdynlib_symbol":"qxNoSuchSymbol"},)"
       R"("internal_error":{"api":"dlerror","string":")";
   EXPECT_EQ(detail.substr(0, head.size()), head);

@@ -12,6 +12,7 @@
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrADirectoryIsNotFound) {
     EXPECT_EQ(status.code, qxrt::kResourceNotFound);
     EXPECT_EQ(bytes.size(), 0u);
     std::string expected =
-        R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":"qxdmmPAL",)"
+        R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":")" QX_TEST_COMPONENT
+        R"(",)"
         R"("internal_error":{"api":"errno","code":)" +
         std::to_string(c.error) + R"(,"string":")" + std::strerror(c.error) +
         R"("},"qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"("}})";
@@ -73,10 +75,36 @@ TEST_F(FileUtil, ReadWholeFileWithAHeldErrorReadsNothing) {
   qxhtl::Vector<char> bytes;
   status.mergeCode(qxrt::kOsFault);
   readWholeFile(path("f").c_str(), bytes, status);
+  // The full runtime still tries the open, the auxiliary set does nothing.
+  errno = 0;
   readWholeFile(path("missing").c_str(), bytes, status);
+  EXPECT_EQ(errno, kAuxRuntime ? 0 : ENOENT);
   EXPECT_EQ(bytes.size(), 0u);
   EXPECT_EQ(status.code, qxrt::kOsFault);
   EXPECT_EQ(status.detail, nullptr);
+}
+
+// A pipe opens but cannot be sized: nothing counts as read.
+TEST_F(FileUtil, ReadWholeFileOfAPipeIsAnOsFaultWithOneNul) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "data", 4), 4);
+  const std::string pipePath = "/proc/self/fd/" + std::to_string(ends[0]);
+  qxerr::Status status;
+  qxhtl::Vector<char> bytes;
+  bytes.insert(0, 5, 'o', status);
+  readWholeFile(pipePath.c_str(), bytes, status);
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_EQ(status.code, qxrt::kOsFault);
+  EXPECT_EQ(bytesOf(bytes), std::string(1, '\0'));
+  ASSERT_NE(status.detail, nullptr);
+  EXPECT_NE(std::string(status.detail)
+                .find(R"("qxsysq_debug":{"desc":"didn't read full content of file","fileSize":0,"fread_return":0,)"
+                      R"("filename":")" +
+                      pipePath + R"("}})"),
+            std::string::npos)
+      << status.detail;
 }
 
 TEST_F(FileUtil, ReadWholeFileUnderMemoryFullKeepsTheOldBytes) {
@@ -133,7 +161,7 @@ TEST_F(FileUtil, MakeDirectoryReportsEachOutcome) {
     if (at != std::string::npos) tail.replace(at, 1, c.path);
     std::string detail = status.detail;
     EXPECT_EQ(detail.rfind(std::string(R"({"error_constant":")") + c.constant + "\"", 0), 0u) << detail;
-    std::string head = R"("component":"qxdmmPAL",)";
+    std::string head = R"("component":")" QX_TEST_COMPONENT R"(",)";
     size_t start = detail.find(head);
     ASSERT_NE(start, std::string::npos) << detail;
     EXPECT_EQ(detail.substr(start + head.size()), tail);

@@ -141,7 +141,7 @@ TEST_F(MessageLookup, MessageTextIsNarrowAndConversionFailuresCarryTheirSource) 
   qxstd::string text;
   EXPECT_EQ(getMessageText(3093, 1, "qxDMM", text), 0);
   EXPECT_EQ(toStd(text), "Autotest r\xc3\xa9ussi.");
-  EXPECT_EQ(getMessageText(3019, 0, "qxDMM", text), kNotFound);
+  EXPECT_EQ(getMessageText(3103, 0, "qxDMM", text), kNotFound);
 
   qxtest::tLocaleScope ascii("C");
   qxstd::string narrow;
@@ -180,7 +180,7 @@ TEST_F(LocalizedMessage, UsesTheSessionsLanguageAndDriver) {
   EXPECT_EQ(getLocalizedMessage(open("qxDMM", 0, answerWithWarning), 3093, text), 0);
   EXPECT_EQ(toStd(text), "Autotest r\xc3\xa9ussi.");
   // Negative answers are returned.
-  EXPECT_EQ(getLocalizedMessage(open("qxDMM", 0), 3019, text), kNotFound);
+  EXPECT_EQ(getLocalizedMessage(open("qxDMM", 0), 3103, text), kNotFound);
   ViSession bare = 0;
   ASSERT_EQ(Ivi_SpecificDriverNew("qxDMM", "", &bare), VI_SUCCESS);
   _sessions.push_back(bare);

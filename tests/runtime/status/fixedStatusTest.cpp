@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "qxerr/Status.h"
 #include "qxerr/tFixedStatus.h"
@@ -130,6 +132,67 @@ TEST(FixedStatus, RoundTripsThroughAStatus) {
   EXPECT_EQ(bare.code, -5);
   EXPECT_EQ(bare.detail, nullptr);
   EXPECT_FALSE(fixedStatusToStatus(tFixedStatus::make(), bare));
+}
+
+// Words from `extra` to the end of a record.
+void setWords(tFixedStatus& s, std::initializer_list<uint64_t> words) {
+  auto* at = reinterpret_cast<unsigned char*>(&s) + offsetof(tFixedStatus, extra);
+  size_t i = 0;
+  for (uint64_t w : words) std::memcpy(at + 8 * i++, &w, 8);
+}
+
+std::vector<uint64_t> wordsOf(const tFixedStatus& s) {
+  std::vector<uint64_t> out(10);
+  std::memcpy(out.data(), reinterpret_cast<const unsigned char*>(&s) + offsetof(tFixedStatus, extra), 80);
+  return out;
+}
+
+TEST(FixedStatus, MergeTakesCodeSourceAndTheWordsUpToTheFirstZero) {
+  const struct {
+    const char* what;
+    int64_t held;
+    int64_t incoming;
+    uint64_t fromSize;
+    uint64_t intoSize;
+    bool taken;
+    std::vector<uint64_t> words;  // of `into` afterwards
+  } cases[] = {
+      {"an error into a clean record", 0, -5, 216, 216, true, {1, 2, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"an error over a warning", 7, -5, 216, 216, true, {1, 2, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"the first error stays", -1, -5, 216, 216, false, {0, 8, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"a warning into a clean record", 0, 3, 216, 216, true, {1, 2, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"0 is never taken", 0, 0, 216, 216, false, {0, 8, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"a short source gives its code only", 0, -5, 16, 216, true, {0, 8, 8, 8, 8, 8, 8, 8, 8, 9}},
+      {"a short target takes the code only", 0, -5, 216, 16, true, {0, 8, 8, 8, 8, 8, 8, 8, 8, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tFixedStatus from = tFixedStatus::make();
+    from.setCode(c.incoming, "qxdmmPAL_aux", "includes/tSemaphore", 33);
+    from.size = c.fromSize;
+    setWords(from, {1, 2, 0, 4, 5, 6, 7, 8, 9, 10});
+    tFixedStatus into = tFixedStatus::make();
+    if (c.held != 0) into.setCode(c.held, "held", "held", 1);
+    into.size = c.intoSize;
+    setWords(into, {0, 8, 8, 8, 8, 8, 8, 8, 8, 9});
+    EXPECT_EQ(into.merge(from), c.taken);
+    EXPECT_EQ(into.code, c.taken ? c.incoming : c.held);
+    EXPECT_EQ(wordsOf(into), c.words);
+    if (c.taken && c.intoSize == 216) {
+      EXPECT_STREQ(into.component, c.fromSize == 216 ? "qxdmmPAL_" : "");
+      EXPECT_STREQ(into.file, c.fromSize == 216 ? "includes/tSemaphore" : "");
+      EXPECT_EQ(into.line, c.fromSize == 216 ? 33u : 0u);
+    }
+  }
+}
+
+TEST(FixedStatus, MergeCopiesAllTenWordsWithoutAZero) {
+  tFixedStatus from = tFixedStatus::make();
+  from.setCode(-1, "c", "f", 1);
+  setWords(from, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  tFixedStatus into = tFixedStatus::make();
+  ASSERT_TRUE(into.merge(from));
+  EXPECT_EQ(wordsOf(into), (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 }  // namespace

@@ -125,6 +125,22 @@ TEST_F(SharedDir, MemoryFullIsReportedNotReplacedByTheDefault) {
       {qxrt::kMemoryFull});
 }
 
+TEST_F(SharedDir, TheErrorsDirectoryLiesInTheSharedOne) {
+  qxerr::Status status;
+  qxhtl::String out("old", status);
+  writeConfig(" /opt/qx/share/\n");
+  errorsDirectory(out, status);
+  EXPECT_STREQ(out.c_str(), "/opt/qx/share/errors");
+  std::filesystem::remove(_config);
+  errorsDirectory(out, status);
+  EXPECT_STREQ(out.c_str(), "/usr/local/quorvex/share/errors");
+  EXPECT_EQ(status.code, 0);
+
+  status.mergeCode(qxrt::kOsFault);
+  errorsDirectory(out, status);
+  EXPECT_STREQ(out.c_str(), "/usr/local/quorvex/share/errors");
+}
+
 TEST(TempDir, FollowsTmpdirWhenSetEvenEmpty) {
   const struct {
     const char* tmpdir;  // null: unset
@@ -160,6 +176,8 @@ TEST(CommonAppDataDir, IsTheMakersStateDirectory) {
 
 }  // namespace
 
+// The wide path belongs to the full runtime only.
+#ifndef QX_TEST_AUX_RUNTIME
 namespace {
 
 TEST_F(SharedDir, WidePathIsTheDirectoryDecodedWithATrailingSlash) {
@@ -195,3 +213,4 @@ TEST_F(SharedDir, WidePathSweepEndsInMemoryFullOrTheFullText) {
 }
 
 }  // namespace
+#endif

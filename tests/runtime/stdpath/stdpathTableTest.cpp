@@ -12,6 +12,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTable.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -102,6 +103,18 @@ TEST(StdpathTable, FindMatchesWholeKeysAndTheFirstOfDuplicates) {
   EXPECT_STREQ(table.find("libdir")->current.c_str(), "/moved");
   EXPECT_STREQ(table.find("libdir")->value.c_str(), "/first");
   EXPECT_EQ(status.code, 0);
+}
+
+// The library's table takes a key that is already there a second time in
+// the full runtime, not in the auxiliary set.
+TEST(StdpathTable, TheProfileDecidesWhetherAKeyIsAddedTwice) {
+  qxerr::Status status;
+  stdpathTable table;
+  table.load(qxrt::kRuntimeProfile.stdpathDuplicates);
+  ASSERT_EQ(table.size(), 19u);
+  EXPECT_TRUE(table.append("bindir", "/again", qxrt::kRuntimeProfile.stdpathDuplicates, status));
+  EXPECT_EQ(table.size(), kAuxRuntime ? 19u : 20u);
+  EXPECT_STREQ(table.find("bindir")->value.c_str(), "/usr/bin");
 }
 
 TEST(StdpathTable, RacingFirstCallersShareOneTable) {

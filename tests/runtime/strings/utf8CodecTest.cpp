@@ -5,6 +5,7 @@
 #include "conversionTestSupport.h"
 #include "qxrt/codes.h"
 #include "qxrt/nString.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(Utf8Codec, RecordsTheUnitAndKeepsTheFirstError) {
   warned.setCode(5, "w", "f", 1);
   nString::utf8ToWideChecked("\xFF", 1, nullptr, 0, warned, kCounted);
   EXPECT_EQ(warned.code, kInvalid);
-  EXPECT_STREQ(warned.component, "qxdmmPAL");
+  EXPECT_STREQ(warned.component, QX_TEST_FIXED_COMPONENT);
 }
 
 }  // namespace

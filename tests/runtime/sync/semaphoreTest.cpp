@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <semaphore.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "allocationSweep.h"
 #include "qxrt/codes.h"
 #include "qxrt/tSemaphore.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ TEST(Semaphore, NamesUpTo249CharactersOpen) {
   semaphore.open(0, tooLong.c_str(), tSemaphore::kOpenOrCreate, refused);
   EXPECT_EQ(refused.code, qxrt::kInvalidParameter);
   EXPECT_STREQ(refused.file, "tSemaphore");
-  EXPECT_STREQ(refused.component, "qxdmmPAL");
+  EXPECT_STREQ(refused.component, QX_TEST_FIXED_COMPONENT);
   EXPECT_FALSE(semaphore.isOpen());
   EXPECT_EQ(access(("/dev/shm/sem." + tooLong).c_str(), F_OK), -1);
   sem_unlink(("/" + tooLong).c_str());
@@ -188,6 +190,44 @@ TEST(Semaphore, PostFromAnotherProcessEndsTheWait) {
   EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0);
 }
 
+// A created semaphore gets the permissions asked for (0660 unless told),
+// reduced by the umask; opening an existing one leaves them.
+TEST(Semaphore, CreatedWithTheGivenPermissions) {
+  struct tCase {
+    const char* what;
+    bool givePermissions;
+    mode_t permissions;
+    mode_t expected;
+  };
+  const tCase cases[] = {
+      {"default (0660)", false, 0, 0640},
+      {"owner only", true, 0600, 0600},
+      {"reduced by the umask", true, 0666, 0644},
+  };
+  const mode_t saved = umask(022);
+  for (const auto& c : cases) {
+    tName name;
+    tSemaphore semaphore;
+    tFixedStatus status = tFixedStatus::make();
+    if (c.givePermissions) {
+      semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status, c.permissions);
+    } else {
+      semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status);
+    }
+    ASSERT_EQ(status.code, 0) << c.what;
+    struct stat info {};
+    ASSERT_EQ(stat((std::string("/dev/shm/sem.") + name.c_str()).c_str(), &info), 0) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+
+    tSemaphore second;
+    second.open(0, name.c_str(), tSemaphore::kOpenOrCreate, status, 0666);
+    ASSERT_EQ(status.code, 0) << c.what;
+    ASSERT_EQ(stat((std::string("/dev/shm/sem.") + name.c_str()).c_str(), &info), 0) << c.what;
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << c.what;
+  }
+  umask(saved);
+}
+
 TEST(Semaphore, OnlyTheOwnerRemovesTheName) {
   struct tCase {
     int32_t mode;
@@ -225,6 +265,63 @@ TEST(Semaphore, OnlyTheOwnerRemovesTheName) {
   EXPECT_FALSE(semaphore.owner());
   EXPECT_FALSE(unlinked.exists());
   EXPECT_TRUE(semaphore.wait(0, status));  // still usable
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnnamedSemaphore, CountsAndCloses) {
+  tSemaphore semaphore;
+  tFixedStatus status = tFixedStatus::make();
+  // Nothing was taken into the status.
+  EXPECT_FALSE(semaphore.initUnnamed(2, status));
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(semaphore.isOpen());
+  EXPECT_FALSE(semaphore.owner());
+  EXPECT_TRUE(semaphore.wait(0, status));
+  EXPECT_TRUE(semaphore.wait(0, status));
+  tFixedStatus empty = tFixedStatus::make();
+  EXPECT_FALSE(semaphore.wait(0, empty));
+  EXPECT_EQ(empty.code, qxrt::kTimeout);
+  EXPECT_EQ(semaphore.post(), 0);
+  semaphore.waitForever();
+  semaphore.close();
+  EXPECT_FALSE(semaphore.isOpen());
+  EXPECT_EQ(semaphore.post(), -1);
+  semaphore.close();
+  EXPECT_EQ(status.code, 0);
+}
+
+TEST(UnnamedSemaphore, ACountBeyondTheLimitIsRefusedAsInvalid) {
+  tSemaphore semaphore;
+  tFixedStatus status = tFixedStatus::make();
+  EXPECT_TRUE(semaphore.initUnnamed(-1, status));
+  EXPECT_EQ(status.code, qxrt::kInvalidParameter);
+  EXPECT_STREQ(status.file, "tSemaphore");
+  EXPECT_STREQ(status.component, QX_TEST_FIXED_COMPONENT);
+  EXPECT_FALSE(semaphore.isOpen());
+  semaphore.close();
+
+  // A held error: nothing is tried, nothing taken.
+  tFixedStatus held = tFixedStatus::make();
+  held.setCode(qxrt::kOsFault, "held", "held", 1);
+  EXPECT_FALSE(semaphore.initUnnamed(1, held));
+  EXPECT_FALSE(semaphore.isOpen());
+  EXPECT_STREQ(held.file, "held");
+}
+
+TEST(UnnamedSemaphore, ReplacesANamedOneItOwned) {
+  tName name;
+  tSemaphore semaphore;
+  tFixedStatus status = tFixedStatus::make();
+  semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status);
+  ASSERT_TRUE(name.exists());
+  semaphore.initUnnamed(1, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_FALSE(name.exists());
+  EXPECT_FALSE(semaphore.owner());
+  EXPECT_TRUE(semaphore.wait(0, status));
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxerr/tFixedStatus.h"
-#include "qxpalu/testing.h"
 #include "qxrt/caselessCompare.h"
 #include "qxrt/nString.h"
 
@@ -88,14 +88,14 @@ TEST(CaselessCompare, OneTableThroughBothCompares) {
 }
 
 TEST(CaselessCompare, NeverAllocates) {
-  auto before = qxpalu_test::counters().allocations;
+  auto before = qxtest::allocationCount();
   const char a[] = "\xC3\x9F\xEF\xAC\x83 STRASSE";
   const char b[] = "ssffi strasse";
   EXPECT_EQ(utf8CaseInsensitiveCompare(a, a + sizeof a - 1, b, b + sizeof b - 1), 0);
   const char32_t x[] = U"\u00DF\uFB03";
   const char32_t y[] = U"SSFFI";
   EXPECT_EQ(unicodeCaselessCompareUtf32(x, x + 2, y, y + 5), 0);
-  EXPECT_EQ(qxpalu_test::counters().allocations, before);
+  EXPECT_EQ(qxtest::allocationCount(), before);
 }
 
 // The UTF-8 compare stays inside its ranges and sees every byte.

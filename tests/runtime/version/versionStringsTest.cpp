@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qxrt/versionStrings.h"
+#include "runtimeCopy.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ TEST(VersionStrings, NineKeyedTextsNamingTheLibraryAndVersion) {
   }
   EXPECT_EQ(strings[9], nullptr);
   const std::string version = QX_PROJECT_VERSION;
-  EXPECT_EQ(strings[3], "nQXVersion_OriginalFilename=libqxdmmPAL.so." + version);
+  EXPECT_EQ(strings[3], "nQXVersion_OriginalFilename=lib" QX_TEST_COMPONENT ".so." + version);
   EXPECT_EQ(strings[5], "nQXVersion_ProductVersion=" + version);
   EXPECT_EQ(strings[6], "nQXVersion_FileVersion=" + version);
-  EXPECT_EQ(strings[7], "nQXVersion_InternalName=qxdmmPAL " + version);
+  EXPECT_EQ(strings[7], "nQXVersion_InternalName=" QX_TEST_COMPONENT " " + version);
 }
 
 }  // namespace

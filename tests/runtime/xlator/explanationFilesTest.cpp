@@ -7,6 +7,7 @@
 #include "qxrt/codes.h"
 #include "qxxlator/defaultTranslator.h"
 #include "qxxlator/explanationFiles.h"
+#include "runtimeCopy.h"
 #include "shareTree.h"
 #include "xlatorTestSupport.h"
 
@@ -85,7 +86,8 @@ TEST(ExplanationFile, AMissingFileIsNamed) {
   EXPECT_EQ(status.code, qxrt::kResourceNotFound);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/explanationFiles","line":71,)"
-               R"("component":"qxdmmPAL","qxxlator_debug":{"debug":"Could not open status explanations file",)"
+               R"("component":")" QX_TEST_COMPONENT
+               R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
                R"("path":"/nonexistent/qx.txt"}})");
 }
 
@@ -190,7 +192,7 @@ TEST_F(DefaultTranslator, AMissingCodeEndsInEnglishWithTheEnvironment) {
   EXPECT_EQ(status.code, qxrt::kResourceNotFound);
   EXPECT_STREQ(status.detail,
                R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/defaultTranslator","line":62,)"
-               R"("component":"qxdmmPAL","qxxlator_debug":{"qxxlator_defaultTranslator":)"
+               R"("component":")" QX_TEST_COMPONENT R"(","qxxlator_debug":{"qxxlator_defaultTranslator":)"
                R"("couldn't find description for code","code":77,"lang":0,"ade":3}})");
 }
 

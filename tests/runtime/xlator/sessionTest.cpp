@@ -13,6 +13,7 @@
 #include "qxxlator/mxlate.h"
 #include "qxxlator/registration.h"
 #include "qxxlator/session.h"
+#include "runtimeCopy.h"
 #include "shareTree.h"
 #include "xlatorTestSupport.h"
 
@@ -83,7 +84,10 @@ TEST_F(Session, WithoutATranslatorOnlyTheDefaultsStaticTextIsAsked) {
 TEST_F(Session, WithoutTheManagerTheJsonIsTheText) {
   const std::string detail = R"({"translator":"mxlator_qxDMM","translator_info":{"ordered_data":[]}})";
   qxerr::Status own;
-  EXPECT_EQ(translate(detail, kDynamic, own), detail);
+  const std::string text = translate(detail, kDynamic, own);
+  // The full runtime ends in the translated status's JSON, the auxiliary set
+  // in that of the translation's own status.
+  EXPECT_EQ(text, kAuxRuntime ? qxtest::detail(own) : detail);
   EXPECT_EQ(own.code, qxrt::kInvalidParameter);
   EXPECT_NE(qxtest::detail(own).find(R"("path":"libqxxlator.so.1")"), std::string::npos) << qxtest::detail(own);
 }
@@ -118,7 +122,8 @@ TEST_F(Session, WhenEverythingFailsTheTextEndsWithTheJson) {
   EXPECT_EQ(translate(R"({"translator":"failing"})", kBoth, own, -9), "bare code");
   EXPECT_EQ(own.code, 0);
   const std::string detail = R"({"translator":"failing"})";
-  EXPECT_EQ(translate(detail, kBoth, own, -10), detail);
+  const std::string text = translate(detail, kBoth, own, -10);
+  EXPECT_EQ(text, kAuxRuntime ? qxtest::detail(own) : detail);
   EXPECT_EQ(own.code, qxrt::kResourceNotFound);
 }
 
@@ -264,20 +269,35 @@ TEST(XlatorRealloc, AllocatesFreesAndReports) {
   EXPECT_EQ(qxxlator::xlatorRealloc(nullptr, SIZE_MAX - 64, nullptr, &status), nullptr);
   EXPECT_EQ(status.code, qxrt::kMemoryFull);
   EXPECT_STREQ(status.detail, R"({"error_constant":"qxapalerr_memoryFull","file":"qxxlator/Session","line":246,)"
-                              R"("component":"qxdmmPAL","qxxlator_debug":{"debug":"realloc failed"}})");
+                              R"("component":")" QX_TEST_COMPONENT R"(","qxxlator_debug":{"debug":"realloc failed"}})");
   EXPECT_EQ(qxxlator::xlatorRealloc(nullptr, 16, nullptr, &status), nullptr);
 }
 
-TEST(TrimLineBreaks, RemovesEveryCrAndLfAtBothEnds) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"\r\n\nabc\r\n\r", "abc"}, {"\n\r", ""}, {"a\nb", "a\nb"}, {"", ""}, {" a ", " a "}, {"\ra\r", "a"},
+// The full runtime removes every CR and LF at both ends; the auxiliary set
+// removes whole "\n" and "\r\n" breaks only, so a lone CR stays.
+TEST(TrimLineBreaks, RemovesLineBreaksAtBothEnds) {
+  const struct {
+    const char* text;
+    const char* fullRuntime;
+    const char* auxRuntime;
+  } cases[] = {
+      {"\r\n\nabc\r\n\r", "abc", "abc\r\n\r"},
+      {"\r\n\nabc\n\r\n", "abc", "abc"},
+      {"\n\r", "", "\r"},
+      {"\r\n", "", ""},
+      {"\ra\r", "a", "\ra\r"},
+      {"\r\r\na", "a", "\r\r\na"},
+      {"a\r\r\n", "a", "a\r"},
+      {"a\nb", "a\nb", "a\nb"},
+      {"", "", ""},
+      {" a ", " a ", " a "},
   };
-  for (const auto& [text, trimmed] : cases) {
+  for (const auto& c : cases) {
     qxerr::Status status;
     qxhtl::String s;
-    s.assign(text, status);
+    s.assign(c.text, status);
     qxxlator::trimLineBreaks(s);
-    EXPECT_STREQ(s.c_str(), trimmed);
+    EXPECT_STREQ(s.c_str(), kAuxRuntime ? c.auxRuntime : c.fullRuntime) << '"' << c.text << '"';
   }
 }
 

@@ -24,14 +24,48 @@
 //       U32 ID, identity, identifier
 //   "nQXSLD110::tTriggerPrimitiveSupervisor"
 //       U32 ID, identity, identifier, U32 latch trigger
+// and those of the DMA and buffer-stream services (qxmsrl/*.h; "text" = U32
+// length, bytes) and of the route services' own primitives:
+//   "nQXMSRL100::tBufferInputStreamKernelModeSupervisor"
+//       U32 ID, U32 accessor deployment, text dispatcher name
+//   "nQXMSRL100::tBufferInputStreamUserModeSupervisor"
+//       U32 ID, U32 kernel primitive ID, U32 event messaging, U32 done
+//       messages, U32 error messages, U64 pre-reference-trigger aggregates,
+//       U64 mirror buffer size, U32 behavior, U32 sleep time, U32 overwrite
+//       allowed, U32 sample aggregate size, F64 aggregates per second,
+//       U64 main buffer size, U32 continuous, U64 total aggregates,
+//       U32 accessor deployment, text dispatcher name
+//   "nQXMSDR100::tDMATapPrimitiveSupervisor"
+//       U32 ID, identity, U32 n, n x {U32 attribute id, U32 value}, U32 m,
+//       m x U32 32-bit attributes by index
+//   "nQXMSDR100::tDMATransferCoordinatorPrimitiveSupervisor"
+//       U32 ID, U32 tap ID, U32 kernel-mode stream ID, identity, U32 FIFO
+//       transfer request condition, U32 observe transferred aggregates,
+//       U32 observe transfer complete, U32 observe error, U32 observe pause,
+//       U32 coordinator kind, U32 over-transfer allowed, U32 sample aggregate
+//       size, U32 threshold, U64 page-locked buffer size, U32 continuous,
+//       U64 total aggregates
+//   "nQXMRU220::tRoutePrimitiveSupervisor"
+//       U32 ID, identity
 // The ID is the base part of the settings and must equal the settings'
 // getRuntimePrimitiveID; the bytes must end exactly after the last field.
+// Any other supervisor name fails the apply with kUnknownSupervisor.
+//
+// Primitive states. Each deployed primitive of a reserved runtime is
+// reserved, committed or started; operations 1 (commit: reserved to
+// committed), 2 (start: committed to started), 3 (stop: started to
+// committed) and 4 (uncommit: committed to reserved) move it when they
+// succeed. An operation from any other state still succeeds but counts as an
+// illegal transition (illegalTransitions), leaving the state as it was.
+// Reserving, releasing and recovering the runtime put every primitive back
+// to reserved.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qxmrl/export.h"
@@ -145,7 +179,18 @@ QXMRL_API std::string clientClass(uint32_t productNumber);
 
 // ---- Recording
 
-enum class tSettingsKind { scanListController, aiControl, fifo, nonVolatileStorage, trigger };
+enum class tSettingsKind {
+  scanListController,
+  aiControl,
+  fifo,
+  nonVolatileStorage,
+  trigger,
+  kernelModeStream,
+  userModeStream,
+  dmaTap,
+  dmaCoordinator,
+  route,
+};
 
 struct tIdentifier {
   nQXORB100::tGUID device;
@@ -179,6 +224,39 @@ struct tDeployedSettings {
   uint32_t transferMode = 0;
   // trigger
   uint32_t latchTrigger = 0;
+  // buffer streams (the kernel-mode one has only the last two)
+  uint32_t kernelPrimitiveID = 0;
+  uint32_t eventMessaging = 0;
+  uint32_t doneMessages = 0;
+  uint32_t errorMessages = 0;
+  uint64_t preReferenceTriggerAggregates = 0;
+  uint64_t mirrorBufferSize = 0;
+  uint32_t behavior = 0;
+  uint32_t sleepTime = 0;
+  uint32_t overwriteAllowed = 0;
+  uint32_t sampleAggregateSize = 0;  // also the coordinator's
+  double aggregatesPerSecond = 0.0;
+  uint64_t mainBufferSize = 0;
+  uint32_t continuous = 0;        // also the coordinator's
+  uint64_t totalAggregates = 0;  // also the coordinator's
+  uint32_t accessorDeployment = 0;
+  std::string dispatcherName;
+  // DMA tap: the configuration block's attributes {id, value} and its
+  // 32-bit attributes by index
+  std::vector<std::pair<uint32_t, uint32_t>> dmaAttributes;
+  std::vector<uint32_t> dmaWords;
+  // DMA transfer coordinator
+  uint32_t tapID = 0;
+  uint32_t kernelStreamID = 0;
+  uint32_t fifoRequestCondition = 0;
+  uint32_t observeTransferred = 0;
+  uint32_t observeComplete = 0;
+  uint32_t observeError = 0;
+  uint32_t observePause = 0;
+  uint32_t coordinatorKind = 0;
+  uint32_t overTransferAllowed = 0;
+  uint32_t threshold = 0;
+  uint64_t pageLockedBufferSize = 0;
   // the serialized bytes the supervisor read
   std::vector<uint8_t> bytes;
 };
@@ -226,6 +304,8 @@ struct tEvent {
   std::string environmentName;
   uint32_t flag = 0;                          // update flag
   std::vector<uint8_t> input;                 // control input bytes; serialized settings of change-list entries
+  bool hasOutput = false;                     // primitive controls: an output block was given
+  uint32_t outputSize = 0;                    // and the bytes it held
   std::vector<uint8_t> payload;               // the program of a download (5000, 5004)
   std::optional<tDeployedSettings> settings;  // deploy and update
 };
@@ -258,6 +338,52 @@ inline std::vector<tDownload> downloads(const nQXORB100::tGUID& device) {
 
 // A primitive deployed in a live runtime, as its supervisor decoded it.
 QXMRL_API std::optional<tDeployedSettings> deployedSettings(uint32_t runtimePrimitiveID);
+
+// ---- Primitive states (see the top of this file)
+
+enum class tPrimitiveState { reserved, committed, started };
+
+// The state of a primitive deployed in a live runtime.
+QXMRL_API std::optional<tPrimitiveState> primitiveState(uint32_t runtimePrimitiveID);
+// Operations 1 to 4 that a primitive's state did not allow, since reset().
+QXMRL_API uint64_t illegalTransitions();
+
+// A short name of a primitive's role, from its supervisor's name: "SLC",
+// "AI", "FIFO", "NVS", "TRIG", "KMS" and "UMS" (the kernel-mode and user-mode
+// buffer streams), "TAP", "COORD" (the DMA transfer coordinator), "ROUTE";
+// the name itself for any other.
+inline std::string supervisorRole(const std::string& supervisor) {
+  static const std::pair<const char*, const char*> kRoles[] = {
+      {"nQXSLD110::tScanListControllerPrimitiveSupervisor", "SLC"},
+      {"nQXSLD110::tAIControlPrimitiveSupervisor", "AI"},
+      {"nQXSLD110::tFIFOPrimitiveSupervisor", "FIFO"},
+      {"nQXSLD110::tNonVolatileStoragePrimitiveSupervisor", "NVS"},
+      {"nQXSLD110::tTriggerPrimitiveSupervisor", "TRIG"},
+      {"nQXMSRL100::tBufferInputStreamKernelModeSupervisor", "KMS"},
+      {"nQXMSRL100::tBufferInputStreamUserModeSupervisor", "UMS"},
+      {"nQXMSDR100::tDMATapPrimitiveSupervisor", "TAP"},
+      {"nQXMSDR100::tDMATransferCoordinatorPrimitiveSupervisor", "COORD"},
+      {"nQXMRU220::tRoutePrimitiveSupervisor", "ROUTE"},
+  };
+  for (const auto& [name, role] : kRoles) {
+    if (supervisor == name) return role;
+  }
+  return supervisor;
+}
+
+// The primitive operations since the last clearEvents, as "op<operation>
+// <role>" ("op1 AI"), in order; with a runtime serial only that runtime's.
+// Failed operations end in " !<code>".
+inline std::vector<std::string> controlEntries(uint64_t runtime = 0) {
+  std::vector<std::string> entries;
+  for (const tEvent& e : events()) {
+    if (e.kind != tEventKind::primitiveControl || (runtime != 0 && e.runtime != runtime)) continue;
+    std::string entry = "op" + std::to_string(e.code) + " " + supervisorRole(e.supervisor);
+    if (e.result < 0) entry += " !" + std::to_string(e.result);
+    entries.push_back(entry);
+  }
+  return entries;
+}
 
 struct tLiveObjects {
   int runtimes;

@@ -17,4 +17,7 @@ inline constexpr int32_t kTopographyMalformed = -243003;
 // already cleaned up.
 inline constexpr int32_t kTopographyUnknownExpansion = -243004;
 
+// A specifier compiled before it was initialized.
+inline constexpr int32_t kNotInitialized = -243010;
+
 }  // namespace nQXMRU230

@@ -1,17 +1,21 @@
 #pragma once
-// Test control of the route services' decompressor: recordings of every call
-// with its arguments, injected failures, live expansions. Never included by
-// product code. Thread-safe.
+// Test control of the route services: the decompressor's recordings of every
+// call with its arguments, injected failures and live expansions; the
+// specifiers' recordings, scripted control operations, injected failures and
+// manager mode; the facade's recordings. Never included by product code.
+// Thread-safe.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "qxmru/export.h"
+#include "qxorb/tGUID.h"
 
 namespace qxmru_test {
 
-// Forgets the recordings and injected failures; live expansions stay.
+// Forgets the recordings, scripts and injected failures and leaves manager
+// mode; live expansions and specifiers stay.
 QXMRU_API void reset();
 
 // The next `times` decompressions fail with `code` and expand nothing.
@@ -42,5 +46,56 @@ struct tCleanup {
 QXMRU_API std::vector<tDecompression> decompressions();
 QXMRU_API std::vector<tCleanup> cleanups();
 QXMRU_API int liveExpansions();
+
+// ---- Route and terminal-operation specifiers (qxmru/specifiers.h)
+
+enum class tSpecifierKind { route, terminalOperation };
+enum class tPhase { commit, uncommit };
+
+// Stands for the ID a specifier got in manager mode.
+inline constexpr uint32_t kOwnPrimitiveID = 0xFFFFFFFF;
+
+// From now on every specifier of the kind expects the operation at the
+// phase, on the primitive ID.
+QXMRU_API void scriptControlOperation(tSpecifierKind kind, tPhase phase, uint32_t primitiveID, uint32_t operation);
+// The next `times` initialize (compile) calls of the kind's specifiers fail
+// with `code` and do nothing else.
+QXMRU_API void failInitialize(tSpecifierKind kind, int32_t code, uint32_t times = 1);
+QXMRU_API void failCompile(tSpecifierKind kind, int32_t code, uint32_t times = 1);
+// Manager mode: compile and release deploy through the manager.
+QXMRU_API void setManagerMode(bool on);
+
+struct tSpecifierRecord {
+  uint64_t serial = 0;
+  tSpecifierKind kind = tSpecifierKind::route;
+  bool live = true;
+  bool initialized = false;
+  nQXORB100::tGUID device;
+  std::wstring source;
+  std::wstring destination;
+  uint32_t modifiers = 0;
+  std::wstring terminal;
+  uint32_t whatToDo = 0;
+  uint32_t compiles = 0;
+  bool released = false;
+  uint32_t primitiveID = 0xFFFFFFFF;  // manager mode
+};
+
+// Every specifier made since the last reset, in order of construction, as it
+// is now or was when destroyed.
+QXMRU_API std::vector<tSpecifierRecord> specifiers();
+QXMRU_API int liveSpecifiers();
+
+// ---- Facade (qxmru/iMRUFacade.h)
+
+struct tFacadeCall {
+  uint64_t sequence = 0;
+  bool connect = false;
+  std::wstring source;
+  std::wstring destination;
+  uint32_t modifiers = 0;  // connect only
+};
+
+QXMRU_API std::vector<tFacadeCall> facadeCalls();
 
 }  // namespace qxmru_test

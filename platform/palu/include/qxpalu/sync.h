@@ -22,27 +22,41 @@ QXPALU_API void syncClose(tSyncObject* object) noexcept;
 QXPALU_API void syncWait(tSyncObject* object) noexcept;
 QXPALU_API void syncSignal(tSyncObject* object) noexcept;
 
-// A lock object of the platform layer, opened with syncOpen(param, &status).
-// The system opens locks only with the parameters {kLock, 0, 0, null, null}:
-// a lock that starts free, unnamed, without attributes.
+// Objects of the platform layer opened with syncOpen(param, &status): a lock
+// or a named event.
 //
-// wait takes the lock, blocking at most `timeout` ms (kWaitForever: no
-// limit); a wait that times out gives kSyncTimedOut and takes nothing. Any
-// thread may release a taken lock. Both report through an int32 status under
-// the merge rule (the first error wins): wait does nothing on an error status;
-// release always releases, so a caller that failed while holding the lock
-// still gives it back, and releasing a free lock gives kSyncNotHeld.
+// The system opens locks only with the parameters {kLock, kModeLock, 0, null,
+// null}: a lock that starts free, unnamed, without attributes. wait takes the
+// lock, blocking at most `timeout` ms (kWaitForever: no limit); a wait that
+// times out gives kSyncTimedOut and takes nothing. Any thread may release a
+// taken lock.
+//
+// A named event is opened with {kLock, kModeOpenNamedEvent,
+// kFlagsOpenNamedEvent, name, null}. The platform knows one,
+// kDeviceLoaderEventName, which its device loader has signalled: a wait on it
+// returns at once and leaves it signalled; release does nothing. An event
+// that does not exist opens as null and leaves the status untouched (tests
+// can hide the known one, qxpalu/testing.h).
+//
+// Both report through an int32 status under the merge rule (the first error
+// wins): wait does nothing on an error status; release always releases, so a
+// caller that failed while holding the lock still gives it back, and
+// releasing a free lock gives kSyncNotHeld.
 class QXPALU_API iSync {
  public:
   struct tParam {
     uint32_t kind;
-    uint32_t initiallyTaken;
+    uint32_t mode;
     uint32_t flags;
     const char* name;
     void* attributes;
   };
   static constexpr uint32_t kLock = 1;
+  static constexpr uint32_t kModeLock = 0;
+  static constexpr uint32_t kModeOpenNamedEvent = 3;
+  static constexpr uint32_t kFlagsOpenNamedEvent = 13;
   static constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+  static constexpr const char* kDeviceLoaderEventName = "Device Loader Init Complete Event Name";
 
   virtual ~iSync();
   virtual void wait(uint32_t timeout, int32_t& status) = 0;
@@ -58,9 +72,10 @@ inline constexpr int32_t kSyncTimedOut = -52007;
 
 // Null on failure, with the code in `status` when one is given and it holds
 // no error yet: -52000 when memory is short, kSyncInvalidParameter for
-// parameters other than the ones above.
+// parameters other than the ones above. A named event that does not exist is
+// null with the status untouched.
 QXPALU_API iSync* syncOpen(const iSync::tParam& param, int32_t* status) noexcept;
-// Null is accepted. Nobody may wait on the lock any more.
+// Null is accepted. Nobody may wait on the object any more.
 QXPALU_API void syncClose(iSync* sync) noexcept;
 
 // A 32-bit word with atomic operations; every operation is sequentially

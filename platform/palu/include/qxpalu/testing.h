@@ -55,12 +55,34 @@ QXPALU_API void clearPackageRecords();
 QXPALU_API void setPalVersionRange(uint32_t current, uint32_t oldestCompatible);
 QXPALU_API void resetPalVersionRange();
 
-// Locks (iSync). The next `times` syncOpen(param, ...) calls fail with `code`
+// Locks and named events (iSync). The next `times` syncOpen(param, ...) calls
+// fail with `code`
 // (null, code merged into the status); the next `times` waits fail with
 // `code` and take nothing. Counters count every call since the process
 // started; a failed open is not counted.
 QXPALU_API void failSyncOpen(int32_t code, uint32_t times = 1);
 QXPALU_API void failSyncWait(int32_t code, uint32_t times = 1);
+// Named events: while hidden, opening the device loader's event finds none
+// (null, status untouched), as on a system without a device loader.
+QXPALU_API void hideNamedEvents(bool hidden);
+// Every syncOpen(param, ...) call since the last clearSyncRecords, failed
+// ones included, and the timeout of every wait.
+struct tSyncOpen {
+  uint64_t sequence;  // qxpalu_standin::nextEventSequence
+  uint32_t kind;
+  uint32_t mode;
+  uint32_t flags;
+  std::string name;  // "" for null
+  bool hasAttributes;
+  bool opened;
+};
+struct tSyncWait {
+  uint64_t sequence;
+  uint32_t timeout;
+};
+QXPALU_API std::vector<tSyncOpen> syncOpens();
+QXPALU_API std::vector<tSyncWait> syncWaits();
+QXPALU_API void clearSyncRecords();
 struct tSyncCounters {
   uint64_t opens;
   uint64_t closes;

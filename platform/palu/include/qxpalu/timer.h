@@ -2,7 +2,8 @@
 // Timers and pauses of the platform layer.
 //
 // tTimerTimebasePrecise reads the platform's precise monotonic counter, whose
-// ticks are nanoseconds. tTimerStopwatch measures over it: it starts stopped
+// ticks are nanoseconds. tTimerTimebaseEfficient reads the same counter in
+// whole milliseconds, for code that waits or budgets in milliseconds. tTimerStopwatch measures over it: it starts stopped
 // with no elapsed time; start and stop read the counter, and the time of each
 // run is added to the elapsed time when the run stops.
 //
@@ -54,6 +55,17 @@ class QXPALU_API tTimerTimebasePrecise {
   // The counter in ticks; 0 and kTimerCounterUnavailable (or the test
   // clock's failure) when it cannot be read.
   uint64_t getCounter(int32_t& status) const noexcept;
+};
+
+class QXPALU_API tTimerTimebaseEfficient {
+ public:
+  static constexpr tTimerTimeUnit kTickUnit = kTimerUnitMilliseconds;
+
+  // The precise counter in whole milliseconds; 0 and the precise counter's
+  // failure when it cannot be read.
+  uint64_t getCounter(int32_t& status) const noexcept;
+  // The smallest step the counter makes, in ticks.
+  uint64_t getResolution() const noexcept { return 1; }
 };
 
 class QXPALU_API tTimerStopwatch {

@@ -61,6 +61,7 @@ class Relocation : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("QXRELOCATIONS_FAKE");
+    unsetenv("QXDMM_SHARED_STATE_DIR");
     std::filesystem::remove_all(_root);
   }
   static void answer(const std::string& config) { setenv("QXRELOCATIONS_FAKE", config.c_str(), 1); }
@@ -96,6 +97,61 @@ TEST_F(Relocation, PositiveAnswersRelocateAndServeVersionFiles) {
   EXPECT_EQ(missing.code, kVersionFileNotFound);
   EXPECT_EQ(missing.detail, nullptr);
   EXPECT_STREQ(out.c_str(), "");
+}
+
+// QXDMM_SHARED_STATE_DIR replaces "sharedstatedir" after the relocation; only
+// an absolute path of at most 254 bytes is taken, anything else fails the
+// table. Each row builds a table of its own.
+TEST_F(Relocation, TheSharedStateOverride) {
+  const std::string longest = "/" + std::string(253, 'a');
+  struct tCase {
+    const char* what;
+    const char* relocation;
+    const char* value;  // null: unset
+    std::string expected;
+    int32_t code;
+  };
+  const tCase cases[] = {
+      {"unset", "", nullptr, "/var/lib", 0},
+      {"set", "", "/srv/qx state", "/srv/qx state", 0},
+      {"wins over a relocation", "sharedstatedir=text:/opt/state", "/srv/qx", "/srv/qx", 0},
+      {"empty counts as unset", "sharedstatedir=text:/opt/state", "", "/opt/state", 0},
+      {"254 bytes", "", longest.c_str(), longest, 0},
+      {"255 bytes", "", (longest + "a").c_str(), "/var/lib", qxrt::kResourceNotFound},
+      {"relative", "sharedstatedir=text:/opt/state", "state", "/opt/state", qxrt::kResourceNotFound},
+      {"a failed relocation keeps its error", "libdir=fail", "/srv/qx", "/var/lib", qxrt::kResourceNotFound},
+  };
+  const std::string tooLong = longest + "a";
+  for (const tCase& c : cases) {
+    answer(c.relocation);
+    if (c.value == nullptr) {
+      unsetenv("QXDMM_SHARED_STATE_DIR");
+    } else {
+      setenv("QXDMM_SHARED_STATE_DIR", std::string(c.what) == "255 bytes" ? tooLong.c_str() : c.value, 1);
+    }
+    stdpathTable table;
+    table.load(tStdpathDuplicates::kAppend);
+    EXPECT_EQ(table.loadStatus().code, c.code) << c.what;
+    EXPECT_STREQ(table.find("sharedstatedir")->current.c_str(), c.expected.c_str()) << c.what;
+    EXPECT_STREQ(table.find("sharedstatedir")->value.c_str(), "/var/lib") << c.what;
+  }
+}
+
+TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
+  setenv("QXDMM_SHARED_STATE_DIR", "relative/state", 1);
+  for (int caller = 0; caller < 2; ++caller) {
+    qxerr::Status status;
+    qxhtl::String out("old", status);
+    stdpathSharedStateDir(out, status);
+    EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+    EXPECT_STREQ(status.detail, R"({"error_constant":"qxapalerr_resourceNotFound","file":"stdpath_util","line":203,)"
+                                R"("component":"qxdmmPAL"})");
+    EXPECT_STREQ(out.c_str(), "old");
+    // Other keys fail alike: the table's status reaches every caller.
+    qxerr::Status other;
+    stdpathDatarootDir(out, other);
+    EXPECT_EQ(other.code, qxrt::kResourceNotFound);
+  }
 }
 
 TEST_F(Relocation, TheLibraryIsClosedAfterTheBuild) {

@@ -1,0 +1,107 @@
+#include "tIVIStatusWrapper.h"
+
+#include <cstring>
+
+#include "qxivi/engine.h"
+#include "qxrt/component.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr char kFile[] = "source/tIVIStatusWrapper";
+
+void fold(ViStatus result, int line, nQXMDBG100::tStatus2& status) noexcept {
+  status.setCode(result, qxrt::kComponent, kFile, line);
+}
+
+}  // namespace
+
+void tIVIStatusWrapper::getAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                            ViInt32* value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_GetAttributeViInt32(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::getAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                             ViReal64* value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_GetAttributeViReal64(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::getAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                              ViBoolean* value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_GetAttributeViBoolean(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::getAttributeViAddr(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                           ViAddr* value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_GetAttributeViAddr(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::getAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                              ViSession* value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_GetAttributeViSession(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::getAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                             qxstd::string& value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  ViChar buffer[kStringBufferSize] = {};
+  fold(Ivi_GetAttributeViString(vi, channel, id, optionFlags, kStringBufferSize, buffer), __LINE__, status);
+  if (status.isFatal()) return;
+  // The engine may fill the buffer without a terminator when the text is longer.
+  value.assign(buffer, strnlen(buffer, sizeof buffer));
+}
+
+void tIVIStatusWrapper::setAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                            ViInt32 value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViInt32(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::setAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                             ViReal64 value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViReal64(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::setAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                              ViInt32 value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViBoolean(vi, channel, id, optionFlags, static_cast<ViBoolean>(value & 0xFFFF)), __LINE__,
+       status);
+}
+
+void tIVIStatusWrapper::setAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                             ViConstString value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViString(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::setAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                             const qxstd::string& value, tStatus2& status) noexcept {
+  setAttributeViString(vi, channel, id, optionFlags, value.c_str(), status);
+}
+
+void tIVIStatusWrapper::setAttributeViAddr(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                           ViAddr value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViAddr(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::setAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
+                                              ViSession value, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_SetAttributeViSession(vi, channel, id, optionFlags, value), __LINE__, status);
+}
+
+void tIVIStatusWrapper::resetAttribute(ViSession vi, ViConstString channel, ViAttr id, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(Ivi_ResetAttribute(vi, channel, id), __LINE__, status);
+}
+
+}  // namespace nQXDMM220

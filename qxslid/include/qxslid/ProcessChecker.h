@@ -1,0 +1,55 @@
+#pragma once
+// A process is identified by its id together with its start time (field 22,
+// "starttime", of "/proc/<pid>/stat": clock ticks after boot), since ids are
+// reused. A record naming a process that has gone, or whose id now belongs
+// to a process with another start time, is dead.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qxerr {
+class Status;
+}
+
+namespace qxslid {
+
+struct tProcessIdentity {
+  int64_t processId;
+  uint64_t startTime;  // 0: not readable
+};
+
+// The start time in a "/proc/<pid>/stat" line: the command name in
+// parentheses may hold blanks and parentheses, so the fields are counted
+// from after the last ")" (field 3 onward). 0 when the line has fewer fields
+// or field 22 is not a decimal number that fits 64 bits.
+uint64_t parseStatStartTime(const char* bytes, size_t length) noexcept;
+// The start time of a process; 0 when its stat file cannot be read.
+uint64_t processStartTime(int64_t processId) noexcept;
+
+class iProcessChecker {
+ public:
+  virtual ~iProcessChecker() = default;
+  virtual bool isAlive(int64_t processId, uint64_t startTime, qxerr::Status& status) noexcept = 0;
+  virtual int64_t currentProcessId() noexcept = 0;
+  virtual tProcessIdentity currentIdentity(qxerr::Status& status) noexcept = 0;
+};
+
+class ProcessCheckerLinux : public iProcessChecker {
+ public:
+  // True when the status already holds an error (so a failed caller erases
+  // nothing). Otherwise false for an id outside 1..2^31-1, for a process
+  // that `kill(pid, 0)` does not find (EPERM counts as found: another
+  // user's process), and for a start time that differs or cannot be read.
+  bool isAlive(int64_t processId, uint64_t startTime, qxerr::Status& status) noexcept override;
+  int64_t currentProcessId() noexcept override;
+  // The calling process; read once per process and again after a fork.
+  // -52003 ("ProcessCheckerLinux") and {0, 0} when the start time cannot be
+  // read; {0, 0} when the status already holds an error.
+  tProcessIdentity currentIdentity(qxerr::Status& status) noexcept override;
+};
+
+// Liveness as the auto-close channel names carry it: the low 32 bits of the
+// id and of the start time, each as a signed number.
+bool isAliveLow32(int32_t processId, int32_t startTime) noexcept;
+
+}  // namespace qxslid

@@ -1,0 +1,105 @@
+#include "qxslid/SemaphoreCrossProcess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "qxerr/Status.h"
+#include "qxerr/tFixedStatus.h"
+
+namespace qxslid {
+namespace {
+
+constexpr char kNamespaceDirectory[] = "/dev/shm";
+constexpr std::string_view kFilePrefix = "sem.";
+constexpr mode_t kOwnerOnly = 0600;
+// "/" + name + NUL, as tSemaphore allows.
+constexpr size_t kMaxName = 249;
+
+int32_t modeOf(SemaphoreCrossProcess::tOpen how) {
+  switch (how) {
+    case SemaphoreCrossProcess::tOpen::kCreateOwned:
+      return tSemaphore::kCreateExclusive;
+    case SemaphoreCrossProcess::tOpen::kOpenExisting:
+      return tSemaphore::kOpenExisting;
+    default:
+      return tSemaphore::kOpenOrCreate;
+  }
+}
+
+// "/dev/shm/sem.<name>" into `path`; false when it does not fit.
+bool namespacePath(const char* name, char (&path)[sizeof kNamespaceDirectory + 5 + kMaxName + 1]) {
+  const size_t length = std::strlen(name);
+  if (length == 0 || length > kMaxName || std::strchr(name, '/') != nullptr) return false;
+  std::memcpy(path, kNamespaceDirectory, sizeof kNamespaceDirectory - 1);
+  char* out = path + sizeof kNamespaceDirectory - 1;
+  *out++ = '/';
+  std::memcpy(out, kFilePrefix.data(), kFilePrefix.size());
+  std::memcpy(out + kFilePrefix.size(), name, length + 1);
+  return true;
+}
+
+}  // namespace
+
+SemaphoreCrossProcess::SemaphoreCrossProcess(const char* name, tOpen how, qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  if (how == tOpen::kCreateOwned && name != nullptr) removeOwnSemaphore(name);
+  tFixedStatus fixed = tFixedStatus::make();
+  if (how == tOpen::kCreateOwned) {
+    _semaphore.open(0, name, modeOf(how), fixed, kOwnerOnly);
+  } else {
+    _semaphore.open(0, name, modeOf(how), fixed);
+  }
+  if (fixed.isError()) fixedStatusToStatus(fixed, status);
+}
+
+void SemaphoreCrossProcess::waitForever(qxerr::Status& status) noexcept {
+  if (status.isError()) return;
+  _semaphore.waitForever();
+}
+
+bool SemaphoreCrossProcess::wait(uint32_t milliseconds, qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  tFixedStatus fixed = tFixedStatus::make();
+  const bool taken = _semaphore.wait(milliseconds, fixed);
+  if (fixed.isError()) fixedStatusToStatus(fixed, status);
+  return taken;
+}
+
+void SemaphoreCrossProcess::post() noexcept { _semaphore.post(); }
+
+void forEachOwnSemaphore(const char* prefix, tSemaphoreVisitor visit, void* user) noexcept {
+  if (prefix == nullptr || visit == nullptr) return;
+  DIR* listing = opendir(kNamespaceDirectory);
+  if (listing == nullptr) return;
+  const size_t prefixLength = std::strlen(prefix);
+  while (const dirent* entry = readdir(listing)) {
+    std::string_view file(entry->d_name);
+    if (file.substr(0, kFilePrefix.size()) != kFilePrefix) continue;
+    const char* name = entry->d_name + kFilePrefix.size();
+    if (std::strncmp(name, prefix, prefixLength) != 0) continue;
+    struct stat info {};
+    if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    visit(name, user);
+  }
+  closedir(listing);
+}
+
+void removeOwnSemaphore(const char* name) noexcept {
+  char path[sizeof kNamespaceDirectory + 5 + kMaxName + 1];
+  if (name == nullptr || !namespacePath(name, path)) return;
+  struct stat info {};
+  if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return;
+  char semaphoreName[kMaxName + 2];
+  semaphoreName[0] = '/';
+  std::memcpy(semaphoreName + 1, name, std::strlen(name) + 1);
+  sem_unlink(semaphoreName);
+}
+
+}  // namespace qxslid

@@ -1,0 +1,177 @@
+// Refused allocations, the k-th for k = 1, 2, ...: every path reports its
+// code, crashes nowhere and leaves no block, watcher, channel or record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "allocationSweep.h"
+#include "qxerr/Status.h"
+#include "qxpalu/testing.h"
+#include "qxrt/codes.h"
+#include "qxslid/AutoClose.h"
+#include "qxslid/SessionInformationEntry.h"
+#include "qxslid/SessionInformationJSONEncoder.h"
+#include "qxslid/SessionInformationManagerSingleton.h"
+#include "qxslid/SessionInformationTable.h"
+#include "stateTestSupport.h"
+#include "tableStack.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxslid::ScopedLock;
+
+constexpr int32_t kStatusMemoryFull = qxrt::kMemoryFull;
+
+TEST(AllocationFailure, TheRecordBuilder) {
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        fail.arm();
+        qxslid::SessionInformationEntry entry({}, "PXI1Slot2", "Linked", status);
+        fail.disarm();
+        if (status.code == 0) {
+          EXPECT_EQ(entry.length(), 136u + 10 + 7);
+        } else {
+          EXPECT_EQ(entry.bytes(), nullptr);
+          EXPECT_NE(std::string(status.detail).find(R"("file":"SessionInfoView","line":304)"), std::string::npos);
+        }
+        return status.code;
+      },
+      {qxtest::kIviOutOfMemory});
+}
+
+TEST(AllocationFailure, SegmentConstructors) {
+  qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        fail.arm();
+        {
+          qxslid::GrowableSharedMemory growable("AllocGrowable", status);
+          qxslid::FixedSizeSharedMemory fixed("AllocFixed", 4, status);
+          ScopedLock guard(growable, status);
+          growable.ensureSize(5000, status);
+        }
+        fail.disarm();
+        return status.code;
+      },
+      {qxtest::kIviOutOfMemory, qxrt::kMemoryFull});
+}
+
+TEST(AllocationFailure, TheEncoder) {
+  qxerr::Status ready;
+  qxslid::SessionInformationEntry entry({}, "A long enough name to make the document grow past its first buffer",
+                                        nullptr, ready);
+  qxslid::SessionInformationManager::tRecords records;
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t* bytes = entry.bytes();
+    records.insert(records.size(), &bytes, &bytes + 1, ready);
+  }
+  ASSERT_EQ(ready.code, 0);
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        char buffer[2048];
+        uint64_t required = 0;
+        fail.arm();
+        qxslid::SessionInformationJSONEncoder().encode(records, buffer, sizeof buffer, &required, status);
+        fail.disarm();
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+}
+
+// A registration with "AnyProcess" that fails leaves no watcher, no channel
+// object and no record.
+TEST(AllocationFailure, AddingASessionWithAWatcher) {
+  qxtest::tTableStack stack("AllocAdd");
+  ASSERT_TRUE(stack.ok());
+  {
+    ScopedLock lock(*stack.manager, stack.status);
+    stack.manager->setCloseFunction(lock, &qxtest::ignoringClose, stack.status);
+  }
+  const auto& state = qxtest::sharedStateDirectory();
+  auto channelFiles = [&] {
+    int count = 0;
+    for (const auto& directory : {state.lockDirectory(), state.segmentDirectory()}) {
+      for (const auto& entry : fs::directory_iterator(directory)) {
+        count += entry.path().filename().string().rfind("AllocAddCrossProcess", 0) == 0 ? 1 : 0;
+      }
+    }
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+      count += entry.path().filename().string().rfind("sem.AllocAddCrossProcess", 0) == 0 ? 1 : 0;
+    }
+    return count;
+  };
+  uint8_t bytes[16] = {0xa1};
+  const nQXORB100::tGUID device(bytes);
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        ScopedLock lock(*stack.manager, status);
+        fail.arm();
+        stack.manager->addSessionHere(lock, device, 90, 0xFFFFFFFF, 0, qxslid::kAutoCloseFromAnyProcess, 0, 1, 1, 0, {},
+                                      "Watched", nullptr, status);
+        fail.disarm();
+        if (status.code == 0) {
+          EXPECT_EQ(stack.autoClose->watcherCount(), 1u);
+          EXPECT_EQ(stack.table->dataSize(), 136u + 8 + 1);
+          qxerr::Status removal;
+          stack.manager->removeSessionOfHandle(lock, 90, removal);
+          EXPECT_EQ(removal.code, 0);
+        }
+        EXPECT_EQ(stack.autoClose->watcherCount(), 0u);
+        EXPECT_EQ(stack.table->dataSize(), 0u);
+        EXPECT_EQ(channelFiles(), 0);
+        return status.code;
+      },
+      {qxrt::kMemoryFull, qxtest::kIviOutOfMemory});
+}
+
+// Singleton creation in a fresh process per refused allocation: the failure
+// is kept and every later call fails alike, without allocating again.
+TEST(AllocationFailure, SingletonCreationFailsForGood) {
+  struct tReport {
+    int32_t code;
+    int32_t later;
+    uint64_t refused;
+    uint64_t laterAllocations;
+  };
+  for (uint64_t k = 1; k < 2000; ++k) {
+    qxtest::tPipe reportPipe;
+    qxtest::tChild child(
+        [&] {
+          qxerr::Status status;
+          qxpalu_test::failAllocation(k);
+          qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(status);
+          const uint64_t refused = qxpalu_test::refusedSinceArmed();
+          qxpalu_test::disarm();
+          const uint64_t allocations = qxpalu_test::counters().allocations;
+          qxerr::Status later;
+          qxslid::SessionInformationManagerSingleton::getInstance(later);
+          const tReport report{status.code, later.code, refused, qxpalu_test::counters().allocations - allocations};
+          reportPipe.sendValue(report);
+          return (manager != nullptr) == (status.code == 0) ? 0 : 1;
+        },
+        qxtest::tChild::tExit::kNormal);
+    tReport report{};
+    ASSERT_TRUE(reportPipe.receiveValue(report)) << k;
+    ASSERT_TRUE(child.succeeded()) << "allocation " << k << " refused: exit " << child.exitCode();
+    if (report.refused == 0) {
+      EXPECT_EQ(report.code, 0);
+      EXPECT_EQ(report.later, 0);
+      return;
+    }
+    // A best-effort step (removing stale files) may absorb the refusal.
+    if (report.code == 0) {
+      EXPECT_EQ(report.later, 0) << k;
+      continue;
+    }
+    EXPECT_TRUE(report.code == kStatusMemoryFull || report.code == qxtest::kIviOutOfMemory) << k << ": " << report.code;
+    EXPECT_EQ(report.later, report.code) << k;
+    EXPECT_EQ(report.laterAllocations, 0u) << k;
+  }
+  ADD_FAILURE() << "the creation never succeeded";
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The cross-process mutex and the shared-state directory: where lock files
+// live, which directories and files are trusted, recursion, and exclusion
+// between processes (objects made after a fork and inherited ones).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "childProcess.h"
+#include "qxerr/Status.h"
+#include "qxrt/codes.h"
+#include "qxrt/fileUtil.h"
+#include "qxslid/MutexCrossProcess.h"
+#include "qxslid/sharedStateDir.h"
+#include "sharedStateDir.h"
+#include "stateTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxslid::MutexCrossProcess;
+using qxslid::ScopedLock;
+
+std::string lockFileDetail(const std::string& path, int error) {
+  return R"({"error_constant":"qxapalerr_resourceNotFound","file":"MutexCrossProcess","line":57,)"
+         R"("component":"qxdmmPAL","translator":"mxlator_qxDMM","translator_info":{"is_debug":"0",)"
+         R"("version":1,"ordered_data":[{"type":"elaboration","usage":"kSidlInvalidFileHandle"},)"
+         R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
+         path + R"(","value_type":"string"},{"type":"usage","usage":"kSidlUsageTypeErrno","value":)" +
+         std::to_string(error) + R"(,"value_type":"int32_t"}]}})";
+}
+
+std::string lockPath(const std::string& name) { return qxtest::sharedStateDirectory().lockDirectory() + "/" + name; }
+
+// True while another description holds the file's lock.
+bool heldElsewhere(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (!held) flock(fd, LOCK_UN);
+  close(fd);
+  return held;
+}
+
+TEST(SharedStateDirectory, MadeOnFirstUseWithOwnerOnlyModesAndTheUmaskUntouched) {
+  qxtest::tFreshStateDirectory fresh;
+  const mode_t saved = umask(0);
+  {
+    qxerr::Status status;
+    MutexCrossProcess mutex("ModesFirst", status);
+    EXPECT_EQ(status.code, 0);
+  }
+  EXPECT_EQ(umask(0), 0u) << "the umask was changed";
+  const auto& state = qxtest::sharedStateDirectory();
+  EXPECT_EQ(qxtest::modeOf(state.stateDirectory()), 0700u);
+  EXPECT_EQ(qxtest::modeOf(state.lockDirectory()), 0700u);
+  EXPECT_EQ(qxtest::modeOf(lockPath("ModesFirst")), 0600u);
+
+  // A file is 0600 whatever the umask takes away from its creation mode.
+  for (const mode_t mask : {mode_t{0}, mode_t{0022}, mode_t{0200}, mode_t{0266}}) {
+    umask(mask);
+    const std::string name = "Modes" + std::to_string(mask);
+    qxerr::Status status;
+    MutexCrossProcess mutex(name.c_str(), status);
+    EXPECT_EQ(status.code, 0) << mask;
+    EXPECT_EQ(qxtest::modeOf(lockPath(name)), 0600u) << mask;
+    EXPECT_EQ(umask(mask), mask);
+  }
+  umask(saved);
+
+  qxerr::Status status;
+  qxhtl::String directory;
+  qxslid::sharedStateDirectory("shm", directory, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(directory.c_str(), state.segmentDirectory());
+  EXPECT_TRUE(fs::is_directory(state.segmentDirectory()));
+  qxslid::sharedStateDirectory(nullptr, directory, status);
+  EXPECT_EQ(directory.c_str(), state.stateDirectory());
+}
+
+TEST(SharedStateDirectory, MakeDirectoriesCreatesMissingParents) {
+  const std::string root = qxtest::sharedStateDirectory().path() + "/made";
+  fs::remove_all(root);
+  const std::string deep = root + "/a/b/c";
+  qxerr::Status status;
+  bool existed = true;
+  qxslid::makeDirectories(deep.c_str(), &makeDirectory, status, &existed);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_FALSE(existed);
+  EXPECT_TRUE(fs::is_directory(deep));
+  existed = true;
+  qxslid::makeDirectories(deep.c_str(), &makeDirectory, status, &existed);
+  EXPECT_TRUE(existed);
+
+  // Another failure than a missing parent ends the walk with its status.
+  std::ofstream(root + "/file") << "x";
+  qxerr::Status collision;
+  qxslid::makeDirectories((root + "/file/d").c_str(), &makeDirectory, collision, nullptr);
+  EXPECT_EQ(collision.code, qxrt::kOsFault);
+  fs::remove_all(root);
+}
+
+TEST(MutexCrossProcess, APlainFileInPlaceOfTheDirectoryFailsWithTheThreeItems) {
+  qxtest::tFreshStateDirectory fresh;
+  const auto& state = qxtest::sharedStateDirectory();
+  std::ofstream(state.stateDirectory()) << "not a directory";
+  qxerr::Status status;
+  MutexCrossProcess mutex("PlainFile", status);
+  EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+  EXPECT_STREQ(status.detail, lockFileDetail(lockPath("PlainFile"), ENOTDIR).c_str());
+
+  // The object fails every lock at once and holds nothing.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    qxerr::Status again;
+    ScopedLock guard(mutex, again);
+    EXPECT_FALSE(guard.locked());
+    EXPECT_EQ(again.code, qxrt::kResourceNotFound);
+    EXPECT_FALSE(mutex.isLocked());
+  }
+  fs::remove(state.stateDirectory());
+}
+
+// Every level below the standard directory must be a real directory of this
+// user that no one else may write, and the lock file a regular file of this
+// user reached without a symbolic link.
+TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
+  const auto& state = qxtest::sharedStateDirectory();
+  const std::string elsewhere = state.path() + "/elsewhere";
+  struct tCase {
+    const char* what;
+    bool needsRoot;
+    std::function<void()> plant;
+    std::function<void()> undo;
+    int error;
+  };
+  const tCase cases[] = {
+      {"lock directory is a symbolic link", false,
+       [&] {
+         fs::create_directories(elsewhere);
+         fs::create_directory_symlink(elsewhere, state.lockDirectory());
+       },
+       // O_DIRECTORY | O_NOFOLLOW meets the link, not a directory.
+       [&] { fs::remove(state.lockDirectory()); }, ENOTDIR},
+      {"qx-dmm writable by everyone", false, [&] { chmod(state.stateDirectory().c_str(), 0777); },
+       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES},
+      {"qx-dmm writable by the group", false, [&] { chmod(state.stateDirectory().c_str(), 0770); },
+       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES},
+      {"lock file is a symbolic link", false,
+       [&] {
+         fs::create_directories(state.lockDirectory());
+         fs::create_symlink(elsewhere + "/target", lockPath("Untrusted"));
+       },
+       [&] { fs::remove(lockPath("Untrusted")); }, ELOOP},
+      {"lock file belongs to another user", true,
+       [&] {
+         fs::create_directories(state.lockDirectory());
+         std::ofstream(lockPath("Untrusted")) << "";
+         EXPECT_EQ(chown(lockPath("Untrusted").c_str(), 65534, 65534), 0);
+       },
+       [&] { fs::remove(lockPath("Untrusted")); }, EPERM},
+      {"qx-dmm belongs to another user", true,
+       [&] { EXPECT_EQ(chown(state.stateDirectory().c_str(), 65534, 65534), 0); },
+       [&] { EXPECT_EQ(chown(state.stateDirectory().c_str(), 0, 0), 0); }, EPERM},
+  };
+  for (const tCase& c : cases) {
+    if (c.needsRoot && geteuid() != 0) {
+      std::printf("skipped \"%s\": needs root to give files away\n", c.what);
+      continue;
+    }
+    qxtest::tFreshStateDirectory fresh;
+    fs::create_directories(state.stateDirectory());
+    c.plant();
+    qxerr::Status status;
+    MutexCrossProcess mutex("Untrusted", status);
+    EXPECT_STREQ(status.detail, lockFileDetail(lockPath("Untrusted"), c.error).c_str()) << c.what;
+    EXPECT_FALSE(fs::exists(elsewhere + "/target")) << c.what;
+    EXPECT_FALSE(fs::exists(elsewhere + "/Untrusted")) << c.what;
+    c.undo();
+    fs::remove_all(elsewhere);
+  }
+}
+
+TEST(MutexCrossProcess, RecursionCountsAndForeignOrSurplusUnlocksChangeNothing) {
+  qxerr::Status status;
+  MutexCrossProcess mutex("Recursion", status);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_FALSE(mutex.isLocked());
+  mutex.unlock();  // free: nothing
+  EXPECT_FALSE(mutex.isLocked());
+
+  mutex.lock(status);
+  mutex.lock(status);
+  EXPECT_TRUE(mutex.isLocked());
+  std::thread foreign([&] { mutex.unlock(); });
+  foreign.join();
+  mutex.unlock();
+  EXPECT_TRUE(mutex.isLocked());
+  EXPECT_TRUE(heldElsewhere(mutex.path()));
+  mutex.unlock();
+  EXPECT_FALSE(mutex.isLocked());
+  EXPECT_FALSE(heldElsewhere(mutex.path()));
+
+  // An error already held: no lock, and the guard does not unlock.
+  qxerr::Status failed;
+  failed.mergeCode(-1);
+  {
+    ScopedLock guard(mutex, failed);
+    EXPECT_FALSE(guard.locked());
+    EXPECT_FALSE(mutex.isLocked());
+  }
+  EXPECT_EQ(failed.code, -1);
+}
+
+TEST(MutexCrossProcess, ThreadsOfOneProcessExcludeEachOther) {
+  qxerr::Status status;
+  MutexCrossProcess mutex("Threads", status);
+  ASSERT_EQ(status.code, 0);
+  qxtest::tWatchdog watchdog;
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  long counter = 0;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        qxerr::Status own;
+        ScopedLock outer(mutex, own);
+        ScopedLock inner(mutex, own);
+        if (!inner.locked()) ++failures;
+        const long seen = counter;
+        counter = seen + 1;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(counter, kThreads * kRounds);
+  EXPECT_FALSE(mutex.isLocked());
+}
+
+// A lock held twice blocks another process until the second unlock: with a
+// mutex the child makes itself, and with the parent's, which the child
+// inherits and must not share the parent's file lock through.
+TEST(MutexCrossProcess, HeldTwiceBlocksAnotherProcessUntilTheLastUnlock) {
+  for (const bool inherited : {false, true}) {
+    SCOPED_TRACE(inherited ? "inherited object" : "object made after the fork");
+    const std::string name = inherited ? "BlocksInherited" : "BlocksFresh";
+    qxerr::Status status;
+    MutexCrossProcess mutex(name.c_str(), status);
+    ASSERT_EQ(status.code, 0);
+    mutex.lock(status);
+    mutex.lock(status);
+    qxtest::tPipe ready;
+    qxtest::tPipe released;
+    qxtest::tChild child([&]() -> int {
+      qxerr::Status own;
+      MutexCrossProcess fresh(name.c_str(), own);
+      MutexCrossProcess& used = inherited ? mutex : fresh;
+      ready.send();
+      ScopedLock guard(used, own);
+      if (!guard.locked()) return 2;
+      // Taken only after the parent's last unlock, which it announced first.
+      char c;
+      return released.receive(&c, 1, 0) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(ready.receive());
+    ASSERT_TRUE(qxtest::waitUntilBlocked(child)) << "the child took the lock the parent holds";
+    mutex.unlock();
+    EXPECT_TRUE(heldElsewhere(mutex.path()));
+    released.send();
+    mutex.unlock();
+    EXPECT_TRUE(child.succeeded()) << child.exitCode();
+    // The child's exit released nothing of the parent's.
+    EXPECT_FALSE(mutex.isLocked());
+  }
+}
+
+// A child that inherits a held mutex neither holds it nor releases it.
+TEST(MutexCrossProcess, AChildNeverReleasesTheParentsLock) {
+  qxerr::Status status;
+  MutexCrossProcess mutex("ChildRelease", status);
+  ASSERT_EQ(status.code, 0);
+  mutex.lock(status);
+  qxtest::tChild child([&]() -> int {
+    if (mutex.isLocked()) return 1;
+    mutex.unlock();
+    mutex.unlock();
+    return 0;
+  });
+  EXPECT_TRUE(child.succeeded());
+  EXPECT_TRUE(heldElsewhere(mutex.path()));
+  EXPECT_TRUE(mutex.isLocked());
+  mutex.unlock();
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Process identity and liveness: the stat-line parser, the liveness rules
+// and the identity of the calling process across a fork.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "qxerr/Status.h"
+#include "qxslid/ProcessChecker.h"
+#include "stateTestSupport.h"
+
+namespace {
+
+using qxslid::parseStatStartTime;
+using qxslid::ProcessCheckerLinux;
+using qxslid::processStartTime;
+
+// A stat line whose field 22 is `start`: fields 4 to 21 count 4, 5, ...
+std::string statLine(const std::string& name, const std::string& start, int fieldsAfter = 3) {
+  std::string line = "4321 (" + name + ") S";
+  for (int field = 4; field <= 21; ++field) line += " " + std::to_string(field);
+  line += " " + start;
+  for (int i = 0; i < fieldsAfter; ++i) line += " 0";
+  return line + "\n";
+}
+
+uint64_t parse(const std::string& line) { return parseStatStartTime(line.data(), line.size()); }
+
+TEST(StatLine, TheStartTimeIsField22CountedAfterTheLastParenthesis) {
+  struct tCase {
+    const char* what;
+    std::string line;
+    uint64_t start;
+  };
+  const std::string cut = statLine("bash", "98765");
+  const tCase cases[] = {
+      {"plain name", statLine("bash", "98765"), 98765},
+      {"blanks and parentheses in the name", statLine("a) b (c", "98765"), 98765},
+      {"only parentheses", statLine(") ) (", "7"), 7},
+      {"a name that looks like fields", statLine("x) S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19", "42"), 42},
+      {"the last field", statLine("bash", "123", 0), 123},
+      {"largest 64-bit value", statLine("bash", "18446744073709551615"), UINT64_MAX},
+      {"past 64 bits", statLine("bash", "18446744073709551616"), 0},
+      {"not a number", statLine("bash", "12x"), 0},
+      {"fewer fields", cut.substr(0, cut.find(" 98765")), 0},
+      {"no parenthesis", "4321 bash S 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 99\n", 0},
+      {"empty", "", 0},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(parse(c.line), c.start) << c.what;
+  EXPECT_EQ(parseStatStartTime(nullptr, 10), 0u);
+}
+
+TEST(ProcessCheckerLinux, LivenessByIdAndStartTime) {
+  ProcessCheckerLinux checker;
+  qxerr::Status identityStatus;
+  const qxslid::tProcessIdentity self = checker.currentIdentity(identityStatus);
+  ASSERT_EQ(identityStatus.code, 0);
+  const qxslid::tProcessIdentity ended = qxtest::endedProcess();
+  ASSERT_NE(ended.startTime, 0u);
+  qxerr::Status failed;
+  failed.mergeCode(-1);
+
+  struct tCase {
+    const char* what;
+    int64_t processId;
+    uint64_t startTime;
+    qxerr::Status* status;
+    bool alive;
+  };
+  qxerr::Status ok;
+  const tCase cases[] = {
+      {"this process", self.processId, self.startTime, &ok, true},
+      {"this process with another start time", self.processId, self.startTime + 1, &ok, false},
+      {"start time 0 (unreadable)", self.processId, 0, &ok, false},
+      {"a reaped child", ended.processId, ended.startTime, &ok, false},
+      {"id 0", 0, self.startTime, &ok, false},
+      {"id -1", -1, self.startTime, &ok, false},
+      {"id 2^31", int64_t{1} << 31, self.startTime, &ok, false},
+      {"id 2^32 + 1 (this process in its low bits)", (int64_t{1} << 32) + 1, self.startTime, &ok, false},
+      {"a status that already failed", 0, 0, &failed, true},
+  };
+  for (const tCase& c : cases) {
+    EXPECT_EQ(checker.isAlive(c.processId, c.startTime, *c.status), c.alive) << c.what;
+  }
+  EXPECT_EQ(ok.code, 0);
+}
+
+// kill(1, 0) fails with EPERM for an unprivileged process: the start time decides.
+TEST(ProcessCheckerLinux, AnotherUsersProcessIsJudgedByItsStartTime) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch a child to uid 65534";
+  const uint64_t initStart = processStartTime(1);
+  ASSERT_NE(initStart, 0u);
+  qxtest::tChild child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+    if (kill(1, 0) == 0 || errno != EPERM) return 11;
+    ProcessCheckerLinux checker;
+    qxerr::Status status;
+    if (!checker.isAlive(1, initStart, status)) return 1;
+    if (checker.isAlive(1, initStart + 1, status)) return 2;
+    return status.code == 0 ? 0 : 3;
+  });
+  EXPECT_TRUE(child.succeeded()) << child.exitCode();
+}
+
+TEST(ProcessCheckerLinux, ARenamedProcessKeepsItsStartTime) {
+  qxtest::tPipe rename;
+  qxtest::tPipe renamed;
+  qxtest::tPipe done;
+  qxtest::tChild child([&] {
+    if (!rename.receive()) return 1;
+    prctl(PR_SET_NAME, "a) b (c", 0, 0, 0);
+    renamed.send();
+    return done.receive() ? 0 : 2;
+  });
+  const uint64_t before = processStartTime(child.pid());
+  ASSERT_NE(before, 0u);
+  rename.send();
+  ASSERT_TRUE(renamed.receive());
+  std::string comm;
+  std::getline(std::ifstream("/proc/" + std::to_string(child.pid()) + "/comm"), comm);
+  EXPECT_EQ(comm, "a) b (c");
+  EXPECT_EQ(processStartTime(child.pid()), before);
+  ProcessCheckerLinux checker;
+  qxerr::Status status;
+  EXPECT_TRUE(checker.isAlive(child.pid(), before, status));
+  done.send();
+  EXPECT_TRUE(child.succeeded());
+}
+
+TEST(ProcessCheckerLinux, TheCurrentIdentityIsReadAgainAfterAFork) {
+  ProcessCheckerLinux checker;
+  qxerr::Status status;
+  const qxslid::tProcessIdentity parent = checker.currentIdentity(status);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_EQ(parent.processId, getpid());
+  EXPECT_EQ(parent.startTime, processStartTime(getpid()));
+  qxtest::tChild child([&] {
+    qxerr::Status own;
+    const qxslid::tProcessIdentity self = checker.currentIdentity(own);
+    return self.processId == getpid() && self.startTime == processStartTime(getpid()) &&
+                   self.processId != parent.processId
+               ? 0
+               : 1;
+  });
+  EXPECT_TRUE(child.succeeded());
+
+  qxerr::Status failed;
+  failed.mergeCode(-1);
+  const qxslid::tProcessIdentity none = checker.currentIdentity(failed);
+  EXPECT_EQ(none.processId, 0);
+  EXPECT_EQ(none.startTime, 0u);
+}
+
+}  // namespace

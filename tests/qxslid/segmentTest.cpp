@@ -1,0 +1,310 @@
+// Shared segments: who initialises a file, growth and its files, untrusted
+// size words and files, and the semaphore wrapper.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qxerr/Status.h"
+#include "qxrt/codes.h"
+#include "qxslid/SemaphoreCrossProcess.h"
+#include "qxslid/SharedMemory.h"
+#include "stateTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qxslid::FixedSizeSharedMemory;
+using qxslid::GrowableSharedMemory;
+using qxslid::ScopedLock;
+
+std::string segmentFile(const std::string& name) {
+  return qxtest::sharedStateDirectory().segmentDirectory() + "/" + name;
+}
+
+std::string contentsFile(const std::string& name, uint32_t capacity) {
+  return segmentFile(name + "GrowableSharedMemoryContents" + std::to_string(capacity));
+}
+
+uint32_t readWord(const std::string& path) {
+  uint32_t word = 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (pread(fd, &word, sizeof word, 0) != sizeof word) word = 0xDEADBEEF;
+    close(fd);
+  }
+  return word;
+}
+
+void writeWord(const std::string& path, uint32_t word) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, &word, sizeof word, 0), static_cast<ssize_t>(sizeof word));
+  close(fd);
+}
+
+bool allZero(const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// A pattern that differs at every offset of the first page.
+void writePattern(void* data, size_t size) {
+  auto* bytes = static_cast<unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+}
+
+bool hasPattern(const void* data, size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    if (bytes[i] != static_cast<unsigned char>(i * 7 + 3)) return false;
+  }
+  return true;
+}
+
+// Locks the segment and tells whether its first page holds the pattern.
+bool lockedWithPattern(qxslid::iSharedMemory& segment) {
+  qxerr::Status status;
+  ScopedLock guard(segment, status);
+  return guard.locked() && hasPattern(segment.address(), 4096);
+}
+
+TEST(GrowableSharedMemory, TheFirstOpenerGetsAZeroPageAndLaterOpenersItsData) {
+  qxerr::Status status;
+  GrowableSharedMemory first("SegFirst", status);
+  ASSERT_EQ(status.code, 0);
+  {
+    ScopedLock guard(first, status);
+    ASSERT_TRUE(guard.locked());
+    EXPECT_EQ(first.size(), 4096u);
+    EXPECT_TRUE(allZero(first.address(), first.size()));
+    writePattern(first.address(), first.size());
+  }
+  EXPECT_EQ(readWord(segmentFile("SegFirstGrowableSharedMemorySize")), 4096u);
+  EXPECT_EQ(qxtest::modeOf(segmentFile("SegFirstGrowableSharedMemorySize")), 0600u);
+
+  GrowableSharedMemory second("SegFirst", status);
+  EXPECT_TRUE(lockedWithPattern(second));
+
+  qxtest::tChild child([] {
+    qxerr::Status own;
+    GrowableSharedMemory other("SegFirst", own);
+    ScopedLock lock(other, own);
+    return lock.locked() && other.size() == 4096 && hasPattern(other.address(), 4096) ? 0 : 1;
+  });
+  EXPECT_TRUE(child.succeeded());
+}
+
+TEST(GrowableSharedMemory, EnsureSizeRoundsUpKeepsTheDataAndRemovesTheOutgrownFile) {
+  struct tCase {
+    size_t request;
+    uint32_t capacity;
+    int32_t code;
+  };
+  const tCase cases[] = {
+      {4096, 4096, 0},
+      {5000, 8192, 0},
+      {8193, 16384, 0},
+      {qxslid::kMaximumCapacity, qxslid::kMaximumCapacity, 0},
+      {size_t{qxslid::kMaximumCapacity} + 1, 4096, qxtest::kIviOutOfMemory},
+      {size_t{1} << 33, 4096, qxtest::kIviOutOfMemory},
+  };
+  int row = 0;
+  for (const tCase& c : cases) {
+    const std::string name = "SegGrow" + std::to_string(++row);
+    SCOPED_TRACE(c.request);
+    qxerr::Status status;
+    GrowableSharedMemory segment(name.c_str(), status);
+    ScopedLock guard(segment, status);
+    ASSERT_TRUE(guard.locked());
+    writePattern(segment.address(), 4096);
+    segment.ensureSize(c.request, status);
+    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(segment.size(), c.capacity);
+    EXPECT_TRUE(hasPattern(segment.address(), 4096));
+    EXPECT_TRUE(allZero(static_cast<char*>(segment.address()) + 4096, segment.size() - 4096));
+    EXPECT_EQ(readWord(segmentFile(name + "GrowableSharedMemorySize")), c.capacity);
+    EXPECT_TRUE(fs::exists(contentsFile(name, c.capacity)));
+    EXPECT_EQ(fs::exists(contentsFile(name, 4096)), c.capacity == 4096);
+  }
+}
+
+TEST(GrowableSharedMemory, AnotherProcessFollowsAGrowthAtItsNextLock) {
+  qxerr::Status status;
+  GrowableSharedMemory segment("SegFollow", status);
+  ASSERT_EQ(status.code, 0);
+  qxtest::tPipe opened;
+  qxtest::tPipe grown;
+  qxtest::tChild child([&] {
+    qxerr::Status own;
+    GrowableSharedMemory other("SegFollow", own);
+    {
+      ScopedLock lock(other, own);
+      if (!lock.locked() || other.size() != 4096) return 1;
+    }
+    opened.send();
+    if (!grown.receive()) return 2;
+    ScopedLock lock(other, own);
+    if (!lock.locked() || other.size() != 8192) return 3;
+    return static_cast<unsigned char*>(other.address())[6000] == 0x5A ? 0 : 4;
+  });
+  ASSERT_TRUE(opened.receive());
+  {
+    ScopedLock guard(segment, status);
+    segment.ensureSize(5000, status);
+    ASSERT_EQ(status.code, 0);
+    static_cast<unsigned char*>(segment.address())[6000] = 0x5A;
+  }
+  grown.send();
+  EXPECT_TRUE(child.succeeded()) << child.exitCode();
+}
+
+TEST(SharedMemory, ReopeningAfterEveryProcessReleasedGivesZeros) {
+  {
+    qxerr::Status status;
+    GrowableSharedMemory segment("SegReopen", status);
+    ScopedLock guard(segment, status);
+    writePattern(segment.address(), 4096);
+    segment.ensureSize(9000, status);
+    writePattern(segment.address(), segment.size());
+    FixedSizeSharedMemory fixed("SegReopenFixed", 64, status);
+    ScopedLock fixedGuard(fixed, status);
+    writePattern(fixed.address(), 64);
+    ASSERT_EQ(status.code, 0);
+  }
+  EXPECT_TRUE(fs::exists(contentsFile("SegReopen", 16384)));
+  qxerr::Status status;
+  GrowableSharedMemory segment("SegReopen", status);
+  ScopedLock guard(segment, status);
+  ASSERT_TRUE(guard.locked());
+  EXPECT_EQ(segment.size(), 4096u);
+  EXPECT_TRUE(allZero(segment.address(), 4096));
+  EXPECT_EQ(readWord(segmentFile("SegReopenGrowableSharedMemorySize")), 4096u);
+  // Files of earlier capacities went with the fresh start.
+  EXPECT_FALSE(fs::exists(contentsFile("SegReopen", 16384)));
+  FixedSizeSharedMemory fixed("SegReopenFixed", 64, status);
+  ScopedLock fixedGuard(fixed, status);
+  ASSERT_TRUE(fixedGuard.locked());
+  EXPECT_TRUE(allZero(fixed.address(), 64));
+}
+
+TEST(FixedSizeSharedMemory, EnsureSizeBeyondTheFixedSizeIsUnsupported) {
+  qxerr::Status status;
+  FixedSizeSharedMemory fixed("SegFixed4", 4, status);
+  ASSERT_EQ(status.code, 0);
+  fixed.ensureSize(4, status);
+  EXPECT_EQ(status.code, 0);
+  fixed.ensureSize(5, status);
+  EXPECT_EQ(status.code, qxrt::kFeatureUnsupported);
+  EXPECT_NE(std::string(status.detail).find(R"("file":"FixedSizeSharedMemory","line":126)"), std::string::npos);
+  EXPECT_EQ(fixed.size(), 4u);
+}
+
+// A size word that is not a capacity is never followed: the process with a
+// valid mapping writes its own back; another fails and holds nothing.
+TEST(GrowableSharedMemory, AnUntrustedSizeWordIsRepairedOrRefused) {
+  for (const uint32_t word : {0u, 5000u, 0x80000000u}) {
+    SCOPED_TRACE(word);
+    const std::string name = "SegWord" + std::to_string(word);
+    qxerr::Status status;
+    GrowableSharedMemory owner(name.c_str(), status);
+    {
+      ScopedLock guard(owner, status);
+      writePattern(owner.address(), 4096);
+    }
+    writeWord(segmentFile(name + "GrowableSharedMemorySize"), word);
+
+    qxerr::Status refused;
+    GrowableSharedMemory stranger(name.c_str(), refused);
+    EXPECT_EQ(refused.code, qxrt::kOsFault);
+    EXPECT_NE(std::string(refused.detail).find(R"("file":"GrowableSharedMemory","line":166)"), std::string::npos);
+    // Its failure left the lock free: the owner takes it and repairs.
+    {
+      qxtest::tWatchdog watchdog;
+      EXPECT_TRUE(lockedWithPattern(owner));
+    }
+    EXPECT_EQ(readWord(segmentFile(name + "GrowableSharedMemorySize")), 4096u);
+    EXPECT_TRUE(lockedWithPattern(stranger));
+  }
+}
+
+TEST(GrowableSharedMemory, ATruncatedFileInUseIsExtendedNotFaulted) {
+  qxerr::Status status;
+  GrowableSharedMemory owner("SegTruncated", status);
+  ASSERT_EQ(status.code, 0);
+  ASSERT_EQ(truncate(contentsFile("SegTruncated", 4096).c_str(), 0), 0);
+  ASSERT_EQ(truncate(segmentFile("SegTruncatedGrowableSharedMemorySize").c_str(), 0), 0);
+  qxerr::Status emptied;
+  GrowableSharedMemory other("SegTruncated", emptied);
+  EXPECT_EQ(emptied.code, qxrt::kOsFault);  // the size word reads 0
+  {
+    ScopedLock guard(owner, status);
+    ASSERT_TRUE(guard.locked());
+    // Every byte of the mapping can be touched again.
+    writePattern(owner.address(), owner.size());
+  }
+  qxerr::Status fresh;
+  GrowableSharedMemory third("SegTruncated", fresh);
+  EXPECT_TRUE(lockedWithPattern(third));
+}
+
+// A remap that fails in lock leaves the lock free, and a later lock recovers.
+TEST(GrowableSharedMemory, AFailedRemapHoldsNothing) {
+  qxerr::Status status;
+  GrowableSharedMemory segment("SegRemap", status);
+  {
+    ScopedLock guard(segment, status);
+    writePattern(segment.address(), 4096);
+  }
+  const std::string sizeFile = segmentFile("SegRemapGrowableSharedMemorySize");
+  fs::create_directory(contentsFile("SegRemap", 8192));
+  writeWord(sizeFile, 8192);
+  qxerr::Status failed;
+  {
+    ScopedLock guard(segment, failed);
+    EXPECT_FALSE(guard.locked());
+  }
+  EXPECT_EQ(failed.code, qxrt::kOsFault);
+  EXPECT_FALSE(segment.isLocked());
+  qxerr::Status probe;
+  qxslid::MutexCrossProcess mutex("SegRemapMutex", probe);
+  {
+    qxtest::tWatchdog watchdog;
+    ScopedLock free(mutex, probe);
+    EXPECT_TRUE(free.locked());
+  }
+  fs::remove(contentsFile("SegRemap", 8192));
+  writeWord(sizeFile, 4096);
+  EXPECT_TRUE(lockedWithPattern(segment));
+}
+
+TEST(SemaphoreCrossProcess, AWaitWithoutAPostTimesOut) {
+  const std::string name = "qxtest_slid_wait_" + std::to_string(getpid());
+  qxerr::Status status;
+  qxslid::SemaphoreCrossProcess semaphore(name.c_str(), qxslid::SemaphoreCrossProcess::tOpen::kCreateOwned, status);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_EQ(qxtest::modeOf("/dev/shm/sem." + name), 0600u);
+  EXPECT_FALSE(semaphore.wait(1000, status));
+  EXPECT_EQ(status.code, qxrt::kTimeout);
+  EXPECT_NE(std::string(status.detail).find(R"("file":"tSemaphore")"), std::string::npos);
+
+  qxerr::Status posted;
+  semaphore.post();
+  EXPECT_TRUE(semaphore.wait(1000, posted));
+  EXPECT_EQ(posted.code, 0);
+
+  qxerr::Status missing;
+  qxslid::SemaphoreCrossProcess absent((name + "x").c_str(), qxslid::SemaphoreCrossProcess::tOpen::kOpenExisting,
+                                       missing);
+  EXPECT_EQ(missing.code, qxrt::kObjectNotFound);
+}
+
+}  // namespace
