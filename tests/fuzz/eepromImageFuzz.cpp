@@ -2,10 +2,14 @@
 // version it finds there and the items whose addresses that version gives.
 // The image lives in the simulated device of the driver framework.
 //
-// Input: byte 0 picks the product, bytes 1-4 are the stored version word,
-// bytes 5-6 (big-endian) the address where the rest of the input goes into the
-// image, bytes 7-9 the selectors (mode, range index, third) of the items read,
-// bytes 10-11 a byte count for the map and block reads.
+// Input: byte 0 picks the product (its value modulo 5) and, with bits 3-5,
+// which eighth of the layout's fields is read (the positions p with p % 8
+// equal to them; each read is a control call of its own), bytes 1-4 are the
+// stored version word, bytes 5-6 (big-endian) the address where the rest of
+// the input goes into the image, bytes 7-9 the selectors (mode, range index,
+// third) of the items read, bytes 10-11 a byte count for the map and block
+// reads (its low 12 bits: the reads go byte by byte, and 4095 bytes from an
+// address near the end still reach past the EEPROM).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool bigEndian = caps->deviceInfo->deviceByteOrder == 1;
   const uint32_t seedAt = uint32_t{data[5]} << 8 | data[6];
   const uint32_t i = data[7], j = data[8], k = data[9];
-  const uint32_t count = uint32_t{data[10]} << 8 | data[11];
+  const uint32_t count = (uint32_t{data[10]} << 8 | data[11]) & 0x0FFFu;
   const uint8_t identity[16] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
                                 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
   const nQXORB100::tGUID device(identity);
@@ -84,15 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qxmrl_test::reset();
   qxmhwcf_test::clearDevices();
 
-  // Where this product keeps its layout version.
-  nQXMDBG100::tStatus2 setup;
-  tEEPROMController* probe = open(product, device, 1, setup);
-  CHECK(probe != nullptr && setup.code == 0);
+  // Where this product keeps its layout version, learnt once per product.
   const uint32_t area = caps->eepromLayout[layout::kSelfCalArea];
-  const uint32_t versionField = caps->eepromLayout[layout::kLayoutVersionField];
-  const uint16_t versionAddress = probe->calculateAddress(area, versionField, 0, 0, 0, setup);
-  CHECK(setup.code == 0);
-  close(probe);
+  static int32_t versionAddresses[std::size(kProducts)] = {-1, -1, -1, -1, -1};
+  int32_t& knownAddress = versionAddresses[data[0] % std::size(kProducts)];
+  if (knownAddress < 0) {
+    nQXMDBG100::tStatus2 setup;
+    tEEPROMController* probe = open(product, device, 1, setup);
+    CHECK(probe != nullptr && setup.code == 0);
+    const uint32_t versionField = caps->eepromLayout[layout::kLayoutVersionField];
+    knownAddress = probe->calculateAddress(area, versionField, 0, 0, 0, setup);
+    CHECK(setup.code == 0);
+    close(probe);
+    qxmrl_test::reset();
+    qxmhwcf_test::clearDevices();
+  }
+  const auto versionAddress = static_cast<uint16_t>(knownAddress);
 
   std::vector<uint8_t> rest(data + 12, data + size);
   if (seedAt + rest.size() > qxmrl_test::kEEPROMSize) rest.resize(qxmrl_test::kEEPROMSize - seedAt);
@@ -117,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every field the layout names, at the selectors of the input: an address
   // the version knows reads the image's word there, or is refused as beyond
   // the EEPROM.
-  for (uint32_t position = 0; position < 49; ++position) {
+  for (uint32_t position = (data[0] >> 3) & 7u; position < 49; position += 8) {
     const uint32_t field = caps->eepromLayout[position];
     if (field == 0xFFFFFFFFu) continue;
     nQXMDBG100::tStatus2 itemStatus;

@@ -36,8 +36,9 @@ void checkPrintCode(const uint8_t* data, size_t size) {
   if (size < 4) return;
   const auto code = static_cast<int32_t>(uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 |
                                          uint32_t{data[2]} << 8 | uint32_t{data[3]});
+  // A message file's text ends at its first NUL.
   std::wstring text;
-  for (size_t i = 4; i < size; ++i) text += static_cast<wchar_t>(data[i]);
+  for (size_t i = 4; i < size && data[i] != 0; ++i) text += static_cast<wchar_t>(data[i]);
   qxstd::wstring format;
   CHECK(format.append(text.c_str(), text.size()));
   qxstd::wstring out;
@@ -46,14 +47,12 @@ void checkPrintCode(const uint8_t* data, size_t size) {
   // A number never takes more than the capacity and its sign.
   CHECK(printed.size() <= text.size() + 2 + qxmsg::kMessageTextCapacity);
   // Without any conversion the text is kept and the decimal code appended.
-  // (The text is cut at its first NUL, as the message files are.)
-  const std::wstring untilNul = text.substr(0, text.find(L'\0'));
-  if (untilNul.find(L'%') == std::wstring::npos) {
+  if (text.find(L'%') == std::wstring::npos) {
     const std::string number = std::to_string(code);
-    std::wstring expected = untilNul;
-    if (!untilNul.empty()) expected += L' ';
+    std::wstring expected = text;
+    if (!text.empty()) expected += L' ';
     expected += std::wstring(number.begin(), number.end());
-    CHECK(std::wstring(out.c_str()) == expected);
+    CHECK(printed == expected);
   }
 }
 

@@ -18,6 +18,17 @@ using qxdmmPAL::tByteStreamReader;
 
 tByteStreamReader readerOver(const Bytes& b) { return tByteStreamReader(b.data(), static_cast<uint32_t>(b.size())); }
 
+// A wide string as the stream holds it: the unit count (below 256 here), then
+// the units, big-endian.
+Bytes wideStringBytes(const std::vector<uint16_t>& units) {
+  Bytes bytes{0, 0, 0, static_cast<uint8_t>(units.size())};
+  for (uint16_t u : units) {
+    bytes.push_back(static_cast<uint8_t>(u >> 8));
+    bytes.push_back(static_cast<uint8_t>(u));
+  }
+  return bytes;
+}
+
 std::wstring wide(const nQXORB100::tWString& s) { return std::wstring(s.data(), s.size()); }
 
 TEST(ByteStreamReader, ReadsBackEveryValueTheWriterWrote) {
@@ -130,11 +141,7 @@ TEST(ByteStreamReader, WideStringsJoinPairsAndKeepLoneSurrogates) {
       {"empty", {}, L""},
   };
   for (const auto& c : cases) {
-    Bytes input{0, 0, 0, static_cast<uint8_t>(c.units.size())};
-    for (uint16_t u : c.units) {
-      input.push_back(static_cast<uint8_t>(u >> 8));
-      input.push_back(static_cast<uint8_t>(u));
-    }
+    const Bytes input = wideStringBytes(c.units);
     auto reader = readerOver(input);
     nQXORB100::tWString out;
     int32_t status = 0;
@@ -162,11 +169,7 @@ TEST(ByteStreamReader, WideStringUnitsSurviveAReadWriteRoundTrip) {
     sequences.insert(sequences.end(), longer.begin(), longer.end());
   }
   for (const auto& units : sequences) {
-    Bytes input{0, 0, 0, static_cast<uint8_t>(units.size())};
-    for (uint16_t u : units) {
-      input.push_back(static_cast<uint8_t>(u >> 8));
-      input.push_back(static_cast<uint8_t>(u));
-    }
+    const Bytes input = wideStringBytes(units);
     auto reader = readerOver(input);
     nQXORB100::tWString text;
     int32_t status = 0;
