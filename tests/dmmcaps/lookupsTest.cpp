@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "models.h"
 #include "qxdmmcaps/lookups.h"
@@ -37,7 +38,8 @@ TEST(FindDMMCaps, AnswersProductNumbersInItsFixedOrder) {
 
 TEST(FindDMMCapsByName, FoldsOnlyAsciiLettersAndMatchesWholeNames) {
   for (const tModel& m : kModels) {
-    EXPECT_EQ(nQXDMMCAPS000::findDMMCapsByName(m.productName), &capsOf(m.model)) << m.productName;
+    const std::string name = std::string("QX ") + m.model;
+    EXPECT_EQ(nQXDMMCAPS000::findDMMCapsByName(name.c_str()), &capsOf(m.model)) << name;
   }
   const struct {
     const char* name;

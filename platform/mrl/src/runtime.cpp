@@ -168,6 +168,14 @@ tSimulatedRuntime::~tSimulatedRuntime() {
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
+  for (tPrimitive& p : primitives) releaseObject(p);
+}
+
+void tSimulatedRuntime::releaseObject(tPrimitive& primitive) {
+  if (primitive.object == nullptr) return;
+  int32_t status = 0;
+  primitive.objectClass.deleteInstance(primitive.object, status);
+  primitive.object = nullptr;
 }
 
 tPrimitive* tSimulatedRuntime::find(uint32_t id) {
@@ -241,21 +249,25 @@ uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& sta
   return id;
 }
 
-// 0xFFFFFFFF is what teardown passes for primitives that never got an ID.
+// 0xFFFFFFFF is what teardown passes for primitives that never got an ID: it
+// is recorded and changes nothing.
 void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
-  if (id == kNoRuntimePrimitiveID || status.isFatal()) return;
+  if (status.isFatal()) return;
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   tEventRecord& e = record(s, tEventKind::releaseID);
   e.runtime = serial;
   e.primitiveID = id;
   int32_t injected = 0;
-  if (takeFailure(s, tCall::releaseID, injected)) {
+  if (id == kNoRuntimePrimitiveID) {
+    // nothing to give back
+  } else if (takeFailure(s, tCall::releaseID, injected)) {
     setError(status, injected, kRuntimeFile, __LINE__);
   } else if (!owns(id)) {
     setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
   } else {
     ids.erase(std::find(ids.begin(), ids.end(), id));
+    if (tPrimitive* p = find(id)) releaseObject(*p);
     primitives.erase(
         std::remove_if(primitives.begin(), primitives.end(), [id](const tPrimitive& p) { return p.id == id; }),
         primitives.end());
@@ -290,6 +302,7 @@ void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEn
   } else if (entry.kind == tEntryKind::add && deployed != nullptr) {
     setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
   } else if (entry.kind == tEntryKind::remove) {
+    releaseObject(*deployed);
     primitives.erase(primitives.begin() + (deployed - primitives.data()));
   } else if (!decodeSettings(*supervisor, entry.bytes, decoded) || decoded.runtimePrimitiveID != entry.id) {
     setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
@@ -501,6 +514,29 @@ void tSimulatedRuntime::getSupervisorClassName(uint32_t id, nQXORB100::tString& 
     return;
   }
   if (!name.assign(found, std::strlen(found))) setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+}
+
+nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const {
+  if (status.isFatal()) return nullptr;
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tPrimitive* found = nullptr;
+  for (tPrimitive& p : primitives) {
+    if (p.id == id) found = &p;
+  }
+  if (found == nullptr) {
+    setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+    return nullptr;
+  }
+  if (found->object == nullptr) {
+    int32_t lookup = 0;
+    const nQXORB100::tClass cls = nQXORB100::tClass::forName(found->supervisor->name, lookup);
+    if (lookup >= 0 && cls.hasImplementation()) {
+      found->object = cls.newInstance(lookup);
+      found->objectClass = cls;
+    }
+  }
+  return found->object;
 }
 
 }  // namespace qxmrl

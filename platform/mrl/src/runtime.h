@@ -5,6 +5,8 @@
 
 #include "qxmrl/changeList.h"
 #include "qxmrl/runtime.h"
+#include "qxorb/tClass.h"
+#include "qxorb/tObject.h"
 #include "state.h"
 #include "supervisors.h"
 
@@ -59,6 +61,9 @@ struct tPrimitive {
   bool hasCopy = false;
   tVector<uint8_t> copy;  // the working copy of a non-volatile-storage primitive
   qxmrl_test::tPrimitiveState state = qxmrl_test::tPrimitiveState::reserved;
+  // The supervisor object made on the first lookup, and the class that made it.
+  nQXORB100::tObject* object = nullptr;
+  nQXORB100::tClass objectClass;
 };
 
 class tSimulatedRuntime final : public nQXMRL110::iRuntime {
@@ -80,14 +85,17 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
   void control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
                nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) override;
   void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const override;
+  nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const override;
 
   // Guarded by state().mutex.
   const uint64_t serial;
   tReservation reservation = tReservation::unreserved;
   tVector<uint32_t> ids;
-  tVector<tPrimitive> primitives;
+  mutable tVector<tPrimitive> primitives;
 
   tPrimitive* find(uint32_t id);
+  // Destroys the primitive's supervisor object, if it has one.
+  static void releaseObject(tPrimitive& primitive);
 
  private:
   bool owns(uint32_t id) const;

@@ -1,7 +1,12 @@
 #pragma once
-// Status codes and special values of the measurement pipeline.
+// Status codes and special values of the measurement pipeline, beside the
+// drivers' own (driverCodes.h). Requests beyond 32 bits are kInvalidValue;
+// a transfer mode, operation mode or decoder the pipeline has no object for
+// is kUnsupportedMode; a thermocouple type without a table kInvalidSetting.
 
 #include <cstdint>
+
+#include "driverCodes.h"
 
 namespace nQXDMM220 {
 
@@ -10,19 +15,12 @@ inline constexpr int32_t kMaxTimeExceeded = static_cast<int32_t>(0xBFFA2003);
 // Measurement warnings: a reading above or below its range.
 inline constexpr int32_t kOverRangeWarning = static_cast<int32_t>(0x3FFA2001);
 inline constexpr int32_t kUnderRangeWarning = static_cast<int32_t>(0x3FFA4F80);
-// A value or request outside what the pipeline can carry (sizes beyond 32
-// bits among them).
-inline constexpr int32_t kInvalidValue = static_cast<int32_t>(0xBFFA0010);
-// A data transfer mode, operation mode or decoder the pipeline has no object for.
-inline constexpr int32_t kUnsupportedConfiguration = -50150;
 // The FIFO answered with another word count than asked for.
 inline constexpr int32_t kFifoCountMismatch = -223908;
 // The device reported a time-out of its own.
 inline constexpr int32_t kDeviceTimeout = -50400;
 // Compensation values missing at construction of a compensation filter.
 inline constexpr int32_t kCompensationValueNotSet = static_cast<int32_t>(0xBFFA401E);
-// A thermocouple type the conversions have no table for.
-inline constexpr int32_t kUnknownThermocouple = static_cast<int32_t>(0xBFFA4006);
 
 // Every reading the data path cannot give: a quiet not-a-number with this
 // exact bit pattern.

@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "qxivi/attributes.h"
+#include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -15,6 +17,10 @@
 #include "streams/streamCodes.h"
 
 namespace nQXDMM220 {
+
+// Option flags of the driver's own attribute writes: such a write never
+// counts as set by the user.
+inline constexpr ViInt32 kInternalWrite = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
 
 inline void setStreamCode(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int32_t line) noexcept {
   status.setCode(code, qxrt::kComponent, file, line);

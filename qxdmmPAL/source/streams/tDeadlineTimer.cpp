@@ -11,7 +11,8 @@ void tDeadlineTimer::start(uint64_t duration, tTimerTimeUnit unit, bool remember
   _valid = false;
   _unit = tStreamTimebase::kUnit;
   const uint64_t converted = tTimerUtility::convert(duration, unit, _unit);
-  _deadline = converted == UINT64_MAX ? UINT64_MAX : converted + 1;
+  const uint64_t step = tStreamTimebase::resolution();
+  _deadline = converted > UINT64_MAX - step ? UINT64_MAX : converted + step;
   if (rememberStart || !_started) {
     int32_t read = 0;
     const uint64_t now = tStreamTimebase::counter(read);

@@ -32,7 +32,7 @@ void tFIFOReader::reset(nQXMDBG100::tStatus2&) {
 uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (_runtime == nullptr) {
-    setStreamCode(status, kUnsupportedConfiguration, kSourceFile, kLineNoRuntime);
+    setStreamCode(status, kUnsupportedMode, kSourceFile, kLineNoRuntime);
     return 0;
   }
   const uint64_t replyBytes = (uint64_t{count} + 1) * 4;
@@ -70,7 +70,7 @@ void readAcquisitionStatus(nQXMRL110::iRuntime* runtime, uint32_t acqStatusID, i
                            nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (runtime == nullptr) {
-    setStreamCode(status, kUnsupportedConfiguration, kSourceFile, kLineNoRuntime);
+    setStreamCode(status, kUnsupportedMode, kSourceFile, kLineNoRuntime);
     return;
   }
   uint32_t reply[2] = {0, 0};

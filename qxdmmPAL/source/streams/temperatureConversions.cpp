@@ -74,7 +74,7 @@ void evaluateThermocouplePolynomial(double* values, size_t strideBytes, size_t c
   if (status.isFatal()) return;
   const nist::tThermocoupleTable* table = tableOf(typeCode);
   if (table == nullptr) {
-    setStreamCode(status, kUnknownThermocouple, kSourceFile, kLineUnknownType);
+    setStreamCode(status, kInvalidSetting, kSourceFile, kLineUnknownType);
     return;
   }
   for (size_t i = 0; i < count; ++i) {

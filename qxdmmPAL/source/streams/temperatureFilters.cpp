@@ -28,7 +28,7 @@ double tThermocoupleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   const double volts = upstreamValue(words, status);
   const tThermocoupleTypeCode code = thermocoupleTypeCode(_type);
   if (code == kThermocoupleNone) {
-    setStreamCode(status, kUnknownThermocouple, kSourceFile, kLineUnknownType);
+    setStreamCode(status, kInvalidSetting, kSourceFile, kLineUnknownType);
     return volts;
   }
   const double referenceVolts = convertTemperatureToThermocoupleVoltage(code, status, _referenceJunction);

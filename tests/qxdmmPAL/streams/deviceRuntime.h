@@ -1,7 +1,8 @@
 #pragma once
-// A reserved runtime of the driver framework's stand-in with a FIFO and a
-// scan-list controller primitive deployed for one device, whose replies the
-// tests script by supervisor and operation.
+// A reserved runtime of the driver framework's stand-in with a FIFO, a
+// scan-list controller and a user-mode buffer-stream primitive deployed for
+// one device, whose replies the tests script by supervisor and operation
+// (the buffer stream's through qxmsrl/testing.h).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxmrl/testing.h"
+#include "qxmsrl/bufferInputStreamSettings.h"
+#include "qxmsrl/testing.h"
 #include "orbTestSupport.h"
 #include "qxorb/tGUID.h"
 #include "qxsld/tFIFOPrimitiveSettings.h"
@@ -45,14 +48,23 @@ class tDeviceRuntime {
         nQXMRL100::tGeneralIdentifier(device, "nQXSLD110::tV31AScanListControllerPrimitive", 1), status);
     changes->addPrimitiveSettings(controller, kScanListController, environment, status);
 
+    nQXMSRL100::tBufferInputStreamUserModeSettings stream;
+    streamID = runtime->allocateRuntimePrimitiveID(status);
+    stream.setRuntimePrimitiveID(streamID, status);
+    nQXMRL100::tEnvironmentID userMode(1, "", status);
+    changes->addPrimitiveSettings(stream, nQXMSRL100::tBufferInputStreamUserModeSettings::kSupervisorClassName,
+                                  userMode, status);
+
     runtime->applyChangeList(*changes, status);
     nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changes, status);
     runtime->prepareReserve(status);
     runtime->reserve(status);
     EXPECT_EQ(status.code, 0) << "runtime set-up";
     qxmrl_test::clearEvents();
+    qxmsrl_test::resetStreams();
   }
   ~tDeviceRuntime() {
+    qxmsrl_test::resetStreams();
     nQXMDBG100::tStatus2 status;
     nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
     qxmrl_test::reset();
@@ -78,6 +90,7 @@ class tDeviceRuntime {
   nQXMRL110::iRuntime* runtime = nullptr;
   uint32_t fifoID = 0;
   uint32_t controllerID = 0;
+  uint32_t streamID = 0;
 };
 
 }  // namespace qxtest

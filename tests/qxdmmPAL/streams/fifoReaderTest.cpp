@@ -14,14 +14,6 @@ using nQXDMM220::tFIFOReader;
 using nQXMDBG100::tStatus2;
 using qxmrl_test::tReplyBytes;
 
-// The FIFO's reply: the count word it claims, then the words it carries.
-qxmrl_test::tReply fifoReply(uint32_t count, const std::vector<uint32_t>& words) {
-  tReplyBytes b;
-  b.u32(count);
-  for (uint32_t w : words) b.u32(w);
-  return {0, b.bytes(), 1};
-}
-
 class FIFOReader : public ::testing::Test {
  protected:
   FIFOReader() : reader(2, device.runtime) {
@@ -74,7 +66,7 @@ TEST_F(FIFOReader, CountWordsDifferingFromTheRequest) {
       {4, {7, 8, 9, 10, 11}, 0, nQXMRL100::kBlockOverflow},         // longer than the block: nothing written
   };
   for (const auto& c : cases) {
-    device.scriptFIFO(fifoReply(c.claimed, c.words));
+    device.scriptFIFO(qxmrl_test::fifoReadReplyClaiming(c.claimed, c.words));
     tStatus2 status;
     uint32_t* words = nullptr;
     EXPECT_EQ(reader.read(&words, 4, 10, status), c.returned) << c.claimed;
@@ -129,7 +121,7 @@ TEST_F(FIFOReader, AllocationFailureIsReported) {
 }
 
 TEST_F(FIFOReader, AcquisitionStatusIsTwoWords) {
-  device.scriptStatus({0, tReplyBytes().u32(3).u32(1234).bytes(), 1});
+  device.scriptStatus(qxmrl_test::acquisitionStatusReply(3, 1234));
   tStatus2 status;
   int16_t state = -1;
   uint32_t available = 0;

@@ -4,8 +4,8 @@
 //
 // Primitive IDs: allocateRuntimePrimitiveID gives IDs that are unique in the
 // process and never 0xFFFFFFFF (that value on an error status).
-// releaseRuntimePrimitiveID of 0xFFFFFFFF does nothing at all; of an ID this
-// runtime did not allocate, kUnknownPrimitive. A released ID's primitive
+// releaseRuntimePrimitiveID of 0xFFFFFFFF is recorded and changes nothing; of
+// an ID this runtime did not allocate, kUnknownPrimitive. A released ID's primitive
 // leaves the runtime.
 //
 // applyChangeList runs the entries in order and stops at the first failure:
@@ -57,6 +57,7 @@
 #include "qxmrl/changeList.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/export.h"
+#include "qxorb/tObject.h"
 #include "qxorb/tString.h"
 
 namespace nQXMRL110 {
@@ -84,6 +85,12 @@ class QXMRL_API iRuntime {
   // The supervisor of a deployed primitive; kUnknownPrimitive when the ID has
   // none here.
   virtual void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
+  // The supervisor object of a deployed primitive, for supervisors that are
+  // registered by name in the class registry (the buffer-stream services
+  // register theirs); the runtime keeps it while the primitive is deployed.
+  // Null for other supervisors; kUnknownPrimitive (and null) when the ID has
+  // none here; null on an error status.
+  virtual nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const = 0;
 
  protected:
   iRuntime() noexcept = default;

@@ -135,9 +135,20 @@ inline tReply fifoReadReply(const std::vector<uint32_t>& words, uint32_t times =
   for (uint32_t w : words) b.u32(w);
   return tReply{0, b.bytes(), times};
 }
-// Acquisition status: U16 state, U32 available.
-inline tReply acquisitionStatusReply(uint16_t state, uint32_t available, uint32_t times = 1) {
-  return tReply{0, tReplyBytes().u16(state).u32(available).bytes(), times};
+// A FIFO reply whose count word claims `count` words while it carries
+// `words`, to script a device that answers more or less than it says. A
+// reply longer than the caller's output block fails with kBlockOverflow and
+// writes nothing.
+inline tReply fifoReadReplyClaiming(uint32_t count, const std::vector<uint32_t>& words, uint32_t times = 1) {
+  tReplyBytes b;
+  b.u32(count);
+  for (uint32_t w : words) b.u32(w);
+  return tReply{0, b.bytes(), times};
+}
+// Acquisition status of the scan-list controller (operation 256): U32 state
+// word, U32 available.
+inline tReply acquisitionStatusReply(uint32_t state, uint32_t available, uint32_t times = 1) {
+  return tReply{0, tReplyBytes().u32(state).u32(available).bytes(), times};
 }
 // A failure with no output, e.g. -50400 or -223908.
 inline tReply failureReply(int32_t code, uint32_t times = 1) { return tReply{code, {}, times}; }
@@ -159,11 +170,13 @@ enum class tCall {
   changeListRemove,
   changeListClear,
   postDeployment,
+  createDriverClient,  // the broker's
 };
 
 // The next `times` calls fail. createRuntime and createChangeList return null
 // and set `code` only when it is not 0 (so a caller's own report shows); the
-// other calls set `code` and do nothing else. Failed calls are recorded.
+// broker's createDriverClient returns null with `code`; the other calls set
+// `code` and do nothing else. Failed calls are recorded.
 QXMRL_API void failCall(tCall call, int32_t code, uint32_t times = 1);
 
 // ---- Client catalogue of the broker

@@ -1,0 +1,273 @@
+// Fetching points and waveforms through the session's pipeline.
+#include <cmath>
+#include <limits>
+
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmm20/fetchRules.h"
+#include "qxdmm20/sessionControl.h"
+#include "qxdmm20/sessionStateTable.h"
+#include "qxdmm20/waveformLatency.h"
+#include "qxdmmAttributes.h"
+#include "qxivi/codes.h"
+#include "qxivi/engine.h"
+#include "qxrt/component.h"
+#include "streams/iStreamReader.h"
+#include "streams/streamSupport.h"
+#include "streams/tDeadlineTimer.h"
+#include "tIVIStatusWrapper.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/qxdmm20/fetch";
+constexpr int32_t kLineNotRunning = 40;
+constexpr int32_t kLineWrongMode = 45;
+constexpr int32_t kLineNoPipeline = 50;
+
+// Fetch errors of the IviDmm class.
+constexpr int32_t kNotInitiated = static_cast<int32_t>(0xBFFA400F);
+constexpr int32_t kWrongOperationMode = static_cast<int32_t>(0xBFFA4016);
+
+constexpr ViInt32 kFunctionFrequency = 104;
+constexpr ViInt32 kFunctionPeriod = 105;
+constexpr ViInt32 kFunctionDeviceTemperature = 1050;
+constexpr ViReal64 kAutoRangeOnce = -3.0;
+// The frequency-voltage range a simulated session reports when it ranges
+// automatically.
+constexpr ViReal64 kSimulatedFrequencyVoltageRange = 50.0;
+
+void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
+  status.setCode(code, qxrt::kComponent, kSourceFile, line);
+}
+
+// Arguments a direct caller may get wrong: no result pointer, a negative
+// array size, a negative time other than the automatic one.
+ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* values,
+                             const ViInt32* actual) noexcept {
+  if (actual == nullptr || (values == nullptr && arraySize > 0)) return IVI_ERROR_NULL_POINTER;
+  if (arraySize < 0 || maximumTime < kAutomaticTime) return IVI_ERROR_INVALID_VALUE;
+  return 0;
+}
+
+struct tFetchStart {
+  tQXGEL* engine = nullptr;
+  iStreamReader* head = nullptr;
+  ViInt32 fetched = 0;
+  ViInt32 triggerCount = 0;
+};
+
+// The checks every fetch makes before reading: a running session in the
+// entry point's operation mode, the points fetched so far, the pipeline.
+void startFetch(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100::tStatus2& status) noexcept {
+  f.engine = getSessionQXGEL(vi);
+  if (f.engine == nullptr) {
+    setCode(status, kMissingObject, kLineNoPipeline);
+    return;
+  }
+  ViInt32 state = 0;
+  ViInt32 mode = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
+  if (status.isNotFatal() && state != kSessionRunning) setCode(status, kNotInitiated, kLineNotRunning);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
+  const bool waveform = expectedMode == 1;
+  if (status.isNotFatal() && (mode == 1) != waveform) setCode(status, kWrongOperationMode, kLineWrongMode);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, 0, &f.fetched, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &f.triggerCount, status);
+  ViAddr head = nullptr;
+  tIVIStatusWrapper::getAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head, status);
+  f.head = static_cast<iStreamReader*>(head);
+  if (status.isNotFatal() && f.head == nullptr) setCode(status, kMissingObject, kLineNoPipeline);
+}
+
+// The points fetched this acquisition, kept within the attribute's type.
+ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
+  const int64_t total = int64_t{fetched} + read;
+  return total > std::numeric_limits<ViInt32>::max() ? std::numeric_limits<ViInt32>::max()
+                                                      : static_cast<ViInt32>(total);
+}
+
+// The range the last read measured with, and what auto-ranging reports.
+void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 hardwareRange,
+                       nQXMDBG100::tStatus2& status) noexcept {
+  const bool simulated = engine->getIsSimulated(status) != 0;
+  ViReal64 range = 0.0;
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range, status);
+  if (status.isFatal()) return;
+  ViReal64 actual = hardwareRange;
+  if (function == kFunctionFrequency || function == kFunctionPeriod) {
+    actual = range < 0.0 ? 1.0 : range;
+    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kInternalWrite, actual, status);
+    ViReal64 voltageRange = 0.0;
+    tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, &voltageRange, status);
+    if (simulated) {
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kInternalWrite,
+                                              voltageRange > 0.0 ? voltageRange : kSimulatedFrequencyVoltageRange,
+                                              status);
+    } else {
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kInternalWrite,
+                                              hardwareRange, status);
+      if (voltageRange == kAutoRangeOnce) {
+        tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, kInternalWrite, hardwareRange,
+                                                status);
+      }
+    }
+  } else {
+    if (simulated) {
+      if (range > 0.0) {
+        actual = range;
+      } else if (function == kFunctionDeviceTemperature) {
+        actual = 0.0;
+      } else {
+        ViAttr rangeAttribute = 0;
+        setCode(status, getRangeAttributeForFunction(vi, "", function, &rangeAttribute), __LINE__);
+        ViReal64 minimum = 0.0;
+        ViBoolean hasMin = 0;
+        ViBoolean hasMax = 0;
+        if (status.isNotFatal()) {
+          setCode(status, Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &actual, &hasMin, &hasMax),
+                  __LINE__);
+        }
+      }
+    }
+    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kInternalWrite, actual, status);
+  }
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, actual, status);
+}
+
+// Points fetched are written back; a finished finite acquisition stops.
+ViStatus finishFetch(ViSession vi, tQXGEL* engine, ViInt32 fetched, bool complete, ViStatus result) noexcept {
+  Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kInternalWrite, fetched);
+  if (!complete) return result;
+  nQXMDBG100::tStatus2 stop;
+  qxdmm20_SessionStateAction(vi, engine, kActionStop, stop);
+  return stop.isFatal() ? stop.code : result;
+}
+
+}  // namespace
+
+}  // namespace nQXDMM220
+
+using namespace nQXDMM220;
+
+extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize,
+                                            ViReal64* readings, ViInt32* actualPoints) {
+  const ViStatus invalid = checkFetchArguments(maximumTime, arraySize, readings, actualPoints);
+  if (invalid != 0) return invalid;
+  *actualPoints = 0;
+  nQXMDBG100::tStatus2 status;
+  tFetchStart f;
+  startFetch(vi, 0, f, status);
+  ViInt32 sampleCount = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &sampleCount, status);
+  if (status.isFatal()) return status.code;
+
+  uint32_t automatic = 0;
+  if (maximumTime == kAutomaticTime) {
+    double first = 0.0;
+    double nth = 0.0;
+    f.engine->getMeasurementPeriod(first, nth, status);
+    double period = 0.0;
+    setCode(status, qxdmm20_GetMeasurementPeriod(vi, &period), __LINE__);
+    if (status.isFatal()) return status.code;
+    automatic = automaticPointBudget(first, period, arraySize);
+  }
+  uint32_t budget = 0;
+  fetchBudget(maximumTime, automatic, budget);
+
+  nQXMDBG100::tStatus2 read;
+  const uint32_t k = f.head->read(readings, static_cast<uint32_t>(arraySize), budget, read);
+  const ViInt32 fetched = addFetched(f.fetched, k);
+  *actualPoints = static_cast<ViInt32>(k);
+  if (read.isFatal()) return mapPointReadResult(0, read.code).code;
+
+  ViReal64 hardwareRange = 0.0;
+  ViInt32 hardwareStatus = 0;
+  ViInt32 function = 0;
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &hardwareRange, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function, status);
+  if (status.isFatal()) return status.code;
+  recordActualRange(vi, f.engine, function, hardwareRange, status);
+  if (status.isFatal()) return status.code;
+
+  const tReadResult result = mapPointReadResult(hardwareStatus, read.code);
+  if (result.fillNegativeInfinity) {
+    for (uint32_t i = 0; i < k; ++i) readings[i] = -std::numeric_limits<double>::infinity();
+  }
+  return finishFetch(vi, f.engine, fetched, acquisitionComplete(fetched, f.triggerCount, sampleCount), result.code);
+}
+
+extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
+                                          ViInt32* actualPoints) {
+  const ViStatus invalid = checkFetchArguments(maximumTime, arraySize, waveform, actualPoints);
+  if (invalid != 0) return invalid;
+  *actualPoints = 0;
+  nQXMDBG100::tStatus2 status;
+  tFetchStart f;
+  startFetch(vi, 1, f, status);
+  ViInt32 points = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, &points, status);
+  if (status.isFatal()) return status.code;
+
+  uint32_t automatic = 0;
+  if (maximumTime == kAutomaticTime) {
+    ViReal64 rate = 0.0;
+    ViReal64 delay = 0.0;
+    ViReal64 settle = 0.0;
+    tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, &rate, status);
+    tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, &delay, status);
+    tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_SETTLE_TIME, 0, &settle, status);
+    const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+    if (status.isFatal()) return status.code;
+    const double latency = caps != nullptr ? waveformLatencySeconds(*caps) : 0.0;
+    automatic = automaticWaveformBudget(arraySize, rate, delay, settle, latency);
+  }
+  uint32_t budget = 0;
+  fetchBudget(maximumTime, automatic, budget);
+
+  nQXMDBG100::tStatus2 read;
+  const uint32_t k = f.head->read(waveform, static_cast<uint32_t>(arraySize), budget, read);
+  const ViInt32 fetched = addFetched(f.fetched, k);
+  *actualPoints = static_cast<ViInt32>(k);
+  if (read.isFatal()) return mapWaveformReadResult(read.code);
+
+  ViReal64 hardwareRange = 0.0;
+  ViInt32 hardwareStatus = 0;
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &hardwareRange, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, hardwareRange,
+                                          status);
+  if (status.isFatal()) return status.code;
+  return finishFetch(vi, f.engine, fetched, fetched >= points, mapWaveformReadResult(read.code));
+}
+
+extern "C" ViStatus qxdmm20_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
+                                         ViInt32* actualPoints) {
+  // The budget runs on the monotonic timebase: waiting for the device uses
+  // no processor time, so processor time would never end it.
+  const tDeadlineTimer timebase;
+  int32_t clock = 0;
+  const uint64_t start = timebase.readTimebaseTime(kTimerUnitMilliseconds, clock);
+  ViStatus result = qxdmm20_Initiate(vi);
+  if (result >= 0) {
+    ViInt32 remaining = maximumTime;
+    if (maximumTime != kAutomaticTime) {
+      const uint64_t now = timebase.readTimebaseTime(kTimerUnitMilliseconds, clock);
+      const int64_t elapsed = clock < 0 || now < start ? 0 : static_cast<int64_t>(now - start);
+      const int64_t left = int64_t{maximumTime} - elapsed;
+      remaining = left < 0 ? -1 : static_cast<ViInt32>(left);
+    }
+    if (maximumTime != kAutomaticTime && remaining < 0) {
+      result = kMaxTimeExceeded;
+    } else {
+      const ViStatus fetched = qxdmm20_FetchWaveform(vi, remaining, arraySize, waveform, actualPoints);
+      if (fetched != 0) result = fetched;
+    }
+  }
+  if (result != 0) Ivi_SetErrorInfo(vi, VI_FALSE, result, 0, nullptr);
+  return result;
+}

@@ -1,0 +1,380 @@
+// The session state machine, internal control and the commit preparation.
+#include "qxdmm20/sessionControl.h"
+
+#include <cstring>
+
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/acquisitionPlan.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmm20/sessionStateTable.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/engine.h"
+#include "qxrt/component.h"
+#include "qxstd/String.h"
+#include "streams/iStreamReader.h"
+#include "streams/streamSupport.h"
+#include "streams/tSimulStreamGenerator.h"
+#include "tIVIStatusWrapper.h"
+#include "terminalUtils.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/qxdmm20/sessionControl";
+constexpr int32_t kLineNoEngine = 40;
+constexpr int32_t kLineKind = 120;
+constexpr int32_t kLineStillAcquiring = 140;
+constexpr int32_t kLineExternalTerminal = 230;
+constexpr int32_t kLineTriggerMismatch = 250;
+constexpr int32_t kLineTerminalClash = 270;
+constexpr int32_t kLineTransferMode = 330;
+constexpr int32_t kLineSizeTooLarge = 335;
+constexpr int32_t kLineRateTooHigh = 380;
+
+// A commit from the front end found the acquisition still running.
+constexpr int32_t kAcquisitionInProgress = static_cast<int32_t>(0xBFFA4021);
+// The trigger routing the session asks for cannot be made.
+constexpr int32_t kExternalTerminalUnavailable = static_cast<int32_t>(0xBFFA4012);
+constexpr int32_t kTriggerMismatch = static_cast<int32_t>(0xBFFA4004);
+constexpr int32_t kTerminalClash = static_cast<int32_t>(0xBFFA401A);
+// A waveform rate the DC noise rejection cannot serve.
+constexpr int32_t kRateTooHighForRejection = static_cast<int32_t>(0xBFFA4018);
+
+enum tControlKind : ViInt32 {
+  kKindCommit = 0,
+  kKindUnreserve = 1,
+  kKindStart = 2,
+  kKindAbort = 3,
+  kKindReserve = 4,
+};
+enum tControlOption : ViInt32 {
+  kOptionDriver = 0,
+  kOptionFrontEnd = 1,
+};
+
+// The acquisition-state word of an acquisition still in progress.
+constexpr int16_t kAcquisitionRunning = 0;
+// The word taken when there is no pipeline to ask.
+constexpr int16_t kNoAcquisition = 4;
+
+constexpr ViInt32 kTerminalTriggerType = 1005;
+constexpr ViInt32 kSampleCountOne = 1;
+constexpr ViInt32 kWaveformVoltage = 1003;
+constexpr ViInt32 kWaveformCurrent = 1004;
+constexpr ViInt32 kCapacitance = 1005;
+constexpr ViInt32 kInductance = 1006;
+constexpr ViReal64 kRejectionRateLimit = 200000.0;
+
+void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
+  status.setCode(code, qxrt::kComponent, kSourceFile, line);
+}
+
+iStreamReader* streamHead(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
+  ViAddr head = nullptr;
+  tIVIStatusWrapper::getAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head, status);
+  return static_cast<iStreamReader*>(head);
+}
+
+void readStates(ViSession vi, ViInt32& state, ViInt32& previous, nQXMDBG100::tStatus2& status) noexcept {
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, 0, &previous, status);
+}
+
+// Commit preparation; runs only when the configuration changed since the
+// last commit. The first error ends it.
+void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  const ViStatus aborted = qxdmm20_Abort(vi);
+  if (aborted < 0) {
+    setCode(status, aborted, __LINE__);
+    return;
+  }
+  qxdmm20_ConfigureTriggerRouting(vi, status);
+  if (status.isFatal()) return;
+  setCode(status, qxdmm20_ConfigureAcquisition(vi, engine, status), __LINE__);
+  if (status.isFatal()) return;
+  setCode(status, qxdmm20_BuildStreamPipeline(vi, engine, status), __LINE__);
+  if (status.isFatal()) return;
+  qxdmm20_UpdateRangeBookkeeping(vi, status);
+}
+
+bool isExternal(const char* terminal) noexcept { return caselessEquals(stripTerminalPath(terminal), "External") == 0; }
+
+}  // namespace
+
+void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  ViInt32 state = 0;
+  ViInt32 previous = 0;
+  readStates(vi, state, previous, status);
+  if (status.isFatal()) return;
+  const tStateTransition* row = findStateTransition(action, state, previous);
+  if (row == nullptr) return;
+  if (engine == nullptr) {
+    setCode(status, kMissingObject, kLineNoEngine);
+    return;
+  }
+  for (uint8_t i = 0; i < row->codeCount; ++i) {
+    const auto code = static_cast<tQXGEL::_tControlCode>(row->codes[i]);
+    if (row->kind == tStepKind::forward) {
+      engine->control(code, status);
+      continue;
+    }
+    nQXMDBG100::tStatus2 fresh;
+    engine->control(code, fresh);
+    status.merge(fresh);
+  }
+  if (action == kActionStart && engine->getIsSimulated(status) != 0) {
+    // A simulated acquisition's clock starts with the start.
+    if (auto* generator = dynamic_cast<tSimulStreamGenerator*>(streamHead(vi, status))) generator->restart(status);
+  }
+  if (status.isFatal()) return;
+  if (row->newS != kKeepState) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kInternalWrite, row->newS, status);
+  }
+  if (row->newP == kOldState) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kInternalWrite, state, status);
+  }
+}
+
+ViStatus destroyStreamPipeline(ViSession vi) noexcept {
+  ViAddr head = nullptr;
+  const ViStatus read = Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head);
+  if (read != 0) return read;
+  if (head == nullptr) return 0;
+  delete static_cast<iStreamReader*>(head);
+  return Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kInternalWrite, nullptr);
+}
+
+// ---- commit preparation
+
+void qxdmm20_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  qxstd::string source;
+  qxstd::string sampleTrigger;
+  qxstd::string destination;
+  ViInt32 triggerType = 0;
+  ViInt32 sampleTriggerType = 0;
+  ViInt32 triggerSlope = 1;
+  ViInt32 sampleTriggerSlope = 1;
+  ViInt32 sampleCount = 0;
+  ViInt32 mode = 0;
+  tIVIStatusWrapper::getAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, source, status);
+  tIVIStatusWrapper::getAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0, sampleTrigger, status);
+  tIVIStatusWrapper::getAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, destination, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_TYPE, 0, &triggerType, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, &sampleTriggerType, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_SLOPE, 0, &triggerSlope, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, &sampleTriggerSlope, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &sampleCount, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
+  if (status.isFatal()) return;
+
+  // Sample triggers matter only for several samples outside waveform mode.
+  const bool samplesTriggered = sampleCount != kSampleCountOne && mode != kOperationWaveform;
+  if (isExternal(source.c_str()) || (samplesTriggered && isExternal(sampleTrigger.c_str()))) {
+    ViInt32 path = 0;
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
+    if (status.isFatal()) return;
+    if ((path & 1) != 0) {
+      setCode(status, kExternalTerminalUnavailable, kLineExternalTerminal);
+      return;
+    }
+  }
+  if (triggerType == kTerminalTriggerType && sampleTriggerType == kTerminalTriggerType && samplesTriggered) {
+    if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0 || triggerSlope != sampleTriggerSlope) {
+      setCode(status, kTriggerMismatch, kLineTriggerMismatch);
+      return;
+    }
+  }
+  const char* destinationName = stripTerminalPath(destination.c_str());
+  if (*destinationName == '\0' || caselessEquals(destinationName, "ExternalVMC") == 0) return;
+  const bool clashesWithSample = sampleTriggerType == kTerminalTriggerType && sampleCount != kSampleCountOne &&
+                                 caselessEquals(destinationName, stripTerminalPath(sampleTrigger.c_str())) == 0;
+  const bool clashesWithTrigger = triggerType == kTerminalTriggerType &&
+                                  caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
+  if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
+}
+
+ViStatus qxdmm20_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return status.code;
+  if (engine == nullptr) {
+    setCode(status, kMissingObject, kLineNoEngine);
+    return status.code;
+  }
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  if (caps == nullptr) {
+    setCode(status, kMissingObject, kLineNoEngine);
+    return status.code;
+  }
+  tAcquisitionSettings s;
+  const ViStatus period = qxdmm20_GetMeasurementPeriod(vi, &s.period);
+  if (period < 0) {
+    setCode(status, period, __LINE__);
+    return period;
+  }
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_BUFFER_SIZE, 0, &s.bufferSize, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_READING_RATE, 0, &s.readingRate, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, &s.transferMode, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, 0, &s.dataProcessing, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &s.operationMode, status);
+  ViInt32 deviceMode = 0;
+  getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_FUNCTION, &deviceMode, nullptr, status);
+  if (status.isFatal()) return status.code;
+  if (s.operationMode == kOperationMultimeter) {
+    s.lcMode = caps->usesCableCompensation(static_cast<uint32_t>(deviceMode), 0, 0) != 0;
+    if (s.lcMode) tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0,
+                                                          &s.lcAverages, status);
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &s.triggerCount, status);
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &s.sampleCount, status);
+  } else if (s.operationMode == kOperationWaveform) {
+    tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, &s.waveformRate, status);
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, &s.waveformPoints, status);
+  }
+  if (status.isFatal()) return status.code;
+
+  const tDataProcessingCodes codes{caps->constantsJ[0], caps->constantsJ[1], caps->constantsJ[2]};
+  tAcquisitionPlan plan;
+  const tPlanResult planned = planAcquisition(s, codes, plan);
+  if (planned == tPlanResult::sizeTooLarge) {
+    setCode(status, kInvalidValue, kLineSizeTooLarge);
+    return status.code;
+  }
+  engine->setEffectiveRate(plan.rate, status);
+  engine->setAcqSize(plan.size, status);
+  if (planned == tPlanResult::unsupportedTransferMode) {
+    setCode(status, kUnsupportedMode, kLineTransferMode);
+    return status.code;
+  }
+  engine->setDataTransferMode(static_cast<tQXGEL::tTransferMode>(plan.transferMode), status);
+  engine->setIsContinuous(plan.continuous ? 1 : 0, status);
+  uint32_t bytes = 0;
+  if (streamBufferSize(s, codes, plan, engine->getDataTransferMode(status), bytes) != tPlanResult::ok) {
+    setCode(status, kInvalidValue, kLineSizeTooLarge);
+    return status.code;
+  }
+  engine->setStreamBufferSize(bytes, status);
+  return status.code;
+}
+
+void qxdmm20_UpdateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  ViInt32 mode = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
+  if (status.isFatal() || mode != kOperationWaveform) return;
+  ViReal64 rate = 0.0;
+  ViInt32 rejection = 0;
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, &rate, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_DC_NOISE_REJECTION, 0, &rejection, status);
+  if (status.isFatal()) return;
+  if ((rejection == 1 || rejection == 2) && rate > kRejectionRateLimit) {
+    setCode(status, kRateTooHighForRejection, kLineRateTooHigh);
+    return;
+  }
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  ViInt32 function = 0;
+  ViReal64 range = 0.0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function, status);
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range, status);
+  if (status.isFatal()) return;
+  ViInt32 check = -1;  // unchanged
+  if (function == kWaveformVoltage) check = range > 299.9 ? 0 : 1;
+  if (function == kWaveformCurrent) check = range > 0.99 ? 0 : 1;
+  const bool privateFunction = caps != nullptr && static_cast<uint32_t>(function) >= caps->deviceInfo->firstCalConfigId;
+  if (privateFunction || function == kCapacitance || function == kInductance) check = 0;
+  if (check < 0) return;
+  tIVIStatusWrapper::setAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kInternalWrite, check,
+                                           status);
+}
+
+}  // namespace nQXDMM220
+
+using namespace nQXDMM220;
+
+// ---- entry points
+
+extern "C" ViStatus qxdmm20_Abort(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = getSessionQXGEL(vi);
+  qxdmm20_SessionStateAction(vi, engine, kActionStop, status);
+  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_Initiate(ViSession vi) {
+  const ViStatus cleared =
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kInternalWrite, 0);
+  if (cleared < 0) return cleared;
+  const ViStatus committed = qxdmm20_InternalControl(vi, kKindCommit, kOptionDriver);
+  if (committed < 0) return committed;
+  const ViStatus started = qxdmm20_InternalControl(vi, kKindStart, kOptionDriver);
+  if (started < 0) return started;
+  return cleared != 0 ? cleared : committed != 0 ? committed : started;
+}
+
+extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 option) {
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = getSessionQXGEL(vi);
+  if (engine == nullptr) return kMissingObject;
+  uint32_t verified = 0;
+  engine->getIsVerified(verified, status);
+  iStreamReader* head = streamHead(vi, status);
+  ViInt32 state = 0;
+  ViInt32 previous = 0;
+  readStates(vi, state, previous, status);
+  if (status.isFatal()) return status.code;
+
+  switch (kind) {
+    case kKindAbort: {
+      const ViStatus aborted = qxdmm20_Abort(vi);
+      return aborted != 0 ? aborted : status.code;
+    }
+    case kKindUnreserve:
+      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      return status.code;
+    case kKindStart:
+      if (option == kOptionDriver) qxdmm20_SessionStateAction(vi, engine, kActionStart, status);
+      if (option == kOptionFrontEnd) {
+        const ViStatus initiated = qxdmm20_Initiate(vi);
+        if (initiated != 0) return initiated;
+      }
+      return status.code;
+    case kKindReserve:
+      if (verified == 0) prepareCommit(vi, engine, status);
+      qxdmm20_SessionStateAction(vi, engine, kActionReserve, status);
+      return status.code;
+    case kKindCommit:
+      break;
+    default:
+      setCode(status, kUnsupportedMode, kLineKind);
+      return status.code;
+  }
+
+  if (option == kOptionFrontEnd && state == kSessionRunning) {
+    int16_t word = kNoAcquisition;
+    uint32_t available = 0;
+    if (head != nullptr) head->getAcqStatus(&word, &available, status);
+    if (word == kAcquisitionRunning) {
+      setCode(status, kAcquisitionInProgress, kLineStillAcquiring);
+      return status.code;
+    }
+  }
+  if (verified == 0) {
+    prepareCommit(vi, engine, status);
+    qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+    return status.code;
+  }
+  if (state == kSessionCommitted) {
+    if (previous == kSessionRunning && head != nullptr) head->reset(status);
+    qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+    return status.code;
+  }
+  qxdmm20_SessionStateAction(vi, engine, kActionStop, status);
+  if (head != nullptr) head->reset(status);
+  qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+  return status.code;
+}

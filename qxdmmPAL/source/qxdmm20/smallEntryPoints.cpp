@@ -1,0 +1,367 @@
+// The small entry points: configuration shortcuts, status and period
+// queries, reset, self-test, device temperature, waveform configuration and
+// the calibration records kept in the EEPROM.
+#include <cstring>
+
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/calibrationRecord.h"
+#include "qxdmm20/calibrationServices.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmm20/fetchRules.h"
+#include "qxdmm20/moduleHooks.h"
+#include "qxdmm20/sessionControl.h"
+#include "qxdmm20/sessionStateTable.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxcommon/libraryVersion.h"
+#include "qxivi/codes.h"
+#include "qxivi/engine.h"
+#include "qxmsg/messageLookup.h"
+#include "qxrt/component.h"
+#include "qxstd/String.h"
+#include "streams/streamSupport.h"
+#include "tIVIRestoreState.h"
+#include "tIVIStatusWrapper.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/qxdmm20/qxdmm20";
+constexpr int32_t kLineNoEngine = 40;
+constexpr int32_t kLineNoSelfTestRoutine = 300;
+
+void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
+  status.setCode(code, qxrt::kComponent, kSourceFile, line);
+}
+
+tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
+  tQXGEL* engine = getSessionQXGEL(vi);
+  if (engine == nullptr && status.isNotFatal()) setCode(status, kMissingObject, kLineNoEngine);
+  return engine;
+}
+
+// Acquisition status of ReadStatus.
+enum tAcquisitionStatus : ViInt16 {
+  kAcquisitionRunning = 0,
+  kFinishedWithBacklog = 1,
+  kFinishedNoBacklog = 2,
+  kNoAcquisition = 4,
+};
+
+// Message texts of the driver's catalogue.
+constexpr int32_t kMessageFunctionParameter = 3059;
+constexpr int32_t kMessageRangeParameter = 3060;
+constexpr int32_t kMessageRateParameter = 3091;
+constexpr int32_t kMessagePointsParameter = 3092;
+constexpr int32_t kMessageSelfTestPassed = 3093;
+
+constexpr size_t kSelfTestMessageSize = 256;
+
+void copyMessage(ViChar* target, const char* text) noexcept {
+  std::strncpy(target, text, kSelfTestMessageSize - 1);
+  target[kSelfTestMessageSize - 1] = '\0';
+}
+
+// The configuration the device temperature is measured with; every
+// attribute here is saved first and restored afterwards.
+constexpr ViInt32 kTemperatureTexts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
+                                         QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, -1};
+struct tInt32Setting {
+  ViAttr id;
+  ViInt32 value;
+};
+constexpr tInt32Setting kTemperatureInt32s[] = {
+    {QXDMM_ATTR_OPERATION_MODE, 0},       {QXDMM_ATTR_FUNCTION, 1050},         {QXDMM_ATTR_READING_RATE, 5000},
+    {QXDMM_ATTR_LATENCY, 1},              {QXDMM_ATTR_TRIGGER_TYPE, -1},       {QXDMM_ATTR_SAMPLE_COUNT, 1},
+    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, -1}, {QXDMM_ATTR_TRIGGER_COUNT, 1},       {QXDMM_ATTR_APERTURE_TIME_UNITS, 0},
+    {QXDMM_ATTR_AUTO_ZERO, -1},           {QXDMM_ATTR_ADC_CALIBRATION, -1},    {QXDMM_ATTR_DC_NOISE_REJECTION, -1},
+    {QXDMM_ATTR_BUFFER_SIZE, -1},         {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1}, {QXDMM_ATTR_DATA_PROCESSING_TYPE, 1},
+};
+struct tReal64Setting {
+  ViAttr id;
+  ViReal64 value;
+};
+constexpr tReal64Setting kTemperatureReal64s[] = {
+    {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},          {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
+    {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0}, {QXDMM_ATTR_SETTLE_TIME, -1.0},
+};
+
+void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
+  tIVIRestoreState saved(0, 1);
+  saved.saveAttributes(vi, "", kTemperatureTexts, status);
+  for (size_t i = 0; kTemperatureTexts[i] != -1; ++i) {
+    tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kInternalWrite, "", status);
+  }
+  for (const tInt32Setting& s : kTemperatureInt32s) saved.saveAttribute(vi, "", s.id, status);
+  for (const tInt32Setting& s : kTemperatureInt32s) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kInternalWrite, s.value, status);
+  }
+  for (const tReal64Setting& s : kTemperatureReal64s) saved.saveAttribute(vi, "", s.id, status);
+  for (const tReal64Setting& s : kTemperatureReal64s) {
+    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kInternalWrite, s.value, status);
+  }
+  SelfCal_GetCurrentCalTemp(vi, *temperature, status);
+  // The user's configuration comes back whatever happened above.
+  nQXMDBG100::tStatus2 restored;
+  saved.restoreAll(restored);
+  status.merge(restored);
+}
+
+// The section of the EEPROM layout a calibration type's records live in.
+uint32_t calibrationSection(const nQXDMMCAPS000::tDMMCaps& caps, ViInt32 calibrationType) noexcept {
+  using nQXDMMCAPS000::layoutPosition::kExtCalArea;
+  using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
+  constexpr ViInt32 kExternalCalibration = 1;
+  return caps.eepromLayout[calibrationType == kExternalCalibration ? kExtCalArea : kSelfCalArea];
+}
+
+// Runs `read` (engine, address, status) on a calibration record inside an
+// EEPROM reservation; the release runs on its own status, so a failed read
+// never leaves the EEPROM reserved.
+template <class tRead>
+void readCalibrationRecord(ViSession vi, ViInt32 calibrationType, uint32_t field, nQXMDBG100::tStatus2& status,
+                           tRead read) noexcept {
+  tQXGEL* engine = engineOf(vi, status);
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  if (status.isFatal()) return;
+  if (caps == nullptr) {
+    setCode(status, kMissingObject, kLineNoEngine);
+    return;
+  }
+  engine->reserveEEPROM(status);
+  const uint32_t address = engine->calculateEEPROMAddr(calibrationSection(*caps, calibrationType),
+                                                       caps->eepromLayout[field], 0, 0, 0, status);
+  read(*engine, static_cast<uint16_t>(address), status);
+  nQXMDBG100::tStatus2 released;
+  engine->releaseEEPROM(released);
+  status.merge(released);
+}
+
+}  // namespace
+
+void getCurrentVersion(int32_t& result) noexcept { qxcommon::getCurrentVersion(result); }
+
+void getOldestCompatibleVersion(int32_t& result) noexcept { qxcommon::getOldestCompatibleVersion(result); }
+
+}  // namespace nQXDMM220
+
+using namespace nQXDMM220;
+
+extern "C" ViStatus qxdmm20_ConfigureMeasurement(ViSession vi, ViInt32, ViReal64, ViReal64) {
+  nQXMDBG100::tStatus2 status;
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  if (caps == nullptr) return kMissingObject;
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kInternalWrite, -1.0, status);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kInternalWrite, caps->constantsJ[1],
+                                         status);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_CalculateAccuracy(ViSession, ViReal64, ViReal64*, ViReal64*) {
+  return kFunctionNotSupported;
+}
+
+extern "C" ViStatus qxdmm20_GetErrorMessage(ViSession, ViStatus, ViInt32, ViChar*) { return 0; }
+
+extern "C" ViStatus qxdmm20_SendSoftwareTrigger(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  ViInt32 state = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
+  if (status.isFatal() || state != kSessionRunning) return status.code;
+  tQXGEL* engine = engineOf(vi, status);
+  if (engine != nullptr) engine->sendSoftwareTrigger(status);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* acquisitionStatus) {
+  if (backlog == nullptr || acquisitionStatus == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXMDBG100::tStatus2 status;
+  ViInt32 state = 0;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
+  if (status.isFatal()) return status.code;
+  if (state < kSessionCommitted) {
+    *backlog = 0;
+    *acquisitionStatus = kNoAcquisition;
+    return status.code;
+  }
+  tQXGEL* engine = engineOf(vi, status);
+  int16_t word = 0;
+  uint32_t count = 0;
+  if (engine != nullptr) engine->getAcqStatus(word, count, status);
+  if (status.isFatal()) return status.code;
+  if (state != kSessionCommitted && word == 0) {
+    *acquisitionStatus = kAcquisitionRunning;
+  } else {
+    *acquisitionStatus = count != 0 ? kFinishedWithBacklog : kFinishedNoBacklog;
+  }
+  *backlog = static_cast<ViInt32>(count);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_GetMeasurementPeriod(ViSession vi, ViReal64* period) {
+  if (period == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = engineOf(vi, status);
+  double first = 0.0;
+  double nth = 0.0;
+  if (engine != nullptr) engine->getMeasurementPeriod(first, nth, status);
+  ViInt32 deviceMode = 0;
+  ViInt32 triggerCount = 0;
+  ViInt32 sampleCount = 0;
+  getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_FUNCTION, &deviceMode, nullptr, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &triggerCount, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &sampleCount, status);
+  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
+  const bool lcMode =
+      status.isNotFatal() && caps != nullptr && caps->usesCableCompensation(static_cast<uint32_t>(deviceMode), 0, 0);
+  ViInt32 averages = 1;
+  if (lcMode) tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, &averages,
+                                                     status);
+  *period = measurementPeriod(first, nth, lcMode, averages, triggerCount, sampleCount);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_reset(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = engineOf(vi, status);
+  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+  if (engine != nullptr) engine->reset(status);
+  if (status.isNotFatal()) setCode(status, qxdmm20_ResetConfigurationAttributes(vi), __LINE__);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_ReInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi) {
+  return (reset & 0xFFFF) != 0 ? qxdmm20_reset(vi) : 0;
+}
+
+extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* message) {
+  if (result == nullptr || message == nullptr) return IVI_ERROR_NULL_POINTER;
+  std::memset(message, 0, kSelfTestMessageSize);
+  *result = 0;
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = engineOf(vi, status);
+  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+  char collected[kSelfTestMessageSize] = {};
+  int16_t code = 0;
+  if (engine != nullptr) engine->selfTest(code, collected, status);
+  ViInt32 index = -1;
+  const ViStatus indexRead = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_SELFTEST_INDEX, 0, &index);
+  if (indexRead < 0) {
+    *result = code;
+    return indexRead;
+  }
+  if (index >= 0 && !Ivi_Simulating(vi)) {
+    ViInt16 analogResult = code;
+    const tAnalogSelfTest routine = analogSelfTestRoutine(index);
+    if (routine == nullptr) {
+      setCode(status, kFunctionNotSupported, kLineNoSelfTestRoutine);
+    } else {
+      routine(vi, analogResult, collected, status);
+    }
+    code = analogResult;
+  }
+  *result = code;
+  if (status.isFatal()) {
+    if (code != 0) {
+      copyMessage(message, collected);
+    } else {
+      *result = -1;
+    }
+  } else {
+    qxstd::string text;
+    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), __LINE__);
+    if (status.isNotFatal()) copyMessage(message, text.c_str());
+  }
+  qxdmm20_reset(vi);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_GetDevTemp(ViSession vi, ViConstString, ViReal64* temperature) {
+  if (temperature == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXMDBG100::tStatus2 status;
+  measureDeviceTemperature(vi, temperature, status);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
+                                                         ViReal64 rate, ViInt32 points) {
+  ViStatus result = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1);
+  qxstd::string texts[4];
+  const int32_t ids[4] = {kMessageFunctionParameter, kMessageRangeParameter, kMessageRateParameter,
+                          kMessagePointsParameter};
+  for (int i = 0; i < 4 && result >= 0; ++i) {
+    const int32_t looked = getLocalizedMessage(vi, ids[i], texts[i]);
+    if (looked != 0) result = looked;
+  }
+  if (result < 0) {
+    Ivi_SetErrorInfo(vi, VI_FALSE, result, 0, nullptr);
+    return result;
+  }
+  // Parameter positions 2 to 5 of the entry point, set in this order; the
+  // first failing set ends the sequence.
+  const auto setArgument = [&](int index) -> ViStatus {
+    switch (index) {
+      case 0: return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, function);
+      case 1: return Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, range);
+      case 2: return Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, rate);
+      default: return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, points);
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    const ViStatus set = setArgument(i);
+    if (set < 0) {
+      Ivi_SetErrorInfo(vi, VI_FALSE, set, Ivi_ParamPositionError(i + 2), texts[i].c_str());
+      return set;
+    }
+  }
+  return result;
+}
+
+extern "C" ViStatus qxdmm20_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) {
+  if (count == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXMDBG100::tStatus2 status;
+  uint32_t value = 0;
+  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalCountField, status,
+                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
+                          engine.getEEPROMU32(address, &value, st);
+                        });
+  if (status.isNotFatal()) *count = static_cast<ViInt32>(value);
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
+                                              ViInt32* year, ViInt32* hour, ViInt32* minute) {
+  if (month == nullptr || day == nullptr || year == nullptr || hour == nullptr || minute == nullptr) {
+    return IVI_ERROR_NULL_POINTER;
+  }
+  nQXMDBG100::tStatus2 status;
+  uint8_t bytes[6] = {};
+  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalDateField, status,
+                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
+                          engine.getEEPROMU8(address, 6, bytes, st);
+                        });
+  if (status.isFatal()) return status.code;
+  const tLocalDateTime local = calibrationDateToLocal(bytes);
+  *month = local.month;
+  *day = local.day;
+  *year = local.year;
+  *hour = local.hour;
+  *minute = local.minute;
+  return status.code;
+}
+
+extern "C" ViStatus qxdmm20_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) {
+  if (temperature == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXMDBG100::tStatus2 status;
+  uint8_t bytes[4] = {};
+  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalTemperatureField, status,
+                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
+                          engine.getEEPROMU8(address, 4, bytes, st);
+                        });
+  if (status.isNotFatal()) *temperature = calibrationTemperature(bytes);
+  return status.code;
+}

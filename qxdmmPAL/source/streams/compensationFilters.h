@@ -1,0 +1,86 @@
+#pragma once
+// Cable compensation of inductance and capacitance readings: removes the
+// test cable's open-circuit admittance and/or short-circuit impedance, which
+// the user measured and stored, from each point. The stored values are read
+// once, at construction; a value that is not a normal number (unset values
+// are NaN) gives 0xBFFA401E there. Each point writes the compensated
+// resistive and reactive parts (or conductance and susceptance) to the
+// attributes that report them.
+//
+//   tShortCompFilter         series model,   short-circuit impedance
+//   tOpenCompFilter          parallel model, open-circuit admittance
+//   tBothSeriesCompFilter    series model,   both
+//   tBothParallelCompFilter  parallel model, both
+
+#include "qxivi/types.h"
+#include "streams/iStreamFilter.h"
+#include "streams/lcMath.h"
+
+namespace nQXDMM220 {
+
+class tCompensationFilter : public iStreamFilter {
+ public:
+  ~tCompensationFilter() override;
+  tCompensationFilter(const tCompensationFilter&) = delete;
+  tCompensationFilter& operator=(const tCompensationFilter&) = delete;
+
+  void reset(nQXMDBG100::tStatus2& status) override;
+  double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+
+  iStreamFilter* upstream() const noexcept { return _upstream; }
+  const tCableCompensationValues& cable() const noexcept { return _cable; }
+
+ protected:
+  // Takes ownership of `upstream`.
+  tCompensationFilter(tCableCompensation kind, ViSession vi, iStreamFilter* upstream, int32_t function,
+                      uint32_t valueWords, nQXMDBG100::tStatus2& status) noexcept;
+
+ private:
+  iStreamFilter* _upstream;
+  tCableCompensation _kind;
+  tCableCompensationValues _cable{};
+  int32_t _function;
+  uint32_t _valueWords;
+  ViSession _vi;
+};
+
+class tShortCompFilter final : public tCompensationFilter {
+ public:
+  tShortCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
+                   nQXMDBG100::tStatus2& status) noexcept
+      : tCompensationFilter(tCableCompensation::shortSeries, vi, upstream, function, valueWords, status) {}
+};
+
+class tOpenCompFilter final : public tCompensationFilter {
+ public:
+  tOpenCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
+                  nQXMDBG100::tStatus2& status) noexcept
+      : tCompensationFilter(tCableCompensation::openParallel, vi, upstream, function, valueWords, status) {}
+};
+
+class tBothSeriesCompFilter final : public tCompensationFilter {
+ public:
+  tBothSeriesCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
+                        nQXMDBG100::tStatus2& status) noexcept
+      : tCompensationFilter(tCableCompensation::bothSeries, vi, upstream, function, valueWords, status) {}
+};
+
+class tBothParallelCompFilter final : public tCompensationFilter {
+ public:
+  tBothParallelCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
+                          nQXMDBG100::tStatus2& status) noexcept
+      : tCompensationFilter(tCableCompensation::bothParallel, vi, upstream, function, valueWords, status) {}
+};
+
+// The IVI functions of the LC measurements.
+inline constexpr int32_t kFunctionCapacitance = 1005;
+inline constexpr int32_t kFunctionInductance = 1006;
+
+inline tLCFunction lcFunctionOf(int32_t function) noexcept {
+  if (function == kFunctionCapacitance) return tLCFunction::capacitance;
+  if (function == kFunctionInductance) return tLCFunction::inductance;
+  return tLCFunction::other;
+}
+
+}  // namespace nQXDMM220

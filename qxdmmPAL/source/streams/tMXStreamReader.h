@@ -1,0 +1,54 @@
+#pragma once
+// Source of a DMA pipeline: reads a buffer input stream of the platform's
+// buffer-stream service, which the device fills by DMA. The stream is the
+// one of the user-mode buffer-stream primitive's supervisor, bound on first
+// use after construction or reset. The reader's buffer is kept between reads
+// and only grows.
+
+#include "qxmrl/runtime.h"
+#include "streams/iStreamWordReader.h"
+
+namespace nQXMSRL100 {
+class iBufferInputStream;
+}
+
+namespace nQXDMM220 {
+
+// The primitive's supervisor is no buffer input stream.
+inline constexpr int32_t kNoBufferStream = -89000;
+// The stream's buffer overflowed.
+inline constexpr int32_t kStreamOverflow = static_cast<int32_t>(0xBFFA4015);
+
+class tMXStreamReader final : public iStreamWordReader {
+ public:
+  tMXStreamReader(uint32_t wordsPerPoint, nQXMRL110::iRuntime* runtime) noexcept
+      : _wordsPerPoint(wordsPerPoint), _runtime(runtime) {}
+  ~tMXStreamReader() override;
+  tMXStreamReader(const tMXStreamReader&) = delete;
+  tMXStreamReader& operator=(const tMXStreamReader&) = delete;
+
+  void reset(nQXMDBG100::tStatus2& status) override;
+  // Reads `count` samples; an overflow of the stream gives 0xBFFA4015, a
+  // time-out, an ended acquisition or a short read 0xBFFA2003.
+  uint32_t read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) override;
+  void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
+  void setDataPrimitiveID(uint32_t, nQXMDBG100::tStatus2&) override {}
+  void setAcqStatusPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) override;
+  void setBufferStreamID(uint32_t id, nQXMDBG100::tStatus2& status) override;
+
+  uint32_t capacity() const noexcept { return _capacity; }
+  bool bound() const noexcept { return _stream != nullptr; }
+
+ private:
+  bool bind(nQXMDBG100::tStatus2& status);
+
+  uint32_t* _buffer = nullptr;
+  uint32_t _capacity = 0;
+  uint32_t _wordsPerPoint;
+  uint32_t _bufferStreamID = 0xFFFFFFFF;
+  uint32_t _acqStatusID = 0xFFFFFFFF;
+  nQXMRL110::iRuntime* _runtime;
+  nQXMSRL100::iBufferInputStream* _stream = nullptr;
+};
+
+}  // namespace nQXDMM220

@@ -1,0 +1,155 @@
+#include "streams/tStatusExtractor.h"
+
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/engine.h"
+#include "qxmrl/controlParameterBlock.h"
+#include "rangeTableLookups.h"
+#include "streams/statusWord.h"
+#include "streams/streamSupport.h"
+#include "tIVIStatusWrapper.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSourceFile = "source/streams/tStatusExtractor";
+constexpr int32_t kLineNoRecord = 150;
+constexpr int32_t kLineUnexplained = 190;
+constexpr int32_t kLineNoEngine = 210;
+constexpr int32_t kLineTemperatureRange = 230;
+constexpr int32_t kLineHardwareStatus = 260;
+
+constexpr ViInt32 kFunctionTemperature = 108;
+// Driver control code that reads the device's status register.
+constexpr uint32_t kControlReadStatusRegister = 8;
+
+}  // namespace
+
+void tStatusExtractor::reset(nQXMDBG100::tStatus2& status) {
+  _partial = 0;
+  if (_upstream != nullptr) _upstream->reset(status);
+}
+
+uint32_t tStatusExtractor::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  if (_upstream == nullptr) return 0;
+  const uint32_t n = _upstream->read(buffer, count, timeout, status);
+  if (status.isFatal()) return n;
+  if (uint64_t{n} + _partial < _wordsPerPoint) {
+    _partial += n;
+    return n;
+  }
+  // The status word of the last point the read completed, when it is among
+  // the words read.
+  const int64_t index = lastStatusWordIndex(n, _wordsPerPoint, _statusWordIndex);
+  if (index < 0 || *buffer == nullptr) return n;
+  constexpr int32_t kNotDecoded = INT32_MIN;
+  double rangeValue = 0.0;
+  int32_t hardwareStatus = 0;
+  int32_t entry = kNotDecoded;
+  decodeStatusWord((*buffer)[index], "", &rangeValue, &hardwareStatus, &entry, status);
+  if (entry == kNotDecoded) return n;
+  // The attributes report a hardware error too (the failing scan-list entry
+  // is what they are for): the writes run on their own status, the first
+  // failing write ends them.
+  nQXMDBG100::tStatus2 writes;
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kInternalWrite, rangeValue, writes);
+  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kInternalWrite, hardwareStatus, writes);
+  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_ERROR_SLE, kInternalWrite, entry, writes);
+  status.merge(writes);
+  if (writes.code == 0) _partial = 0;
+  return n;
+}
+
+void tStatusExtractor::getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal() || _upstream == nullptr) return;
+  _upstream->getAcqStatus(state, available, status);
+}
+
+void tStatusExtractor::decodeStatusWord(uint32_t word, ViConstString channel, double* rangeValue,
+                                        int32_t* hardwareStatus, int32_t* scanListEntry,
+                                        nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  lookUpActualRange(word, channel, rangeValue, status);
+  if (status.code == kInvalidValue) {
+    // No range has that code: the status register tells whether the device
+    // reported a fault instead of a range.
+    status.clear();
+    word = readStatusRegister(status);
+    lookUpActualRange(word, channel, rangeValue, status);
+    if (status.code == kInvalidValue || !statusWordSignBit(word)) {
+      status.clear();
+      setStreamCode(status, kUnexplainedRangeCode, kSourceFile, kLineUnexplained);
+      return;
+    }
+  }
+  const int32_t hardware = statusWordHardwareStatus(word);
+  if (hardwareStatus != nullptr) *hardwareStatus = hardware;
+  if (scanListEntry != nullptr) *scanListEntry = statusWordScanListEntry(word);
+  if (hardware != 0) setStreamCode(status, hardware, kSourceFile, kLineHardwareStatus);
+}
+
+void tStatusExtractor::lookUpActualRange(uint32_t word, ViConstString channel, double* rangeValue,
+                                         nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_caps == nullptr) {
+    setStreamCode(status, kMissingObject, kSourceFile, kLineNoRecord);
+    return;
+  }
+  ViInt32 command = 0;
+  getViInt32AttrCmdValue(_vi, channel, QXDMM_ATTR_FUNCTION, &command, nullptr, status);
+  ViInt32 function = 0;
+  tIVIStatusWrapper::getAttributeViInt32(_vi, channel, QXDMM_ATTR_FUNCTION, 0, &function, status);
+  if (status.isFatal()) return;
+
+  using namespace nQXDMMCAPS000;
+  const int32_t* modes = _caps->modeConstants;
+  const auto rangeCode = static_cast<ViInt32>(statusWordRangeCode(word));
+  double value = 0.0;
+  if (command == modes[modePosition::kModeFrequency] || command == modes[modePosition::kModePeriod]) {
+    getViReal64FromCmdValue(_vi, channel, QXDMM_ATTR_FREQ_VOLTAGE_RANGE, rangeCode, &value, nullptr, status);
+  } else if (static_cast<uint32_t>(command) >= _caps->deviceInfo->firstCalConfigId ||
+             command == modes[modePosition::kModeTempSensor]) {
+    value = 0.0;
+  } else if (function == kFunctionTemperature) {
+    // The transducer's range table holds the temperature range by value; the
+    // range code plays no part.
+    ViAttr rangeAttribute = 0;
+    const ViStatus mapped = getRangeAttributeForFunction(_vi, channel, function, &rangeAttribute);
+    setStreamCode(status, mapped, kSourceFile, kLineTemperatureRange);
+    ViReal64 temperatureRange = 0.0;
+    tIVIStatusWrapper::getAttributeViReal64(_vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &temperatureRange, status);
+    IviRangeTablePtr table = nullptr;
+    if (status.isNotFatal()) {
+      setStreamCode(status, Ivi_GetStoredRangeTablePtr(_vi, rangeAttribute, &table), kSourceFile,
+                    kLineTemperatureRange);
+    }
+    if (status.isNotFatal()) {
+      setStreamCode(status,
+                    Ivi_GetViReal64EntryFromValue(temperatureRange, table, nullptr, nullptr, &value, nullptr, nullptr,
+                                                  nullptr),
+                    kSourceFile, kLineTemperatureRange);
+    }
+  } else {
+    getViReal64FromCmdValue(_vi, channel, QXDMM_ATTR_RANGE, rangeCode, &value, nullptr, status);
+  }
+  if (status.isNotFatal() && rangeValue != nullptr) *rangeValue = value;
+}
+
+uint32_t tStatusExtractor::readStatusRegister(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return 0;
+  if (_engine == nullptr) {
+    setStreamCode(status, kMissingObject, kSourceFile, kLineNoEngine);
+    return 0;
+  }
+  uint16_t bytes = 0;
+  nQXMRL100::tFixedSizeControlParameterBlock out(&bytes, sizeof bytes);
+  _engine->driverControl(kControlReadStatusRegister, nullptr, &out, status);
+  return out.readU16(status);
+}
+
+}  // namespace nQXDMM220
