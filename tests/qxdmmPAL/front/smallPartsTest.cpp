@@ -1,6 +1,11 @@
 // The front end's small parts: the remote-session manager, the fetch cache,
-// the status scope, and the plug-in's exported version check.
+// the attribute-state table, the status scope, and the plug-in's exported
+// version check.
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "frontFixture.h"
 #include "privateObjects.h"
@@ -8,6 +13,7 @@
 #include "qxpalu/tSSVersion.h"
 #include "remote/testing.h"
 #include "statusScope.h"
+#include "tAttributeStateTable.h"
 
 namespace fronttest {
 namespace {
@@ -93,6 +99,35 @@ TEST_F(FetchCache, CountsReadingsUnderTheFunctionOfTheLastInitiate) {
   EXPECT_LT(qxdmmPAL::deleteFetchCache(vi), 0);
   ASSERT_EQ(Ivi_ClearErrorInfo(vi), VI_SUCCESS);
   ASSERT_EQ(qxdmmPAL::createFetchCache(vi), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+using AttributeStateTable = FrontTest;
+
+// An open session holds a table of its own; the ids the front end collects
+// are the table's, in apply order first; close frees the table and its
+// objects (the leak check of the sanitizer tree sees a miss).
+TEST_F(AttributeStateTable, AnOpenSessionCollectsItsTablesIdsAndCloseFreesIt) {
+  constexpr ViAttr kFirst = 1299001;
+  constexpr ViAttr kSecond = 1299002;
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  nQXDMM220::tAttributeStateTable* table = nullptr;
+  ASSERT_EQ(nQXDMM220::getAttributeStateTable(vi, &table), VI_SUCCESS);
+  ASSERT_NE(table, nullptr);
+  nQXSLGEN300::tGrowableArray<ViInt32> before;
+  ASSERT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, before), VI_SUCCESS);
+  ASSERT_EQ(table->addInt32Attribute(vi, kFirst, "FIRST", VI_FALSE, 1, 0, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(table->addInt32Attribute(vi, kSecond, "SECOND", VI_FALSE, 2, 0, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(table->addToApplyOrder(vi, kSecond), VI_SUCCESS);
+  nQXSLGEN300::tGrowableArray<ViInt32> ids;
+  ASSERT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, ids), VI_SUCCESS);
+  std::vector<ViInt32> got;
+  for (size_t i = 0; i < ids.size(); ++i) got.push_back(ids[i]);
+  ASSERT_EQ(got.size(), before.size() + 2);
+  EXPECT_NE(std::find(got.begin(), got.end(), kFirst), got.end());
+  // The moved id comes before every id left in the map.
+  EXPECT_EQ(std::find(got.begin(), got.end(), kSecond) - got.begin(), static_cast<std::ptrdiff_t>(0));
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
