@@ -4,14 +4,37 @@
 // host. Every read of untrusted JSON checks kind and range first, so reaching
 // it is a bug.
 
+//
+// rapidjson's own allocator objects come from C malloc like all its other
+// storage: its constructors are not exception-safe, so a throwing operator new
+// in the middle of one would leak what it had built.
+
+#include <cstdlib>
+#include <new>
+
 namespace impexp {
 [[noreturn]] void rapidjsonAssertFailed(const char* condition);
+
+inline void* rapidjsonStorage(std::size_t size) {
+  void* storage = std::malloc(size);
+  if (storage == nullptr) throw std::bad_alloc();
+  return storage;
+}
+
+template <class T>
+void rapidjsonRelease(T* object) noexcept {
+  if (object == nullptr) return;
+  object->~T();
+  std::free(object);
+}
 }  // namespace impexp
 
-#ifdef RAPIDJSON_ASSERT
+#if defined(RAPIDJSON_ASSERT) || defined(RAPIDJSON_NEW) || defined(RAPIDJSON_DELETE)
 #error "rapidjson must be included through impexp/parser/rapidjson.h"
 #endif
 #define RAPIDJSON_ASSERT(x) ((x) ? static_cast<void>(0) : ::impexp::rapidjsonAssertFailed(#x))
+#define RAPIDJSON_NEW(x) (new (::impexp::rapidjsonStorage(sizeof(decltype(x)))) x)
+#define RAPIDJSON_DELETE(x) ::impexp::rapidjsonRelease(x)
 #define RAPIDJSON_HAS_STDSTRING 1
 
 #include <rapidjson/document.h>

@@ -20,7 +20,11 @@ void sweep(const char* what, Call&& call, const std::function<void()>& afterFail
     qxtest::countdown::arm(nth);
     ViStatus result = call();
     qxtest::countdown::disarm();
-    if (result == VI_SUCCESS && qxtest::countdown::refusedSinceArmed() == 0) return;
+    if (result == VI_SUCCESS && qxtest::countdown::refusedSinceArmed() == 0) {
+      // The operation allocates, so the sweep refused something first.
+      EXPECT_GT(nth, 1u);
+      return;
+    }
     ASSERT_TRUE(result == VI_SUCCESS || result == kOutOfMemory) << nth << ": " << std::hex << result;
     if (result != VI_SUCCESS && afterFailure) afterFailure();
   }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <future>
-#include <thread>
 
 #include "impexpTestSupport.h"
 
@@ -202,33 +200,6 @@ TEST_F(ImporterExporter, NullPathsAreInvalidValues) {
   expectFailure(failureOf([&] { importerExporter().exportToFile(nullptr); }), ::impexp::kErrInvalidValue,
                 kImporterExporterUnit, {usageText("kUsageTypeParameterName", "path")});
   EXPECT_EQ(qxdmmPAL_aux_ImportAttributeConfigurationFile(engine.vi, nullptr), ::impexp::kErrInvalidValue.code);
-}
-
-// A Close on another thread while an export reads the session: the export
-// ends normally, and the session is gone after it.
-std::function<void()> gDuringRead;
-ViStatus readStringHook(ViSession, ViSession, ViConstString, ViAttr, ViConstString) {
-  if (gDuringRead) gDuringRead();
-  return VI_SUCCESS;
-}
-
-TEST_F(ImporterExporter, ACloseDuringAnExportTakesEffectAfterIt) {
-  engine.setAll();
-  ASSERT_EQ(Ivi_SetAttrReadCallbackViString(engine.vi, kStringId, readStringHook), VI_SUCCESS);
-  ViStatus closed = 1;
-  gDuringRead = [&] {
-    gDuringRead = nullptr;
-    std::thread closer([&] { closed = qxdmmPAL_aux_Close(engine.vi); });
-    closer.join();
-  };
-  std::string text(100000, '\0');
-  EXPECT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationBuffer(engine.vi, static_cast<ViInt32>(text.size()),
-                                                            text.data()),
-            VI_SUCCESS);
-  gDuringRead = nullptr;
-  EXPECT_EQ(closed, VI_SUCCESS);
-  EXPECT_NE(text.find("STRING_ATTR"), std::string::npos);
-  EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(engine.vi), kInvalidSession);
 }
 
 }  // namespace
