@@ -23,10 +23,15 @@ std::size_t hash_value(const AttributeKey& key) {
 // ---------------------------------------------------------------- container
 
 const IviAttributeBaseInterface* JSONAttributeContainer::findEntry(const AttributeKey& key) const {
-  for (const IviAttributeBaseInterface& entry : *_attributes) {
-    if (entry.getKey() == key) return &entry;
+  if (_indexed > _attributes->size()) {
+    _firstEntry.clear();
+    _indexed = 0;
   }
-  return nullptr;
+  for (; _indexed < _attributes->size(); ++_indexed) {
+    _firstEntry.emplace((*_attributes)[_indexed].getKey(), _indexed);  // a later duplicate keeps the first
+  }
+  auto found = _firstEntry.find(key);
+  return found == _firstEntry.end() ? nullptr : &(*_attributes)[found->second];
 }
 
 IviAttributeBaseInterface& JSONAttributeContainer::requireEntry(const AttributeKey& key) const {

@@ -3,6 +3,7 @@
 // session and those of a configuration document, the document's container and
 // iterator, and the session's exportable attributes.
 
+#include <boost/functional/hash.hpp>
 #include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "impexp/importexport/types.h"
@@ -84,7 +86,8 @@ class JSONAttributeContainerInterface {
 };
 
 // The entries of one document over a vector it does not own. Keyed
-// operations reach the first entry with the key.
+// operations reach the first entry with the key, found through an index of
+// each key's first entry that follows the vector's growth.
 class JSONAttributeContainer : public JSONAttributeContainerInterface {
  public:
   explicit JSONAttributeContainer(JSONAttributeVector* attributes) : _attributes(attributes) {}
@@ -110,6 +113,8 @@ class JSONAttributeContainer : public JSONAttributeContainerInterface {
   JSONAttribute<T>& typedEntry(const AttributeKey& key) const;
 
   JSONAttributeVector* _attributes;
+  mutable std::unordered_map<AttributeKey, std::size_t, boost::hash<AttributeKey>> _firstEntry;
+  mutable std::size_t _indexed = 0;
 };
 
 // Walks a container, creating each entry's document attribute on access.
