@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "atat/translateException/Exception.h"
+#include "impexp/importexport/ImporterExporter.h"
 #include "impexp/importexport/auxExports.h"
 #include "impexpSession.h"
+#include "mwivi/session/auxSessions.h"
 
 namespace qxfuzz {
 
@@ -28,12 +31,21 @@ struct tImpexpTarget {
            std::to_string(engine.getSession()) + "|" + std::to_string(engine.getBoolean());
   }
 
-  // Imports `size` bytes; traps on a status no import documents, and on a
-  // refused import that changed the session (the fixture refuses no write).
+  // Imports `size` bytes through the session's importer (the export around
+  // it only adds the error report); traps on anything but a documented
+  // import status, and on a refused import that changed the session (the
+  // fixture refuses no write).
   void import(const char* bytes, int32_t size) {
     std::string before = state();
     engine.recorder.events.clear();
-    ViStatus status = qxdmmPAL_aux_ImportAttributeConfigurationBuffer(engine.vi, size, bytes);
+    ViStatus status = 0;
+    try {
+      auxLookupSession(engine.vi)->getImporterExporter().importFromBuffer(size, bytes);
+    } catch (const qxerr::Exception& failure) {
+      status = failure.status.code;
+    } catch (...) {
+      __builtin_trap();
+    }
     switch (static_cast<uint32_t>(status)) {
       case 0:
         return;
