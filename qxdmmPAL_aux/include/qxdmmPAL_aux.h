@@ -1,0 +1,49 @@
+#ifndef QXDMMPAL_AUX_H
+#define QXDMMPAL_AUX_H
+/* The exports of libqxdmmPAL_aux: one import/export session per IVI session
+   of the plug-in. Each records its own error information on the session and
+   returns a ViStatus. C11 and C++. */
+
+#include <stddef.h>
+
+#include "qxivi/types.h"
+
+#if defined(__GNUC__)
+#define QXDMMPAL_AUX_EXPORT __attribute__((visibility("default")))
+#else
+#define QXDMMPAL_AUX_EXPORT
+#endif
+
+#ifdef __cplusplus
+#define QXDMMPAL_AUX_NOEXCEPT noexcept
+extern "C" {
+#else
+#define QXDMMPAL_AUX_NOEXCEPT
+#endif
+
+/* Opens the import/export session of `vi`: the language index, the resource
+   name (UTF-8) and option string of the open, the product number and the
+   ordered identifiers of the attributes documents may carry. */
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Initialize(ViSession vi, ViInt32 language, const char* resourceName,
+                                                     const char* optionString, ViInt32 modelNumber,
+                                                     const ViInt32* orderedAttributeIDs,
+                                                     size_t count) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Close(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+/* With size 0: the size the document needs. */
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                             void* buffer) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationFile(ViSession vi,
+                                                                           const char* path) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                             const char* buffer) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSession vi,
+                                                                           const char* path) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+/* Restores the snapshot of qxdmmPAL_aux_SaveAttributes. */
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QXDMMPAL_AUX_H */
