@@ -4,6 +4,7 @@
 // the attribute reset of slot 37 is reached only through the table.
 
 #include "qxivi/types.h"
+#include "qxmdbg/tStatus2.h"
 
 extern "C" {
 ViStatus qxdmm20_Abort(ViSession vi);
@@ -61,6 +62,10 @@ ViStatus qxdmm20_ResetConfigurationAttributes(ViSession vi);
 namespace nQXDMM220 {
 
 ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 selector, ViChar* text, ViInt32 bufferSize);
+
+// The device temperature in degrees Celsius, measured with the configuration
+// the caller set up; failures go into the status.
+void SelfCal_GetCurrentCalTemp(ViSession vi, double& temperature, nQXMDBG100::tStatus2& status);
 
 // Library versions.
 void getCurrentVersion(int32_t& result) noexcept;
