@@ -114,7 +114,8 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
   if (status.isFatal()) return;
   const tStateTransition* row = findStateTransition(action, state, previous);
   if (row == nullptr) return;
-  if (engine == nullptr) {
+  // A row without engine steps needs no engine (a closed session's abort).
+  if (engine == nullptr && (row->codeCount > 0 || action == kActionStart)) {
     setCode(status, kMissingObject, kLineNoEngine);
     return;
   }
@@ -124,7 +125,7 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
         engine->control(static_cast<tQXGEL::_tControlCode>(code), st);
       },
       status);
-  if (action == kActionStart && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
+  if (action == kActionStart && engine != nullptr && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
     // A simulated acquisition's clock starts with the start.
     if (auto* generator = dynamic_cast<tSimulStreamGenerator*>(streamHead(vi, status))) generator->restart(status);
   }
