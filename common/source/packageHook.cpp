@@ -15,6 +15,11 @@
 #define QX_BUILD_FLAVOUR "unknown"
 #endif
 
+#ifdef QX_LIBRARY_EVENT_STEP
+// The library's own step of every package event (qx_add_library_version).
+int32_t QX_LIBRARY_EVENT_STEP(int32_t event) noexcept;
+#endif
+
 namespace qxcommon {
 
 namespace {
@@ -27,9 +32,15 @@ bool gLoadSucceeded = false;
 // The version text, then the build date, time and flavour.
 char gBuildText[96];
 
+// The dependency check only traces, so the event's result is the library
+// step's.
 int32_t ssMainModuleEvent(int32_t event) noexcept {
   if (event == kEventLoad) checkDependencyVersions();
+#ifdef QX_LIBRARY_EVENT_STEP
+  return QX_LIBRARY_EVENT_STEP(event);
+#else
   return 0;
+#endif
 }
 
 void ssMainModuleUnload() noexcept {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gel/familySeam.h"
+#include "rangeTableLookups.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 
@@ -52,6 +53,18 @@ void getViReal64AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr att
   if (status.isFatal()) return;
   fold(Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue), __LINE__,
        status);
+}
+
+void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 cmdValue,
+                             ViReal64* value, ViConstString* cmdString, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  fold(Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), __LINE__, status);
+  if (status.isFatal()) return;
+  ViReal64 coerced = 0.0;
+  fold(Ivi_GetViReal64EntryFromCmdValue(cmdValue, table, nullptr, nullptr, &coerced, nullptr, cmdString), __LINE__,
+       status);
+  if (status.isNotFatal()) *value = coerced;
 }
 
 }  // namespace nQXDMM220

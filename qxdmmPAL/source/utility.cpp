@@ -1,8 +1,89 @@
 #include "utility.h"
 
+#include <bit>
+
+#include "driverCodes.h"
 #include "gel/familySeam.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxrt/component.h"
 
 namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSource = "source/utility";
+constexpr int32_t kNoFunction = -1;
+
+using namespace nQXDMMCAPS000::modePosition;
+
+struct tModeFunction {
+  uint32_t position;  // of the mode value in the record's modeConstants
+  int32_t function;
+};
+
+// In the order the modes are compared.
+constexpr tModeFunction kModeFunctions[] = {
+    {kModeDCVoltage, 1},
+    {kModeVDCC_Digitizer, 1003},
+    {kModeCurrent_Digitizer, 1004},
+    {kModeACVoltageACCouple, 2},
+    {kModeACVoltageDCCoupleACRMS, 1001},
+    {kModeACVoltageDCCoupleTotalRMS, 1001},
+    {kModeDCCurrent, 3},
+    {kModeACCurrent, 4},
+    {kModeACCurrentDCCoupleACRMS, 4},
+    {kModeACCurrentDCCoupleTotalRMS, 4},
+    {kMode2WireResistance, 5},
+    {kMode4WireResistance, 101},
+    {kModeDiode, 1002},
+    {kModeCapacitance, 1005},
+    {kModeInductance, 1006},
+    {kModeTempSensor, 1050},
+    {kModeFrequency, 104},
+    {kModePeriod, 105},
+};
+
+// A record marks a mode it lacks with -1.
+constexpr int32_t kAbsentMode = -1;
+
+
+}  // namespace
+
+int32_t functionFromDeviceMode(const nQXDMMCAPS000::tDMMCaps* caps, int32_t mode,
+                               nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return kNoFunction;
+  if (caps == nullptr) {
+    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    return kNoFunction;
+  }
+  if (mode != kAbsentMode) {
+    for (const tModeFunction& m : kModeFunctions) {
+      if (caps->modeConstants[m.position] == mode) return m.function;
+    }
+  }
+  status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
+  return kNoFunction;
+}
+
+void getExtCalModeSettings(const nQXDMMCAPS000::tDMMCaps* caps, uint32_t index, int32_t& mode, int32_t& range,
+                           int32_t& third, int32_t& function, double& rangeValue,
+                           nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  if (caps == nullptr) {
+    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    return;
+  }
+  const int32_t count = caps->deviceInfo->infoWordsG[0];
+  if (count < 0 || index >= static_cast<uint32_t>(count)) {
+    status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
+    return;
+  }
+  int32_t rangeBits = 0;
+  caps->getRowSettings(index, &mode, &range, &third, &rangeBits);
+  rangeValue = std::bit_cast<float>(rangeBits);
+  function = functionFromDeviceMode(caps, mode, status);
+}
 
 namespace {
 

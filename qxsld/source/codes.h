@@ -4,7 +4,21 @@
 
 #include <cstdint>
 
+#include "qxmdbg/tStatus2.h"
+#include "qxrt/component.h"
+
 namespace nQXSLD110 {
+
+// Sets a code of one unit under the status's merge rule, with this library's
+// component, the unit's source name and the caller's line:
+//   constexpr tUnitStatus setError{kSourceFile};
+//   setError(status, kMemoryFull, kLineCopy);
+struct tUnitStatus {
+  const char* sourceFile;
+  void operator()(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) const noexcept {
+    status.setCode(code, qxrt::kComponent, sourceFile, line);
+  }
+};
 
 // An operation needs something the object does not have yet (a driver
 // proxy, a runtime, a capability record).

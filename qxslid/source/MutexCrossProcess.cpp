@@ -10,6 +10,7 @@
 #include "qxrt/codes.h"
 #include "qxslid/sharedStateDir.h"
 #include "slidStatus.h"
+#include "threadMutex.h"
 
 namespace qxslid {
 namespace {
@@ -79,17 +80,8 @@ void MutexCrossProcess::openLockFile(qxerr::Status& status) noexcept {
 
 void MutexCrossProcess::createThreadMutex(qxerr::Status& status) noexcept {
   if (status.isError()) return;
-  pthread_mutexattr_t attributes;
-  if (pthread_mutexattr_init(&attributes) != 0) {
-    recordError(status, kThreadMutexFailed);
-    return;
-  }
-  bool created = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-                 pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
-                 pthread_mutex_init(&_mutex, &attributes) == 0;
-  pthread_mutexattr_destroy(&attributes);
-  _mutexCreated = created;
-  if (!created) recordError(status, kThreadMutexFailed);
+  _mutexCreated = initRecursiveMutex(_mutex);
+  if (!_mutexCreated) recordError(status, kThreadMutexFailed);
 }
 
 void MutexCrossProcess::adoptAfterFork(qxerr::Status& status) noexcept {

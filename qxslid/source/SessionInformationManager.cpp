@@ -228,12 +228,14 @@ bool SessionInformationManager::scan(tScan& request, qxerr::Status& status) noex
     // A session asked to close before and still here did not close.
     const tRecordView view(overlapping);
     const tSessionKey key = view.key();
+    // Read under the lock: the record may move once it is released.
+    const int32_t behaviour = view.autoCloseBehavior();
     if (request.asked.contains(key) || !request.asked.add(key, status)) return false;
     // Callers hold the table lock once: releasing it lets the owner take it
     // in its close.
     _table->unlock();
     qxerr::Status asked;
-    _autoClose->requestClose(key, view.autoCloseBehavior(), asked);
+    _autoClose->requestClose(key, behaviour, asked);
     qxerr::Status relock;
     _table->lock(relock);
     status.mergeFrom(relock, nullptr);

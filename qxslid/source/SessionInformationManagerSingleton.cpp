@@ -15,6 +15,7 @@
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationTable.h"
 #include "slidStatus.h"
+#include "threadMutex.h"
 
 namespace qxslid {
 namespace {
@@ -53,13 +54,7 @@ struct tSingleton {
   }
 
   void createProcessMutex() noexcept {
-    pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) == 0) {
-      processMutexCreated = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE) == 0 &&
-                            pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
-                            pthread_mutex_init(&processMutex, &attributes) == 0;
-      pthread_mutexattr_destroy(&attributes);
-    }
+    processMutexCreated = initRecursiveMutex(processMutex);
     if (!processMutexCreated) recordError(creationStatus, kProcessMutexFailed);
   }
 

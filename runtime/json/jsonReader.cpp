@@ -507,10 +507,13 @@ int jsonStringDecoderNext(jsonStringDecoder* decoder) {
   uint32_t code = unit(p + 2);
   size_t used = 6;
   if (code >= 0xD800 && code <= 0xDFFF) {
-    // A surrogate is joined with the next escape, whichever halves they are.
-    if (!hasUnit(p + 6)) return kBad;
+    // Only a high surrogate followed directly by the escape of a low one makes
+    // a pair; any other escaped surrogate is a bad escape, so no joined value
+    // can stand for text that was never a pair.
+    if (code > 0xDBFF || !hasUnit(p + 6)) return kBad;
     const uint32_t second = unit(p + 8);
-    code = ((code - 0xD800) & 0xFFFF) * 1024 + ((second - 0xDC00) & 0xFFFF) + 0x10000;
+    if (second < 0xDC00 || second > 0xDFFF) return kBad;
+    code = (code - 0xD800) * 1024 + (second - 0xDC00) + 0x10000;
     used = 12;
   }
   if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x1FFFFF) return kBad;

@@ -59,8 +59,9 @@ void tByteStreamReader::readString(nQXORB100::tString& out, int32_t& status) {
 }
 
 // UTF-16 units to 32-bit characters. A high surrogate joins the low surrogate
-// that follows it; one without it (or last) ends the text there. A lone low
-// surrogate is kept as it is.
+// that follows it; a lone surrogate of either half is kept as it is, so the
+// rest of the text is never lost and writing the text again gives the same
+// units.
 void tByteStreamReader::readWideString(nQXORB100::tWString& out, int32_t& status) {
   if (status < 0) return;
   uint32_t count = readU32(status);
@@ -77,12 +78,12 @@ void tByteStreamReader::readWideString(nQXORB100::tWString& out, int32_t& status
     out.clear();
     for (uint32_t i = 0; i < units; ++i) {
       uint32_t u = static_cast<uint32_t>(p[2 * i]) << 8 | p[2 * i + 1];
-      if (isHighSurrogate(u)) {
-        if (i + 1 == units) break;
+      if (isHighSurrogate(u) && i + 1 < units) {
         uint32_t low = static_cast<uint32_t>(p[2 * i + 2]) << 8 | p[2 * i + 3];
-        if (!isLowSurrogate(low)) break;
-        u = (u - 0xD800) * 0x400 + (low - 0xDC00) + 0x10000;
-        ++i;
+        if (isLowSurrogate(low)) {
+          u = (u - 0xD800) * 0x400 + (low - 0xDC00) + 0x10000;
+          ++i;
+        }
       }
       out.push_back(static_cast<wchar_t>(u));
     }

@@ -1,5 +1,7 @@
-// The runtime's own UTF-8 codec. It follows the bit layout only: overlong
-// forms and surrogate values pass, and four-byte sequences reach 0x1FFFFF.
+// The runtime's own UTF-8 codec. It follows the bit layout with the shortest
+// form only: an overlong form (such as C0 AF for "/") is invalid, so no
+// character reaches a caller's check in a disguise. Surrogate values pass,
+// and four-byte sequences reach 0x1FFFFF, as stored texts may carry them.
 
 #include <cstdint>
 
@@ -32,6 +34,9 @@ bool readLead(unsigned char lead, uint32_t& bits, size_t& more) {
   return true;
 }
 
+// The smallest value a sequence with this many continuation bytes may carry.
+constexpr uint32_t kShortestOf[4] = {0, 0x80, 0x800, 0x10000};
+
 // Bytes of the UTF-8 form of c, 0 when c is beyond 0x1FFFFF.
 size_t encodedLength(uint32_t c) {
   if (c <= 0x7F) return 1;
@@ -63,6 +68,10 @@ size_t utf8ToWideChecked(const char* input, size_t length, wchar_t* output, size
       c = (c << 6) | (p[i] & 0x3Fu);
     }
     if (code != 0) break;
+    if (c < kShortestOf[more]) {
+      code = qxrt::kTextNotConvertible;
+      break;
+    }
     if (!out.put(static_cast<wchar_t>(c))) {
       code = qxrt::kBufferTooShort;
       break;

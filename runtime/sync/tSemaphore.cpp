@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "qxrt/codes.h"
+#include "qxrt/memory.h"
 #include "qxrt/component.h"
 
 namespace {
@@ -122,7 +123,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
     return;
   }
   size_t length = std::strlen(name);
-  _name = static_cast<char*>(std::malloc(length + 2));
+  _name = static_cast<char*>(memAllocate(length + 2));
   if (_name == nullptr) {
     status.setCode(qxrt::kMemoryFull, qxrt::kComponent, kUnit, __LINE__);
     return;
@@ -192,7 +193,7 @@ void tSemaphore::close() noexcept {
     _sem = nullptr;
   }
   if (_owner) unlinkName();
-  std::free(_name);
+  memFree(_name);
   _name = nullptr;
 }
 

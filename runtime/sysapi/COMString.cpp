@@ -6,6 +6,7 @@
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
 #include "qxrt/codes.h"
+#include "qxrt/memory.h"
 #include "qxrt/component.h"
 #include "qxrt/sysApiString.h"
 
@@ -54,18 +55,16 @@ void comStringToNarrow(const wchar_t* handle, qxhtl::String& out, qxerr::Status&
     reportFault(status, kConversionLine, "String conversion failed");
     return;
   }
-  auto* buffer = static_cast<char*>(std::malloc(length + 1));
-  if (buffer == nullptr) {
+  tMemScratch<char> buffer(length + 1);
+  if (buffer.data == nullptr) {
     reportFault(status, kMemoryLine, "Memory full");
     return;
   }
-  if (std::wcstombs(buffer, text, length + 1) != length) {
-    std::free(buffer);
+  if (std::wcstombs(buffer.data, text, length + 1) != length) {
     reportFault(status, kConversionLine, "String conversion failed");
     return;
   }
-  out.assign(buffer, length, status);
-  std::free(buffer);
+  out.assign(buffer.data, length, status);
 }
 
 void comStringToInteger(const wchar_t* handle, uint32_t& out, qxerr::Status& status) noexcept {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "qxrt/codes.h"
+#include "qxrt/memory.h"
 #include "qxrt/component.h"
 
 namespace {
@@ -23,7 +24,7 @@ struct tThreadController::tStartBlock {
 
   static tStartBlock* create(tThreadRunnable* runnable, const char* name) noexcept {
     size_t length = name != nullptr ? std::strlen(name) : 0;
-    auto* block = static_cast<tStartBlock*>(std::malloc(sizeof(tStartBlock) + length + 1));
+    auto* block = static_cast<tStartBlock*>(memAllocate(sizeof(tStartBlock) + length + 1));
     if (block == nullptr) return nullptr;
     block->runnable = runnable;
     if (length != 0) std::memcpy(block->name(), name, length);
@@ -35,7 +36,7 @@ struct tThreadController::tStartBlock {
     auto* block = static_cast<tStartBlock*>(argument);
     tThreadRunnable* runnable = block->runnable;
     if (block->name()[0] != '\0') prctl(PR_SET_NAME, block->name(), 0, 0, 0);
-    std::free(block);
+    memFree(block);
     runnable->run();
     return nullptr;
   }
@@ -86,7 +87,7 @@ void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const
   int created = _name != nullptr ? pthread_create(&_thread, &attributes, _entry, _name) : -1;
   pthread_attr_destroy(&attributes);
   if (created != 0) {
-    std::free(_name);
+    memFree(_name);
     _name = nullptr;
     status.setCode(qxrt::kOsFault, qxrt::kComponent, kThreadUnit, __LINE__);
     return;

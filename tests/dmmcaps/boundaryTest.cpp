@@ -234,12 +234,28 @@ TEST_P(Boundaries, InverseLookupsAnswerOnlyValuesTheirBlocksHold) {
   EXPECT_EQ(caps.getConstantF(3), -1);
 }
 
+// A null output is skipped: the other output gets what it gets when both are
+// given, and a null time reads as no time (-1).
 TEST_P(Boundaries, NullOutputsAreSkipped) {
-  caps.getExtraTableA(nullptr, nullptr);
-  caps.getExtraTableB(nullptr, nullptr);
+  for (nQXDMMCAPS000::tGetExtraTable get : {caps.getExtraTableA, caps.getExtraTableB}) {
+    int32_t count = -7;
+    const nQXDMMCAPS000::tDMMCapsExtraEntry* table = nullptr;
+    get(&count, &table);
+    int32_t countAlone = -7;
+    get(&countAlone, nullptr);
+    EXPECT_EQ(countAlone, count);
+    const nQXDMMCAPS000::tDMMCapsExtraEntry* tableAlone = nullptr;
+    get(nullptr, &tableAlone);
+    EXPECT_EQ(tableAlone, table);
+    get(nullptr, nullptr);
+  }
   caps.prepareMeasurement(nullptr);
-  caps.getNumberOfAverages(0, 0, 0, 3, -1, nullptr, 5.5, 50, 0.1);
-  SUCCEED();
+  for (uint32_t mode : {0u, 1u, 4u}) {
+    double noTime = -1;
+    const int32_t averages = caps.getNumberOfAverages(mode, 0, 0, 3, -1, &noTime, 5.5, 50, 0.1);
+    EXPECT_EQ(noTime, -1);
+    EXPECT_EQ(caps.getNumberOfAverages(mode, 0, 0, 3, -1, nullptr, 5.5, 50, 0.1), averages) << mode;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, Boundaries, ::testing::ValuesIn(kModels), modelName);

@@ -1,5 +1,5 @@
 #pragma once
-// The eight models as the tests expect them, and their families' shapes.
+// The eight models the tests address, and their families' shapes.
 
 #include <gtest/gtest.h>
 
@@ -14,29 +14,25 @@ namespace dmmcapsTest {
 
 enum class tFamily { kV22A, kV31A, kV31B, kV31C };
 
+// The eight products by model name and product number: the identity the
+// tests address records by. Names and codes the records carry are checked
+// against rules (wholeTableTest.cpp), not against a copy of the model table.
 struct tModel {
   const char* model;
   int32_t deviceId;
-  const char* productName;
-  const char* shortName;
-  const char* familyName;
-  const char* busName;
-  uint32_t busKind;
-  uint32_t familyCode;
-  const char* driverLibrary;
   tFamily family;
 };
 
 // clang-format off
 inline constexpr tModel kModels[] = {
-  {"PCI-V22A",  0x24A0, "QX PCI-V22A",  "PCIV22A",  "V22A", "PCI",  1, 4, "qxdmm25", tFamily::kV22A},
-  {"PCIe-V22A", 0x72A4, "QX PCIe-V22A", "PCIeV22A", "V22A", "PCIE", 2, 4, "qxdmm25", tFamily::kV22A},
-  {"PXI-V22A",  0x7357, "QX PXI-V22A",  "PXIV22A",  "V22A", "PXI",  3, 4, "qxdmm25", tFamily::kV22A},
-  {"USB-V22A",  0x7334, "QX USB-V22A",  "USBV22A",  "V22A", "USB",  6, 4, "qxdmm25", tFamily::kV22A},
-  {"PCI-V31A",  0x2DC0, "QX PCI-V31A",  "PCIV31A",  "V31A", "PCI",  1, 5, "qxdmm20", tFamily::kV31A},
-  {"PXI-V31A",  0x2DD0, "QX PXI-V31A",  "PXIV31A",  "V31A", "PXI",  3, 5, "qxdmm20", tFamily::kV31A},
-  {"PXI-V31B",  0x710A, "QX PXI-V31B",  "PXIV31B",  "V31B", "PXI",  3, 6, "qxdmm20", tFamily::kV31B},
-  {"PXI-V31C",  0x70D6, "QX PXI-V31C",  "PXIV31C",  "V31C", "PXI",  3, 7, "qxdmm20", tFamily::kV31C},
+  {"PCI-V22A",  0x24A0, tFamily::kV22A},
+  {"PCIe-V22A", 0x72A4, tFamily::kV22A},
+  {"PXI-V22A",  0x7357, tFamily::kV22A},
+  {"USB-V22A",  0x7334, tFamily::kV22A},
+  {"PCI-V31A",  0x2DC0, tFamily::kV31A},
+  {"PXI-V31A",  0x2DD0, tFamily::kV31A},
+  {"PXI-V31B",  0x710A, tFamily::kV31B},
+  {"PXI-V31C",  0x70D6, tFamily::kV31C},
 };
 
 // Shape of a family: mode planes, range slots R, thirds Z, rows, configurations

@@ -92,18 +92,35 @@ TEST_P(WholeTable, EveryRowHasNamesAndARangeValueThatMatchesItsName) {
   }
 }
 
-TEST_P(WholeTable, TheModelIsFoundByItsIdAndCarriesItsModelTableNames) {
+// A model "<bus>-<family>" is product "QX <model>", short name "<bus><family>",
+// on bus "<BUS>"; the bus kind and the family code follow the record's
+// documented codes, and the V22A family has its own driver library.
+TEST_P(WholeTable, TheModelIsFoundByItsIdAndCarriesItsNames) {
   const tModel& m = GetParam();
   EXPECT_EQ(nQXDMMCAPS000::findDMMCaps(m.deviceId), &caps);
   const nQXDMMCAPS000::tDMMCapsDeviceInfo& info = *caps.deviceInfo;
   EXPECT_EQ(info.deviceId, static_cast<uint32_t>(m.deviceId));
-  EXPECT_STREQ(info.productName, m.productName);
-  EXPECT_STREQ(info.shortName, m.shortName);
-  EXPECT_STREQ(info.familyName, m.familyName);
-  EXPECT_STREQ(info.busName, m.busName);
-  EXPECT_EQ(info.busKind, m.busKind);
-  EXPECT_EQ(info.familyCode, m.familyCode);
-  EXPECT_STREQ(info.driverLibrary, m.driverLibrary);
+  const std::string model = m.model;
+  const size_t dash = model.find('-');
+  ASSERT_NE(dash, std::string::npos);
+  const std::string bus = model.substr(0, dash);
+  const std::string family = model.substr(dash + 1);
+  std::string upperBus = bus;
+  for (char& c : upperBus) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(std::string(info.productName), "QX " + model);
+  EXPECT_EQ(std::string(info.shortName), bus + family);
+  EXPECT_EQ(std::string(info.familyName), family);
+  EXPECT_EQ(std::string(info.busName), upperBus);
+  const struct {
+    const char* bus;
+    uint32_t kind;
+  } kBusKinds[] = {{"PCI", 1}, {"PCIE", 2}, {"PXI", 3}, {"USB", 6}};
+  uint32_t kind = 0;
+  for (const auto& k : kBusKinds)
+    if (upperBus == k.bus) kind = k.kind;
+  EXPECT_EQ(info.busKind, kind);
+  EXPECT_EQ(info.familyCode, 4u + static_cast<uint32_t>(m.family));  // 4 V22A, 5 V31A, 6 V31B, 7 V31C
+  EXPECT_STREQ(info.driverLibrary, m.family == tFamily::kV22A ? "qxdmm25" : "qxdmm20");
 }
 
 TEST_P(WholeTable, EveryConfigurationIsFoundByIdAndByItsUniqueNameAndMeasuresARow) {
@@ -257,6 +274,15 @@ TEST_P(WholeTable, AutoRangeCodesNameTheirRangeInMRZNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, WholeTable, ::testing::ValuesIn(kModels), modelName);
+
+TEST(WholeTableModels, EachProductNumberHasARecordOfItsOwn) {
+  std::set<const nQXDMMCAPS000::tDMMCaps*> records;
+  for (const tModel& m : kModels) {
+    const nQXDMMCAPS000::tDMMCaps* record = nQXDMMCAPS000::findDMMCaps(m.deviceId);
+    ASSERT_NE(record, nullptr) << m.model;
+    EXPECT_TRUE(records.insert(record).second) << m.model;
+  }
+}
 
 TEST(WholeTableModels, ProductNamesStayDistinctWithLettersFolded) {
   std::set<std::string> folded;

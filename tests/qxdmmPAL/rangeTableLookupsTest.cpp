@@ -3,6 +3,7 @@
 
 #include "driverCodes.h"
 #include "gel/familySeam.h"
+#include "rangeTableLookups.h"
 #include "qxivi/engine.h"
 
 namespace {
@@ -77,6 +78,27 @@ TEST_F(RangeTableLookups, FailuresAreFoldedWithTheDriversSource) {
   nQXDMM220::getViInt32AttrCmdValue(vi, "", kSlope, &code, nullptr, unknown);
   EXPECT_EQ(code, -5);
   EXPECT_EQ(unknown.code, IVI_ERROR_INVALID_ATTRIBUTE);
+}
+
+// A range code read from the device turns back into the range value.
+TEST_F(RangeTableLookups, ACommandValueGivesItsEntrysValueBack) {
+  tStatus2 status;
+  ViReal64 value = -5;
+  ViConstString text = nullptr;
+  nQXDMM220::getViReal64FromCmdValue(vi, "", kRange, 4, &value, &text, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(value, 10.0);
+  EXPECT_STREQ(text, "10000000.0");
+  nQXDMM220::getViReal64FromCmdValue(vi, "", kRange, 12, &value, nullptr, status);
+  EXPECT_EQ(value, -1.0);
+
+  // A code without an entry, then nothing more on the error status.
+  value = -5;
+  nQXDMM220::getViReal64FromCmdValue(vi, "", kRange, 99, &value, nullptr, status);
+  EXPECT_EQ(status.code, IVI_ERROR_INVALID_VALUE);
+  EXPECT_EQ(value, -5);
+  nQXDMM220::getViReal64FromCmdValue(vi, "", kRange, 4, &value, nullptr, status);
+  EXPECT_EQ(value, -5);
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ constexpr char kNullParameterDetail[] =
     R"("translator":"mxlator_qxDMM","translator_info":{"is_debug":"0","version":1,)"
     R"("ordered_data":[{"type":"comment","comment":"Null parameter received."}]}})";
 
-// Texts "message <code in hex>"; code 0x3FFA0001 cannot be translated.
+// Texts "message <code in hex>"; code 0x3FFA0001 cannot be translated, and
+// a status of code 0 gives no text, as with the library's translation.
 class tCodeMxl : public mwivi::MxlWrapper {
  public:
   void translate(const qxerr::Status& status, int32_t, uint32_t flags, qxhtl::String& text,
                  qxerr::Status& own) override {
     seenFlags = flags;
+    if (status.code == 0) return;
     if (status.code == 0x3FFA0001) {
       own.mergeCode(-52006);
       return;
@@ -169,6 +171,8 @@ TEST_F(ErrorAccessor, MessagesFillAtMost256Bytes) {
 
   accessor.getErrorMessage(0, 0x3FFA0001, buffer, 0);
   EXPECT_STREQ(buffer, "Could not retrieve error description");
+  accessor.getErrorMessage(0, 0, buffer, 0);
+  EXPECT_STREQ(buffer, "");
 }
 
 TEST_F(ErrorAccessor, PendingTextOfSessionZeroOnlyForTheExpectedCode) {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace slgenTest;
 
-constexpr int32_t kGeneratorMemoryFull = -50352;
-
 // Factory, infos, setInputs, generate and writeHWScanList with the refusal
 // armed; the caller's own bookkeeping and the clean-up run unarmed.
 int32_t runRoad(qxtest::tFailPoint& fail, int32_t deviceId, const tMeasurementSpec& measurement,

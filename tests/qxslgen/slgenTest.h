@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScanList/tScanList.h"
@@ -36,6 +37,9 @@ inline constexpr int32_t kUSBV22A = 0x7334;
 inline constexpr double kClock = 2.88e7;
 // What the runtime's allocation failure leaves in a qxerr::Status.
 inline constexpr int32_t kAllocatorCode = -52000;
+// Codes the generator records itself.
+inline constexpr int32_t kGeneratorMemoryFull = -50352;
+inline constexpr int32_t kGeneratorOutOfRange = -50150;
 
 // One measurement as the device engine fills it; times -1 are automatic.
 struct tMeasurementSpec {
@@ -176,6 +180,28 @@ class tGenerator {
 };
 
 enum tListIndex : int32_t { kAcq = 0, kRecord = 1, kMeasure = 2, kEnd = 3 };
+
+// The (code, line) pairs that runs of an allocation sweep recorded. It never
+// allocates, so it does not count as a leak of the run that adds to it.
+class tFailureLog {
+ public:
+  void add(const tStatus2& status) {
+    const std::pair<int32_t, int32_t> p{status.code, status.getLine()};
+    for (size_t k = 0; k < _count; ++k)
+      if (_pairs[k] == p) return;
+    if (_count < kCapacity) _pairs[_count++] = p;
+  }
+  bool has(int32_t code, int32_t line) const {
+    for (size_t k = 0; k < _count; ++k)
+      if (_pairs[k] == std::pair<int32_t, int32_t>{code, line}) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 64;
+  std::pair<int32_t, int32_t> _pairs[kCapacity];
+  size_t _count = 0;
+};
 
 // The entry types of a list.
 inline std::vector<int32_t> typesOf(const tEntryList& entries) {

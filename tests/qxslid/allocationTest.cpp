@@ -125,7 +125,8 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
         EXPECT_EQ(channelFiles(), 0);
         return status.code;
       },
-      {qxrt::kMemoryFull, qxtest::kIviOutOfMemory});
+      // A refused copy of the watcher thread's name fails its start with -52008.
+      {qxrt::kMemoryFull, qxtest::kIviOutOfMemory, qxrt::kOsFault});
 }
 
 // Singleton creation in a fresh process per refused allocation: the failure

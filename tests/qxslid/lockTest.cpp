@@ -222,6 +222,61 @@ TEST(MutexCrossProcess, RecursionCountsAndForeignOrSurplusUnlocksChangeNothing) 
   EXPECT_EQ(failed.code, -1);
 }
 
+// The descriptor of this process that has `path` open; -1 when none has.
+int descriptorOf(const std::string& path) {
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == path) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+// A file lock that fails leaves the thread mutex free: the next lock, from
+// this thread or another, returns at once, and the lock works again once
+// flock does.
+TEST(MutexCrossProcess, AFailedFileLockHoldsNothing) {
+  qxerr::Status status;
+  MutexCrossProcess mutex("FailedFlock", status);
+  ASSERT_EQ(status.code, 0);
+  // flock refuses a descriptor opened only as a path: one goes in place of the lock file's.
+  const int lockFile = descriptorOf(mutex.path());
+  ASSERT_GE(lockFile, 0);
+  const int saved = dup(lockFile);
+  const int pathOnly = open("/", O_PATH | O_CLOEXEC);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(pathOnly, 0);
+  ASSERT_EQ(dup2(pathOnly, lockFile), lockFile);
+  {
+    qxtest::tWatchdog watchdog;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      qxerr::Status failed;
+      ScopedLock guard(mutex, failed);
+      EXPECT_FALSE(guard.locked());
+      EXPECT_EQ(failed.code, qxrt::kOsFault);
+      EXPECT_FALSE(mutex.isLocked());
+    }
+    int otherCode = 0;
+    std::thread other([&] {
+      qxerr::Status failed;
+      mutex.lock(failed);
+      otherCode = failed.code;
+    });
+    other.join();
+    EXPECT_EQ(otherCode, qxrt::kOsFault);
+  }
+  ASSERT_EQ(dup2(saved, lockFile), lockFile);
+  close(saved);
+  close(pathOnly);
+  qxerr::Status again;
+  {
+    ScopedLock guard(mutex, again);
+    EXPECT_TRUE(guard.locked());
+    EXPECT_TRUE(heldElsewhere(mutex.path()));
+  }
+  EXPECT_EQ(again.code, 0);
+  EXPECT_FALSE(heldElsewhere(mutex.path()));
+}
+
 TEST(MutexCrossProcess, ThreadsOfOneProcessExcludeEachOther) {
   qxerr::Status status;
   MutexCrossProcess mutex("Threads", status);

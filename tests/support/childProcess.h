@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +32,14 @@ class tChild {
 
   explicit tChild(const std::function<int()>& body, tExit how = tExit::kImmediate) {
     std::fflush(nullptr);
+    const pid_t parent = getpid();
     _pid = fork();
     if (_pid == 0) {
+      // A child never outlives a parent that a watchdog ended: stopped or
+      // blocked, it would keep the test's output open and stall the run.
+      // (Children are made by the thread that runs the test.)
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
       const int code = body();
       std::fflush(nullptr);
       if (how == tExit::kNormal) std::exit(code);

@@ -145,6 +145,32 @@ enum : uint32_t {
 };
 }  // namespace impedancePosition
 
+// doubleConstants2: the timing constants, in seconds.
+namespace timingPosition {
+enum : uint32_t {
+  kMinimumApertureTime = 3,  // 2e-5 on V31x: a shorter requested aperture is raised to it
+  kFixedApertureTime = 12,   // private functions and the device temperature (V31x 0.0005)
+  kFixedSettleTime = 14,     // private functions and the device temperature (V31x 0.01)
+};
+}  // namespace timingPosition
+
+// constantsK: the time kinds of getApertureLimits.
+namespace timeKindPosition {
+enum : uint32_t {
+  kMeasureTime = 0,  // the measurement phase's measure time
+  kSettleTime = 5,   // the measurement phase's settle time
+};
+}  // namespace timeKindPosition
+
+// constantsJ: data-processing types.
+namespace dataTypePosition {
+enum : uint32_t {
+  kPackedWaveform = 0,
+  kStandard = 1,
+  kThreeWord = 2,
+};
+}  // namespace dataTypePosition
+
 // eepromLayout: ids of EEPROM sections and fields.
 namespace layoutPosition {
 enum : uint32_t {

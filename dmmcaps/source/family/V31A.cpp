@@ -14,6 +14,7 @@
 #include "family/records.h"
 #include "family/tableSlots.h"
 #include "family/trace.h"
+#include "family/v31xRecord.h"
 #include "family/v31xSlots.h"
 
 namespace nQXDMMCAPS000::family {
@@ -131,83 +132,35 @@ constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::k
 constinit tDMMCapsDeviceInfo gPCIInfo = data::deviceInfoOf(data::kPCIV31A);
 constinit tDMMCapsDeviceInfo gPXIInfo = data::deviceInfoOf(data::kPXIV31A);
 
-constexpr tDMMCaps makeRecord(tDMMCapsDeviceInfo* info, tGetTimingInfo timingInfo) {
-  return {
-      .constantsA = &data::kConstantsAV31x,
-      .constantsB = data::kConstantsBV31x.data(),
-      .calConfigConstants = d::kCalConfigConstants.data(),
-      .constantsC = data::kConstantsC.data(),
-      .rangeConstants = d::kRangeConstants.data(),
-      .deviceInfo = info,
-      .doubleConstants = &gDoubleConstants,
-      .constantsD = data::kConstantsDOthers.data(),
-      .eepromAddressTable = d::kEepromAddressTable.data(),
-      .doubleConstants2 = d::kDoubleConstants2.data(),
-      .eepromLayout = kT.eepromLayout.data(),
-      .impedanceConstants = d::kImpedanceConstants.data(),
-      .constantsL = data::kConstantsLV31x.data(),
-      .primitiveClassNames = &d::kV31xPrimitiveClassNames,
-      .constantsM = data::kConstantsMV31x.data(),
-      .constantsG = data::kConstantsG.data(),
-      .constantsH = data::kConstantsH.data(),
-      .constantsI = data::kConstantsI.data(),
-      .constantsJ = data::kConstantsJ.data(),
-      .constantsK = data::kConstantsK.data(),
-      .modeConstants = kT.modeConstants.data(),
-      .dimensions = d::kDimensions,
-      .selfCalPlan = &kPlan,
-      .reservedWords = {data::kReservedWord, data::kReservedWord},
-      .selfCalConfigCount = kSelfCalConfigCountV31x,
-      .getRowIndex = &getRowIndex<kT>,
-      .getRowSettings = &getRowSettings<kT>,
-      .getSharedConstantPosition = &getSharedConstantPosition<kT>,
-      .getRowACIndex = &getRowACIndex<kAC>,
-      .getFrontEndWords = &getFrontEndWords<kWords, d::kDimensions[1]>,
-      .getModeConstantPosition = &getModeConstantPosition<kT>,
-      .getConstantE = &getConstantE,
-      .getConstantF = &getConstantF,
-      .getLayoutPosition = &getLayoutPosition<kT>,
-      .getApertureLimits = &v31aSet::getApertureLimits<false>,
-      .getResolutionCode = &v31xResolutionCode,
-      .getSettleTime = &getSettleTime,
-      .prepareMeasurement = &noTransition,
-      .getCalConfigSettings = &getCalConfigSettings<kT>,
-      .findCalConfigByName = &findCalConfigByName<kT>,
-      .getCalConfigName = &getCalConfigName<kT>,
-      .getRowNames = &getRowNames<kT>,
-      .getMRZNames = &getMRZNames<kT, d::kDefaultRanges, d::kDefaultRangeModeLimit>,
-      .getSelfCalTiming = &getSelfCalTiming<gV31ASelfCalTiming>,
-      .absoluteToDigits = &v31aSet::absoluteToDigits<false>,
-      .absoluteToDigitsForMode = &v31aSet::absoluteToDigitsForMode<false>,
-      .digitsToAbsolute = &v31aSet::digitsToAbsolute<false>,
-      .digitsToAbsoluteForMode = &v31aSet::digitsToAbsoluteForMode<false>,
-      .getRangeValue = &getRangeValue,
-      .getAutoRangeValue = &v31aSet::getAutoRangeValue<false>,
-      .getNumberOfAverages = &v31aSet::getNumberOfAverages,
-      .getADCCalibration = &v31aSet::getADCCalibration,
-      .getAutoZero = &v31aSet::getAutoZero,
-      .getDigitsCode = &v31aSet::getDigitsCode,
-      .getRowFlagA = &noRowLCWord,
-      .getDefaultLCModel = &noRowLCWord,
-      .getRowValueC = &noRowLCValue,
-      .getRowWordD = &noRowLCWord,
-      .getRowWordE = &noRowLCWord,
-      .usesCableCompensation = &noRowLCWord,
-      .getRowWordF = &noRowLCWord,
-      .getExtraTableA = &getExtraTable<d::kExtraTableA>,
-      .getExtraTableB = &getExtraTable<d::kExtraTableB>,
-      .getTimingInfo = timingInfo,
-      .cableCompOpenCodes = {-1, -1, -1},
-      .cableCompShortCodes = {-1, -1, -1},
-  };
-}
+struct tModel {
+  static constexpr const auto& kTables = kT;
+  static constexpr const auto& kACTable = kAC;
+  static constexpr const auto& kWords = family::kWords;
+  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
+  static constexpr const auto& kDefaultRanges = d::kDefaultRanges;
+  static constexpr uint32_t kDefaultRangeModeLimit = d::kDefaultRangeModeLimit;
+  static constexpr const auto& kSelfCalTiming = gV31ASelfCalTiming;
+  static constexpr const auto& kExtraTableA = d::kExtraTableA;
+  static constexpr const auto& kExtraTableB = d::kExtraTableB;
+  static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
+  static constexpr const auto& kRangeConstants = d::kRangeConstants;
+  static constexpr const auto& kEepromAddressTable = d::kEepromAddressTable;
+  static constexpr const auto& kDoubleConstants2 = d::kDoubleConstants2;
+  static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
+  static constexpr const auto& kDimensions = d::kDimensions;
+  static constexpr bool kLC = false;
+  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
+  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
+};
 
 }  // namespace
 
 constinit tSelfCalTimingTable gV31ASelfCalTiming =
     buildSelfCalTiming(d::kSelfCalIdsFlag0, d::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicks);
 
-constinit tDMMCaps gPCIV31ACaps = makeRecord(&gPCIInfo, &getTimingInfo<kPCISource>);
-constinit tDMMCaps gPXIV31ACaps = makeRecord(&gPXIInfo, &getTimingInfo<kPXISource>);
+constinit tDMMCaps gPCIV31ACaps =
+    makeV31xRecord<tModel>(&gPCIInfo, &gDoubleConstants, &kPlan, &getTimingInfo<kPCISource>);
+constinit tDMMCaps gPXIV31ACaps =
+    makeV31xRecord<tModel>(&gPXIInfo, &gDoubleConstants, &kPlan, &getTimingInfo<kPXISource>);
 
 }  // namespace nQXDMMCAPS000::family

@@ -14,6 +14,7 @@
 #include "family/namedPositions.h"
 #include "family/records.h"
 #include "family/tableSlots.h"
+#include "family/v31xRecord.h"
 #include "family/v31xSlots.h"
 
 namespace nQXDMMCAPS000::family {
@@ -324,73 +325,48 @@ constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31B);
 constinit tSelfCalTimingTable gV31BSelfCalTiming =
     buildSelfCalTiming(d::kSelfCalIdsFlag0, d::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicksV31B);
 
-constinit tDMMCaps gPXIV31BCaps = {
-    .constantsA = &data::kConstantsAV31x,
-    .constantsB = data::kConstantsBV31x.data(),
-    .calConfigConstants = d::kCalConfigConstants.data(),
-    .constantsC = data::kConstantsC.data(),
-    .rangeConstants = d::kRangeConstants.data(),
-    .deviceInfo = &gInfo,
-    .doubleConstants = &gDoubleConstants,
-    .constantsD = data::kConstantsDOthers.data(),
-    .eepromAddressTable = d::kEepromAddressTable.data(),
-    .doubleConstants2 = d::kDoubleConstants2.data(),
-    .eepromLayout = kT.eepromLayout.data(),
-    .impedanceConstants = d::kImpedanceConstants.data(),
-    .constantsL = data::kConstantsLV31x.data(),
-    .primitiveClassNames = &data::v31a::kV31xPrimitiveClassNames,
-    .constantsM = data::kConstantsMV31x.data(),
-    .constantsG = data::kConstantsG.data(),
-    .constantsH = data::kConstantsH.data(),
-    .constantsI = data::kConstantsI.data(),
-    .constantsJ = data::kConstantsJ.data(),
-    .constantsK = data::kConstantsK.data(),
-    .modeConstants = kT.modeConstants.data(),
-    .dimensions = d::kDimensions,
-    .selfCalPlan = &kPlan,
-    .reservedWords = {data::kReservedWord, data::kReservedWord},
-    .selfCalConfigCount = kSelfCalConfigCountV31x,
-    .getRowIndex = &getRowIndex<kT>,
-    .getRowSettings = &getRowSettings<kT>,
-    .getSharedConstantPosition = &getSharedConstantPosition<kT>,
-    .getRowACIndex = &getRowACIndex<kAC>,
-    .getFrontEndWords = &getFrontEndWords<kWords, d::kDimensions[1]>,
-    .getModeConstantPosition = &getModeConstantPosition<kT>,
-    .getConstantE = &getConstantE,
-    .getConstantF = &getConstantF,
-    .getLayoutPosition = &getLayoutPosition<kT>,
-    .getApertureLimits = &getApertureLimits,
-    .getResolutionCode = &v31xResolutionCode,
-    .getSettleTime = &getSettleTime,
-    .prepareMeasurement = &noTransition,
-    .getCalConfigSettings = &getCalConfigSettings<kT>,
-    .findCalConfigByName = &findCalConfigByName<kT>,
-    .getCalConfigName = &getCalConfigName<kT>,
-    .getRowNames = &getRowNames<kT>,
-    .getMRZNames = &getMRZNames<kT, d::kDefaultRanges, d::kDefaultRangeModeLimit>,
-    .getSelfCalTiming = &getSelfCalTiming<gV31BSelfCalTiming>,
-    .absoluteToDigits = &absoluteToDigits,
-    .absoluteToDigitsForMode = &absoluteToDigitsForMode,
-    .digitsToAbsolute = &digitsToAbsolute,
-    .digitsToAbsoluteForMode = &digitsToAbsoluteForMode,
-    .getRangeValue = &getRangeValue,
-    .getAutoRangeValue = &getAutoRangeValue,
-    .getNumberOfAverages = &getNumberOfAverages,
-    .getADCCalibration = &getADCCalibration,
-    .getAutoZero = &getAutoZero,
-    .getDigitsCode = &getDigitsCode,
-    .getRowFlagA = &noRowLCWord,
-    .getDefaultLCModel = &noRowLCWord,
-    .getRowValueC = &noRowLCValue,
-    .getRowWordD = &noRowLCWord,
-    .getRowWordE = &noRowLCWord,
-    .usesCableCompensation = &noRowLCWord,
-    .getRowWordF = &noRowLCWord,
-    .getExtraTableA = &getExtraTable<d::kExtraTableA>,
-    .getExtraTableB = &getExtraTable<d::kExtraTableB>,
-    .getTimingInfo = &getTimingInfo,
-    .cableCompOpenCodes = {-1, -1, -1},
-    .cableCompShortCodes = {-1, -1, -1},
+namespace {
+
+struct tModel {
+  static constexpr const auto& kTables = kT;
+  static constexpr const auto& kACTable = kAC;
+  static constexpr const auto& kWords = family::kWords;
+  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
+  static constexpr const auto& kDefaultRanges = d::kDefaultRanges;
+  static constexpr uint32_t kDefaultRangeModeLimit = d::kDefaultRangeModeLimit;
+  static constexpr const auto& kSelfCalTiming = gV31BSelfCalTiming;
+  static constexpr const auto& kExtraTableA = d::kExtraTableA;
+  static constexpr const auto& kExtraTableB = d::kExtraTableB;
+  static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
+  static constexpr const auto& kRangeConstants = d::kRangeConstants;
+  static constexpr const auto& kEepromAddressTable = d::kEepromAddressTable;
+  static constexpr const auto& kDoubleConstants2 = d::kDoubleConstants2;
+  static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
+  static constexpr const auto& kDimensions = d::kDimensions;
+  static constexpr bool kLC = false;
+  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
+  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
 };
+
+// The V31B answers apertures, resolutions, auto range, averaging, ADC
+// calibration, auto zero and digits with its own function set.
+constexpr tDMMCaps makeV31BRecord() {
+  tDMMCaps record = makeV31xRecord<tModel>(&gInfo, &gDoubleConstants, &kPlan, &family::getTimingInfo);
+  record.getApertureLimits = &family::getApertureLimits;
+  record.absoluteToDigits = &family::absoluteToDigits;
+  record.absoluteToDigitsForMode = &family::absoluteToDigitsForMode;
+  record.digitsToAbsolute = &family::digitsToAbsolute;
+  record.digitsToAbsoluteForMode = &family::digitsToAbsoluteForMode;
+  record.getAutoRangeValue = &family::getAutoRangeValue;
+  record.getNumberOfAverages = &family::getNumberOfAverages;
+  record.getADCCalibration = &family::getADCCalibration;
+  record.getAutoZero = &family::getAutoZero;
+  record.getDigitsCode = &family::getDigitsCode;
+  return record;
+}
+
+}  // namespace
+
+constinit tDMMCaps gPXIV31BCaps = makeV31BRecord();
 
 }  // namespace nQXDMMCAPS000::family

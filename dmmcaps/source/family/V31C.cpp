@@ -15,6 +15,7 @@
 #include "family/records.h"
 #include "family/tableSlots.h"
 #include "family/trace.h"
+#include "family/v31xRecord.h"
 #include "family/v31xSlots.h"
 
 namespace nQXDMMCAPS000::family {
@@ -299,73 +300,50 @@ constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31C);
 constinit tSelfCalTimingTable gV31CSelfCalTiming =
     buildSelfCalTiming(a::kSelfCalIdsFlag0, a::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicks);
 
-constinit tDMMCaps gPXIV31CCaps = {
-    .constantsA = &data::kConstantsAV31x,
-    .constantsB = data::kConstantsBV31x.data(),
-    .calConfigConstants = d::kCalConfigConstants.data(),
-    .constantsC = data::kConstantsC.data(),
-    .rangeConstants = d::kRangeConstants.data(),
-    .deviceInfo = &gInfo,
-    .doubleConstants = &gDoubleConstants,
-    .constantsD = data::kConstantsDV31C.data(),
-    .eepromAddressTable = d::kEepromAddressTable.data(),
-    .doubleConstants2 = a::kDoubleConstants2.data(),
-    .eepromLayout = kT.eepromLayout.data(),
-    .impedanceConstants = d::kImpedanceConstants.data(),
-    .constantsL = data::kConstantsLV31x.data(),
-    .primitiveClassNames = &a::kV31xPrimitiveClassNames,
-    .constantsM = data::kConstantsMV31x.data(),
-    .constantsG = data::kConstantsG.data(),
-    .constantsH = data::kConstantsH.data(),
-    .constantsI = data::kConstantsI.data(),
-    .constantsJ = data::kConstantsJ.data(),
-    .constantsK = data::kConstantsK.data(),
-    .modeConstants = kT.modeConstants.data(),
-    .dimensions = d::kDimensions,
-    .selfCalPlan = &kPlan,
-    .reservedWords = {data::kReservedWord, data::kReservedWord},
-    .selfCalConfigCount = kSelfCalConfigCountV31x,
-    .getRowIndex = &getRowIndex<kT>,
-    .getRowSettings = &getRowSettings<kT>,
-    .getSharedConstantPosition = &getSharedConstantPosition<kT>,
-    .getRowACIndex = &getRowACIndex<kAC>,
-    .getFrontEndWords = &getFrontEndWords<kWords, d::kDimensions[1]>,
-    .getModeConstantPosition = &getModeConstantPosition<kT>,
-    .getConstantE = &getConstantE,
-    .getConstantF = &getConstantF,
-    .getLayoutPosition = &getLayoutPosition<kT>,
-    .getApertureLimits = &v31aSet::getApertureLimits<true>,
-    .getResolutionCode = &v31xResolutionCode,
-    .getSettleTime = &getSettleTime,
-    .prepareMeasurement = &noTransition,
-    .getCalConfigSettings = &getCalConfigSettings<kT>,
-    .findCalConfigByName = &findCalConfigByName<kT>,
-    .getCalConfigName = &getCalConfigName<kT>,
-    .getRowNames = &getRowNames<kT>,
-    .getMRZNames = &getMRZNames<kT, a::kDefaultRanges, a::kDefaultRangeModeLimit>,
-    .getSelfCalTiming = &getSelfCalTiming<gV31CSelfCalTiming>,
-    .absoluteToDigits = &v31aSet::absoluteToDigits<true>,
-    .absoluteToDigitsForMode = &v31aSet::absoluteToDigitsForMode<true>,
-    .digitsToAbsolute = &v31aSet::digitsToAbsolute<true>,
-    .digitsToAbsoluteForMode = &v31aSet::digitsToAbsoluteForMode<true>,
-    .getRangeValue = &getRangeValue,
-    .getAutoRangeValue = &v31aSet::getAutoRangeValue<true>,
-    .getNumberOfAverages = &v31aSet::getNumberOfAverages,
-    .getADCCalibration = &v31aSet::getADCCalibration,
-    .getAutoZero = &v31aSet::getAutoZero,
-    .getDigitsCode = &v31aSet::getDigitsCode,
-    .getRowFlagA = &getRowFlagA,
-    .getDefaultLCModel = &getDefaultLCModel,
-    .getRowValueC = &getRowValueC,
-    .getRowWordD = &getRowWordD,
-    .getRowWordE = &getRowWordE,
-    .usesCableCompensation = &usesCableCompensation,
-    .getRowWordF = &getRowWordF,
-    .getExtraTableA = &getExtraTable<kExtraTableAArray>,
-    .getExtraTableB = &getExtraTable<a::kExtraTableB>,
-    .getTimingInfo = &getTimingInfo,
-    .cableCompOpenCodes = {data::kCableCompOpenV31C[0], data::kCableCompOpenV31C[1], data::kCableCompOpenV31C[2]},
-    .cableCompShortCodes = {data::kCableCompShortV31C[0], data::kCableCompShortV31C[1], data::kCableCompShortV31C[2]},
+namespace {
+
+struct tModel {
+  static constexpr const auto& kTables = kT;
+  static constexpr const auto& kACTable = kAC;
+  static constexpr const auto& kWords = family::kWords;
+  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
+  static constexpr const auto& kDefaultRanges = a::kDefaultRanges;
+  static constexpr uint32_t kDefaultRangeModeLimit = a::kDefaultRangeModeLimit;
+  static constexpr const auto& kSelfCalTiming = gV31CSelfCalTiming;
+  static constexpr const auto& kExtraTableA = kExtraTableAArray;
+  static constexpr const auto& kExtraTableB = a::kExtraTableB;
+  static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
+  static constexpr const auto& kRangeConstants = d::kRangeConstants;
+  static constexpr const auto& kEepromAddressTable = d::kEepromAddressTable;
+  static constexpr const auto& kDoubleConstants2 = a::kDoubleConstants2;
+  static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
+  static constexpr const auto& kDimensions = d::kDimensions;
+  static constexpr bool kLC = true;
+  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
+  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
 };
+
+// The V31C adds its L/C calculation models, the per-row L/C entries and the
+// cable-compensation configurations.
+constexpr tDMMCaps makeV31CRecord() {
+  tDMMCaps record = makeV31xRecord<tModel>(&gInfo, &gDoubleConstants, &kPlan, &family::getTimingInfo);
+  record.constantsD = data::kConstantsDV31C.data();
+  record.getRowFlagA = &family::getRowFlagA;
+  record.getDefaultLCModel = &family::getDefaultLCModel;
+  record.getRowValueC = &family::getRowValueC;
+  record.getRowWordD = &family::getRowWordD;
+  record.getRowWordE = &family::getRowWordE;
+  record.usesCableCompensation = &family::usesCableCompensation;
+  record.getRowWordF = &family::getRowWordF;
+  for (size_t i = 0; i < 3; ++i) {
+    record.cableCompOpenCodes[i] = data::kCableCompOpenV31C[i];
+    record.cableCompShortCodes[i] = data::kCableCompShortV31C[i];
+  }
+  return record;
+}
+
+}  // namespace
+
+constinit tDMMCaps gPXIV31CCaps = makeV31CRecord();
 
 }  // namespace nQXDMMCAPS000::family

@@ -1,6 +1,18 @@
 #include "qxmdbg/version.h"
 
+#include <atomic>
+
+#include "qxmdbg/testing.h"
+
 namespace nQXMDBG100 {
+
+namespace {
+
+// The range compareVersion checks against; tests may move it.
+std::atomic<uint32_t> gCurrent{kCurrentVersion};
+std::atomic<uint32_t> gOldest{kOldestCompatibleVersion};
+
+}  // namespace
 
 void getCurrentVersion(uint32_t& result) noexcept { result = kCurrentVersion; }
 
@@ -11,12 +23,23 @@ void compareVersion(uint32_t desiredCurrent, uint32_t desiredOldest, int32_t& st
   int32_t result = 0;
   if (desiredCurrent < desiredOldest) {
     result = -50000;
-  } else if (desiredCurrent < kOldestCompatibleVersion) {
+  } else if (desiredCurrent < gOldest.load()) {
     result = -50253;
-  } else if (desiredOldest > kCurrentVersion) {
+  } else if (desiredOldest > gCurrent.load()) {
     result = -50252;
   }
   if (status == 0 || result != 0) status = result;
 }
+
+namespace testing {
+
+void setVersionRange(uint32_t current, uint32_t oldestCompatible) {
+  gCurrent.store(current);
+  gOldest.store(oldestCompatible);
+}
+
+void resetVersionRange() { setVersionRange(kCurrentVersion, kOldestCompatibleVersion); }
+
+}  // namespace testing
 
 }  // namespace nQXMDBG100

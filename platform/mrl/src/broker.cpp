@@ -27,6 +27,17 @@ void deleteThrough(const nQXORB100::tClass& cls, nQXORB100::tObject* object, nQX
 }
 
 iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& status) {
+  int32_t injected = 0;
+  bool failed = false;
+  {
+    qxmrl::tState& s = qxmrl::state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    failed = qxmrl::takeFailure(s, qxmrl_test::tCall::createDriverClient, injected);
+  }
+  if (failed) {
+    qxmrl::setError(status, injected, kFile, __LINE__);
+    return nullptr;
+  }
   nQXMHWCF100::store::tDeviceInfo info{};
   nQXORB100::tString name;
   int32_t found = nQXMHWCF100::store::findDevice(device, info, &name);

@@ -249,16 +249,19 @@ uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& sta
   return id;
 }
 
-// 0xFFFFFFFF is what teardown passes for primitives that never got an ID.
+// 0xFFFFFFFF is what teardown passes for primitives that never got an ID: it
+// is recorded and changes nothing.
 void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
-  if (id == kNoRuntimePrimitiveID || status.isFatal()) return;
+  if (status.isFatal()) return;
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   tEventRecord& e = record(s, tEventKind::releaseID);
   e.runtime = serial;
   e.primitiveID = id;
   int32_t injected = 0;
-  if (takeFailure(s, tCall::releaseID, injected)) {
+  if (id == kNoRuntimePrimitiveID) {
+    // nothing to give back
+  } else if (takeFailure(s, tCall::releaseID, injected)) {
     setError(status, injected, kRuntimeFile, __LINE__);
   } else if (!owns(id)) {
     setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);

@@ -120,7 +120,7 @@ struct tFailure {
   uint32_t times = 0;
 };
 
-inline constexpr size_t kCallCount = static_cast<size_t>(qxmrl_test::tCall::postDeployment) + 1;
+inline constexpr size_t kCallCount = static_cast<size_t>(qxmrl_test::tCall::createDriverClient) + 1;
 
 class tSimulatedRuntime;
 class tChangeList;

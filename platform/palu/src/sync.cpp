@@ -57,9 +57,18 @@ struct tSyncState {
   std::atomic<bool> eventsHidden{false};
 };
 
+// Kept on malloc, like every stand-in record, so that they never count as
+// blocks of the code under test.
+struct tOpenRecord {
+  uint64_t sequence;
+  iSync::tParam param;
+  qxpalu_standin::tText name;
+  bool opened;
+};
+
 struct tSyncRecords {
   std::mutex mutex;
-  qxpalu_standin::tVector<qxpalu_test::tSyncOpen> opens;
+  qxpalu_standin::tVector<tOpenRecord> opens;
   qxpalu_standin::tVector<qxpalu_test::tSyncWait> waits;
 };
 
@@ -71,9 +80,8 @@ tSyncRecords& records() {
 void recordOpen(const iSync::tParam& param, bool opened) {
   tSyncRecords& r = records();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.opens.push_back(qxpalu_test::tSyncOpen{qxpalu_standin::nextEventSequence(), param.kind, param.mode, param.flags,
-                                           param.name != nullptr ? param.name : "", param.attributes != nullptr,
-                                           opened});
+  r.opens.push_back(tOpenRecord{qxpalu_standin::nextEventSequence(), param,
+                                qxpalu_standin::tText(param.name != nullptr ? param.name : ""), opened});
 }
 
 void recordWait(uint32_t timeout) {
@@ -214,7 +222,12 @@ void hideNamedEvents(bool hidden) { gSync.eventsHidden.store(hidden); }
 std::vector<tSyncOpen> syncOpens() {
   tSyncRecords& r = records();
   std::lock_guard<std::mutex> lock(r.mutex);
-  return std::vector<tSyncOpen>(r.opens.begin(), r.opens.end());
+  std::vector<tSyncOpen> result;
+  for (const tOpenRecord& o : r.opens) {
+    result.push_back(tSyncOpen{o.sequence, o.param.kind, o.param.mode, o.param.flags,
+                               std::string(o.name.c_str(), o.name.size()), o.param.attributes != nullptr, o.opened});
+  }
+  return result;
 }
 
 std::vector<tSyncWait> syncWaits() {

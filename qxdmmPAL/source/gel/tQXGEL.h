@@ -36,6 +36,7 @@
 #include "qxslgen/iScanAcqInfo.h"
 #include "qxslgen/iScanList.h"
 #include "qxslgen/iScanListGenFactory.h"
+#include "qxstd/String.h"
 #include "qxsld/tAIControlPrimitiveSettings.h"
 #include "qxsld/tFIFOPrimitiveSettings.h"
 #include "qxsld/tScanListControllerPrimitiveSettings.h"
@@ -201,8 +202,8 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   void uncommitRoutes(tStatus2& status);
   // The wide source "Voltmeter Complete", the destination text and the signal
   // modifiers of the measurement-complete route.
-  void buildMeasurementCompleteRoute(nQXORB100::tWString& source, nQXORB100::tWString& destination,
-                                     uint32_t& modifiers, tStatus2& status);
+  void buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstring& destination, uint32_t& modifiers,
+                                     tStatus2& status);
 
   // ---- EEPROM, versions, firmware
   void reserveEEPROM(tStatus2& status);
@@ -308,8 +309,9 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   template <class T>
   void enterGroup(tPrimitiveGroup<T>& group, const char* supervisor, const nQXMRL100::tEnvironmentID& environment,
                   uint32_t updateFlag, tStatus2& status);
+  // A runtime ID for a group without one; true when one was allocated.
   template <class T>
-  void allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status);
+  bool allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status);
   // {ID, operation} through the runtime's primitive control.
   void primitiveControl(uint32_t id, uint32_t operation, tStatus2& status);
   // The runtime's recovery on a fresh status, state 0 and both stages 0.

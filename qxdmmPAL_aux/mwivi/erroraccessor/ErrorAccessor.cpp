@@ -58,6 +58,8 @@ bool isParameterPositionError(IviWrapperInterface& wrapper, int32_t code) {
 
 void ErrorAccessor::getErrorMessage(int32_t language, int32_t code, char* buffer, uint32_t flags) {
   if (buffer == nullptr) raiseNullParameter();
+  // The buffer holds a text even for code 0, which has no message.
+  buffer[0] = '\0';
   BoundedTextBuffer out(buffer, kErrorMessageBufferSize);
   appendMessage(*_mxl, language, code, flags, out);
 }

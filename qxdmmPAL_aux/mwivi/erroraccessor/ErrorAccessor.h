@@ -33,7 +33,8 @@ class ErrorAccessor : public ErrorAccessorInterface {
   explicit ErrorAccessor(MxlWrapper* mxl) noexcept : _mxl(mxl) {}
 
   // The static description of `code` into `buffer`, which is taken to hold
-  // kErrorMessageBufferSize bytes (at most 255 characters are written).
+  // kErrorMessageBufferSize bytes (at most 255 characters are written); an
+  // empty text for code 0.
   void getErrorMessage(int32_t language, int32_t code, char* buffer, uint32_t flags) override;
 
   // The error information of the facade's session as one text: the message

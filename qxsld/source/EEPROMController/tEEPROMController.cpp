@@ -22,15 +22,14 @@ constexpr const char* kSourceFile = "source/EEPROMController/tEEPROMController";
 enum tSourceLine : int32_t {
   kLineNoRuntime = 702,
   kLineNoChangeList = 708,
-  // Not in the original layout of this unit: the access checks added here.
+  // Lines of the access checks (range, initialization, record): failures the
+  // unit reports of its own, numbered apart from the lines above.
   kLineOutOfRange = 640,
   kLineNotInitialized = 645,
   kLineNoRecord = 650,
 };
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // The EEPROM version is stored as a float; anything that is no int32 reads as
 // version 0, which no family supports.

@@ -17,9 +17,7 @@ enum tSourceLine : int32_t {
   kLineNoRecord = 69,
 };
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 }  // namespace
 

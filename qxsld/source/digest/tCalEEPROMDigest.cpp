@@ -49,9 +49,7 @@ struct tLayout {
   tRange ranges[3];
 };
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // The area and its ranges; false when the record's entries do not describe
 // ranges inside an area of the EEPROM.

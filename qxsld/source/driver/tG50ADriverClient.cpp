@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kSourceFile = "source/driver/tG50ADriverClient";
 
 enum tSourceLine : int32_t {
-  // Not in the original layout of this unit: the name's copy and the check
-  // for a missing proxy.
+  // Lines of the name's copy and a missing proxy: failures the unit reports
+  // of its own.
   kLineNameCopy = 70,
   kLineNoProxy = 140,
 };

@@ -19,8 +19,8 @@ constexpr const char* kSourceFile = "source/driver/tV22ADriverClient";
 
 enum tSourceLine : int32_t {
   kLineReinitialize = 223,
-  // Not in the original layout of this unit: the checks for a missing proxy,
-  // record, manager, runtime or change list.
+  // Lines of a missing proxy, record, manager, runtime or change list:
+  // failures the unit reports of its own, numbered apart from the line above.
   kLineSoftReset = 150,
   kLineSelfTest = 180,
   kLineNoRuntime = 186,
@@ -31,9 +31,7 @@ enum tSourceLine : int32_t {
 constexpr uint32_t kBusKindUSB = 6;
 constexpr uint32_t kFamilyFlag = 0;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept { return record.deviceInfo->busKind == kBusKindUSB; }
 

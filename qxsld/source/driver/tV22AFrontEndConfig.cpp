@@ -24,8 +24,8 @@ constexpr const char* kSourceFile = "source/driver/tV22AFrontEndConfig";
 enum tSourceLine : int32_t {
   kLineNoRuntime = 66,
   kLineNoChangeList = 72,
-  // Not in the original layout of this unit: the word list's growth, its
-  // count and the check for a missing record.
+  // Lines of the word list's growth, its count and a missing record: failures
+  // the unit reports of its own, numbered apart from the lines above.
   kLineWords = 120,
   kLineWordCount = 90,
   kLineNoRecord = 40,
@@ -40,9 +40,7 @@ constexpr uint64_t kInitializingPauseMilliseconds = 5;
 constexpr int32_t kFrontEnd = -1;
 constexpr int32_t kWordTemplate[] = {0x0066, 0, 0, 0, 0, 1, kFrontEnd, kFrontEnd, kFrontEnd, 1, 0, 0, 0};
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 }  // namespace
 

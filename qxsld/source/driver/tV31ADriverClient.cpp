@@ -21,8 +21,9 @@ enum tSourceLine : int32_t {
   kLineSelfTestProgram = 129,
   kLineDeviceReset = 166,
   kLineReinitialize = 461,
-  // Not in the original layout of this unit: the checks for a missing proxy,
-  // record, manager, runtime or change list, and the timer's reports.
+  // Lines of a missing proxy, record, manager, runtime or change list and of
+  // the timer's reports: failures the unit reports of its own, numbered apart
+  // from the lines above.
   kLineSelfTestNoDevice = 100,
   kLineNoRuntime = 200,
   kLineNoChangeList = 206,
@@ -32,9 +33,7 @@ enum tSourceLine : int32_t {
 
 constexpr uint32_t kFamilyFlag = 1;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // A timer's code in the status; its warnings (a counter that went back) are
 // dropped, because the wait only needs the forward time.

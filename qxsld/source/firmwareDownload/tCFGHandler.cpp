@@ -23,17 +23,15 @@ enum tSourceLine : int32_t {
   kLineNotParsed = 159,
   kLinePayloadShort = 179,
   kLineShortWord = 419,
-  // Not in the original layout of this unit: the copies of the path and the
-  // payload.
+  // Lines of the path's and the payload's copies: failures the unit reports
+  // of its own, numbered apart from the lines above.
   kLinePathCopy = 60,
   kLinePayloadCopy = 175,
 };
 
 constexpr uint32_t kFormatMark = 0xDFC0;
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 // A file opened for binary reading, closed when it goes.
 class tFile {

@@ -24,8 +24,9 @@ constexpr const char* kSourceFile = "source/firmwareDownload/tFirmwareProgramHel
 enum tSourceLine : int32_t {
   kLineNotSent = 193,
   kLineUnknownType = 275,
-  // Not in the original layout of this unit: the strings, the checks for a
-  // missing record or proxy and the device name's copy.
+  // Lines of the strings, a missing record or proxy and the device name's
+  // copy: failures the unit reports of its own, numbered apart from the lines
+  // above.
   kLineString = 250,
   kLineNoRecord = 280,
   kLineNoProxy = 200,
@@ -52,9 +53,7 @@ static_assert(std::size(kFirmwareKinds) == kFirmwareNoType);
 
 constexpr const char* kProductFolder = "qx-dmm";
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 const tFirmwareKind* kindOf(int32_t type) noexcept {
   if (type < 0 || type >= static_cast<int32_t>(std::size(kFirmwareKinds))) return nullptr;

@@ -150,9 +150,7 @@ constexpr tTextLines kTextLines[] = {
     {0x122BD215, 855, 858, 870},
 };
 
-void setError(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
+constexpr tUnitStatus setError{kSourceFile};
 
 const tCommand* findCommand(uint32_t code) noexcept {
   for (const tCommand& c : kCommands) {

@@ -202,6 +202,26 @@ enum tAZOOType : int32_t {
   kAZOOTypeOhmsOffset = 4,
 };
 
+// Values of kSLEAutoZero: where the generator places an entry's auto-zero
+// entry. An entry takes its code from its measurement's kMIAutoZero through the
+// position of that value in the record's constantsG (0, 4, 1, 3, 2 on every
+// model):
+//   kAZOOTypeOncePerAcq (position 2)         -> kEntryAutoZeroOncePerAcq: one
+//       entry per coefficient slot o, shared, in the once-per-acquisition list;
+//   kAZOOTypeOncePerScan (position 4)        -> kEntryAutoZeroOncePerRecord: one
+//       entry per slot o + measurement count, shared, in the once-per-record
+//       list, which runs once per trigger (scan);
+//   kAZOOTypeOncePerMeasurement (position 3) -> kEntryAutoZeroOncePerMeasurement:
+//       an entry of its own before each measurement;
+//   kAZOOTypeNone, kAZOOTypeOhmsOffset and values the record does not hold
+//       -> kEntryAutoZeroNone (offset compensation has kSLEOhmsOffset).
+enum tEntryAutoZero : int32_t {
+  kEntryAutoZeroNone = 0,
+  kEntryAutoZeroOncePerRecord = 1,
+  kEntryAutoZeroOncePerAcq = 2,
+  kEntryAutoZeroOncePerMeasurement = 3,
+};
+
 // Values of kMIDecimationType.
 enum tDecimationType : int32_t {
   kDecimationNone = 0,

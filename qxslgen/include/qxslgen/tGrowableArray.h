@@ -3,6 +3,13 @@
 // pointers in it). Storage comes from the platform allocator; a growth that
 // fails leaves the array as it was and sets a sticky failure flag instead of
 // throwing. The array never owns what its values point to.
+//
+// It stays beside the runtime's qxhtl::Vector because the two fail
+// differently: qxhtl::Vector writes -52000 with the runtime's component and
+// allocator source into a qxerr::Status, while every generator failure is
+// recorded by the generator itself into the caller's tStatus2 (-50352,
+// component "qxslgen22u", the line of the step that grew the list). The array
+// only keeps the flag, and the step reports it.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +59,10 @@ class tGrowableArray {
 
   // Keeps the storage and the failure flag.
   void clear() noexcept { _size = 0; }
+  // Drops the values from position n on; keeps the storage.
+  void truncate(size_t n) noexcept {
+    if (n < _size) _size = n;
+  }
 
   void swap(tGrowableArray& other) noexcept {
     T* d = _data;

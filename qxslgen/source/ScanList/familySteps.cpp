@@ -34,19 +34,19 @@ constexpr int32_t kDecimationClassNone = 2;
 
 }  // namespace
 
-double tScanList::resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) {
+double tScanList::resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, tAutoTime time, tStatus2& status) {
   if (failed(status) || entry == nullptr || _caps == nullptr) return 0.0;
   const double timeDefault = getF64(kSLTimeDefault, status);
-  switch (kind) {
-    case 1: {
+  switch (time) {
+    case tAutoTime::kSettle: {
       const double s = entry->getF64(kSLESettleTime, status);
       return s != timeDefault ? s : entry->getF64(kSLEAutoSettleTime, status);
     }
-    case 2: {
+    case tAutoTime::kMeasure: {
       const double m = entry->getF64(kSLEMeasureTime, status);
       return m != timeDefault ? m : entry->getF64(kSLEAutoMeasureTime, status);
     }
-    case 0: {
+    case tAutoTime::kSwitch: {
       auto code = [&](iScanListEntry* e, int32_t id) {
         return e != nullptr ? static_cast<uint32_t>(e->getI32(id, status)) : 0u;
       };
@@ -63,26 +63,25 @@ double tScanList::resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* o
   }
 }
 
-bool tScanList::isAutoRangeCommon(int32_t range, tStatus2& status) {
+bool tScanList::isAutoRange(int32_t range, tStatus2& status) {
   if (failed(status) || _caps == nullptr) return false;
   return range == _caps->rangeConstants[rangePos::kRangeAutoRange] ||
          range == _caps->rangeConstants[rangePos::kRangeAutoRangeOnce];
 }
 
-bool tScanList::isAutoRangeOnceCommon(int32_t range, tStatus2& status) {
+bool tScanList::isAutoRangeOnce(int32_t range, tStatus2& status) {
   if (failed(status) || _caps == nullptr) return false;
   return range == _caps->rangeConstants[rangePos::kRangeAutoRangeOnce];
 }
 
 // Frequency and period measure without an auto-range entry.
-bool tScanList::skipsAutoRangeEntryCommon(int32_t mode, tStatus2& status) {
+bool tScanList::skipsAutoRangeEntry(int32_t mode, tStatus2& status) {
   if (failed(status) || _caps == nullptr) return false;
   const int32_t g = _caps->getModeConstantPosition(static_cast<uint32_t>(mode));
   return g == static_cast<int32_t>(modePos::kModeFrequency) || g == static_cast<int32_t>(modePos::kModePeriod);
 }
 
-void tScanList::appendADCCalibrationCommon(tEntryList& list, tStatus2& status, double measureTime,
-                                           const tFamilyTraits& traits) {
+void tScanList::appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime) {
   if (failed(status) || _caps == nullptr) return;
   tEntryPtr adcAZ = createAutoZeroEntry(status);
   if (!adcAZ) return;
@@ -112,8 +111,8 @@ void tScanList::appendADCCalibrationCommon(tEntryList& list, tStatus2& status, d
   }
   const bool needsWait = adcMeasure->getI32(kSLEMode, status) == _caps->modeConstants[modePos::kModeDCVoltage] &&
                          adcMeasure->getI32(kSLERange, status) == _caps->rangeConstants[rangePos::kRange100];
-  if (!appendTo(list, adcAZ, traits.adcCalibrationLines[0], status)) return;
-  if (!appendTo(list, adcMeasure, traits.adcCalibrationLines[1], status)) return;
+  if (!appendTo(list, adcAZ, _traits.adcCalibrationLines[0], status)) return;
+  if (!appendTo(list, adcMeasure, _traits.adcCalibrationLines[1], status)) return;
   if (!needsWait) return;
   tEntryPtr wait = createAutoZeroEntry(status);
   if (!wait) return;
@@ -122,10 +121,10 @@ void tScanList::appendADCCalibrationCommon(tEntryList& list, tStatus2& status, d
   wait->setI32(kSLEEntryType, kEntryTypeADCCalWait, status);
   wait->setF64(kSLESettleTime, wait->getF64(kSLEAutoSettleTimeADCCalWait, status), status);
   wait->setF64(kSLEMeasureTime, wait->getF64(kSLEAutoMeasureTimeADCCalWait, status), status);
-  appendTo(list, wait, traits.adcCalibrationLines[2], status);
+  appendTo(list, wait, _traits.adcCalibrationLines[2], status);
 }
 
-void tScanList::appendPowerVoltageLoopCommon(tEntryList& list, tStatus2& status, const tFamilyTraits& traits) {
+void tScanList::appendPowerVoltageLoop(tEntryList& list, tStatus2& status) {
   if (failed(status) || _caps == nullptr) return;
   const int32_t decimation = _caps->constantsI[kDecimationOfPowerLoop];
   tEntryPtr voltage = createMeasureEntry(status);
@@ -156,12 +155,12 @@ void tScanList::appendPowerVoltageLoopCommon(tEntryList& list, tStatus2& status,
   clear->setF64(kSLESettleTime, 0.0, status);
   clear->setF64(kSLEMeasureTime, 0.0, status);
 
-  if (!appendTo(list, voltage, traits.powerVoltageLines[0], status)) return;
-  if (!appendTo(list, power, traits.powerVoltageLines[1], status)) return;
-  appendTo(list, clear, traits.powerVoltageLines[2], status);
+  if (!appendTo(list, voltage, _traits.powerVoltageLines[0], status)) return;
+  if (!appendTo(list, power, _traits.powerVoltageLines[1], status)) return;
+  appendTo(list, clear, _traits.powerVoltageLines[2], status);
 }
 
-void tScanList::timingPass(tStatus2& status, const tFamilyTraits& traits) {
+void tScanList::timingPass(tStatus2& status) {
   if (failed(status)) return;
   const double timeDefault = getF64(kSLTimeDefault, status);
   iScanListEntry* previous = nullptr;
@@ -170,24 +169,24 @@ void tScanList::timingPass(tStatus2& status, const tFamilyTraits& traits) {
     for (size_t k = 0; k < entries.size(); ++k) {
       iScanListEntry* e = entries[k];
       double s = e->getF64(kSLESwitchTime, status);
-      if (s == timeDefault) s = resolveAutoTime(e, previous, 0, status);
+      if (s == timeDefault) s = resolveAutoTime(e, previous, tAutoTime::kSwitch, status);
       e->setF64(kSLESwitchTime, std::max(s, e->getF64(kSLESwitchTimeFromSwitch, status)), status);
 
       double settle = e->getF64(kSLESettleTime, status);
-      if (settle == timeDefault) settle = resolveAutoTime(e, nullptr, 1, status);
+      if (settle == timeDefault) settle = resolveAutoTime(e, nullptr, tAutoTime::kSettle, status);
       const double fromSwitch = e->getF64(kSLESettleTimeFromSwitch, status);
       e->setF64(kSLESettleTime, std::sqrt(settle * settle + fromSwitch * fromSwitch), status);
 
       if (e->getF64(kSLEMeasureTime, status) == timeDefault) {
-        double m = resolveAutoTime(e, nullptr, 2, status);
+        double m = resolveAutoTime(e, nullptr, tAutoTime::kMeasure, status);
         if (m < 0) m = getF64(kSLMinMeasurementTime, status);
         e->setF64(kSLEMeasureTime, m, status);
       }
 
-      if (traits.v22a) computeFrontEnd(e, previous, status);
+      if (_traits.v22a) computeFrontEnd(e, previous, status);
 
       bool minimum;
-      if (traits.v22a) {
+      if (_traits.v22a) {
         minimum = e->getI32(kSLEGhost, status) == 1;
       } else {
         minimum = e->getI32(kSLEGhost, status) != 0 && e->getI32(kSLESetOffset, status) != 1 &&
@@ -205,15 +204,14 @@ void tScanList::timingPass(tStatus2& status, const tFamilyTraits& traits) {
 }
 
 void tScanList::resetPeriods(tStatus2& status) {
-  _periodState = 0;
+  _periodState = tPeriodState::kSummingFirst;
   _firstMeasurementPeriod = 0.0;
   _nthMeasurementPeriod = 0.0;
   setF64(kSLFirstMeasurementPeriod, 0.0, status);
   setF64(kSLNthMeasurementPeriod, 0.0, status);
 }
 
-void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& points, tStatus2& status,
-                                 const tFamilyTraits& traits) {
+void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& points, tStatus2& status) {
   const nQXDMMCAPS000::tDMMCapsDeviceInfo& info = *_caps->deviceInfo;
   double settle = std::max(0.0, e.getF64(kSLECurrentDelay, status)) + e.getF64(kSLEAutoSettleTime, status);
   if (settle < info.timingConstant4) settle = info.timingConstant4;
@@ -249,7 +247,7 @@ void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& 
       const int32_t rate = source != nullptr ? source->getI32(kMIDecimationRate, status) : 0;
       // A rate of 0 or below divides nothing: it cannot be a custom rate.
       if (rate <= 0 || blocks % rate != 0) {
-        record(status, kDecimationRateMismatch, traits.statusSource, traits.decimationLine);
+        record(status, kDecimationRateMismatch, _traits.statusSource, _traits.decimationLine);
         return;
       }
       e.setI32(kSLEDecimationRate, rate, status);
@@ -270,8 +268,8 @@ void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& 
 
 // Adds the times of the entries up to the first reading (a non-ghost entry),
 // with the loops that jumps make on the way.
-void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFamilyTraits& traits, tStatus2& status) {
-  const double overhead = traits.v22a ? _caps->deviceInfo->entryOverheadSeconds : 0.0;
+void tScanList::sumPeriod(const tEntryList& entries, double& period, tStatus2& status) {
+  const double overhead = _traits.v22a ? _caps->deviceInfo->entryOverheadSeconds : 0.0;
   auto timeOf = [&](iScanListEntry* e) {
     return e->getF64(kSLESwitchTime, status) + e->getF64(kSLESettleTime, status) +
            e->getF64(kSLEAutoMeasureTime, status);
@@ -281,7 +279,8 @@ void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFami
     iScanListEntry* e = entries[i];
     period += timeOf(e) + overhead;
     if (e->getI32(kSLEGhost, status) == 0) {
-      _periodState = _periodState == 0 ? 1 : 2;
+      _periodState =
+          _periodState == tPeriodState::kSummingFirst ? tPeriodState::kSummingNth : tPeriodState::kDone;
       return;
     }
     if (e->getI32(kSLEJump, status) != 1) continue;
@@ -292,9 +291,9 @@ void tScanList::sumPeriod(const tEntryList& entries, double& period, const tFami
   }
 }
 
-void tScanList::writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2& status, const tFamilyTraits& traits) {
+void tScanList::writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) {
   if (failed(status) || _caps == nullptr) return;
-  _periodState = 0;
+  _periodState = tPeriodState::kSummingFirst;
   _firstMeasurementPeriod = 0.0;
   _nthMeasurementPeriod = 0.0;
   uint32_t points = 0;
@@ -305,27 +304,27 @@ void tScanList::writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2&
     const tEntryList& entries = list(l);
     for (size_t k = 0; k < entries.size(); ++k) {
       iScanListEntry* e = entries[k];
-      if (traits.v22a) e->setI32(kSLEhwsleAbsStartAddress, clampToInt32(offset), status);
+      if (_traits.v22a) e->setI32(kSLEhwsleAbsStartAddress, clampToInt32(offset), status);
       if (offset + size > capacity) {
-        record(status, kBufferTooShort, traits.statusSource, traits.bufferTooShortLines[l]);
+        record(status, kBufferTooShort, _traits.statusSource, _traits.bufferTooShortLines[l]);
         return;
       }
-      completeAndWrite(*e, words + offset, points, status, traits);
+      completeAndWrite(*e, words + offset, points, status);
       if (failed(status)) return;
       offset += size;
     }
   }
 
-  if (_periodState == 0) sumPeriod(_oncePerAcqData, _firstMeasurementPeriod, traits, status);
-  if (_periodState == 0) sumPeriod(_oncePerRecordData, _firstMeasurementPeriod, traits, status);
-  if (_periodState == 1) sumPeriod(_oncePerMeasureData, _nthMeasurementPeriod, traits, status);
-  if (_periodState != 2) _nthMeasurementPeriod = _firstMeasurementPeriod;
+  if (_periodState == tPeriodState::kSummingFirst) sumPeriod(_oncePerAcqData, _firstMeasurementPeriod, status);
+  if (_periodState == tPeriodState::kSummingFirst) sumPeriod(_oncePerRecordData, _firstMeasurementPeriod, status);
+  if (_periodState == tPeriodState::kSummingNth) sumPeriod(_oncePerMeasureData, _nthMeasurementPeriod, status);
+  if (_periodState != tPeriodState::kDone) _nthMeasurementPeriod = _firstMeasurementPeriod;
 
   setF64(kSLFirstMeasurementPeriod, _firstMeasurementPeriod, status);
   setF64(kSLNthMeasurementPeriod, _nthMeasurementPeriod, status);
   setI32(kSLNumPointsPerScan, static_cast<int32_t>(points), status);
   if (failed(status)) return;
-  _generationState = 3;
+  _generationState = tGenerationState::kWritten;
 }
 
 }  // namespace nQXSLGEN300

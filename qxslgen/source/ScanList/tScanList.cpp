@@ -46,10 +46,10 @@ constexpr int32_t kLineAutoRangeToBlock = 1014;
 constexpr int32_t kLineAutoRangeWaitToAcq = 1027;
 constexpr int32_t kLineAutoRangeToAcq = 1036;
 constexpr int32_t kLineSharedSlotOutOfRange = 1090;
-constexpr int32_t kLineScanWaitToAcq = 1173;
-constexpr int32_t kLineScanAutoZeroToAcq = 1188;
+constexpr int32_t kLineAutoZeroWaitToAcq = 1173;
+constexpr int32_t kLineSharedAutoZeroToAcq = 1188;
 constexpr int32_t kLineMeasurementAutoZeroToBlock = 1199;
-constexpr int32_t kLineAcqAutoZeroToRecord = 1210;
+constexpr int32_t kLineSharedAutoZeroToRecord = 1210;
 constexpr int32_t kLineOhmsOffsetToBlock = 1225;
 constexpr int32_t kLineMeasureToBlock = 1257;
 constexpr int32_t kLineCountTooLarge = 1353;
@@ -185,8 +185,8 @@ constexpr const char* kListNames[] = {"_oncePerAcqData", "_oncePerRecordData", "
 
 // ---- construction, attributes, inputs
 
-tScanList::tScanList(iScanListGenFactory* factory, tStatus2& status)
-    : _caps(factory != nullptr ? factory->getDMMCaps() : nullptr), _factory(factory) {
+tScanList::tScanList(iScanListGenFactory* factory, const tFamilyTraits& traits, tStatus2& status)
+    : _caps(factory != nullptr ? factory->getDMMCaps() : nullptr), _factory(factory), _traits(traits) {
   for (int32_t& slot : _sharedAutoZeroIndex) slot = kNoSharedEntry;
   if (failed(status)) return;
   for (const tListAttributeLine& line : kListAttributes) {
@@ -229,27 +229,10 @@ tListAttribute* tScanList::attributeOf(int32_t id) {
   return id >= 1 && id < kSLF64InvalidAttribute ? _attributes[id] : nullptr;
 }
 
-int32_t tScanList::getI32(int32_t id, tStatus2& status) {
-  if (failed(status)) return 0;
-  tListAttribute* a = attributeOf(id);
-  return a != nullptr ? a->getI32(status) : 0;
-}
-
-double tScanList::getF64(int32_t id, tStatus2& status) {
-  if (failed(status)) return 0.0;
-  tListAttribute* a = attributeOf(id);
-  return a != nullptr ? a->getF64(status) : 0.0;
-}
-
-void tScanList::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status)) return;
-  if (tListAttribute* a = attributeOf(id)) a->setI32(value, status);
-}
-
-void tScanList::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status)) return;
-  if (tListAttribute* a = attributeOf(id)) a->setF64(value, status);
-}
+int32_t tScanList::getI32(int32_t id, tStatus2& status) { return getI32Of(attributeOf(id), status); }
+double tScanList::getF64(int32_t id, tStatus2& status) { return getF64Of(attributeOf(id), status); }
+void tScanList::setI32(int32_t id, int32_t value, tStatus2& status) { setI32Of(attributeOf(id), value, status); }
+void tScanList::setF64(int32_t id, double value, tStatus2& status) { setF64Of(attributeOf(id), value, status); }
 
 const char* tScanList::getI32AttributeName(int32_t id, tStatus2& status) {
   if (failed(status) || id < kSLTriggerCount || id > kSLI32InvalidAttribute) return "";
@@ -276,7 +259,13 @@ int32_t tScanList::countOf(size_t n, tStatus2& status) {
   return static_cast<int32_t>(n);
 }
 
+// The periods start again from 0, whether or not the inputs could be copied.
 void tScanList::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
+  copyInputs(infos, acquisition, status);
+  resetPeriods(status);
+}
+
+void tScanList::copyInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
   if (failed(status)) return;
   discardInputs();
   setI32(kSLSourceChanSize, 0, status);
@@ -309,7 +298,7 @@ void tScanList::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acqu
   for (int32_t id : kMirrorOrder)
     if (!failed(status) && _attributes[id] != nullptr) _attributes[id]->calculate(status);
   if (failed(status)) return;
-  _generationState = 1;
+  _generationState = tGenerationState::kInputsOnly;
 }
 
 // ---- making entries
@@ -508,7 +497,7 @@ void tScanList::generate(tStatus2& status) {
   }
   setI32(kSLNumScanListElements, static_cast<int32_t>(words), status);
   if (failed(status)) return;
-  _generationState = 2;
+  _generationState = tGenerationState::kGenerated;
 }
 
 // The first sample's entries, copied behind the wait-for-trigger entry of the
@@ -566,22 +555,25 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
   }
   if (failed(status)) return;
 
-  const int32_t t = e->getI32(kSLEAutoZero, status);
+  const int32_t autoZero = e->getI32(kSLEAutoZero, status);
   const int32_t ohmsOffset = e->getI32(kSLEOhmsOffset, status);
-  if (t == 0 && ohmsOffset == 0) {
+  if (autoZero == kEntryAutoZeroNone && ohmsOffset == 0) {
     if (e->getI32(kSLEADCCal, status) == 1) appendADCCalibration(block, status, 0.0);
     if (e->getI32(kSLENumHostAverages, status) > 1) buildHostAveraging(block, e, status);
   } else {
-    // Auto zero. The shared entries of once per acquisition (t 1) and once
-    // per scan (t 2) sit at slot o + m and o of sharedAutoZeroIndex.
+    // Auto zero (tEntryAutoZero says which code goes where). The shared
+    // entries of the once-per-record list sit at slot o + m of
+    // sharedAutoZeroIndex, those of the once-per-acquisition list at slot o.
     const int64_t o = e->getI32(kSLEOffset, status);
-    const bool shared = t == 1 || t == 2;
-    const int64_t slot = t == 1 ? o + m : o;
+    const bool perRecord = autoZero == kEntryAutoZeroOncePerRecord;
+    const bool shared = perRecord || autoZero == kEntryAutoZeroOncePerAcq;
+    const int64_t slot = perRecord ? o + m : o;
     if (shared && (slot < 0 || slot >= kSharedSlots)) {
       record(status, kValueOutOfRange, kSource, kLineSharedSlotOutOfRange);
       return;
     }
-    const bool needsOwn = t == 3 || ohmsOffset != 0 || (shared && _sharedAutoZeroIndex[slot] == kNoSharedEntry);
+    const bool needsOwn = autoZero == kEntryAutoZeroOncePerMeasurement || ohmsOffset != 0 ||
+                          (shared && _sharedAutoZeroIndex[slot] == kNoSharedEntry);
     tEntryPtr az;
     if (needsOwn) {
       az = createAutoZeroEntry(status);
@@ -597,7 +589,7 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
     if (failed(status)) return;
 
     if (!az) {
-      tEntryList& sharedList = t == 1 ? _oncePerRecordData : _oncePerAcqData;
+      tEntryList& sharedList = perRecord ? _oncePerRecordData : _oncePerAcqData;
       const int32_t position = _sharedAutoZeroIndex[slot];
       if (position >= 0 && static_cast<size_t>(position) < sharedList.size()) {
         iScanListEntry* sharedEntry = sharedList[static_cast<size_t>(position)];
@@ -613,19 +605,19 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
         e->setI32(kSLEGetOffset, 0, status);
         e->setI32(kSLEGetGain, 0, status);
       }
-      if (t == 2) {
+      if (autoZero == kEntryAutoZeroOncePerAcq) {
         if (_oncePerAcqData.empty() && firstSample && getI32(kSLFirstSampleSA, status) == 1) {
           tEntryPtr wait = createAutoZeroEntry(status);
           if (!wait) return;
           wait->makeWaitForTrigger(status);
-          if (!appendTo(_oncePerAcqData, wait, kLineScanWaitToAcq, status)) return;
+          if (!appendTo(_oncePerAcqData, wait, kLineAutoZeroWaitToAcq, status)) return;
           az->setI32(kSLESA, 0, status);
         }
-        if (!appendShared(_oncePerAcqData, az, slot, kLineScanAutoZeroToAcq, status)) return;
-      } else if (t == 3) {
+        if (!appendShared(_oncePerAcqData, az, slot, kLineSharedAutoZeroToAcq, status)) return;
+      } else if (autoZero == kEntryAutoZeroOncePerMeasurement) {
         if (!appendTo(block, az, kLineMeasurementAutoZeroToBlock, status)) return;
-      } else if (t == 1) {
-        if (!appendShared(_oncePerRecordData, az, slot, kLineAcqAutoZeroToRecord, status)) return;
+      } else if (perRecord) {
+        if (!appendShared(_oncePerRecordData, az, slot, kLineSharedAutoZeroToRecord, status)) return;
       } else if (ohmsOffset == 1) {
         if (!appendTo(block, az, kLineOhmsOffsetToBlock, status)) return;
       }
@@ -752,22 +744,23 @@ void tScanList::buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero,
 
 void tScanList::trace(tTrace& stream) {
   const char* f = kTraceSource;
-  if (_generationState == 0) {
+  if (_generationState == tGenerationState::kEmpty) {
     stream.put("tScanList: scan list has not been generated or initialized").endl();
     prefix(stream, f, __LINE__, kBlockOpen).put("{").endl();
     prefix(stream, f, __LINE__, kBlockClose).put("} End");
     return;
   }
   stream
-      .put(_generationState == 1   ? "tScanList: scan list has NOT been generated (Measurement Info only):"
-           : _generationState == 2 ? "tScanList: scan list has been generated:"
-                                   : "tScanList: scan list has been generated and processed:")
+      .put(_generationState == tGenerationState::kInputsOnly
+               ? "tScanList: scan list has NOT been generated (Measurement Info only):"
+           : _generationState == tGenerationState::kGenerated ? "tScanList: scan list has been generated:"
+                                                              : "tScanList: scan list has been generated and processed:")
       .endl();
   prefix(stream, f, __LINE__, kBlockOpen).put("{").endl();
   prefix(stream, f, __LINE__, kBlockContinue);
   if (_acquisition != nullptr) stream.put(*_acquisition);
   stream.endl();
-  if (_generationState == 1) {
+  if (_generationState == tGenerationState::kInputsOnly) {
     for (size_t i = 0; i < _infos.size(); ++i) {
       prefix(stream, f, __LINE__, kBlockContinue).put("Measurement Info: ").put(i).endl();
       prefix(stream, f, __LINE__, kBlockContinue).put(*_infos[i]).endl();

@@ -30,12 +30,27 @@ struct tFamilyTraits {
   bool v22a;  // entry overhead, start addresses, ghost minimum for every ghost
 };
 
+// How far a scan list has come; its trace says so.
+enum class tGenerationState : int32_t {
+  kEmpty = 0,       // no inputs yet
+  kInputsOnly = 1,  // measurement infos copied, no lists
+  kGenerated = 2,   // the four lists built
+  kWritten = 3,     // the hardware words written and the periods summed
+};
+
+// The time resolveAutoTime fills in for an entry left on the default time.
+enum class tAutoTime : int32_t {
+  kSwitch = 0,   // from the record's settling between the entry and the one before
+  kSettle = 1,   // the entry's automatic settling time
+  kMeasure = 2,  // the entry's automatic measurement time
+};
+
 class tScanList : public iScanList {
  public:
   static constexpr int32_t kSharedSlots = 1000;
   static constexpr int32_t kNoSharedEntry = 0xFFFF;
 
-  tScanList(iScanListGenFactory* factory, tStatus2& status);
+  tScanList(iScanListGenFactory* factory, const tFamilyTraits& traits, tStatus2& status);
   tScanList(const tScanList&) = delete;
   tScanList& operator=(const tScanList&) = delete;
   ~tScanList() override;
@@ -47,22 +62,24 @@ class tScanList : public iScanList {
   void setI32(int32_t id, int32_t value, tStatus2& status) override;
   void setF64(int32_t id, double value, tStatus2& status) override;
   void setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) override;
+  void writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) override;
   const char* getI32AttributeName(int32_t id, tStatus2& status) override;
   const char* getF64AttributeName(int32_t id, tStatus2& status) override;
   iScanAcqInfo* getScanAcqInfo(tStatus2& status) override;
 
-  // Family operations.
-  virtual double resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) = 0;
-  virtual bool isAutoRange(int32_t range, tStatus2& status) = 0;
-  virtual bool isAutoRangeOnce(int32_t range, tStatus2& status) = 0;
-  virtual bool skipsAutoRangeEntry(int32_t mode, tStatus2& status) = 0;
-  virtual void appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime) = 0;
-  virtual void appendPowerVoltageLoop(tEntryList& list, tStatus2& status) = 0;
+  // Family steps that differ beyond the traits: the end of generation and
+  // the V22A front-end registers of an entry (nothing on V31x).
   virtual void finishGeneration(tStatus2& status) = 0;
-  // The V22A front-end registers of an entry; nothing on V31x.
   virtual void computeFrontEnd(iScanListEntry* entry, iScanListEntry* previous, tStatus2& status);
 
-  int32_t generationState() const { return _generationState; }
+  double resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, tAutoTime time, tStatus2& status);
+  bool isAutoRange(int32_t range, tStatus2& status);
+  bool isAutoRangeOnce(int32_t range, tStatus2& status);
+  bool skipsAutoRangeEntry(int32_t mode, tStatus2& status);
+  void appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime);
+  void appendPowerVoltageLoop(tEntryList& list, tStatus2& status);
+
+  tGenerationState generationState() const { return _generationState; }
   // The four lists in run order: once per acquisition, once per record, per
   // sample, end.
   const tEntryList& list(int32_t index) const;
@@ -78,17 +95,11 @@ class tScanList : public iScanList {
   // records -50352 with `line`.
   bool appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStatus2& status);
 
-  // ---- shared family steps
-  double resolveAutoTimeCommon(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status);
-  bool isAutoRangeCommon(int32_t range, tStatus2& status);
-  bool isAutoRangeOnceCommon(int32_t range, tStatus2& status);
-  bool skipsAutoRangeEntryCommon(int32_t mode, tStatus2& status);
-  void appendADCCalibrationCommon(tEntryList& list, tStatus2& status, double measureTime, const tFamilyTraits& traits);
-  void appendPowerVoltageLoopCommon(tEntryList& list, tStatus2& status, const tFamilyTraits& traits);
-  void timingPass(tStatus2& status, const tFamilyTraits& traits);
-  void writeHWScanListCommon(uint16_t* words, int32_t length, tStatus2& status, const tFamilyTraits& traits);
-  void resetPeriods(tStatus2& status);
+  // The switch, settle and measurement times of every entry left on the
+  // default time.
+  void timingPass(tStatus2& status);
 
+  const tFamilyTraits& traits() const { return _traits; }
   iMeasurementInfo* currentInfo();
   nQXDMMCAPS000::tDMMCaps* caps() { return _caps; }
   tEntryList& oncePerAcqData() { return _oncePerAcqData; }
@@ -109,10 +120,11 @@ class tScanList : public iScanList {
   void addFirstSampleCopies(size_t blockSize, tStatus2& status);
   void discardInputs();
   int32_t countOf(size_t n, tStatus2& status);
+  void copyInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status);
+  void resetPeriods(tStatus2& status);
   // Completes one entry and writes its words at `output`.
-  void completeAndWrite(iScanListEntry& entry, uint16_t* output, uint32_t& points, tStatus2& status,
-                        const tFamilyTraits& traits);
-  void sumPeriod(const tEntryList& list, double& period, const tFamilyTraits& traits, tStatus2& status);
+  void completeAndWrite(iScanListEntry& entry, uint16_t* output, uint32_t& points, tStatus2& status);
+  void sumPeriod(const tEntryList& list, double& period, tStatus2& status);
 
   tEntryList _oncePerMeasureData;
   tEntryList _oncePerAcqData;
@@ -120,7 +132,7 @@ class tScanList : public iScanList {
   tEntryList _endData;
   double _currentDelay = 0.0;
   int32_t _holdRange = 0;
-  int32_t _generationState = 0;
+  tGenerationState _generationState = tGenerationState::kEmpty;
   int32_t _sharedAutoZeroIndex[kSharedSlots];
   int32_t _currentMeasurement = 0;
   tListAttribute* _attributes[kSLF64InvalidAttribute] = {};
@@ -128,8 +140,11 @@ class tScanList : public iScanList {
   iScanAcqInfo* _acquisition = nullptr;
   nQXDMMCAPS000::tDMMCaps* _caps;
   iScanListGenFactory* _factory;
-  // Summing state of writeHWScanList.
-  int32_t _periodState = 0;
+  const tFamilyTraits& _traits;
+  // Summing state of writeHWScanList: the period up to the first reading,
+  // then the one up to the next.
+  enum class tPeriodState : int32_t { kSummingFirst = 0, kSummingNth = 1, kDone = 2 };
+  tPeriodState _periodState = tPeriodState::kSummingFirst;
   double _firstMeasurementPeriod = 0.0;
   double _nthMeasurementPeriod = 0.0;
 };

@@ -22,32 +22,7 @@ constexpr int32_t kLineWaitForStartInsert = 437;
 
 }  // namespace
 
-void tScanListV22A::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
-  tScanList::setInputs(infos, acquisition, status);
-  resetPeriods(status);
-}
-
-void tScanListV22A::writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) {
-  writeHWScanListCommon(words, length, status, kTraits);
-}
-
-double tScanListV22A::resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) {
-  return resolveAutoTimeCommon(entry, other, kind, status);
-}
-
-bool tScanListV22A::isAutoRange(int32_t range, tStatus2& status) { return isAutoRangeCommon(range, status); }
-bool tScanListV22A::isAutoRangeOnce(int32_t range, tStatus2& status) { return isAutoRangeOnceCommon(range, status); }
-bool tScanListV22A::skipsAutoRangeEntry(int32_t mode, tStatus2& status) {
-  return skipsAutoRangeEntryCommon(mode, status);
-}
-
-void tScanListV22A::appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime) {
-  appendADCCalibrationCommon(list, status, measureTime, kTraits);
-}
-
-void tScanListV22A::appendPowerVoltageLoop(tEntryList& list, tStatus2& status) {
-  appendPowerVoltageLoopCommon(list, status, kTraits);
-}
+tScanListV22A::tScanListV22A(iScanListGenFactory* factory, tStatus2& status) : tScanList(factory, kTraits, status) {}
 
 void tScanListV22A::finishGeneration(tStatus2& status) {
   if (failed(status)) return;
@@ -77,7 +52,7 @@ void tScanListV22A::finishGeneration(tStatus2& status) {
     return;
   }
   wait.release();
-  timingPass(status, kTraits);
+  timingPass(status);
 }
 
 void tScanListV22A::computeFrontEnd(iScanListEntry* entry, iScanListEntry* previous, tStatus2& status) {

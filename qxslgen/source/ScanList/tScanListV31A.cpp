@@ -17,33 +17,8 @@ constexpr tFamilyTraits kTraits = {
 
 }  // namespace
 
-void tScanListV31A::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
-  tScanList::setInputs(infos, acquisition, status);
-  resetPeriods(status);
-}
+tScanListV31A::tScanListV31A(iScanListGenFactory* factory, tStatus2& status) : tScanList(factory, kTraits, status) {}
 
-void tScanListV31A::writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) {
-  writeHWScanListCommon(words, length, status, kTraits);
-}
-
-double tScanListV31A::resolveAutoTime(iScanListEntry* entry, iScanListEntry* other, int32_t kind, tStatus2& status) {
-  return resolveAutoTimeCommon(entry, other, kind, status);
-}
-
-bool tScanListV31A::isAutoRange(int32_t range, tStatus2& status) { return isAutoRangeCommon(range, status); }
-bool tScanListV31A::isAutoRangeOnce(int32_t range, tStatus2& status) { return isAutoRangeOnceCommon(range, status); }
-bool tScanListV31A::skipsAutoRangeEntry(int32_t mode, tStatus2& status) {
-  return skipsAutoRangeEntryCommon(mode, status);
-}
-
-void tScanListV31A::appendADCCalibration(tEntryList& list, tStatus2& status, double measureTime) {
-  appendADCCalibrationCommon(list, status, measureTime, kTraits);
-}
-
-void tScanListV31A::appendPowerVoltageLoop(tEntryList& list, tStatus2& status) {
-  appendPowerVoltageLoopCommon(list, status, kTraits);
-}
-
-void tScanListV31A::finishGeneration(tStatus2& status) { timingPass(status, kTraits); }
+void tScanListV31A::finishGeneration(tStatus2& status) { timingPass(status); }
 
 }  // namespace nQXSLGEN300

@@ -14,6 +14,11 @@ namespace rangePos = nQXDMMCAPS000::rangePosition;
 namespace modePos = nQXDMMCAPS000::modePosition;
 namespace impedancePos = nQXDMMCAPS000::impedancePosition;
 
+// Positions of the auto-zero types in the record's constantsG (0, 4, 1, 3, 2).
+constexpr int32_t kConstantsGOncePerAcq = 2;
+constexpr int32_t kConstantsGOncePerMeasurement = 3;
+constexpr int32_t kConstantsGOncePerScan = 4;
+
 // ---- timing kinds of tAttributeDefaultAutoTime
 
 // Per entry type (row), the positions in the record's constantsK of the
@@ -89,7 +94,8 @@ void tAttributeJump::calculate(tStatus2& status) {
 void tAttributeJumpPtr::calculate(tStatus2& status) {
   _value = 0;
   if (_owner == nullptr || _owner->getI32(kSLEJump, status) != 1) return;
-  const bool doubleStep = _owner->getI32(kSLEAutoZero, status) == 3 || _owner->getI32(kSLEOhmsOffset, status) == 1;
+  const bool doubleStep = _owner->getI32(kSLEAutoZero, status) == kEntryAutoZeroOncePerMeasurement ||
+                          _owner->getI32(kSLEOhmsOffset, status) == 1;
   _value = doubleStep ? -2 : -1;
 }
 
@@ -119,22 +125,21 @@ void tAttributeAutoZero::calculate(tStatus2& status) {
   if (_owner == nullptr) return;
   const tDMMCaps* caps = _owner->getDMMCaps();
   _value = sourceValue(status);
-  // The measurement's type is renumbered through its position in constantsG:
-  // once per scan and once per acquisition swap their codes, and offset
-  // compensation gives no auto-zero code.
-  const int32_t t = caps != nullptr ? caps->getConstantE(static_cast<uint32_t>(_value)) : -1;
-  switch (t) {
-    case 2:
-      _value = 2;
+  // The entry code of the measurement's type, by the type's position in
+  // constantsG (the mapping is written out at tEntryAutoZero).
+  const int32_t position = caps != nullptr ? caps->getConstantE(static_cast<uint32_t>(_value)) : -1;
+  switch (position) {
+    case kConstantsGOncePerAcq:
+      _value = kEntryAutoZeroOncePerAcq;
       break;
-    case 3:
-      _value = 3;
+    case kConstantsGOncePerMeasurement:
+      _value = kEntryAutoZeroOncePerMeasurement;
       break;
-    case 4:
-      _value = 1;
+    case kConstantsGOncePerScan:
+      _value = kEntryAutoZeroOncePerRecord;
       break;
     default:
-      _value = 0;
+      _value = kEntryAutoZeroNone;
       break;
   }
   _owner->calculateI32(kSLEOffset, status);
@@ -170,13 +175,13 @@ void tAttributeOffset::calculate(tStatus2& status) {
   const int64_t c = _owner->getI32(kSLECoeffOffset, status);
   int64_t v;
   switch (_owner->getI32(kSLEAutoZero, status)) {
-    case 1:
+    case kEntryAutoZeroOncePerRecord:
       v = c + offsets[3];
       break;
-    case 2:
+    case kEntryAutoZeroOncePerAcq:
       v = c + offsets[2];
       break;
-    case 3:
+    case kEntryAutoZeroOncePerMeasurement:
       v = offsets[1];
       break;
     default:

@@ -53,6 +53,25 @@ class tMemberAttribute : public virtual iAttribute {
 using tEntryAttribute = tMemberAttribute<iScanListEntry>;
 using tListAttribute = tMemberAttribute<iScanList>;
 
+// Access by id for the owners (entries and scan lists), through the attribute
+// they hold for the id: nothing, or 0, on an error status or where the id has
+// no attribute.
+inline int32_t getI32Of(iAttribute* attribute, tStatus2& status) {
+  return failed(status) || attribute == nullptr ? 0 : attribute->getI32(status);
+}
+inline double getF64Of(iAttribute* attribute, tStatus2& status) {
+  return failed(status) || attribute == nullptr ? 0.0 : attribute->getF64(status);
+}
+inline void setI32Of(iAttribute* attribute, int32_t value, tStatus2& status) {
+  if (!failed(status) && attribute != nullptr) attribute->setI32(value, status);
+}
+inline void setF64Of(iAttribute* attribute, double value, tStatus2& status) {
+  if (!failed(status) && attribute != nullptr) attribute->setF64(value, status);
+}
+inline void calculateOf(iAttribute* attribute, tStatus2& status) {
+  if (!failed(status) && attribute != nullptr) attribute->calculate(status);
+}
+
 // A copy of `source` of its own class, or null (allocator's code in the
 // status) on failure or an error status.
 template <class T>

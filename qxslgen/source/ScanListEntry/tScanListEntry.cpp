@@ -369,37 +369,12 @@ tEntryAttribute* tScanListEntry::attributeOf(int32_t id) {
   return id >= 0 && id < kSLEAttributeCount ? _attributes[id] : nullptr;
 }
 
-void tScanListEntry::setI32(int32_t id, int32_t value, tStatus2& status) {
-  if (failed(status)) return;
-  if (tEntryAttribute* a = attributeOf(id)) a->setI32(value, status);
-}
-
-void tScanListEntry::setF64(int32_t id, double value, tStatus2& status) {
-  if (failed(status)) return;
-  if (tEntryAttribute* a = attributeOf(id)) a->setF64(value, status);
-}
-
-int32_t tScanListEntry::getI32(int32_t id, tStatus2& status) {
-  if (failed(status)) return 0;
-  tEntryAttribute* a = attributeOf(id);
-  return a != nullptr ? a->getI32(status) : 0;
-}
-
-double tScanListEntry::getF64(int32_t id, tStatus2& status) {
-  if (failed(status)) return 0.0;
-  tEntryAttribute* a = attributeOf(id);
-  return a != nullptr ? a->getF64(status) : 0.0;
-}
-
-void tScanListEntry::calculateI32(int32_t id, tStatus2& status) {
-  if (failed(status)) return;
-  if (tEntryAttribute* a = attributeOf(id)) a->calculate(status);
-}
-
-void tScanListEntry::calculateF64(int32_t id, tStatus2& status) {
-  if (failed(status)) return;
-  if (tEntryAttribute* a = attributeOf(id)) a->calculate(status);
-}
+void tScanListEntry::setI32(int32_t id, int32_t value, tStatus2& status) { setI32Of(attributeOf(id), value, status); }
+void tScanListEntry::setF64(int32_t id, double value, tStatus2& status) { setF64Of(attributeOf(id), value, status); }
+int32_t tScanListEntry::getI32(int32_t id, tStatus2& status) { return getI32Of(attributeOf(id), status); }
+double tScanListEntry::getF64(int32_t id, tStatus2& status) { return getF64Of(attributeOf(id), status); }
+void tScanListEntry::calculateI32(int32_t id, tStatus2& status) { calculateOf(attributeOf(id), status); }
+void tScanListEntry::calculateF64(int32_t id, tStatus2& status) { calculateOf(attributeOf(id), status); }
 
 void tScanListEntry::writeHW(uint16_t* output, tStatus2& status) {
   if (_hardware != nullptr) _hardware->encode(output, status);
@@ -477,7 +452,7 @@ void tScanListEntry::applyAutoSettleCommon(int32_t scanning, int32_t* firstEntry
   double t;
   if (getI32(kSLEOhmsOffset, status) == 1) {
     t = a;
-  } else if (getI32(kSLEAutoZero, status) == 3 || getI32(kSLEADCCal, status) == 1) {
+  } else if (getI32(kSLEAutoZero, status) == kEntryAutoZeroOncePerMeasurement || getI32(kSLEADCCal, status) == 1) {
     if (v22a) {
       t = a;
     } else {

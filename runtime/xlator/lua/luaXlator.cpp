@@ -306,8 +306,8 @@ void destroyLuaXlator(tXlatorInterface* translator) {
 // The state with its libraries, preloads and environment; null with the
 // failure in the status.
 lua_State* buildState(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
-                      qxerr::Status& status) {
-  lua_State* state = luaL_newstate();
+                      tLuaAllocate allocate, void* user, qxerr::Status& status) {
+  lua_State* state = allocate != nullptr ? lua_newstate(allocate, user) : luaL_newstate();
   if (state == nullptr) {
     failXlator(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kNewStateLine, "failed to create lua state");
     return nullptr;
@@ -348,6 +348,11 @@ lua_State* buildState(const char* name, const char* settings, const tEmbeddedScr
 
 tXlatorInterface* createLuaXlator(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
                                   qxerr::Status* status) noexcept {
+  return createLuaXlatorWith(name, settings, preloads, nullptr, nullptr, status);
+}
+
+tXlatorInterface* createLuaXlatorWith(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
+                                      tLuaAllocate allocate, void* user, qxerr::Status* status) noexcept {
   if (status == nullptr || status->isError()) return nullptr;
   auto* translator = new (std::nothrow)
       tXlatorInterface{kXlatorInterfaceSize, destroyLuaXlator, luaGetStaticDesc, luaGetDynamicDesc, nullptr};
@@ -356,7 +361,8 @@ tXlatorInterface* createLuaXlator(const char* name, const char* settings, const 
     failXlator(*status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kAllocateLine, "failed to allocate translator");
     return nullptr;
   }
-  lua_State* state = buildState(name != nullptr ? name : "", settings != nullptr ? settings : "{}", preloads, *status);
+  lua_State* state =
+      buildState(name != nullptr ? name : "", settings != nullptr ? settings : "{}", preloads, allocate, user, *status);
   if (state == nullptr) {
     delete translator;
     return nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "qxmdbg/testing.h"
 #include "qxmdbg/version.h"
 
 namespace {
@@ -33,6 +34,27 @@ TEST(CompareVersion, ReportsRangeMismatchesIntoTheStatus) {
   nQXMDBG100::getOldestCompatibleVersion(oldest);
   EXPECT_EQ(current, nQXMDBG100::kCurrentVersion);
   EXPECT_EQ(oldest, nQXMDBG100::kOldestCompatibleVersion);
+}
+
+}  // namespace
+
+namespace {
+
+// The qxdmm20 request 0x1650C02D..0x01204002 fails once the installed range
+// moves above it, and passes again after the reset.
+TEST(CompareVersion, ChecksAgainstTheRangeATestSets) {
+  nQXMDBG100::testing::setVersionRange(0x1650D000, 0x1650C030);
+  int32_t status = 0;
+  nQXMDBG100::compareVersion(0x1650C02D, 0x01204002, status, "qxdmm20");
+  EXPECT_EQ(status, -50253);
+  nQXMDBG100::testing::setVersionRange(0x01204001, 0x01000000);
+  status = 0;
+  nQXMDBG100::compareVersion(0x1650C02D, 0x01204002, status, "qxdmm20");
+  EXPECT_EQ(status, -50252);
+  nQXMDBG100::testing::resetVersionRange();
+  status = 0;
+  nQXMDBG100::compareVersion(0x1650C02D, 0x01204002, status, "qxdmm20");
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace

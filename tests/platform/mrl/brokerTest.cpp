@@ -164,6 +164,23 @@ TEST_F(DriverBroker, ReportsWhatKeepsItFromMakingAClient) {
   EXPECT_TRUE(qxmrl_test::events().empty());
 }
 
+// An injected failure answers as the framework would, for the given number
+// of calls, and makes nothing.
+TEST_F(DriverBroker, AnInjectedFailureRefusesTheNextClients) {
+  qxmrl_test::failCall(qxmrl_test::tCall::createDriverClient, -50300, 2);
+  for (int n = 0; n < 2; ++n) {
+    tStatus2 status;
+    EXPECT_EQ(tDriverBroker::createDriverClient(guidOf(1), status), nullptr);
+    EXPECT_EQ(status.code, -50300);
+  }
+  EXPECT_EQ(qxorb_test::liveInstanceCount("test::tProbeClient"), 0);
+  tStatus2 status;
+  nQXMRL120::iDriverClient* client = tDriverBroker::createDriverClient(guidOf(1), status);
+  ASSERT_NE(client, nullptr);
+  tDriverBroker::destroyDriverClient(client->___ORBGetTObject(), status);
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(DriverBroker, TheDefaultCatalogueNamesTheFamilyClients) {
   qxmrl_test::resetCatalogue();
   struct tCase {

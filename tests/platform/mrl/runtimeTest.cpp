@@ -67,7 +67,7 @@ class Runtime : public ::testing::Test {
   iRuntimeSpecificationChangeList* changes = nullptr;
 };
 
-TEST_F(Runtime, IDsAreUniqueAndReleasingTheNoneIDDoesNothing) {
+TEST_F(Runtime, IDsAreUniqueAndReleasingTheNoneIDChangesNothing) {
   tStatus2 status;
   tStatus2 other;
   iRuntime* second = tRuntimeFactory::createRuntime(other);
@@ -86,7 +86,12 @@ TEST_F(Runtime, IDsAreUniqueAndReleasingTheNoneIDDoesNothing) {
   failed.code = -8;
   runtime->releaseRuntimePrimitiveID(kNone, failed);
   EXPECT_EQ(failed.code, -8);
-  EXPECT_TRUE(qxmrl_test::events().empty());
+  EXPECT_EQ(status.code, 0);
+  const auto released = qxmrl_test::events();
+  ASSERT_EQ(released.size(), 1u) << "recorded once, on the clean status";
+  EXPECT_EQ(released[0].kind, tEventKind::releaseID);
+  EXPECT_EQ(released[0].primitiveID, kNone);
+  EXPECT_EQ(qxmrl_test::liveObjects().allocatedIDs, 100);
 
   // An ID of another runtime, or one already given back.
   uint32_t theirs = second->allocateRuntimePrimitiveID(status);

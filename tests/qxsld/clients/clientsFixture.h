@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calibrationManagerDouble.h"
+#include "dataRoot.h"
 #include "qxsld/tFirmwareProgramHelper.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/tDriverBroker.h"
@@ -43,25 +44,14 @@ inline const tDevice kUnknownProduct{qxsldtest::guidOf(0x90), "Dev9", 0x1234, nu
 inline const tDevice kDevices[] = {kPXIV31A, kPCIV31A,  kPXIV31B, kPXIV31C,       kPXIV22A,
                                    kUSBV22A, kPCIeV22A, kG50A,    kUnknownProduct};
 
-// The data root of this process: a fresh temporary directory that the
-// relocation stand-in answers for "datarootdir". It is chosen before the
-// first test runs, because the library reads the directory table once.
-std::string dataRoot();
-
-// A version-6 container around the payload, at the path (directories made).
-void writeContainer(const std::string& path, const std::vector<uint8_t>& payload);
-// The bytes of a file of any content (directories made).
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-
-// The installed file of a firmware kind ("acq_code", ...) in a folder
-// ("sharcFiles/qxV31A/", "fpgaFiles/qxV22A/") for a model.
-std::string firmwarePath(const char* folder, const char* shortName, const char* kind);
-// Its payload: the text "<shortName>/<kind>", so a download tells its file.
-std::vector<uint8_t> firmwarePayload(const char* shortName, const char* kind);
-// Installs the SHARC programs of the V31x models and the FPGA images of the
-// V22A models.
-void installAllFirmware();
-void removeFirmware(const char* folder, const char* shortName, const char* kind);
+// The data root and the installed firmware live in tests/support.
+using qxtest::dataRoot;
+using qxtest::firmwarePath;
+using qxtest::firmwarePayload;
+using qxtest::installAllFirmware;
+using qxtest::removeFirmware;
+using qxtest::writeContainer;
+using qxtest::writeFile;
 
 // What a device saw, in order: proxy codes as their number ("21"), downloads
 // as code and payload ("5000 PXIV31A/acq_code"), runtime operations on its

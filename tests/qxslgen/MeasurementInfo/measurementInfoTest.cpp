@@ -4,6 +4,9 @@
 #include <typeinfo>
 
 #include "MeasurementInfo/tMeasurementInfo.h"
+#include "allocationSweep.h"
+#include "qxdmmcaps/lookups.h"
+#include "qxpalu/testing.h"
 #include "slgenTest.h"
 
 namespace {
@@ -84,6 +87,44 @@ TEST(MeasurementInfo, ResetZeroesEveryValue) {
   f.info->reset(f.status);
   for (int32_t id = kMIMode; id <= kMIltcAD2440Ratio; ++id) EXPECT_EQ(f.info->getI32(id, f.status), 0);
   for (int32_t id = kMISwitchTime; id <= kMIInterleaveTime; ++id) EXPECT_EQ(f.info->getF64(id, f.status), 0.0);
+}
+
+TEST(MeasurementInfo, AMeasurementInfoCopyWithoutItsValuesIsNoClone) {
+  tStatus2 setup;
+  iScanListGenFactory* factory = createScanListGenFactory(kPXIV31A, setup);
+  iMeasurementInfo* info = factory->createMeasurementInfo(setup);
+  tFailureLog seen;
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tStatus2 status;
+        fail.arm();
+        iMeasurementInfo* copy = info->clone(status);
+        fail.disarm();
+        if (status.code != 0) {
+          EXPECT_EQ(copy, nullptr);
+          seen.add(status);
+        }
+        delete copy;
+        return status.code;
+      },
+      {kAllocatorCode, kGeneratorMemoryFull});
+  EXPECT_TRUE(seen.has(kGeneratorMemoryFull, 190)) << "an incomplete copy is reported";
+  tStatus2 clean;
+  factory->destroyMeasurementInfo(info, clean);
+  destroyScanListGenFactory(factory, clean);
+}
+
+TEST(MeasurementInfo, AnInfoWithoutItsArraysReadsZero) {
+  tStatus2 status;
+  qxpalu_test::failAllocation(1);
+  tMeasurementInfoV31A info(nQXDMMCAPS000::findDMMCaps(kPXIV31A), status);
+  qxpalu_test::disarm();
+  EXPECT_EQ(status.code, kAllocatorCode);
+  EXPECT_FALSE(info.complete());
+  tStatus2 clean;
+  info.setI32(kMIMode, 3, clean);
+  EXPECT_EQ(info.getI32(kMIMode, clean), 0);
+  EXPECT_EQ(info.getF64(kMIResolution, clean), 0.0);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST(GoldenWords, PXIV31ADCVoltsAutoZeroPerMeasurementThreeTriggersFiveSamples) 
   // Measure (0.000133333 + 0.0005 + 0.0005).
   EXPECT_NEAR(g.list->getF64(kSLFirstMeasurementPeriod, g.status), 0.004 + 0.0015 + 0.000133333 + 0.0015, 1e-12);
   EXPECT_NEAR(g.list->getF64(kSLNthMeasurementPeriod, g.status), 0.000133333 + 0.0015 + 0.000133333 + 0.001, 1e-12);
-  EXPECT_EQ(g.scanList().generationState(), 3);
+  EXPECT_EQ(g.scanList().generationState(), tGenerationState::kWritten);
 }
 
 TEST(GoldenWords, PXIV22ADCVoltsWithoutAutoZeroOneTriggerOneSample) {

@@ -1,7 +1,7 @@
 // The shape of the generated lists: which entries land in which list, with
-// the loop fields that tie them together. Auto-zero codes follow the
-// renumbering: kMIAutoZero 1 (once per acquisition) shares an entry in the
-// acquisition list, 2 (once per scan) in the record list.
+// the loop fields that tie them together. Auto zero once per acquisition
+// shares an entry in the acquisition list, once per scan one in the record
+// list (tEntryAutoZero).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -289,7 +289,41 @@ TEST(ListStructure, EachConfigurationBuildsItsLists) {
     const int32_t size = c.deviceId == kPXIV22A ? 13 : 16;
     EXPECT_EQ(g.list->getI32(kSLNumScanListElements, g.status), static_cast<int32_t>(entries) * size);
     if (c.check) c.check(g);
-    EXPECT_EQ(g.scanList().generationState(), 2);
+    EXPECT_EQ(g.scanList().generationState(), tGenerationState::kGenerated);
+  }
+}
+
+// A measurement's auto-zero type decides its entries' kSLEAutoZero code and
+// the list in which its auto-zero entry runs (two triggers of three samples).
+TEST(ListStructure, TheAutoZeroTypeDecidesWhereTheAutoZeroEntryRuns) {
+  const struct {
+    int32_t type;
+    int32_t entryCode;
+    std::vector<int32_t> acq, record, measure;
+  } cases[] = {
+      {kAZOOTypeNone, kEntryAutoZeroNone, {}, {M}, {M, RL}},
+      {kAZOOTypeOncePerAcq, kEntryAutoZeroOncePerAcq, {AZ}, {M}, {M, RL}},
+      {kAZOOTypeOncePerScan, kEntryAutoZeroOncePerRecord, {}, {AZ, M}, {M, RL}},
+      {kAZOOTypeOncePerMeasurement, kEntryAutoZeroOncePerMeasurement, {}, {AZ, M}, {AZ, M, RL}},
+      {kAZOOTypeOhmsOffset, kEntryAutoZeroNone, {}, {M}, {M, RL}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    tGenerator g(kPXIV31A);
+    g.add(with(dcv(), [&](auto& s) { s.autoZero = c.type; }));
+    g.generate(acquisition(2, 3));
+    ASSERT_EQ(g.status.code, 0);
+    EXPECT_EQ(typesOf(g.entries(kAcq)), c.acq);
+    EXPECT_EQ(typesOf(g.entries(kRecord)), c.record);
+    EXPECT_EQ(typesOf(g.entries(kMeasure)), c.measure);
+    for (int32_t l : {kAcq, kRecord, kMeasure}) {
+      const tEntryList& entries = g.entries(l);
+      for (size_t k = 0; k < entries.size(); ++k) {
+        if (i32(entries[k], kSLEEntryType) != RL) {
+          EXPECT_EQ(i32(entries[k], kSLEAutoZero), c.entryCode);
+        }
+      }
+    }
   }
 }
 
@@ -312,7 +346,7 @@ TEST(ListStructure, ThePowerVoltageLoopMeasuresVoltageThenPowerThenClears) {
   EXPECT_EQ(i32(loop[2], kSLESetOffset), 0);
   EXPECT_EQ(i32(loop[2], kSLEGetGain), 1);
   EXPECT_EQ(f64(loop[2], kSLEMeasureTime), 0.0);
-  EXPECT_EQ(g.scanList().resolveAutoTime(loop[0], nullptr, 3, g.status), 0.0);
+  EXPECT_EQ(g.scanList().resolveAutoTime(loop[0], nullptr, static_cast<tAutoTime>(3), g.status), 0.0);  // no such time
 }
 
 TEST(ListStructure, AttributeNamesIncludeTheEndMarkers) {

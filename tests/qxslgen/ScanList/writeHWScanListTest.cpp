@@ -47,7 +47,7 @@ TEST(WriteHWScanList, ABufferOneEntryShortWritesTheEntriesBeforeAndReportsTheLis
     // The last entry (Quit) is not written; the one before it is.
     for (int32_t w = n - c.entrySize; w < n; ++w) EXPECT_EQ(words[w], kSentinel) << "word " << w;
     EXPECT_NE(words[static_cast<size_t>(n - c.entrySize - 1)], kSentinel);
-    EXPECT_NE(g.scanList().generationState(), 3);
+    EXPECT_NE(g.scanList().generationState(), tGenerationState::kWritten);
   }
 }
 
@@ -164,6 +164,39 @@ TEST(WriteHWScanList, AutomaticTimesAreResolvedBeforeWriting) {
   EXPECT_EQ(f64(m, kSLESwitchTime), 0.004);
   EXPECT_EQ(f64(m, kSLESettleTime), 0.001);
   EXPECT_EQ(f64(m, kSLEMeasureTime), 0.0005);
+}
+
+// Kept as designed although it looks wrong: the engine never reaches it.
+TEST(WriteHWScanList, ASecondWriteAddsTheDelayToTheSettlingTimeAgain) {
+  tGenerator g(kPXIV31A);
+  g.add(tMeasurementSpec{});
+  tAcquisitionSpec a;
+  a.firstSampleDelay = 0.001;
+  g.generate(a);
+  // Automatic settling 0.001 s plus the delay: 0.002 s = 57600 ticks.
+  std::vector<uint16_t> words = g.write();
+  ASSERT_EQ(g.status.code, 0);
+  EXPECT_EQ(words[5], 0xE100);
+  EXPECT_EQ(words[6], 0x0000);
+  // The settling time written last is the requested time of the next write.
+  words = g.write();
+  ASSERT_EQ(g.status.code, 0);
+  EXPECT_EQ(words[5], 0x5180);  // 0.003 s = 86400 ticks
+  EXPECT_EQ(words[6], 0x0001);
+}
+
+// Kept as designed although it looks wrong: the engine never reaches it.
+TEST(WriteHWScanList, ATripleWithoutARowIsWrittenWithAllOnesAddresses) {
+  tGenerator g(kPXIV31A);
+  tMeasurementSpec s;
+  s.range = 1;  // DC volts has no range 1
+  g.add(s);
+  g.generate(tAcquisitionSpec{});
+  const std::vector<uint16_t> words = g.write();
+  ASSERT_EQ(g.status.code, 0);
+  EXPECT_EQ(i32(g.entries(kRecord)[0], kSLECoeffOffset), -1);
+  EXPECT_EQ(words[9], 0xFFFF);
+  EXPECT_EQ(words[10], 0xFFFF);
 }
 
 }  // namespace

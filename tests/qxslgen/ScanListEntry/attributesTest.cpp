@@ -225,4 +225,23 @@ TEST(Attributes, AnErrorStatusMakesEveryComputedValueZero) {
   EXPECT_EQ(error.code, -7);
 }
 
+TEST(Attributes, TriplesOutsideTheModelsPlanesHaveNoRow) {
+  const struct {
+    int32_t deviceId, mode, range, inputZ;
+  } cases[] = {
+      {kPXIV31A, 43, 0, 0}, {kPXIV31A, 0, 15, 0},
+      {kPXIV31A, 0, 4, 4},  {kPXIV31A, -1, -1, -1},
+      {kPXIV22A, 8, 0, 0},  {kPXIV22A, 0, 16, 0},
+      {kPXIV22A, 0, 3, 5},  {kPXIV31C, 51, 0, 0},
+      {kPXIV31B, 0, 20, 0}, {kPXIV31A, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+  };
+  for (const auto& c : cases) {
+    tMeasurementSpec s;
+    s.mode = c.mode, s.range = c.range, s.inputZ = c.inputZ;
+    tEntryFixture f(c.deviceId, s);
+    f.calculateAll();
+    EXPECT_EQ(f.get(kSLECoeffOffset), -1) << c.mode << " " << c.range << " " << c.inputZ;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "ScanListEntry/tScanListEntry.h"
+#include "allocationSweep.h"
 #include "entryFixture.h"
 
 namespace {
@@ -195,6 +196,28 @@ TEST(Entries, ClearAllZeroesAndCalculationRestores) {
   EXPECT_EQ(f.getF(kSLEMinSettleTime), 0.0);
   f.entry->calculateI32(kSLEGetGain, f.status);
   EXPECT_EQ(f.get(kSLEGetGain), 1);
+}
+
+TEST(Entries, AnEntryCopyThatIsNotCompleteIsDeletedAndNoClone) {
+  tEntryFixture f(kPXIV31A);
+  f.calculateAll();
+  bool incompleteSeen = false;
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tStatus2 status;
+        fail.arm();
+        iScanListEntry* copy = f.entry->clone(status);
+        fail.disarm();
+        if (fail.refused()) {
+          EXPECT_EQ(copy, nullptr);
+          // A refused attribute or hardware entry leaves the caller's status clean.
+          incompleteSeen = incompleteSeen || status.code == 0;
+        }
+        delete copy;
+        return status.code;
+      },
+      {kAllocatorCode});
+  EXPECT_TRUE(incompleteSeen);
 }
 
 }  // namespace

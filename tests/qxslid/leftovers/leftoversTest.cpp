@@ -3,6 +3,15 @@
 // auto-close channel whose registrar has ended, and nothing lands in
 // "/var/lib". What it finds it reports and removes, so one failure does not
 // spoil later runs.
+//
+// It judges by the creator's pid, not by the run, and semaphores share one
+// namespace: on a machine where an earlier run was killed mid-way, or where
+// another checkout's run goes on at the same time (its killed children's
+// channels wait for its own final purge), those leftovers fail this test
+// once. That is deliberate. On a clean CI machine, with one run, anything
+// found was left by a test process of this very run that died without
+// cleaning up (a crash, a watchdog, a ctest time-out), which is the fault
+// this check exists to catch.
 #include <gtest/gtest.h>
 #include <signal.h>
 

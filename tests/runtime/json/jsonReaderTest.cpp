@@ -265,9 +265,14 @@ TEST(JsonDecode, EscapesBecomeUtf8AndBadOnesFail) {
       {R"(\"\/\\\b\f\n\r\t)", "\"/\\\b\f\n\r\t"},
       {R"(\u0041\u00e9\u20AC)", "A\xc3\xa9\xe2\x82\xac"},
       {R"(\ud83d\ude00)", "\xf0\x9f\x98\x80"},
-      // The halves are joined without checking which is which.
-      {R"(\udc00\udc00)", "\xf4\x90\x80\x80"},
-      {R"(\udfff\udbff)", nullptr},  // above 0x1FFFFF
+      {R"(\ud800\udc00\udbff\udfff)", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},  // the first and last pair
+      // Only a high half followed by a low half is a pair.
+      {R"(\udc00\udc00)", nullptr},
+      {R"(\udfff\udbff)", nullptr},
+      {R"(\ud800\u0041)", nullptr},
+      {R"(\ud83d\u00e9)", nullptr},
+      {R"(\ud800\ud800)", nullptr},
+      {R"(\udc00x)", nullptr},
       {R"(\ud83d)", nullptr},
       {R"(\ud83dx)", nullptr},
       {R"(\ud83d\u12)", nullptr},
@@ -294,6 +299,37 @@ TEST(JsonDecode, EscapesBecomeUtf8AndBadOnesFail) {
     EXPECT_EQ(jsonStringEquals(c.decoded, c.raw, rawLength), 1);
     EXPECT_EQ(jsonStringEquals((std::string(c.decoded) + "x").c_str(), c.raw, rawLength), 0);
     EXPECT_EQ(jsonStringEquals(std::string(c.decoded, std::strlen(c.decoded) - 1).c_str(), c.raw, rawLength), 0);
+  }
+}
+
+// A bad surrogate escape stops decoding at its backslash, with what came
+// before it decoded, as any other bad escape does.
+TEST(JsonDecode, AnUnpairedSurrogateIsABadEscapeAtItsPosition) {
+  const struct {
+    const char* raw;
+    const char* before;  // decoded up to the bad escape
+    size_t badAt;        // offset of the bad escape in raw
+  } cases[] = {
+      {R"(x\ud800\u0041)", "x", 1},
+      {R"(\u00e9\ud83d\u00e9)", "\xc3\xa9", 6},
+      {R"(ab\udc00\udc00)", "ab", 2},
+      {R"(\ud83d\ude00\udbffz)", "\xf0\x9f\x98\x80", 12},
+      {R"(\q)", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.raw);
+    const size_t rawLength = std::strlen(c.raw);
+    jsonStringDecoder decoder;
+    jsonStringDecoderInit(&decoder, c.raw, rawLength);
+    std::string decoded;
+    int next;
+    while ((next = jsonStringDecoderNext(&decoder)) >= 0) decoded += static_cast<char>(next);
+    EXPECT_EQ(next, -2);
+    EXPECT_EQ(decoded, c.before);
+    EXPECT_EQ(decoder.position, c.raw + c.badAt);
+    char out[64];
+    EXPECT_EQ(jsonUnescape(c.raw, rawLength, out), nullptr);
+    EXPECT_EQ(std::string(out, std::strlen(c.before)), c.before);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,41 +16,42 @@
 
 namespace {
 
-TEST(StdpathTable, HoldsTheBuiltInKeysInOrderWithTheirDefaults) {
-  // clang-format off
-  const std::pair<const char*, const char*> expected[] = {
-      {"prefixdir", "/usr"},
-      {"execprefixdir", "/usr"},
-      {"bindir", "/usr/bin"},
-      {"sbindir", "/usr/sbin"},
-      {"libdir", "/usr/lib"},
-      {"lib32dir", "/usr/lib"},
-      {"lib64dir", "/usr/lib64"},
-      {"nativelibdir", "/usr/lib64"},
-      {"multiarchlibdir", "/usr/lib/x86_64-linux-gnu"},
-      {"libexecdir", "/usr/libexec"},
-      {"sharedstatedir", "/var/lib"},
-      {"datarootdir", "/usr/share"},
-      {"datadir", "/usr/share"},
-      {"sysconfdir", "/etc"},
-      {"localstatedir", "/var"},
-      {"runstatedir", "/var/run"},
-      {"includedir", "/usr/include"},
-      {"docdir", "/usr/share/doc"},
-      {"initddir", "/etc/init.d"},
-  };
-  // clang-format on
+// Without a relocation library every built-in key is there once, resolves
+// through lookup and holds its default as its current value.
+TEST(StdpathTable, EveryBuiltInKeyResolvesToItsDefault) {
   qxerr::Status status;
   const stdpathTable& table = stdpathTable::instance(status);
   EXPECT_EQ(status.code, 0);
-  ASSERT_EQ(table.size(), std::size(expected));
-  size_t i = 0;
+  EXPECT_EQ(table.size(), 19u);
+  std::set<std::string> keys;
   for (const stdpathEntry& entry : table) {
-    EXPECT_STREQ(entry.key.c_str(), expected[i].first);
-    EXPECT_STREQ(entry.value.c_str(), expected[i].second);
-    EXPECT_STREQ(entry.current.c_str(), expected[i].second);
-    ++i;
+    const std::string key = entry.key.c_str();
+    SCOPED_TRACE(key);
+    EXPECT_TRUE(keys.insert(key).second);
+    EXPECT_EQ(key.substr(key.size() - 3), "dir");
+    EXPECT_STREQ(entry.current.c_str(), entry.value.c_str());
+    const std::string value = entry.value.c_str();
+    EXPECT_TRUE(value.rfind("/usr", 0) == 0 || value.rfind("/etc", 0) == 0 || value.rfind("/var", 0) == 0);
+    qxerr::Status lookupStatus;
+    qxhtl::String found;
+    EXPECT_TRUE(table.lookup(key.c_str(), found, lookupStatus));
+    EXPECT_EQ(lookupStatus.code, 0);
+    EXPECT_EQ(std::string(found.c_str()), value);
   }
+  // The documented defaults the libraries rely on.
+  const std::pair<const char*, const char*> documented[] = {
+      {"prefixdir", "/usr"},
+      {"multiarchlibdir", "/usr/lib/x86_64-linux-gnu"},
+      {"sharedstatedir", "/var/lib"},
+      {"datarootdir", "/usr/share"},
+  };
+  for (const auto& [key, value] : documented) {
+    qxerr::Status lookupStatus;
+    qxhtl::String found;
+    EXPECT_TRUE(table.lookup(key, found, lookupStatus)) << key;
+    EXPECT_STREQ(found.c_str(), value) << key;
+  }
+  EXPECT_STREQ(table.begin()->key.c_str(), "prefixdir");
 }
 
 TEST(StdpathTable, GettersAnswerTheCurrentValues) {

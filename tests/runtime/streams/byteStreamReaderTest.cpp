@@ -18,6 +18,17 @@ using qxdmmPAL::tByteStreamReader;
 
 tByteStreamReader readerOver(const Bytes& b) { return tByteStreamReader(b.data(), static_cast<uint32_t>(b.size())); }
 
+// A wide string as the stream holds it: the unit count (below 256 here), then
+// the units, big-endian.
+Bytes wideStringBytes(const std::vector<uint16_t>& units) {
+  Bytes bytes{0, 0, 0, static_cast<uint8_t>(units.size())};
+  for (uint16_t u : units) {
+    bytes.push_back(static_cast<uint8_t>(u >> 8));
+    bytes.push_back(static_cast<uint8_t>(u));
+  }
+  return bytes;
+}
+
 std::wstring wide(const nQXORB100::tWString& s) { return std::wstring(s.data(), s.size()); }
 
 TEST(ByteStreamReader, ReadsBackEveryValueTheWriterWrote) {
@@ -113,7 +124,7 @@ TEST(ByteStreamReader, NarrowStrings) {
   }
 }
 
-TEST(ByteStreamReader, WideStringsJoinPairsAndStopAtAHighSurrogateWithoutItsLow) {
+TEST(ByteStreamReader, WideStringsJoinPairsAndKeepLoneSurrogates) {
   struct tCase {
     const char* what;
     std::vector<uint16_t> units;
@@ -122,18 +133,15 @@ TEST(ByteStreamReader, WideStringsJoinPairsAndStopAtAHighSurrogateWithoutItsLow)
   const tCase cases[] = {
       {"pair", {0xD83D, 0xDE00}, L"\U0001F600"},
       {"pairs between text", {0x41, 0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0x42}, L"A\U00010000\U0010FFFFB"},
-      {"high surrogate last", {0x41, 0xD83D}, L"A"},
-      {"high surrogate before text", {0x41, 0xD83D, 0x42, 0x43}, L"A"},
-      {"two high surrogates", {0xD800, 0xD801, 0xDC00}, L""},
+      {"high surrogate last", {0x41, 0xD83D}, std::wstring{L'A', wchar_t(0xD83D)}},
+      {"high surrogate before text", {0x41, 0xD83D, 0x42, 0x43}, std::wstring{L'A', wchar_t(0xD83D), L'B', L'C'}},
+      {"two high surrogates", {0xD800, 0xD801, 0xDC00}, std::wstring{wchar_t(0xD800), L'\U00010400'}},
+      {"high surrogate before a character", {0xD800, 0x41}, std::wstring{wchar_t(0xD800), L'A'}},
       {"lone low surrogate kept", {0xDC00, 0x41}, std::wstring{wchar_t(0xDC00), L'A'}},
       {"empty", {}, L""},
   };
   for (const auto& c : cases) {
-    Bytes input{0, 0, 0, static_cast<uint8_t>(c.units.size())};
-    for (uint16_t u : c.units) {
-      input.push_back(static_cast<uint8_t>(u >> 8));
-      input.push_back(static_cast<uint8_t>(u));
-    }
+    const Bytes input = wideStringBytes(c.units);
     auto reader = readerOver(input);
     nQXORB100::tWString out;
     int32_t status = 0;
@@ -141,6 +149,36 @@ TEST(ByteStreamReader, WideStringsJoinPairsAndStopAtAHighSurrogateWithoutItsLow)
     EXPECT_EQ(wide(out), c.expected) << c.what;
     EXPECT_EQ(status, 0) << c.what;
     EXPECT_EQ(reader.remaining(), 0u) << c.what;
+  }
+}
+
+// Units read and written again come out unchanged, whatever halves they hold:
+// every sequence of up to four units over a set of pair halves and text.
+TEST(ByteStreamReader, WideStringUnitsSurviveAReadWriteRoundTrip) {
+  const uint16_t alphabet[] = {0x41, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFF};
+  std::vector<std::vector<uint16_t>> sequences{{}};
+  for (size_t length = 1; length <= 4; ++length) {
+    std::vector<std::vector<uint16_t>> longer;
+    for (const auto& s : sequences) {
+      if (s.size() != length - 1) continue;
+      for (uint16_t u : alphabet) {
+        longer.push_back(s);
+        longer.back().push_back(u);
+      }
+    }
+    sequences.insert(sequences.end(), longer.begin(), longer.end());
+  }
+  for (const auto& units : sequences) {
+    const Bytes input = wideStringBytes(units);
+    auto reader = readerOver(input);
+    nQXORB100::tWString text;
+    int32_t status = 0;
+    reader.readWideString(text, status);
+    qxrt::ByteBuffer buffer;
+    qxdmmPAL::tByteStreamWriter writer(buffer);
+    writer.writeWideString(text.data(), text.size(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Bytes(buffer.begin, buffer.end), input) << testing::PrintToString(units);
   }
 }
 

@@ -34,6 +34,15 @@ TEST(Utf8Codec, DecodesUtf8IntoWideCharacters) {
       {"\x80", kCounted, 1, L"~", 0, kInvalid},
       {"\xF8\x88\x80\x80\x80", kCounted, 1, L"~", 0, kInvalid},
       {"\xF7\xBF\xBF\xBF", kCounted, 1, L"\x1FFFFF", 1, 0},
+      // Overlong forms are invalid; the shortest forms at each length pass.
+      {"a\xC0\xAF", kCounted, 3, L"a~~", 1, kInvalid},  // "/"
+      {"\xC1\xAB", kCounted, 2, L"~~", 0, kInvalid},    // "k"
+      {"\xE0\x80\xAF", kCounted, 2, L"~~", 0, kInvalid},
+      {"\xE0\x9F\xBF", kCounted, 2, L"~~", 0, kInvalid},  // 0x7FF in three bytes
+      {"\xF0\x80\x80\xAF", kCounted, 2, L"~~", 0, kInvalid},
+      {"\xF0\x8F\xBF\xBF", kCounted, 2, L"~~", 0, kInvalid},  // 0xFFFF in four bytes
+      {"\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", kCounted, 3, L"\x80\x800\x10000", 3, 0},
+      {"\xED\xA0\x80", kCounted, 1, L"\xD800", 1, 0},  // an encoded surrogate is kept
       {"\xC3\xA9\xF0\x9F\x98\x80", kCounted, kCountOnly, L"", 2, 0},
       {"a\0b"s, kCounted, 3, L"a\0b"s, 3, 0},
       {"a\0b"s, kTerminated, 3, L"a\0~"s, 1, 0},

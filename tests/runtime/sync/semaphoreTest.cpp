@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxrt/codes.h"
 #include "qxrt/tSemaphore.h"
 #include "runtimeCopy.h"
@@ -62,6 +63,29 @@ TEST(Semaphore, NamesUpTo249CharactersOpen) {
   EXPECT_FALSE(semaphore.isOpen());
   EXPECT_EQ(access(("/dev/shm/sem." + tooLong).c_str(), F_OK), -1);
   sem_unlink(("/" + tooLong).c_str());
+}
+
+// The name's copy comes from the platform allocator; refused, nothing is
+// opened or created.
+TEST(Semaphore, ARefusedNameCopyOpensNothing) {
+  tName name;
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&name](qxtest::tFailPoint& fail) {
+        tSemaphore semaphore;
+        tFixedStatus status = tFixedStatus::make();
+        fail.arm();
+        semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status);
+        fail.disarm();
+        EXPECT_EQ(semaphore.isOpen(), status.code == 0);
+        if (status.code != 0) {
+          EXPECT_STREQ(status.file, "tSemaphore");
+          EXPECT_FALSE(name.exists());
+        }
+        semaphore.close();
+        return status.code;
+      },
+      {qxrt::kMemoryFull});
+  EXPECT_EQ(result.failedRuns, 1u);
 }
 
 TEST(Semaphore, OpenFailuresByErrno) {

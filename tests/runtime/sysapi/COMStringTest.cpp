@@ -153,7 +153,8 @@ TEST_F(COMString, MemoryFullKeepsTheOutputs) {
         }
         return status.code;
       },
-      {qxrt::kMemoryFull});
+      // The conversion's own buffer reports its refusal as a software fault.
+      {qxrt::kMemoryFull, qxrt::kSoftwareFault});
 }
 
 }  // namespace

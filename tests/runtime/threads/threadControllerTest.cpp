@@ -2,12 +2,14 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxrt/codes.h"
 #include "qxrt/tThreadController.h"
 
@@ -190,6 +192,36 @@ TEST(ThreadController, RefusedStartsLeaveBothFlagsFalse) {
     EXPECT_FALSE(controller.running()) << c.what;
     EXPECT_FALSE(controller.started()) << c.what;
   }
+}
+
+// The start block comes from the platform allocator: refused, no thread
+// starts and both flags stay false; granted, the thread frees it as it begins.
+TEST(ThreadController, ARefusedStartBlockStartsNoThread) {
+  struct tCounter final : tThreadRunnable {
+    std::atomic<int> runs{0};
+    void run() override { ++runs; }
+  };
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        tCounter counter;
+        tThreadController controller;
+        tFixedStatus status = tFixedStatus::make();
+        fail.arm();
+        controller.start(&counter, 0, "worker", status);
+        fail.disarm();
+        if (status.code == 0) {
+          controller.join();
+          EXPECT_EQ(counter.runs, 1);
+        } else {
+          EXPECT_STREQ(status.file, "thread");
+          EXPECT_FALSE(controller.running());
+          EXPECT_FALSE(controller.started());
+          EXPECT_EQ(counter.runs, 0);
+        }
+        return status.code;
+      },
+      {qxrt::kOsFault});
+  EXPECT_EQ(result.failedRuns, 1u);
 }
 
 // A controller destroyed while its thread runs must neither block nor leave a

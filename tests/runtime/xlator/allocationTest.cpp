@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "allocationSweep.h"
 #include "fakeXlators.h"
@@ -16,6 +18,7 @@
 #include "qxxlator/defaultTranslator.h"
 #include "qxxlator/mxlate.h"
 #include "qxxlator/session.h"
+#include "qxxlatorlua/luaXlator.h"
 #include "shareTree.h"
 #include "xlatorTestSupport.h"
 
@@ -63,6 +66,71 @@ TEST(XlatorAllocation, LuaTranslatorCreateAndDescriptions) {
         {qxrt::kMemoryFull, qxrt::kSoftwareFault}, andLater);
     EXPECT_GT(result.failedRuns, 0u);
   }
+}
+
+// The interpreter's own memory does not come from the platform allocator: a
+// state allocator that refuses its n-th growth stands in for a full heap.
+class tRefusingLuaMemory {
+ public:
+  explicit tRefusingLuaMemory(uint64_t refuse) : _refuse(refuse) {}
+  static void* allocate(void* user, void* block, size_t oldSize, size_t newSize) {
+    auto& self = *static_cast<tRefusingLuaMemory*>(user);
+    if (newSize == 0) {
+      if (block != nullptr) --self.live;
+      std::free(block);
+      return nullptr;
+    }
+    if ((block == nullptr || newSize > oldSize) && ++self.growths == self._refuse) {
+      self.refused = true;
+      return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    if (moved != nullptr && block == nullptr) ++self.live;
+    return moved;
+  }
+  uint64_t growths = 0;
+  int64_t live = 0;
+  bool refused = false;
+
+ private:
+  uint64_t _refuse;
+};
+
+TEST(XlatorAllocation, ARefusedInterpreterAllocationFailsCleanly) {
+  tShareTree tree;
+  tree.write("errors/English/e.txt", tShareTree::explanation("5", "five"));
+  qxtest::tScripts list = qxtest::v22aScripts();
+  auto run = [&](tRefusingLuaMemory& memory) {
+    qxerr::Status status;
+    tXlatorInterface* translator = createLuaXlatorWith(kLuaXlatorName, kLuaXlatorSettings, {list.data(), list.size()},
+                                                       &tRefusingLuaMemory::allocate, &memory, &status);
+    if (translator != nullptr) {
+      qxtest::takeText(translator->getDynamicDesc(translator, kWorkedExample, 1, "json1", qxxlator::xlatorRealloc,
+                                                  nullptr, &status));
+      qxtest::takeText(translator->getStaticDesc(translator, 5, 1, qxxlator::xlatorRealloc, nullptr, &status));
+      translator->destroy(translator);
+    }
+    EXPECT_EQ(memory.live, 0);
+    return status.code;
+  };
+  tRefusingLuaMemory whole(0);
+  ASSERT_EQ(run(whole), 0);
+  ASSERT_GT(whole.growths, 100u);
+  // The first growths (the state itself, the libraries), then a spread over
+  // the rest up to the last one.
+  std::vector<uint64_t> refusals;
+  for (uint64_t n = 1; n <= 40; ++n) refusals.push_back(n);
+  for (uint64_t n = 41; n <= whole.growths; n += whole.growths / 97 + 1) refusals.push_back(n);
+  refusals.push_back(whole.growths);
+  for (uint64_t n : refusals) {
+    SCOPED_TRACE(n);
+    tRefusingLuaMemory memory(n);
+    const int32_t code = run(memory);
+    EXPECT_TRUE(memory.refused);
+    EXPECT_TRUE(code == 0 || code == qxrt::kMemoryFull || code == qxrt::kSoftwareFault) << code;
+  }
+  tRefusingLuaMemory first(1);
+  EXPECT_EQ(run(first), qxrt::kMemoryFull);  // no state at all
 }
 
 TEST(XlatorAllocation, DefaultTranslator) {

@@ -66,6 +66,11 @@ class QXMDBG_API tCheckCapture {
   tImpl* _impl;
 };
 
+// The range nQXMDBG100::compareVersion checks against; reset restores
+// kCurrentVersion and kOldestCompatibleVersion (qxmdbg/version.h).
+QXMDBG_API void setVersionRange(uint32_t current, uint32_t oldestCompatible);
+QXMDBG_API void resetVersionRange();
+
 // Sink printing each line to stdout (layout in qxmdbg/tTrace.h).
 QXMDBG_API void stdoutSink(void* user, const tTraceRecord& record);
 

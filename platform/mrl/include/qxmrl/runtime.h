@@ -4,8 +4,8 @@
 //
 // Primitive IDs: allocateRuntimePrimitiveID gives IDs that are unique in the
 // process and never 0xFFFFFFFF (that value on an error status).
-// releaseRuntimePrimitiveID of 0xFFFFFFFF does nothing at all; of an ID this
-// runtime did not allocate, kUnknownPrimitive. A released ID's primitive
+// releaseRuntimePrimitiveID of 0xFFFFFFFF is recorded and changes nothing; of
+// an ID this runtime did not allocate, kUnknownPrimitive. A released ID's primitive
 // leaves the runtime.
 //
 // applyChangeList runs the entries in order and stops at the first failure:

@@ -170,11 +170,13 @@ enum class tCall {
   changeListRemove,
   changeListClear,
   postDeployment,
+  createDriverClient,  // the broker's
 };
 
 // The next `times` calls fail. createRuntime and createChangeList return null
 // and set `code` only when it is not 0 (so a caller's own report shows); the
-// other calls set `code` and do nothing else. Failed calls are recorded.
+// broker's createDriverClient returns null with `code`; the other calls set
+// `code` and do nothing else. Failed calls are recorded.
 QXMRL_API void failCall(tCall call, int32_t code, uint32_t times = 1);
 
 // ---- Client catalogue of the broker

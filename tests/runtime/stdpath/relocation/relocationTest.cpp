@@ -104,6 +104,7 @@ TEST_F(Relocation, PositiveAnswersRelocateAndServeVersionFiles) {
 // table. Each row builds a table of its own.
 TEST_F(Relocation, TheSharedStateOverride) {
   const std::string longest = "/" + std::string(253, 'a');
+  const std::string tooLong = longest + "a";
   struct tCase {
     const char* what;
     const char* relocation;
@@ -117,17 +118,16 @@ TEST_F(Relocation, TheSharedStateOverride) {
       {"wins over a relocation", "sharedstatedir=text:/opt/state", "/srv/qx", "/srv/qx", 0},
       {"empty counts as unset", "sharedstatedir=text:/opt/state", "", "/opt/state", 0},
       {"254 bytes", "", longest.c_str(), longest, 0},
-      {"255 bytes", "", (longest + "a").c_str(), "/var/lib", qxrt::kResourceNotFound},
+      {"255 bytes", "", tooLong.c_str(), "/var/lib", qxrt::kResourceNotFound},
       {"relative", "sharedstatedir=text:/opt/state", "state", "/opt/state", qxrt::kResourceNotFound},
       {"a failed relocation keeps its error", "libdir=fail", "/srv/qx", "/var/lib", qxrt::kResourceNotFound},
   };
-  const std::string tooLong = longest + "a";
   for (const tCase& c : cases) {
     answer(c.relocation);
     if (c.value == nullptr) {
       unsetenv("QXDMM_SHARED_STATE_DIR");
     } else {
-      setenv("QXDMM_SHARED_STATE_DIR", std::string(c.what) == "255 bytes" ? tooLong.c_str() : c.value, 1);
+      setenv("QXDMM_SHARED_STATE_DIR", c.value, 1);
     }
     stdpathTable table;
     table.load(tStdpathDuplicates::kAppend);

@@ -1,0 +1,86 @@
+#pragma once
+// Attribute callbacks both family drivers install. They have the IVI
+// engine's callback shapes; read callbacks write the value through the
+// pointer, write callbacks run after the engine stored the new value. IVI
+// failures of the reads and writes inside a callback are returned unchanged
+// and end it. Attributes a callback sets as a by-product are written with
+// option flags 4 where noted, so they never count as set by the user.
+//
+// The range callbacks reach the family's function-to-range map, the
+// resolution callbacks the family's command values.
+
+#include "qxivi/engine.h"
+
+namespace nQXDMM220 {
+
+// Dirty flags the device engine reads before a commit; set on the written
+// attribute's channel.
+// QXDMM_ATTR_TRIGGER_CONFIG_DIRTY := true.
+ViStatus triggerConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32);
+ViStatus triggerConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViConstString);
+ViStatus triggerConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViBoolean);
+// QXDMM_ATTR_DEVICE_CONFIG_DIRTY := true, after the trigger flag for the
+// trigger type and its terminal text.
+ViStatus deviceConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32);
+ViStatus deviceConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64);
+ViStatus deviceConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViConstString);
+// QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY and QXDMM_ATTR_SCANLIST_DIRTY := true,
+// after the trigger flag for the sample trigger type and its terminal text.
+ViStatus measurementConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32);
+ViStatus measurementConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64);
+ViStatus measurementConfigDirtyWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViConstString);
+// Does nothing.
+ViStatus ignoreWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64);
+
+// 102 becomes 1002 (diode); other functions stay.
+ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced);
+
+// Range: the generic range stands for the present function's range attribute
+// (QXDMM_ATTR_RANGE_TEMPERATURE for temperature).
+ViStatus rangeReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
+ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
+
+// Absolute resolution through the capability library; 0xBFFA4024 for
+// temperature.
+ViStatus resolutionAbsoluteReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
+ViStatus resolutionAbsoluteWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+
+// QXDMM_ATTR_SETTLE_TIME_USED := the value, then the measurement flags.
+ViStatus settleTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+
+// Trigger source, sample trigger and measurement-complete destination as
+// trigger values over their type and terminal-text attributes; other
+// attributes give 0xBFFA4006.
+ViStatus triggerTerminalReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32* value);
+ViStatus triggerTerminalWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+
+// RTD and thermistor coefficients A, B and C of the selected standard type;
+// type 0 keeps the attribute's own value.
+ViStatus rtdThermistorCoefficientReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
+
+// A session opened in simulation cannot leave it (0xBFFA0062).
+ViStatus simulateCheckCallback(ViSession, ViConstString, ViAttr, ViBoolean value);
+
+// The transfer mode's command value goes to the engine; -1 does nothing.
+ViStatus dataTransferModeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+
+// The engine's first-in first-out queue of external-calibration values; an
+// empty queue reads NaN.
+ViStatus extCalForceMeasReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
+ViStatus extCalForceMeasWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+
+// Coefficient tables (Callendar-Van Dusen for RTDs, Steinhart-Hart for
+// thermistors); each ends with the row whose name is null.
+struct tCoefficientRow {
+  ViInt32 type;
+  const char* name;
+  ViReal64 alpha;  // RTDs only
+  ViReal64 a;
+  ViReal64 b;
+  ViReal64 c;
+};
+extern const tCoefficientRow kRtdCoefficients[7];
+extern const tCoefficientRow kThermistorCoefficients[4];
+
+}  // namespace nQXDMM220

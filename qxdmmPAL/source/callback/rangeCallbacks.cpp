@@ -1,0 +1,134 @@
+// The generic range and resolution over the present function's attributes.
+#include "callback/callbacks.h"
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "iviResult.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "resolution.h"
+#include "sessionRecord.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
+
+// QXDMM_ATTR_FUNCTION values with a range of their own.
+constexpr ViInt32 kTemperature = 108;
+constexpr ViInt32 kDeviceTemperature = 1050;
+// Range -2.0: automatic ranging off at the present automatic value.
+constexpr ViReal64 kAutoRangeOff = -2.0;
+
+ViStatus readFunction(ViSession vi, ViConstString channel, ViInt32& function) {
+  return Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_FUNCTION, 0, &function);
+}
+
+// The command values resolution conversions take: the device mode and the
+// range code.
+ViStatus readModeAndRangeCode(ViSession vi, ViConstString channel, ViInt32& mode, ViInt32& rangeCode) {
+  nQXMDBG100::tStatus2 status;
+  getViInt32AttrCmdValue(vi, channel, QXDMM_ATTR_FUNCTION, &mode, nullptr, status);
+  getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_RANGE, &rangeCode, nullptr, status);
+  return status.code;
+}
+
+// The device mode and range code an absolute-resolution conversion takes;
+// false (the error in `result`) when there is none, as under temperature.
+bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstString channel, ViInt32& mode,
+                                   ViInt32& rangeCode) {
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return false;
+  if (function == kTemperature) return result.take(kNoAbsoluteResolution);
+  return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
+}
+
+}  // namespace
+
+ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
+  tIviResult result;
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return result.code();
+  if (function == kDeviceTemperature) return result.code();
+  if (function == kTemperature) {
+    if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, value))) {
+      return result.code();
+    }
+  } else {
+    ViAttr rangeAttribute = 0;
+    if (!result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) return result.code();
+    if (value == kAutoRangeOff &&
+        !result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_AUTO_RANGE_VALUE, 0, &value))) {
+      return result.code();
+    }
+    if (!result.take(Ivi_SetAttributeViReal64(vi, channel, rangeAttribute, 0, value))) return result.code();
+  }
+  if (!result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value))) return result.code();
+  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kDontMarkAsSet, 1));
+  return result.code();
+}
+
+ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
+  tIviResult result;
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return result.code();
+  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  // The device temperature and the private functions keep no range of their
+  // own: the engine handed in the stored value, which is the answer.
+  if (function == kDeviceTemperature || function >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId)) {
+    return result.code();
+  }
+  ViAttr rangeAttribute = QXDMM_ATTR_RANGE_TEMPERATURE;
+  if (function != kTemperature &&
+      !result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) {
+    return result.code();
+  }
+  result.take(Ivi_GetAttributeViReal64(vi, channel, rangeAttribute, 0, value));
+  return result.code();
+}
+
+ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRangeTablePtr* table) {
+  if (table == nullptr) return IVI_ERROR_NULL_POINTER;
+  tIviResult result;
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return result.code();
+  if (function == kTemperature) {
+    *table = nullptr;
+    return result.code();
+  }
+  ViAttr rangeAttribute = 0;
+  if (!result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) return result.code();
+  result.take(Ivi_GetAttrRangeTable(vi, channel, rangeAttribute, table));
+  return result.code();
+}
+
+ViStatus resolutionAbsoluteReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
+  tIviResult result;
+  ViInt32 mode = 0;
+  ViInt32 rangeCode = 0;
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
+  ViReal64 digits = 0.0;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits))) {
+    return result.code();
+  }
+  result.take(qxDMM_GetResolutionInAbsoluteUnits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
+                                                 digits, value));
+  return result.code();
+}
+
+ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64 value) {
+  tIviResult result;
+  ViInt32 mode = 0;
+  ViInt32 rangeCode = 0;
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
+  ViReal64 digits = 0.0;
+  if (!result.take(qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
+                                               value, &digits))) {
+    return result.code();
+  }
+  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kDontMarkAsSet, digits));
+  return result.code();
+}
+
+}  // namespace nQXDMM220

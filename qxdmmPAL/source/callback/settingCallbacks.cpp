@@ -1,0 +1,39 @@
+// Callbacks of single settings: function coercion, settle time, simulation.
+#include "qxdmmAttributes.h"
+#include "callback/callbacks.h"
+#include "driverCodes.h"
+#include "iviResult.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr ViInt32 kFunctionDiodeAlias = 102;
+constexpr ViInt32 kFunctionDiode = 1002;
+
+}  // namespace
+
+ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced) {
+  if (coerced == nullptr) return IVI_ERROR_NULL_POINTER;
+  *coerced = value == kFunctionDiodeAlias ? kFunctionDiode : value;
+  return VI_SUCCESS;
+}
+
+ViStatus settleTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
+  tIviResult result;
+  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_SETTLE_TIME_USED, 0, value))) {
+    return result.code();
+  }
+  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
+  return result.code();
+}
+
+ViStatus simulateCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViBoolean value) {
+  ViBoolean initial = VI_FALSE;
+  const ViStatus r = Ivi_GetAttributeViBoolean(vi, channel, QXDMM_ATTR_INITIAL_SIMULATION_STATE, 0, &initial);
+  if (r < 0) return r;
+  if (initial != VI_FALSE && value == VI_FALSE) return kCannotLeaveSimulation;
+  return r;
+}
+
+}  // namespace nQXDMM220

@@ -1,0 +1,103 @@
+// Trigger values over their type and terminal-text attributes.
+#include "qxdmmAttributes.h"
+#include "callback/callbacks.h"
+#include "driverCodes.h"
+#include "iviResult.h"
+#include "qxrt/codes.h"
+#include "qxstd/String.h"
+#include "terminalUtils.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+// Trigger values with a type of their own; any other is a terminal.
+enum : ViInt32 {
+  kImmediate = 1,
+  kSoftware = 3,
+  kInterval = 10,
+};
+// Trigger types: immediate, and a terminal named in the text attribute.
+constexpr ViInt32 kTypeImmediate = -1;
+constexpr ViInt32 kTypeTerminal = 1005;
+// Texts are read through a buffer of this size.
+constexpr ViInt32 kTextBufferSize = 256;
+
+struct tTriggerAttributes {
+  ViAttr type;  // 0 for the destination, which always names a terminal
+  ViAttr text;
+};
+
+bool attributesOf(ViAttr id, tTriggerAttributes& out) {
+  switch (id) {
+    case QXDMM_ATTR_TRIGGER_SOURCE:
+      out = {QXDMM_ATTR_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE};
+      return true;
+    case QXDMM_ATTR_SAMPLE_TRIGGER:
+      out = {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER};
+      return true;
+    case QXDMM_ATTR_MEAS_COMPLETE_DEST:
+      out = {0, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+      return true;
+    default:
+      return false;
+  }
+}
+
+ViStatus readTerminalValue(ViSession vi, ViConstString channel, ViAttr text, ViInt32* value) {
+  ViChar buffer[kTextBufferSize] = {};
+  const ViStatus r = Ivi_GetAttributeViString(vi, channel, text, 0, kTextBufferSize, buffer);
+  if (r < 0) return r;
+  *value = terminalValueFromName(buffer);
+  return r;
+}
+
+}  // namespace
+
+ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32 value) {
+  tTriggerAttributes a{};
+  if (!attributesOf(id, a)) return kInvalidSetting;
+  tIviResult result;
+  if (a.type != 0 && (value == kImmediate || value == kSoftware || value == kInterval)) {
+    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, value == kImmediate ? kTypeImmediate : value))) {
+      return result.code();
+    }
+    result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, ""));
+    return result.code();
+  }
+  nQXMDBG100::tStatus2 status;
+  qxstd::string name;
+  terminalNameFromValue(name, vi, value, id, status);
+  if (!result.take(status.code)) return result.code();
+  if (a.type != 0 && !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, kTypeTerminal))) {
+    return result.code();
+  }
+  result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
+  return result.code();
+}
+
+ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32* value) {
+  tTriggerAttributes a{};
+  if (!attributesOf(id, a)) return kInvalidSetting;
+  if (a.type == 0) return readTerminalValue(vi, channel, a.text, value);
+  ViInt32 type = 0;
+  const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, a.type, 0, &type);
+  if (r < 0) return r;
+  switch (type) {
+    case kTypeImmediate:
+      *value = kImmediate;
+      return r;
+    case kSoftware:
+    case kInterval:
+      *value = type;
+      return r;
+    case kTypeTerminal: {
+      const ViStatus t = readTerminalValue(vi, channel, a.text, value);
+      return t != 0 ? t : r;
+    }
+    default:
+      return kInvalidSetting;
+  }
+}
+
+}  // namespace nQXDMM220

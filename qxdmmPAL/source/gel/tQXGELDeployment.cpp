@@ -1,0 +1,496 @@
+// Deployment of the primitive settings: the incremental build of the eight
+// groups from the session's attributes, the scan list, the routes and the
+// terminal operation, and the application of the change list.
+#include <cstring>
+#include <iterator>
+
+#include "driverCodes.h"
+#include "gel/engineSupport.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmmAttributes.h"
+#include "qxerr/tFixedStatus.h"
+#include "qxmsg/withFixedStatus.h"
+#include "qxpalu/memory.h"
+#include "qxrt/nString.h"
+#include "qxslgen/attributeIds.h"
+#include "streams/iStreamReader.h"
+
+namespace nQXDMM220 {
+
+using gel::record;
+using gel::runFresh;
+
+namespace {
+
+// Environments of the deployed primitives: the user-mode buffer stream runs
+// in the host's environment, everything else in the device's.
+constexpr uint32_t kDeviceEnvironment = 2;
+constexpr uint32_t kHostEnvironment = 1;
+constexpr uint32_t kIdentifierInstance = 1;
+// Only the AI control is updated with the flag set.
+constexpr uint32_t kUpdateFlagAIControl = 1;
+constexpr uint32_t kUpdateFlagOther = 0;
+
+constexpr const char* kKernelModeSupervisor = "nQXMSRL100::tBufferInputStreamKernelModeSupervisor";
+constexpr const char* kUserModeSupervisor = "nQXMSRL100::tBufferInputStreamUserModeSupervisor";
+
+// Buffer streams: sample aggregates are 32-bit words.
+constexpr uint32_t kAggregateBytes = 4;
+constexpr uint32_t kAccessorDeployment = 2;
+constexpr uint32_t kStreamBehavior = 3;
+constexpr uint32_t kStreamSleepTime = 1;
+
+// The DMA tap's configuration block.
+struct tDMAAttribute {
+  uint32_t id;
+  uint32_t value;
+};
+constexpr tDMAAttribute kDMAAttributes[] = {{0x10003, 0x1000C}, {0x10022, 0x1000C}, {0x10001, 0x10005}};
+constexpr uint32_t kDMAWords[] = {1, 4};
+constexpr uint32_t kDMAContinuousAttribute = 0;
+constexpr uint32_t kBusUSB = 6;
+
+constexpr tQXGEL::tTransferMode kProgrammedIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
+constexpr tQXGEL::tTransferMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
+
+// A trigger or slope attribute that names a terminal in its text attribute.
+constexpr ViInt32 kTriggerTerminal = 1005;
+constexpr ViInt32 kOperationWaveform = 1;
+constexpr uint32_t kModifiersNone = nQXMRU220::tRouteSpecifier::kNoModifiers;
+constexpr uint32_t kModifiersInvert = nQXMRU220::tRouteSpecifier::kInvertSignal;
+constexpr uint32_t kTerminalOperationRoute = 1;
+constexpr char kExternalVMC[] = "ExternalVMC";
+constexpr char kVoltmeterComplete[] = "Voltmeter Complete";
+// A measurement-complete slope's command values.
+constexpr ViInt32 kSlopeRising = 0;
+constexpr ViInt32 kSlopeFalling = 1;
+
+// With fewer measurement infos than this the vector is brought back to the
+// one the driver configures.
+constexpr size_t kMeasurementInfoKeepLimit = 20;
+
+void assignWide(const wchar_t* text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
+  if (!out.assign(text)) record(status, kStatus2MemoryFull, __LINE__);
+}
+
+void toWide(const qxstd::string& text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(text, out, fixed); }, status);
+}
+
+}  // namespace
+
+// ---- groups
+
+template <class T>
+void tQXGEL::enterGroup(tPrimitiveGroup<T>& group, const char* supervisor, const nQXMRL100::tEnvironmentID& environment,
+                        uint32_t updateFlag, tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (group.added == 0) {
+    _changeList->addPrimitiveSettings(group.settings, supervisor, environment, status);
+    if (status.isNotFatal()) group.added = 1;
+  } else {
+    _changeList->updatePrimitiveSettings(group.settings, environment, updateFlag, status);
+  }
+  // A group whose entry failed stays dirty, so the next build enters it again.
+  if (status.isFatal()) return;
+  _primitiveSettingsState = kSettingsNotDeployed;
+  group.dirty = 0;
+}
+
+template <class T>
+bool tQXGEL::allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status) {
+  if (status.isFatal() || group.id != kNoID) return false;
+  uint32_t id = allocateRuntimePrimitiveID(status);
+  if (status.isFatal()) return false;
+  group.id = id;
+  group.settings.setRuntimePrimitiveID(id, status);
+  group.dirty = 1;
+  return true;
+}
+
+void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
+  updateScanListSettings(status);
+  if (status.isFatal()) return;
+  auto* stream =
+      static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, __LINE__));
+  if (status.isFatal() || stream == nullptr) return;
+  if (_caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+
+  nQXMRL100::tEnvironmentID device(kDeviceEnvironment, "", status);
+  nQXMRL100::tEnvironmentID host(kHostEnvironment, "", status);
+  if (status.isFatal()) return;
+  if (_dispatcherName.size() == 0) {
+    int32_t code = 0;
+    nQXORB100::tGUID::createNew(0).toString(_dispatcherName, code);
+    record(status, code, __LINE__);
+    if (status.isFatal()) return;
+  }
+
+  uint64_t bufferAggregates;
+  uint64_t totalAggregates;
+  uint32_t continuous;
+  if (_runningSelfCal != 0) {
+    _dmaTap.dirty = 1;
+    _dmaCoordinator.dirty = 1;
+    // Self-calibration takes two words per sample into one buffer.
+    uint64_t words = 2 * static_cast<uint64_t>(_selfCalSampleCount);
+    if (words > UINT32_MAX) return record(status, kUnsupportedMode, __LINE__);
+    bufferAggregates = words;
+    totalAggregates = words;
+    continuous = 0;
+  } else {
+    bufferAggregates = _streamBufferSize / kAggregateBytes;
+    totalAggregates = _acqSize;
+    continuous = (bufferAggregates < _acqSize || _isContinuous != 0) ? 1 : 0;
+  }
+  const nQXDMMCAPS000::tDMMCapsPrimitiveClassNames& names = *_caps->primitiveClassNames;
+
+  // Scan-list controller.
+  auto& slc = _scanListController;
+  if (allocateGroupID(slc, status)) {
+    slc.settings.setDeviceGUID(_deviceGUID, status);
+    slc.settings.setIdentifier(
+        nQXMRL100::tGeneralIdentifier(_deviceGUID, names.scanListController, kIdentifierInstance), status);
+  }
+  if (status.isFatal()) return;
+  if (slc.dirty != 0 || getOptimizeSwitchingDirty(status) != 0) {
+    slc.settings.setOptimizeSwitching(getOptimizeSwitchingTime(status), status);
+    if (!_measurementInfos.empty()) {
+      nQXSLGEN300::iMeasurementInfo* first = _measurementInfos[0];
+      slc.settings.setMRZ(static_cast<uint32_t>(first->getI32(nQXSLGEN300::kMIMode, status)),
+                          static_cast<uint32_t>(first->getI32(nQXSLGEN300::kMIRange, status)),
+                          static_cast<uint32_t>(first->getI32(nQXSLGEN300::kMIInputZ, status)), status);
+      slc.settings.setFirstOhmsOffset(static_cast<uint32_t>(first->getI32(nQXSLGEN300::kMIOhmsOffset, status)),
+                                      status);
+    }
+    enterGroup(slc, slc.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+    setOptimizeSwitchingDirty(0, status);
+  }
+  if (status.isFatal()) return;
+  if (slc.added != 0) stream->setAcqStatusPrimitiveID(slc.id, status);
+
+  // FIFO.
+  if (allocateGroupID(_fifo, status)) {
+    _fifo.settings.setDeviceGUID(_deviceGUID, status);
+    _fifo.settings.setIdentifier(nQXMRL100::tGeneralIdentifier(_deviceGUID, names.fifo, kIdentifierInstance), status);
+  }
+  if (status.isFatal()) return;
+  if (_fifo.dirty != 0) {
+    if (_dataTransferMode != kProgrammedIO && _dataTransferMode != kDMA) {
+      return record(status, kUnsupportedMode, __LINE__);
+    }
+    _fifo.settings.setTransferMode(_dataTransferMode, status);
+    enterGroup(_fifo, _fifo.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+  }
+  if (status.isFatal()) return;
+  if (_fifo.added != 0) stream->setDataPrimitiveID(_fifo.id, status);
+
+  // Kernel-mode buffer stream.
+  allocateGroupID(_kernelModeStream, status);
+  if (status.isFatal()) return;
+  if (_kernelModeStream.dirty != 0) {
+    _kernelModeStream.settings.setAccessorDeployment(kAccessorDeployment);
+    _kernelModeStream.settings.setBufferUpdaterDispatcherName(_dispatcherName.data(), status);
+    enterGroup(_kernelModeStream, kKernelModeSupervisor, device, kUpdateFlagOther, status);
+  }
+  if (status.isFatal()) return;
+
+  // User-mode buffer stream.
+  auto& ums = _userModeStream;
+  if (allocateGroupID(ums, status)) {
+    ums.settings.setKernelPrimitiveID(_kernelModeStream.id);
+    ums.settings.setEventMessagingEnabled(0);
+    ums.settings.setDoneMessagesEnabled(0);
+    ums.settings.setErrorMessagesEnabled(0);
+    ums.settings.setPreReferenceTriggerAggregates(0);
+    ums.settings.setMirrorBufferSize(0);
+    ums.settings.setBehavior(kStreamBehavior);
+    ums.settings.setSleepTime(kStreamSleepTime);
+    ums.settings.setOverwriteInMainBufferAllowed(1);
+    ums.settings.setSampleAggregateSize(kAggregateBytes);
+  }
+  if (status.isFatal()) return;
+  if (ums.dirty != 0) {
+    ums.settings.setSampleAggregatesPerSecond(_effectiveRate);
+    ums.settings.setMainBufferSize(bufferAggregates);
+    ums.settings.setContinuous(continuous);
+    ums.settings.setTotalAggregatesToAcquire(totalAggregates);
+    ums.settings.setAccessorDeployment(kAccessorDeployment);
+    ums.settings.setBufferUpdaterDispatcherName(_dispatcherName.data(), status);
+    enterGroup(ums, kUserModeSupervisor, host, kUpdateFlagOther, status);
+  }
+  if (status.isFatal()) return;
+  if (ums.added != 0) stream->setBufferStreamID(ums.id, status);
+
+  // DMA: only DMA transfers use the tap and the coordinator.
+  if (_dataTransferMode != kProgrammedIO) {
+    if (_dataTransferMode != kDMA) return record(status, kUnsupportedMode, __LINE__);
+    const bool usb = _caps->deviceInfo->busKind == kBusUSB;
+    if (allocateGroupID(_dmaTap, status)) _dmaTap.settings.setDeviceGUID(_deviceGUID);
+    if (status.isFatal()) return;
+    if (_dmaTap.dirty != 0) {
+      if (!usb) {
+        nQXMSDR100::tDMAConfigParamBlock block;
+        for (const tDMAAttribute& a : kDMAAttributes) block.setAttribute(a.id, a.value, status);
+        for (uint32_t i = 0; i < std::size(kDMAWords); ++i) block.set32BitAttribute(i, kDMAWords[i], status);
+        block.setAttribute(kDMAContinuousAttribute, continuous, status);
+        if (status.isNotFatal()) _dmaTap.settings.setConfiguration(block);
+      }
+      enterGroup(_dmaTap, _dmaTap.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+    }
+    if (status.isFatal()) return;
+
+    auto& coordinator = _dmaCoordinator;
+    if (allocateGroupID(coordinator, status)) {
+      coordinator.settings.setDMATapID(_dmaTap.id);
+      coordinator.settings.setKernelModeStreamID(_kernelModeStream.id);
+      coordinator.settings.setDeviceGUID(_deviceGUID);
+      coordinator.settings.setFIFOTransferRequestCondition(0);
+      coordinator.settings.setObserveTransferredAggregatesEvents(0);
+      coordinator.settings.setObserveTransferCompleteEvents(1);
+      coordinator.settings.setObserveErrorEvents(0);
+      coordinator.settings.setObservePauseEvents(0);
+      // A USB device has no transfer coordinator of this kind.
+      if (usb) return record(status, kInvalidSetting, __LINE__);
+      coordinator.settings.setBufferCoordinatorKind(0);
+      coordinator.settings.setOverTransferInPageLockedBufferAllowed(1);
+      coordinator.settings.setSampleAggregateSize(kAggregateBytes);
+      coordinator.settings.setThreshold(0);
+    }
+    if (status.isFatal()) return;
+    if (coordinator.dirty != 0) {
+      coordinator.settings.setPageLockedBufferSize(bufferAggregates);
+      coordinator.settings.setContinuous(continuous);
+      coordinator.settings.setTotalAggregatesToTransfer(totalAggregates);
+      enterGroup(coordinator, coordinator.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+    }
+    if (status.isFatal()) return;
+  }
+
+  // Trigger.
+  if (allocateGroupID(_trigger, status)) {
+    _trigger.settings.setDeviceGUID(_deviceGUID, status);
+    _trigger.settings.setIdentifier(nQXMRL100::tGeneralIdentifier(_deviceGUID, names.trigger, kIdentifierInstance),
+                                    status);
+  }
+  if (status.isFatal()) return;
+  if (gel::readFlag(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_TRUE) != VI_FALSE) {
+    _trigger.dirty = 1;
+    gel::writeBoolean(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_FALSE, status, __LINE__);
+  }
+  if (_trigger.dirty != 0) {
+    configureRoutes(status);
+    _trigger.settings.setLatchTrigger(getEnableTriggerLatching(status), status);
+    enterGroup(_trigger, _trigger.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+  }
+  if (status.isFatal()) return;
+
+  // AI control: it names the three primitives it drives.
+  auto& ai = _aiControl;
+  allocateGroupID(ai, status);
+  if (status.isFatal()) return;
+  if (ai.settings.getScanListID(status) != slc.id) {
+    ai.settings.setScanListID(slc.id, status);
+    ai.dirty = 1;
+  }
+  if (ai.settings.getFIFOID(status) != _fifo.id) {
+    ai.settings.setFIFOID(_fifo.id, status);
+    ai.dirty = 1;
+  }
+  if (ai.settings.getTriggerID(status) != _trigger.id) {
+    ai.settings.setTriggerID(_trigger.id, status);
+    ai.dirty = 1;
+  }
+  if (ai.dirty != 0) enterGroup(ai, ai.settings.getSupervisorClassName(status), device, kUpdateFlagAIControl, status);
+}
+
+void tQXGEL::deployPrimitiveSettings(tStatus2& status) {
+  if (status.isFatal() || _primitiveSettingsState == kSettingsDeployed) return;
+  if (_runtime == nullptr || _changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  _runtime->applyChangeList(*_changeList, status);
+  _changeList->clear(status);
+  if (status.isNotFatal()) _primitiveSettingsState = kSettingsDeployed;
+}
+
+// ---- scan list
+
+void tQXGEL::updateScanListSettings(tStatus2& status) {
+  if (status.isFatal()) return;
+  const bool scanListDirty = gel::readFlag(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_TRUE) != VI_FALSE;
+  const bool deviceDirty = gel::readFlag(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_TRUE) != VI_FALSE;
+  if (!scanListDirty && !deviceDirty) return;
+  if (_measurementInfos.size() < kMeasurementInfoKeepLimit) resizeMeasurementInfos(1, status);
+  bool filled = false;
+  if (gel::readFlag(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_TRUE) != VI_FALSE && status.isNotFatal() &&
+      !_measurementInfos.empty()) {
+    fillMeasurementInfo(_measurementInfos[0], "", status);
+    filled = true;
+  }
+  if (deviceDirty) {
+    fillScanAcqInfo(status);
+  } else if (!filled) {
+    return;
+  }
+  generateScanList(status);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_FALSE, status, __LINE__);
+}
+
+void tQXGEL::generateScanList(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_scanList == nullptr || _scanAcqInfo == nullptr || _caps == nullptr) {
+    return record(status, kOutOfMemory, __LINE__);
+  }
+  _scanList->setInputs(_measurementInfos, _scanAcqInfo, status);
+  _scanListController.settings.setGenFilesVersion(
+      static_cast<uint32_t>(_scanList->getI32(nQXSLGEN300::kSLVersion, status)), status);
+  _scanList->generate(status);
+  int32_t count = _scanList->getI32(nQXSLGEN300::kSLNumScanListElements, status);
+  if (status.isFatal()) return;
+  if (count < 0 || static_cast<uint32_t>(count) > _caps->deviceInfo->maxScanListWords) {
+    return record(status, kScanListTooLong, __LINE__);
+  }
+  // At least one word, so that an empty list still has a buffer.
+  size_t words = count > 0 ? static_cast<size_t>(count) : 1;
+  auto* buffer = static_cast<uint16_t*>(_memNewUsingCRT(words * sizeof(uint16_t), 0, &status.code));
+  if (buffer == nullptr) return;
+  _scanList->writeHWScanList(buffer, count, status);
+  _scanListController.settings.setScanList(buffer, static_cast<uint32_t>(count), status);
+  _scanListController.dirty = 1;
+  _memDelete(buffer);
+}
+
+void tQXGEL::resizeMeasurementInfos(uint32_t count, tStatus2& status) {
+  if (status.isFatal() || _measurementInfos.size() == count) return;
+  if (_scanListGenFactory == nullptr) return record(status, kOutOfMemory, __LINE__);
+  while (_measurementInfos.size() < count) {
+    nQXSLGEN300::iMeasurementInfo* info = _scanListGenFactory->createMeasurementInfo(status);
+    if (info == nullptr) {
+      if (status.isNotFatal()) record(status, kStatus2MemoryFull, __LINE__);
+      return;
+    }
+    if (!_measurementInfos.append(info)) {
+      runFresh(status, [&](tStatus2& fresh) { _scanListGenFactory->destroyMeasurementInfo(info, fresh); });
+      return record(status, kStatus2MemoryFull, __LINE__);
+    }
+  }
+  // Each destroy on a status of its own: a failure never makes a later one
+  // keep its object.
+  for (size_t i = _measurementInfos.size(); i > count; --i) {
+    runFresh(status, [&](tStatus2& fresh) {
+      _measurementInfos[i - 1] = _scanListGenFactory->destroyMeasurementInfo(_measurementInfos[i - 1], fresh);
+    });
+  }
+  _measurementInfos.truncate(count);
+}
+
+// ---- routes
+
+void tQXGEL::buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstring& destination, uint32_t& modifiers,
+                                           tStatus2& status) {
+  if (status.isFatal()) return;
+  ViInt32 slope = kSlopeRising;
+  getViInt32AttrCmdValue(_session, "", QXDMM_ATTR_MEAS_DEST_SLOPE, &slope, nullptr, status);
+  if (status.isFatal()) return;
+  if (slope == kSlopeRising) {
+    modifiers = kModifiersNone;
+  } else if (slope == kSlopeFalling) {
+    modifiers = kModifiersInvert;
+  } else {
+    return record(status, kInvalidSetting, __LINE__);
+  }
+  qxstd::string text;
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, text, status, __LINE__);
+  toWide(text, destination, status);
+  qxstd::string complete;
+  if (!complete.assign(kVoltmeterComplete)) return record(status, kStatus2MemoryFull, __LINE__);
+  toWide(complete, source, status);
+}
+
+void tQXGEL::configureRoutes(tStatus2& status) {
+  if (status.isFatal()) return;
+  if (_triggerRoute == nullptr || _measurementCompleteRoute == nullptr || _terminalOperation == nullptr) {
+    return record(status, kOutOfMemory, __LINE__);
+  }
+  qxstd::string sourceText;
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, sourceText, status, __LINE__);
+  ViInt32 type = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_TYPE, 0, status, __LINE__);
+  ViInt32 sampleCount = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_COUNT, 0, status, __LINE__);
+  ViInt32 operationMode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
+  // Several samples per trigger outside waveforms: the sample trigger paces
+  // the scanner unless the trigger itself names a terminal.
+  ViAttr slopeAttribute = QXDMM_ATTR_TRIGGER_SLOPE;
+  if (type != kTriggerTerminal && sampleCount != 1 && operationMode != kOperationWaveform) {
+    gel::readString(_session, "", QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, sourceText, status, __LINE__);
+    type = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, __LINE__);
+    slopeAttribute = QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE;
+  }
+  ViInt32 slope = 0;
+  getViInt32AttrCmdValue(_session, "", slopeAttribute, &slope, nullptr, status);
+  qxstd::wstring source;
+  toWide(sourceText, source, status);
+  if (status.isFatal()) return;
+
+  qxstd::wstring text;
+  if (source.empty() || type != kTriggerTerminal) {
+    assignWide(L"None", text, status);
+  } else if (!text.assign(source.c_str(), source.size())) {
+    record(status, kStatus2MemoryFull, __LINE__);
+  }
+  qxstd::wstring scanner;
+  assignWide(L"Scanner Advanced", scanner, status);
+  _triggerRoute->setSource(text.c_str(), text.size(), status);
+  _triggerRoute->setDestination(scanner.c_str(), scanner.size(), status);
+  _triggerRoute->setSignalModifiers(slope != 0 ? kModifiersInvert : kModifiersNone, status);
+
+  qxstd::string destination;
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, __LINE__);
+  if (status.isFatal()) return;
+  // Byte for byte: only the exact default name counts as the external line.
+  _measurementCompleteIsExternal =
+      destination.size() == std::strlen(kExternalVMC) && std::memcmp(destination.c_str(), kExternalVMC,
+                                                                     destination.size()) == 0
+          ? 1
+          : 0;
+  qxstd::wstring completeSource;
+  qxstd::wstring completeDestination;
+  uint32_t modifiers = kModifiersNone;
+  buildMeasurementCompleteRoute(completeSource, completeDestination, modifiers, status);
+  _measurementCompleteRoute->setSource(completeSource.c_str(), completeSource.size(), status);
+  _measurementCompleteRoute->setDestination(completeDestination.c_str(), completeDestination.size(), status);
+  _measurementCompleteRoute->setSignalModifiers(modifiers, status);
+
+  qxstd::wstring terminal;
+  assignWide(L"ExternalVMC", terminal, status);
+  _terminalOperation->setWhatToDo(kTerminalOperationRoute, status);
+  _terminalOperation->setTerminal(terminal.c_str(), terminal.size(), status);
+
+  _triggerRoute->compile(status);
+  _measurementCompleteRoute->compile(status);
+  _terminalOperation->compile(status);
+}
+
+void tQXGEL::controlRoutes(bool commit, tStatus2& status) {
+  auto send = [&](nQXMRU220::tSpecifier* specifier) {
+    if (specifier == nullptr) return;
+    if (commit ? !specifier->expectsCommitControlOperation() : !specifier->expectsUncommitControlOperation()) return;
+    nQXMRU220::tControlOperation operation =
+        commit ? specifier->getCommitControlOperation() : specifier->getUncommitControlOperation();
+    primitiveControl(operation.primitiveID, operation.operation, status);
+  };
+  send(_triggerRoute);
+  send(_measurementCompleteRoute);
+  // The external line needs no terminal operation of the device.
+  if (_measurementCompleteIsExternal == 0) send(_terminalOperation);
+}
+
+void tQXGEL::commitRoutes(tStatus2& status) {
+  if (status.isFatal()) return;
+  controlRoutes(true, status);
+}
+
+void tQXGEL::uncommitRoutes(tStatus2& status) { controlRoutes(false, status); }
+
+}  // namespace nQXDMM220

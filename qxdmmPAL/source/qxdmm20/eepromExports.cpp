@@ -1,0 +1,194 @@
+#include "qxdmm20/eepromExports.h"
+
+#include <cstring>
+
+#include "driverCodes.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/calibrationServices.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/engine.h"
+#include "qxrt/component.h"
+#include "qxrt/memory.h"
+#include "utility.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+using namespace nQXDMMCAPS000;
+
+constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+// Filter data is addressed with the codes of a 1 MOhm input.
+constexpr ViReal64 kFilterInputResistance = 1.0e6;
+constexpr uint32_t kWordsPerDouble = 2;
+
+// The checks every export makes before it touches the device.
+ViStatus checkCall(ViUInt32 vi, ViInt32 count, int64_t maxCount, tQXGEL*& engine) {
+  engine = getSessionQXGEL(vi);
+  if (engine == nullptr) return kMissingObject;
+  if (count < 1 || int64_t{count} > maxCount) return kInvalidValue;
+  return VI_SUCCESS;
+}
+
+int64_t filterCoefficients(ViUInt32 vi) {
+  const tDMMCaps* caps = getCapsPtr(vi);
+  return caps != nullptr ? caps->deviceInfo->infoWordsH[0] : 0;
+}
+
+uint16_t fieldAddress(tQXGEL& engine, const tDMMCaps& caps, uint32_t field, uint32_t mode, uint32_t range,
+                      uint32_t input, nQXMDBG100::tStatus2& status) {
+  return static_cast<uint16_t>(engine.calculateEEPROMAddr(caps.eepromLayout[layoutPosition::kSelfCalArea],
+                                                          caps.eepromLayout[field], mode, range, input, status));
+}
+
+void release(tQXGEL& engine, nQXMDBG100::tStatus2& status) {
+  nQXMDBG100::tStatus2 released;
+  engine.releaseEEPROM(released);
+  status.merge(released);
+}
+
+int32_t fromBcd(uint8_t b) { return (b & 0x0F) + (b >> 4) * 10; }
+
+}  // namespace
+
+void compensationDateBytes(const std::tm* date, uint8_t (&bytes)[4]) noexcept {
+  if (date == nullptr) {
+    std::memset(bytes, 0, sizeof bytes);
+    return;
+  }
+  const int year = date->tm_year + 1900;
+  bytes[0] = toPackedBcd(static_cast<uint8_t>(date->tm_mday));
+  bytes[1] = toPackedBcd(static_cast<uint8_t>(date->tm_mon + 1));
+  bytes[2] = toPackedBcd(static_cast<uint8_t>(year / 100));
+  bytes[3] = toPackedBcd(static_cast<uint8_t>(year % 100));
+}
+
+ViStatus qxDMM_ReadFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViInt32 count, ViReal64* values) {
+  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  tQXGEL* engine = nullptr;
+  if (const ViStatus r = checkCall(vi, count, filterCoefficients(vi), engine); r != 0) return r;
+  nQXMDBG100::tStatus2 status;
+  int32_t mode = 0;
+  int32_t rangeCode = 0;
+  int32_t input = 0;
+  getCalibrationConstantCodes(vi, "", function, mode, rangeCode, input, range, kFilterInputResistance, status);
+  if (status.isFatal()) return status.code;
+  engine->reserveEEPROM(status);
+  {
+    tMemScratch<float> floats(static_cast<size_t>(count));
+    if (floats.data == nullptr) status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    const uint16_t address = fieldAddress(*engine, *getCapsPtr(vi), layoutPosition::kFilterField,
+                                          static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
+                                          static_cast<uint32_t>(input), status);
+    engine->getEEPROMF32(address, static_cast<uint32_t>(count), floats.data, status);
+    if (status.isNotFatal()) {
+      for (ViInt32 i = 0; i < count; ++i) values[i] = floats.data[i];
+    }
+  }
+  release(*engine, status);
+  return status.code;
+}
+
+ViStatus qxDMM_WriteFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViInt32 count,
+                               const ViReal64* values) {
+  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  tQXGEL* engine = nullptr;
+  if (const ViStatus r = checkCall(vi, count, filterCoefficients(vi), engine); r != 0) return r;
+  ViBoolean extCalOpen = VI_FALSE;
+  const ViStatus read = Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_EXTCAL_VALID, 0, &extCalOpen);
+  if (read != 0) return read;
+  if (extCalOpen == VI_FALSE) return kExtCalNotOpen;
+  nQXMDBG100::tStatus2 status;
+  int32_t mode = 0;
+  int32_t rangeCode = 0;
+  int32_t input = 0;
+  getCalibrationConstantCodes(vi, "", function, mode, rangeCode, input, range, kFilterInputResistance, status);
+  tMemScratch<float> floats(static_cast<size_t>(count));
+  if (status.isNotFatal() && floats.data == nullptr) {
+    status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+  }
+  if (status.isFatal()) return status.code;
+  for (ViInt32 i = 0; i < count; ++i) floats.data[i] = static_cast<float>(values[i]);
+  // The open external calibration holds the reservation.
+  const uint16_t address =
+      fieldAddress(*engine, *getCapsPtr(vi), layoutPosition::kFilterField, static_cast<uint32_t>(mode),
+                   static_cast<uint32_t>(rangeCode), static_cast<uint32_t>(input), status);
+  engine->writeEEPROMF32(address, static_cast<uint32_t>(count), floats.data, status);
+  if (status.isNotFatal()) writeChangedMapF32Array(vi, address, static_cast<uint32_t>(count), floats.data, status);
+  return status.code;
+}
+
+ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt32* month, ViInt32* day,
+                            ViInt32* year) {
+  if (values == nullptr || month == nullptr || day == nullptr || year == nullptr) return IVI_ERROR_NULL_POINTER;
+  tQXGEL* engine = nullptr;
+  if (const ViStatus r = checkCall(vi, count, kCompensationDataMaxCount, engine); r != 0) return r;
+  const tDMMCaps* caps = getCapsPtr(vi);
+  if (caps == nullptr) return kMissingObject;
+  const uint64_t words = uint64_t{kWordsPerDouble} * static_cast<uint64_t>(count);
+  nQXMDBG100::tStatus2 status;
+  uint8_t date[4] = {};
+  engine->reserveEEPROM(status);
+  {
+    tMemScratch<uint32_t> scratch(static_cast<size_t>(words));
+    if (scratch.data == nullptr) status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    const uint16_t data = fieldAddress(*engine, *caps, layoutPosition::kCompensationDataField, 0, 0, 0, status);
+    engine->getEEPROMU32(data, static_cast<uint32_t>(words), scratch.data, status);
+    const uint16_t stamp = fieldAddress(*engine, *caps, layoutPosition::kCompensationDateField, 0, 0, 0, status);
+    engine->getEEPROMU8(stamp, 4, date, status);
+    // Each double is two words in memory order.
+    if (status.isNotFatal()) std::memcpy(values, scratch.data, static_cast<size_t>(words) * sizeof(uint32_t));
+  }
+  release(*engine, status);
+  if (status.isNotFatal()) {
+    *month = fromBcd(date[1]);
+    *day = fromBcd(date[0]);
+    *year = fromBcd(date[2]) * 100 + fromBcd(date[3]);
+  }
+  return status.code;
+}
+
+ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values) {
+  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  tQXGEL* engine = nullptr;
+  if (const ViStatus r = checkCall(vi, count, kCompensationDataMaxCount, engine); r != 0) return r;
+  const tDMMCaps* caps = getCapsPtr(vi);
+  if (caps == nullptr) return kMissingObject;
+  const uint64_t words = uint64_t{kWordsPerDouble} * static_cast<uint64_t>(count);
+  nQXMDBG100::tStatus2 status;
+  engine->reserveEEPROM(status);
+  {
+    tMemScratch<uint32_t> scratch(static_cast<size_t>(words));
+    if (scratch.data == nullptr) {
+      status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    } else {
+      std::memcpy(scratch.data, values, static_cast<size_t>(words) * sizeof(uint32_t));
+    }
+    const uint16_t data = fieldAddress(*engine, *caps, layoutPosition::kCompensationDataField, 0, 0, 0, status);
+    engine->writeEEPROMU32(data, static_cast<uint32_t>(words), scratch.data, status);
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  uint8_t date[4];
+  compensationDateBytes(now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr ? &local : nullptr,
+                        date);
+  const uint16_t stamp = fieldAddress(*engine, *caps, layoutPosition::kCompensationDateField, 0, 0, 0, status);
+  engine->writeEEPROMU8(stamp, 4, date, status);
+  release(*engine, status);
+  return status.code;
+}
+
+}  // namespace nQXDMM220
+
+ViStatus qxDMM_CustomLoader(ViUInt32 vi, ViConstString path) {
+  if (path == nullptr) return IVI_ERROR_NULL_POINTER;
+  nQXDMM220::tQXGEL* engine = nQXDMM220::getSessionQXGEL(vi);
+  if (engine == nullptr) return nQXDMM220::kMissingObject;
+  nQXMDBG100::tStatus2 status;
+  engine->loadSharcProgram(path, status);
+  const ViStatus r = Ivi_SetAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, 0, VI_FALSE);
+  status.setCode(r, qxrt::kComponent, "source/qxdmm20/qxdmm20", __LINE__);
+  return status.code;
+}

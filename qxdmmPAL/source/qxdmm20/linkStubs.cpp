@@ -1,0 +1,57 @@
+// Link stubs: functions of parts built elsewhere that the attribute layer
+// calls before they land. Each does what its part states for an idle
+// session, or answers 0xBFFA0011 where there is nothing it could do; the
+// parts that own them replace this file piece by piece.
+#include "driverCodes.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmmAttributes.h"
+#include "tIVIStatusWrapper.h"
+#include "qxdmm20/exports.h"
+#include "qxerr/Status.h"
+#include "qxdmm20/calibrationServices.h"
+#include "qxrt/component.h"
+#include "qxrt/deviceInformationRetriever.h"
+
+namespace {
+
+constexpr const char* kSource = "source/qxdmm20/linkStubs";
+
+}  // namespace
+
+// Stub: external calibration cannot be opened yet, so there is none to close.
+ViStatus qxdmm20_CloseExtCal(ViSession, ViInt32) { return nQXDMM220::kFunctionNotSupported; }
+
+namespace nQXDMM220 {
+
+// Stub: the analog self-tests are not built yet.
+void runV31AAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
+  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+}
+
+// Stub: the analog self-tests are not built yet.
+void runV31BAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
+  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+}
+
+// Stub of the calibration code's packing; the values the date fields need.
+uint8_t toPackedBcd(uint8_t value) noexcept {
+  if (value <= 10) return value;
+  return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
+}
+
+// Stub: the device lookup through the system configuration is not built
+// yet, so no resource name is found (the driver retriever's answer for an
+// unknown alias).
+void lookUpDevice(const char*, nQXORB100::tGUID&, int32_t&, qxerr::Status& status) noexcept {
+  status.setCodeAt(::kDriverAliasNotFound,
+                   {kSource, static_cast<uint32_t>(__LINE__), qxrt::kComponent, nullptr}, nullptr);
+}
+
+// Stub: no external calibration can be open yet, so there is no image to
+// write into.
+void writeChangedMapF32Array(ViSession, uint32_t, uint32_t, const float*, nQXMDBG100::tStatus2& status) {
+  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+}
+
+}  // namespace nQXDMM220

@@ -1,0 +1,137 @@
+// Initialization, close and the configuration reset of the V31x driver.
+#include "attributeFrame.h"
+#include "driverCodes.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/attributeSet.h"
+#include "qxdmm20/calibrationServices.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmm20/rangeTables.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/lookups.h"
+#include "qxrt/component.h"
+#include "streams/iStreamReader.h"
+#include "tIVIStatusWrapper.h"
+
+using namespace nQXDMM220;
+
+namespace {
+
+constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+constexpr ViInt32 kEngineFlags = 0x8058;
+constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
+// Driver-framework load errors of device creation.
+constexpr int32_t kFirstLoadError = -50651;
+constexpr int32_t kLastLoadError = -50000;
+// The driver control that initializes the device's driver.
+constexpr uint32_t kInitializeControl = 16;
+constexpr ViInt32 kActionUnreserve = 5;
+constexpr ViInt32 kCloseWithoutStoring = 0;
+
+// The engine goes with everything that holds it.
+void takeDown(ViSession vi, tQXGEL* engine) {
+  if (engine != nullptr) {
+    nQXMDBG100::tStatus2 destroyed;
+    engine->destroyDevice(destroyed);
+    delete engine;
+  }
+  Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
+}
+
+}  // namespace
+
+ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi) {
+  ViStatus r = Ivi_AddAttributeViAddr(vi, QXDMM_ATTR_QXGEL_PTR, "QXDMM_ATTR_QXGEL_PTR", nullptr, kEngineFlags,
+                                      nullptr, nullptr);
+  if (r < 0) return r;
+  nQXMDBG100::tStatus2 status;
+  auto* engine = new tQXGEL(vi, status);
+  if (engine == nullptr) {
+    takeDown(vi, nullptr);
+    return kOutOfMemory;
+  }
+  if (status.isFatal()) {
+    const ViStatus code = status.code;
+    takeDown(vi, engine);
+    return code;
+  }
+  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kDontMarkAsSet, engine);
+  if (r < 0) {
+    takeDown(vi, engine);
+    return r;
+  }
+  engine->createDevice(status);
+  if (status.code >= kFirstLoadError && status.code <= kLastLoadError) {
+    takeDown(vi, engine);
+    return kDriverLoadFailed;
+  }
+  if (status.isNotFatal()) engine->driverControl(kInitializeControl, nullptr, nullptr, status);
+  if (status.isFatal()) {
+    const ViStatus code = status.code;
+    takeDown(vi, engine);
+    return code;
+  }
+  r = qxdmm20_AddAttributes(vi);
+  if (r >= 0 && (reset & 0xFFFF) != 0) r = qxdmm20_reset(vi);
+  if (r < 0) {
+    takeDown(vi, engine);
+    return r;
+  }
+  return (reset & 0xFFFF) != 0 ? r : VI_SUCCESS;
+}
+
+ViStatus qxdmm20_AddAttributes(ViSession vi) { return addAttributeSet(vi, kV31xAttributeSet); }
+
+ViStatus qxdmm20_InstallStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* caps) {
+  if (caps == nullptr) return kMissingObject;
+  return installV31xRangeTables(vi, *caps);
+}
+
+ViStatus qxdmm20_ResetConfigurationAttributes(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  for (ViAttr id : kV31xResetList) tIVIStatusWrapper::resetAttribute(vi, "", id, status);
+  if (status.isNotFatal()) {
+    ViInt32 product = 0;
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product, status);
+    if (status.isNotFatal()) {
+      const ViStatus r = qxdmm20_InstallStoredRangeTables(vi, nQXDMMCAPS000::findDMMCaps(product));
+      status.setCode(r, qxrt::kComponent, kSource, __LINE__);
+    }
+  }
+  return status.code;
+}
+
+ViStatus qxdmm20_IviClose(ViSession vi) {
+  tQXGEL* engine = getSessionQXGEL(vi);
+  ViStatus result = VI_SUCCESS;
+
+  ViAddr head = nullptr;
+  if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head) >= 0 && head != nullptr) {
+    delete static_cast<iStreamReader*>(head);
+    const ViStatus r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kDontMarkAsSet, nullptr);
+    if (r < 0) result = r;
+  }
+
+  // A close always takes the engine down; a failed read only adds its code.
+  ViBoolean extCalOpen = VI_FALSE;
+  const ViStatus read = Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_EXTCAL_VALID, 0, &extCalOpen);
+  if (read < 0 && result == 0) result = read;
+  if (result == 0) {
+    nQXMDBG100::tStatus2 status;
+    if (extCalOpen != VI_FALSE) {
+      qxdmm20_CloseExtCal(vi, kCloseWithoutStoring);
+      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      result = kExtCalLeftOpen;
+    } else {
+      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      result = status.code;
+    }
+  }
+
+  nQXMDBG100::tStatus2 destroyed;
+  if (engine != nullptr) {
+    engine->destroyDevice(destroyed);
+    delete engine;
+  }
+  Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
+  return result != 0 ? result : destroyed.code;
+}

@@ -1,0 +1,233 @@
+// V31x callbacks that work out what the device really uses: the input
+// resistance, and the aperture and settle times.
+#include <cmath>
+
+#include "callback/callbacks.h"
+#include "driverCodes.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "iviResult.h"
+#include "qxdmm20/v31xCallbacks.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxmsg/messageLookup.h"
+#include "qxrt/component.h"
+#include "sessionRecord.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+using namespace nQXDMMCAPS000;
+
+// QXDMM_ATTR_FUNCTION 108: temperature, measured in a mode of its own function.
+constexpr ViInt32 kTemperature = 108;
+// QXDMM_ATTR_OPERATION_MODE 1: waveform acquisition.
+constexpr ViInt32 kWaveformMode = 1;
+// QXDMM_ATTR_APERTURE_TIME_UNITS 1: power-line cycles.
+constexpr ViInt32 kPowerLineCycles = 1;
+// A time of -1: automatic.
+constexpr ViReal64 kAutomatic = -1.0;
+// Values of the frequency range at or below 0 count as 1 Hz.
+constexpr ViReal64 kLowestSignalFrequency = 1.0;
+
+// Front-end codes (the mode's position in the record's mode values) whose
+// input resistance follows the front end rather than the attribute.
+constexpr int32_t kFrontEndFollowsSelectors[] = {
+    modePosition::kModeACVoltageACCouple, modePosition::kModeACVoltageDCCoupleACRMS,
+    modePosition::kModeACVoltageDCCoupleTotalRMS, modePosition::kModeFrequency, modePosition::kModePeriod,
+    modePosition::kModeVACC_Digitizer};
+// The waveform-voltage front end follows them up to this resistance.
+constexpr int32_t kWaveformVoltageFrontEnd = modePosition::kModeVDCC_Digitizer;
+constexpr ViReal64 kWaveformVoltageSelectorLimit = 1.1e7;
+
+constexpr ViReal64 k1MOhm = 1e6;
+constexpr ViReal64 k10MOhm = 1e7;
+
+constexpr int32_t kRangeMessage = 3060;
+
+ViStatus readDeviceMode(ViSession vi, ViConstString channel, ViInt32& mode) {
+  nQXMDBG100::tStatus2 status;
+  getViInt32AttrCmdValue(vi, channel, QXDMM_ATTR_FUNCTION, &mode, nullptr, status);
+  return status.code;
+}
+
+bool isMode(const tDMMCaps& caps, ViInt32 mode, uint32_t position) { return caps.modeConstants[position] == mode; }
+
+// The temperature's range code: QXDMM_ATTR_RANGE_TEMPERATURE looked up in
+// the stored table of the transducer's range attribute.
+ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode) {
+  tIviResult result;
+  ViAttr rangeAttribute = 0;
+  if (!result.take(getRangeAttributeForFunction(vi, channel, kTemperature, &rangeAttribute))) return result.code();
+  ViReal64 range = 0.0;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &range))) {
+    return result.code();
+  }
+  IviRangeTablePtr table = nullptr;
+  ViStatus found = Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table);
+  if (found >= 0) {
+    found = table != nullptr ? Ivi_GetViReal64EntryFromValue(range, table, nullptr, nullptr, nullptr, nullptr,
+                                                             nullptr, &rangeCode)
+                             : kInvalidValue;
+  }
+  if (found < 0) {
+    qxstd::string text;
+    getLocalizedMessage(vi, kRangeMessage, text);
+    Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
+    return kInvalidValue;
+  }
+  return result.code();
+}
+
+}  // namespace
+
+ViStatus inputResistanceReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
+  tIviResult result;
+  const tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  ViInt32 mode = 0;
+  if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
+  const int32_t frontEnd = caps->getModeConstantPosition(static_cast<uint32_t>(mode));
+  bool follows = false;
+  for (int32_t code : kFrontEndFollowsSelectors) follows = follows || code == frontEnd;
+  // The engine handed in the stored value.
+  if (frontEnd == kWaveformVoltageFrontEnd && *value <= kWaveformVoltageSelectorLimit) follows = true;
+  if (!follows) return result.code();
+  const bool equal = caps->impedanceConstants[impedancePosition::kImpedance1M] ==
+                     caps->impedanceConstants[impedancePosition::kFurtherSetting];
+  *value = equal ? k1MOhm : k10MOhm;
+  return result.code();
+}
+
+ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
+  tIviResult result;
+  const tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  ViInt32 mode = 0;
+  if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
+  if (isMode(*caps, mode, modePosition::kModeCapacitance) || isMode(*caps, mode, modePosition::kModeInductance)) {
+    value = kAutomatic;
+  }
+  ViInt32 units = 0;
+  if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+    return result.code();
+  }
+  if (units == kPowerLineCycles && value != kAutomatic) {
+    ViReal64 powerLine = 0.0;
+    if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
+      return result.code();
+    }
+    value /= powerLine;
+  }
+  const double minimum = caps->doubleConstants2[timingPosition::kMinimumApertureTime];
+  if (value >= 0.0 && value < minimum) value = minimum;
+  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, value))) {
+    return result.code();
+  }
+  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
+  return result.code();
+}
+
+ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViReal64* value) {
+  if (id != QXDMM_ATTR_APERTURE_TIME && id != QXDMM_ATTR_SETTLE_TIME) return IVI_ERROR_INVALID_ATTRIBUTE;
+  const bool aperture = id == QXDMM_ATTR_APERTURE_TIME;
+  tIviResult result;
+
+  // The value in use, when there is one.
+  ViReal64 seconds = kAutomatic;
+  const ViAttr inUse = aperture ? QXDMM_ATTR_APERTURE_TIME_IN_SECONDS : QXDMM_ATTR_SETTLE_TIME_USED;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, inUse, 0, &seconds))) return result.code();
+
+  ViInt32 operationMode = 0;
+  if (seconds == kAutomatic && aperture &&
+      !result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_OPERATION_MODE, 0, &operationMode))) {
+    return result.code();
+  }
+  // A waveform acquisition has no aperture: the automatic marker, whatever
+  // the function holds.
+  if (seconds == kAutomatic && !(aperture && operationMode == kWaveformMode)) {
+    const tDMMCaps* caps = nullptr;
+    if (!result.take(readCapsRecord(vi, caps))) return result.code();
+    ViInt32 mode = 0;
+    if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
+    nQXMDBG100::tStatus2 status;
+    if (mode >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId) ||
+               isMode(*caps, mode, modePosition::kModeTempSensor)) {
+      seconds = caps->doubleConstants2[aperture ? timingPosition::kFixedApertureTime : timingPosition::kFixedSettleTime];
+    } else if (isMode(*caps, mode, modePosition::kModeCapacitance) ||
+               isMode(*caps, mode, modePosition::kModeInductance)) {
+      ViInt32 rangeCode = 0;
+      getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_RANGE, &rangeCode, nullptr, status);
+      tQXGEL* engine = getSessionQXGEL(vi);
+      if (engine == nullptr) return kMissingObject;
+      uint32_t inputCode = 0;
+      uint32_t ticks = 0;
+      engine->getApertureTimeInSeconds(static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode), seconds,
+                                       inputCode, ticks, status);
+      if (!result.take(status.code)) return result.code();
+      if (seconds < 0.0) return kNoAutomaticTime;
+    } else {
+      ViInt32 function = 0;
+      if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_FUNCTION, 0, &function))) {
+        return result.code();
+      }
+      ViInt32 rangeCode = 0;
+      ViReal64 frequency = 0.0;
+      const bool frequencyMode = isMode(*caps, mode, modePosition::kModeFrequency);
+      const bool periodMode = isMode(*caps, mode, modePosition::kModePeriod);
+      if (frequencyMode || periodMode) {
+        getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_FREQ_VOLTAGE_RANGE, &rangeCode, nullptr, status);
+        ViReal64 range = 0.0;
+        if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return result.code();
+        if (periodMode && range > 0.0) range = 1.0 / range;
+        frequency = range > 0.0 ? range : kLowestSignalFrequency;
+      } else if (function == kTemperature) {
+        if (!result.take(temperatureRangeCode(vi, channel, rangeCode))) return result.code();
+      } else {
+        getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_RANGE, &rangeCode, nullptr, status);
+        if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_AC_MIN_FREQ, 0, &frequency))) {
+          return result.code();
+        }
+      }
+      ViInt32 resistanceCode = 0;
+      getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, &resistanceCode, nullptr, status);
+      if (!result.take(status.code)) return result.code();
+      ViReal64 digits = 0.0;
+      ViReal64 powerLine = 0.0;
+      ViInt32 noiseRejection = 0;
+      if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits)) ||
+          !result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine)) ||
+          !result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_DC_NOISE_REJECTION, 0, &noiseRejection))) {
+        return result.code();
+      }
+      const uint32_t kind =
+          static_cast<uint32_t>(caps->constantsK[aperture ? timeKindPosition::kMeasureTime : timeKindPosition::kSettleTime]);
+      // The record's automatic value as the requested time: none requested.
+      seconds = caps->getApertureLimits(static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
+                                        static_cast<uint32_t>(resistanceCode), noiseRejection, kind, digits,
+                                        frequency, powerLine, caps->deviceInfo->autoValue);
+      if (seconds < 0.0) return kNoAutomaticTime;
+    }
+  }
+
+  // Apertures in power-line cycles; the automatic marker stays as it is.
+  if (aperture && seconds != kAutomatic) {
+    ViInt32 units = 0;
+    if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+      return result.code();
+    }
+    if (units == kPowerLineCycles) {
+      ViReal64 powerLine = 0.0;
+      if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
+        return result.code();
+      }
+      seconds *= powerLine;
+    }
+  }
+  *value = seconds;
+  return result.code();
+}
+
+}  // namespace nQXDMM220

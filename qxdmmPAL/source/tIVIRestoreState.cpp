@@ -1,0 +1,322 @@
+#include "tIVIRestoreState.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "driverCodes.h"
+#include "qxivi/engine.h"
+#include "qxrt/codes.h"
+#include "qxrt/component.h"
+#include "qxstd/String.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr const char* kSource = "source/tIVIRestoreState";
+// Text values are read through a buffer of this size.
+constexpr ViInt32 kTextBufferSize = 256;
+
+void fold(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) {
+  status.setCode(code, qxrt::kComponent, kSource, line);
+}
+
+}  // namespace
+
+// A key as the callers pass it: the channel is borrowed, null meaning "".
+struct tIVIRestoreState::tKeyView {
+  uint32_t session;
+  const char* channel;
+  size_t length;
+  ViAttr id;
+
+  static tKeyView of(ViSession session, ViConstString channel, ViAttr id) {
+    const char* text = channel != nullptr ? channel : "";
+    return {static_cast<uint32_t>(session), text, std::strlen(text), id};
+  }
+
+  // Session, then channel bytewise (a prefix first), then id.
+  static int compare(const tKeyView& a, const tKeyView& b) {
+    if (a.session != b.session) return a.session < b.session ? -1 : 1;
+    const size_t common = a.length < b.length ? a.length : b.length;
+    const int bytes = common != 0 ? std::memcmp(a.channel, b.channel, common) : 0;
+    if (bytes != 0) return bytes;
+    if (a.length != b.length) return a.length < b.length ? -1 : 1;
+    if (a.id != b.id) return a.id < b.id ? -1 : 1;
+    return 0;
+  }
+};
+
+struct tIVIRestoreState::tKey {
+  ViSession session;
+  qxstd::string channel;
+  ViAttr id;
+
+  // False when the channel text cannot be stored.
+  bool assign(const tKeyView& view) {
+    session = view.session;
+    id = view.id;
+    return channel.assign(view.channel, view.length);
+  }
+  tKeyView view() const { return {static_cast<uint32_t>(session), channel.c_str(), channel.size(), id}; }
+};
+
+struct tIVIRestoreState::tEntry {
+  rbNode link;
+  tKey key;
+  ViInt32 type = 0;
+  union {
+    ViInt32 int32;
+    ViReal64 real64;
+    ViAddr addr;
+    ViSession session;
+    ViBoolean boolean;
+  } value{};
+  qxstd::string text;
+
+  static tEntry* of(const rbNode* node) {
+    return reinterpret_cast<tEntry*>(reinterpret_cast<uintptr_t>(node) - offsetof(tEntry, link));
+  }
+};
+
+struct tIVIRestoreState::tOrderNode {
+  ilistNode link;
+  tKey key;
+
+  static tOrderNode* of(const ilistNode* node) {
+    return reinterpret_cast<tOrderNode*>(reinterpret_cast<uintptr_t>(node) - offsetof(tOrderNode, link));
+  }
+};
+
+tIVIRestoreState::tIVIRestoreState(int32_t restoreInReverse, int32_t restoreOnDestruction) noexcept
+    : _restoreInReverse(restoreInReverse), _restoreOnDestruction(restoreOnDestruction) {
+  rbTreeInit(&_map);
+  ilistInit(&_order);
+}
+
+tIVIRestoreState::~tIVIRestoreState() {
+  if (_restoreOnDestruction != 0) {
+    nQXMDBG100::tStatus2 dropped;
+    restoreAll(dropped);
+  }
+  empty();
+}
+
+void tIVIRestoreState::setRestoreOnDestruction(int32_t restoreOnDestruction) {
+  _restoreOnDestruction = restoreOnDestruction;
+}
+
+tIVIRestoreState::tEntry* tIVIRestoreState::findEntry(const tKeyView& view) const {
+  rbNode* n = _map.header.child[0];
+  while (n != nullptr) {
+    tEntry* e = tEntry::of(n);
+    const int order = tKeyView::compare(view, e->key.view());
+    if (order == 0) return e;
+    n = n->child[order < 0 ? 0 : 1];
+  }
+  return nullptr;
+}
+
+void tIVIRestoreState::eraseEntry(tEntry* entry) {
+  rbTreeErase(&_map, &entry->link);
+  delete entry;
+}
+
+void tIVIRestoreState::eraseOrderNodes(const tKeyView& view) {
+  ilistNode* n = ilistNext(&_order, nullptr, 1);
+  while (n != nullptr) {
+    ilistNode* next = ilistNext(&_order, n, 1);
+    tOrderNode* node = tOrderNode::of(n);
+    if (tKeyView::compare(view, node->key.view()) == 0) {
+      ilistErase(n);
+      delete node;
+    }
+    n = next;
+  }
+}
+
+void tIVIRestoreState::readValue(ViSession session, ViConstString channel, ViAttr id, tEntry& entry,
+                                 nQXMDBG100::tStatus2& status) {
+  switch (entry.type) {
+    case IVI_VAL_INT32:
+      fold(status, Ivi_GetAttributeViInt32(session, channel, id, 0, &entry.value.int32), __LINE__);
+      return;
+    case IVI_VAL_REAL64:
+      fold(status, Ivi_GetAttributeViReal64(session, channel, id, 0, &entry.value.real64), __LINE__);
+      return;
+    case IVI_VAL_STRING: {
+      ViChar buffer[kTextBufferSize] = {};
+      fold(status, Ivi_GetAttributeViString(session, channel, id, 0, kTextBufferSize, buffer), __LINE__);
+      if (status.isFatal()) return;
+      if (!entry.text.assign(buffer)) fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+      return;
+    }
+    case IVI_VAL_ADDR:
+      fold(status, Ivi_GetAttributeViAddr(session, channel, id, 0, &entry.value.addr), __LINE__);
+      return;
+    case IVI_VAL_SESSION:
+      fold(status, Ivi_GetAttributeViSession(session, channel, id, 0, &entry.value.session), __LINE__);
+      return;
+    case IVI_VAL_BOOLEAN:
+      fold(status, Ivi_GetAttributeViBoolean(session, channel, id, 0, &entry.value.boolean), __LINE__);
+      return;
+    default:
+      return;
+  }
+}
+
+void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, ViAttr id,
+                                     nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  const tKeyView view = tKeyView::of(session, channel, id);
+
+  // The entry of the key, new or reused.
+  tEntry* entry = findEntry(view);
+  const bool created = entry == nullptr;
+  if (created) {
+    entry = new tEntry;
+    if (entry == nullptr || !entry->key.assign(view)) {
+      delete entry;
+      _mapAllocationFailed = 1;
+      fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+      return;
+    }
+    rbTreeInsert(
+        &_map, &entry->link,
+        [](const rbNode* a, const rbNode* b, void*) {
+          return tKeyView::compare(tEntry::of(a)->key.view(), tEntry::of(b)->key.view()) < 0;
+        },
+        nullptr);
+  }
+
+  auto* node = new tOrderNode;
+  if (node == nullptr || !node->key.assign(view)) {
+    delete node;
+    _orderAllocationFailed = 1;
+    if (created) eraseEntry(entry);
+    fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+    return;
+  }
+  ilistPushBack(&_order, &node->link);
+
+  // A save that fails leaves the state as it was.
+  auto undo = [&] {
+    ilistErase(&node->link);
+    delete node;
+    if (created) eraseEntry(entry);
+  };
+  ViInt32 type = 0;
+  fold(status, Ivi_GetAttributeType(session, id, &type), __LINE__);
+  if (status.isFatal()) {
+    undo();
+    return;
+  }
+  switch (type) {
+    case IVI_VAL_INT32:
+    case IVI_VAL_REAL64:
+    case IVI_VAL_STRING:
+    case IVI_VAL_ADDR:
+    case IVI_VAL_SESSION:
+    case IVI_VAL_BOOLEAN:
+      entry->type = type;
+      readValue(session, channel, id, *entry, status);
+      if (status.isFatal()) undo();
+      return;
+    default:
+      // ViInt64 and the rest cannot be kept; the save order still holds the key.
+      eraseEntry(entry);
+      fold(status, kInvalidSetting, __LINE__);
+      return;
+  }
+}
+
+void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel, ViAttr id,
+                                        nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  // `channel` never points into this object's nodes (restoreAll passes a copy).
+  const tKeyView view = tKeyView::of(session, channel, id);
+  eraseOrderNodes(view);
+  tEntry* entry = findEntry(view);
+  if (entry == nullptr) {
+    fold(status, kInvalidSetting, __LINE__);
+    return;
+  }
+  constexpr ViInt32 kRestoreFlags = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
+  switch (entry->type) {
+    case IVI_VAL_INT32:
+      fold(status, Ivi_SetAttributeViInt32(session, channel, id, kRestoreFlags, entry->value.int32), __LINE__);
+      break;
+    case IVI_VAL_REAL64:
+      fold(status, Ivi_SetAttributeViReal64(session, channel, id, kRestoreFlags, entry->value.real64), __LINE__);
+      break;
+    case IVI_VAL_STRING:
+      fold(status, Ivi_SetAttributeViString(session, channel, id, kRestoreFlags, entry->text.c_str()), __LINE__);
+      break;
+    case IVI_VAL_ADDR:
+      fold(status, Ivi_SetAttributeViAddr(session, channel, id, kRestoreFlags, entry->value.addr), __LINE__);
+      break;
+    case IVI_VAL_SESSION:
+      fold(status, Ivi_SetAttributeViSession(session, channel, id, kRestoreFlags, entry->value.session), __LINE__);
+      break;
+    case IVI_VAL_BOOLEAN:
+      fold(status, Ivi_SetAttributeViBoolean(session, channel, id, kRestoreFlags, entry->value.boolean), __LINE__);
+      break;
+    default:
+      fold(status, kInvalidSetting, __LINE__);
+      break;
+  }
+  eraseEntry(entry);
+}
+
+void tIVIRestoreState::discardAttribute(ViSession session, ViConstString channel, ViAttr id,
+                                        nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  const tKeyView view = tKeyView::of(session, channel, id);
+  eraseOrderNodes(view);
+  if (tEntry* entry = findEntry(view)) eraseEntry(entry);
+}
+
+void tIVIRestoreState::empty() {
+  while (rbNode* n = rbTreeNext(&_map, nullptr, 1)) eraseEntry(tEntry::of(n));
+  while (ilistNode* n = ilistNext(&_order, nullptr, 1)) {
+    ilistErase(n);
+    delete tOrderNode::of(n);
+  }
+}
+
+void tIVIRestoreState::clearContainers(nQXMDBG100::tStatus2& status) {
+  empty();
+  if (_mapAllocationFailed != 0 || _orderAllocationFailed != 0) fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+  _mapAllocationFailed = 0;
+  _orderAllocationFailed = 0;
+}
+
+void tIVIRestoreState::clear(nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  clearContainers(status);
+}
+
+void tIVIRestoreState::restoreAll(nQXMDBG100::tStatus2& status) {
+  while (status.isNotFatal()) {
+    ilistNode* n = ilistNext(&_order, nullptr, _restoreInReverse != 0 ? 0 : 1);
+    if (n == nullptr) break;
+    const tOrderNode* node = tOrderNode::of(n);
+    // The node goes with the restore; the key is copied out first.
+    tKey key{};
+    if (!key.assign(node->key.view())) {
+      fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+      break;
+    }
+    restoreAttribute(key.session, key.channel.c_str(), key.id, status);
+  }
+  // Also after an error: nothing saved survives a restore of everything.
+  clearContainers(status);
+}
+
+void tIVIRestoreState::saveAttributes(ViSession session, ViConstString channel, const ViInt32* ids,
+                                      nQXMDBG100::tStatus2& status) {
+  if (ids == nullptr) return;
+  for (const ViInt32* id = ids; *id != -1 && status.isNotFatal(); ++id) saveAttribute(session, channel, *id, status);
+}
+
+}  // namespace nQXDMM220

@@ -1,0 +1,18 @@
+#pragma once
+// The driver's own entry points folded into a status: nothing when the
+// status holds an error on entry; otherwise the entry point runs and its
+// result is recorded by the setCode rule with the library's component and
+// "source/tSubservientStatusWrapper".
+
+#include "qxivi/types.h"
+#include "qxmdbg/tStatus2.h"
+
+namespace nQXDMM220 {
+
+class tSubservientStatusWrapper {
+ public:
+  // The V31x driver's abort (qxdmm20_Abort).
+  static void abort(ViSession vi, nQXMDBG100::tStatus2& status) noexcept;
+};
+
+}  // namespace nQXDMM220
