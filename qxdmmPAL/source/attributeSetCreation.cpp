@@ -20,7 +20,6 @@ constexpr ViInt32 kDriverMajorVersion = 22;
 constexpr ViInt32 kDriverMinorVersion = 5;
 // Flag bit 3 of the driver-setup attribute: not readable by the user.
 constexpr ViInt32 kDriverSetupHiddenFlag = 0x8;
-constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
 
 ViReal64 nanValue() { return *Ivi_GetPtrToSpecialViReal64Value(IVI_VAL_TYPE_NAN); }
 

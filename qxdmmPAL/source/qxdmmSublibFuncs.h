@@ -71,4 +71,4 @@ static_assert(offsetof(qxdmmSublibFuncs, internalControl) == 36 * sizeof(void*))
 static_assert(offsetof(qxdmmSublibFuncs, verifyCalibration) == 41 * sizeof(void*));
 
 // The family driver's export that gives the table.
-extern "C" const qxdmmSublibFuncs* getFunctionPtrs();
+extern "C" __attribute__((visibility("default"))) const qxdmmSublibFuncs* getFunctionPtrs();

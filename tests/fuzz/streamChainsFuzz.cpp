@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "streams/compensationFilters.h"
 #include "streams/iStreamReader.h"
+#include "streams/tLCExtractor.h"
 #include "streams/tLCAveragingReader.h"
 #include "streams/tMeasurementReader.h"
 #include "streams/waveformReaders.h"
@@ -80,10 +82,15 @@ nQXDMM220::iStreamReader* makeChain(uint8_t kind, uint32_t shape, uint32_t avera
     case 3:
       return new tMeasurementReader(3, source, new tFloat64WordFilter);
     default: {
-      // An LC point: one value word, six LC words, the status word.
+      // An LC point: one value word, six LC words, the status word; the
+      // extractor and the compensation filter write to a session that is
+      // not there, which they must survive.
       const uint32_t n = averages % 8 + 1;
       auto* averaging = new tLCAveragingReader(8, 7, n, source, 0, status);
-      return new tMeasurementReader(8, averaging, new tFloat32WordFilter);
+      auto* extractor = new tLCExtractor(8, 1, averaging, 0);
+      nQXMDBG100::tStatus2 unused;
+      auto* compensation = new tShortCompFilter(0, new tFloat32WordFilter, kFunctionCapacitance, 1, unused);
+      return new tMeasurementReader(8, extractor, compensation);
     }
   }
 }

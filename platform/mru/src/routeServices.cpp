@@ -4,7 +4,7 @@
 #include "qxmrl/identifiers.h"
 #include "qxmru/codes.h"
 #include "qxmru/iMRUFacade.h"
-#include "qxmru/specifiers.h"
+#include "qxmru/routing.h"
 #include "qxmru/testing.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"

@@ -27,7 +27,7 @@
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/runtime.h"
 #include "qxmru/iPrimitiveSettingsManager.h"
-#include "qxmru/specifiers.h"
+#include "qxmru/routing.h"
 #include "qxmsrl/bufferInputStreamSettings.h"
 #include "qxmsrl/dmaSettings.h"
 #include "qxorb/tGUID.h"

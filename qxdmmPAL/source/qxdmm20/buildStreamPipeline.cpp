@@ -8,6 +8,7 @@
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/acquisitionPlan.h"
+#include "qxdmm20/chainPlan.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmmAttributes.h"
@@ -47,19 +48,6 @@ constexpr int32_t kInvalidWaveformPoints = static_cast<int32_t>(0xBFFA4018);
 
 constexpr ViInt32 kFunctionTemperature = 108;
 constexpr ViInt32 kFunctionDeviceTemperature = 1050;
-
-enum tTransducer : ViInt32 {
-  kThermocouple = 1,
-  kThermistor = 2,
-  kRtd3Wire = 3,
-  kRtd4Wire = 4,
-};
-
-enum tCableCompensationType : ViInt32 {
-  kCompensationOpen = 1,
-  kCompensationShort = 2,
-  kCompensationBoth = 3,
-};
 
 // The pieces built so far; whatever is still here when the build ends is
 // destroyed. Adopting a piece into the next object hands its ownership over.
@@ -103,17 +91,6 @@ void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept 
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
 }
 
-// The source of the words: the FIFO by programmed I/O or the DMA stream.
-bool makeSource(tPieces& pieces, tQXGEL& engine, uint32_t wordsPerPoint, nQXMDBG100::tStatus2& status) {
-  const uint32_t mode = engine.getDataTransferMode(status);
-  nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
-  if (status.isFatal()) return false;
-  if (mode == kTransferProgrammedIO) return pieces.wrapReader<tFIFOReader>(status, wordsPerPoint, runtime);
-  if (mode == kTransferDMA) return pieces.wrapReader<tMXStreamReader>(status, wordsPerPoint, runtime);
-  setCode(status, kUnsupportedMode, kLineTransferMode);
-  return false;
-}
-
 // The largest range of the function, for generators on auto range.
 ViStatus largestRange(ViSession vi, ViInt32 function, ViReal64& range) noexcept {
   ViAttr rangeAttribute = 0;
@@ -125,24 +102,22 @@ ViStatus largestRange(ViSession vi, ViInt32 function, ViReal64& range) noexcept 
   return Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &range, &hasMin, &hasMax);
 }
 
-// The temperature filter of the transducer; an IVI failure of its reads.
-ViStatus appendTemperatureFilter(ViSession vi, tPieces& pieces, nQXMDBG100::tStatus2& status) {
-  ViInt32 transducer = 0;
-  ViStatus read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, &transducer);
-  if (read != 0) return read;
-  if (transducer == kThermocouple) {
+// The temperature filter the plan names; an IVI failure of its reads.
+ViStatus appendTemperatureFilter(ViSession vi, tTemperatureKind kind, tPieces& pieces, nQXMDBG100::tStatus2& status) {
+  ViStatus read = 0;
+  if (kind == tTemperatureKind::thermocouple) {
     ViInt32 type = 0;
     ViReal64 junction = 25.0;
     if ((read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TC_TYPE, 0, &type)) != 0) return read;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, &junction)) != 0) return read;
     pieces.wrapFilter<tThermocoupleFilter>(status, pieces.chain, static_cast<double>(type), junction);
-  } else if (transducer == kThermistor) {
+  } else if (kind == tTemperatureKind::thermistor) {
     ViReal64 a = 0.0, b = 0.0, c = 0.0;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_A, 0, &a)) != 0) return read;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_B, 0, &b)) != 0) return read;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_C, 0, &c)) != 0) return read;
     pieces.wrapFilter<tThermistorFilter>(status, pieces.chain, a, b, c);
-  } else if (transducer == kRtd3Wire || transducer == kRtd4Wire) {
+  } else if (kind == tTemperatureKind::rtd) {
     ViReal64 r0 = 0.0, a = 0.0, b = 0.0, c = 0.0;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_RES, 0, &r0)) != 0) return read;
     if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_A, 0, &a)) != 0) return read;
@@ -151,6 +126,36 @@ ViStatus appendTemperatureFilter(ViSession vi, tPieces& pieces, nQXMDBG100::tSta
     pieces.wrapFilter<tRTDFilter>(status, pieces.chain, r0, a, b, c);
   }
   return 0;
+}
+
+// The compensation filter the plan names.
+void appendCompensationFilter(ViSession vi, tCompensationKind kind, ViInt32 function, uint32_t valueWords,
+                              tPieces& pieces, nQXMDBG100::tStatus2& status) {
+  switch (kind) {
+    case tCompensationKind::none: break;
+    case tCompensationKind::openParallel:
+      pieces.wrapFilter<tOpenCompFilter>(status, vi, pieces.chain, function, valueWords, status);
+      break;
+    case tCompensationKind::shortSeries:
+      pieces.wrapFilter<tShortCompFilter>(status, vi, pieces.chain, function, valueWords, status);
+      break;
+    case tCompensationKind::bothParallel:
+      pieces.wrapFilter<tBothParallelCompFilter>(status, vi, pieces.chain, function, valueWords, status);
+      break;
+    case tCompensationKind::bothSeries:
+      pieces.wrapFilter<tBothSeriesCompFilter>(status, vi, pieces.chain, function, valueWords, status);
+      break;
+  }
+}
+
+// The source of the words: the FIFO by programmed I/O or the DMA stream.
+bool makeSource(tPieces& pieces, tQXGEL& engine, const tChainPlan& plan, nQXMDBG100::tStatus2& status) {
+  nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
+  if (status.isFatal()) return false;
+  if (plan.source == tSourceKind::fifo) return pieces.wrapReader<tFIFOReader>(status, plan.wordsPerPoint, runtime);
+  if (plan.source == tSourceKind::dma) return pieces.wrapReader<tMXStreamReader>(status, plan.wordsPerPoint, runtime);
+  setCode(status, kUnsupportedMode, kLineTransferMode);
+  return false;
 }
 
 struct tBuildInputs {
@@ -163,118 +168,121 @@ struct tBuildInputs {
   ViReal64 digits;
 };
 
+// The plan's verdict as the build's code.
+bool acceptPlan(tChainResult result, nQXMDBG100::tStatus2& status) noexcept {
+  if (result == tChainResult::invalidWaveformPoints) setCode(status, kInvalidWaveformPoints, kLineWaveformPoints);
+  if (result == tChainResult::unsupported) setCode(status, kUnsupportedMode, kLineNoDecoder);
+  return result == tChainResult::ok;
+}
+
+tChainSettings chainSettingsOf(const tBuildInputs& in, tQXGEL& engine, nQXMDBG100::tStatus2& status) {
+  const nQXDMMCAPS000::tDMMCaps& caps = *in.caps;
+  tChainSettings s;
+  s.dataProcessing = in.dataProcessing;
+  s.codes = {caps.constantsJ[0], caps.constantsJ[1], caps.constantsJ[2]};
+  s.transferMode = engine.getDataTransferMode(status);
+  s.simulated = in.simulated;
+  s.parallelModel = caps.constantsD[1];
+  s.seriesModel = caps.constantsD[2];
+  return s;
+}
+
 // Multimeter points: decoder, optional cable compensation and range check,
 // optional temperature; source, optional averaging, optional LC extraction,
 // status extraction; head or generator.
 ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPieces& pieces,
                          nQXMDBG100::tStatus2& status) {
   const nQXDMMCAPS000::tDMMCaps& caps = *in.caps;
-  uint32_t valueWords = 1;
-  if (in.dataProcessing == caps.constantsJ[1]) {
-    pieces.wrapFilter<tFloat32WordFilter>(status);
-  } else if (in.dataProcessing == caps.constantsJ[2]) {
-    valueWords = 2;
-    pieces.wrapFilter<tFloat64WordFilter>(status);
-  } else {
-    // No decoder for these points: there would be no value to give.
-    setCode(status, kUnsupportedMode, kLineNoDecoder);
-  }
-  if (status.isFatal()) return status.code;
-  uint32_t statusIndex = valueWords;
-  uint32_t wordsPerPoint = valueWords + 1;
-
-  ViInt32 function = 0;
-  const ViStatus read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function);
+  tChainSettings s = chainSettingsOf(in, engine, status);
+  s.operationMode = kOperationMultimeter;
+  ViStatus read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &s.function);
   if (read != 0) return read;
   ViInt32 command = 0;
   getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_FUNCTION, &command, nullptr, status);
   int32_t functionCommand = command;
   int32_t rangeCommand = 0;
   int32_t biasCommand = 0;
-  if (static_cast<uint32_t>(command) >= caps.deviceInfo->firstCalConfigId) {
+  const bool privateFunction = static_cast<uint32_t>(command) >= caps.deviceInfo->firstCalConfigId;
+  if (privateFunction) {
     caps.getCalConfigSettings(static_cast<uint32_t>(command), &functionCommand, &rangeCommand, &biasCommand);
   }
-
-  ViInt32 averages = 1;
-  const bool lcPoint = caps.usesCableCompensation(static_cast<uint32_t>(functionCommand), 0, 0) != 0;
-  if (lcPoint) {
+  s.lcPoint = caps.usesCableCompensation(static_cast<uint32_t>(functionCommand), 0, 0) != 0;
+  if (s.lcPoint) {
     ViInt32 model = 0;
-    ViInt32 compensation = 0;
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_LC_CALCULATION_MODEL, 0, &model, status);
-    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CABLE_COMP_TYPE, 0, &compensation, status);
-    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, &averages, status);
-    wordsPerPoint += 6;
-    statusIndex += 6;
-    if (static_cast<uint32_t>(command) < caps.deviceInfo->firstCalConfigId) {
-      ViInt32 range = 0;
-      ViInt32 bias = 0;
-      getViReal64AttrCmdValue(vi, "", QXDMM_ATTR_RANGE, &range, nullptr, status);
-      getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_DC_BIAS, &bias, nullptr, status);
-      rangeCommand = range;
-      biasCommand = bias;
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CABLE_COMP_TYPE, 0, &s.compensationType, status);
+    tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, &s.lcAverages, status);
+    if (!privateFunction) {
+      getViReal64AttrCmdValue(vi, "", QXDMM_ATTR_RANGE, &rangeCommand, nullptr, status);
+      getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_DC_BIAS, &biasCommand, nullptr, status);
     }
-    if (model == -1) {
+    if (model == kAutomaticSetting) {
       model = caps.getDefaultLCModel(static_cast<uint32_t>(functionCommand), static_cast<uint32_t>(rangeCommand),
                                      static_cast<uint32_t>(biasCommand));
     } else {
       getViInt32AttrCmdValue(vi, "", QXDMM_ATTR_LC_CALCULATION_MODEL, &model, nullptr, status);
     }
-    const bool parallel = model == caps.constantsD[1];
-    const bool series = model == caps.constantsD[2];
-    if (status.isFatal()) return status.code;
-    if (compensation == kCompensationOpen && parallel) {
-      pieces.wrapFilter<tOpenCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-    } else if (compensation == kCompensationShort && series) {
-      pieces.wrapFilter<tShortCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-    } else if (compensation == kCompensationBoth && parallel) {
-      pieces.wrapFilter<tBothParallelCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-    } else if (compensation == kCompensationBoth && series) {
-      pieces.wrapFilter<tBothSeriesCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-    }
+    s.lcModel = model;
     using nQXDMMCAPS000::modePosition::kModeCapacitance;
     using nQXDMMCAPS000::modePosition::kModeInductance;
-    if (functionCommand == caps.modeConstants[kModeCapacitance] ||
-        functionCommand == caps.modeConstants[kModeInductance]) {
-      pieces.wrapFilter<tIsUnderRangeFilter>(status, vi, pieces.chain, in.caps, &engine, statusIndex, status);
-    }
-    if (status.isFatal()) return status.code;
+    s.rangeChecked = functionCommand == caps.modeConstants[kModeCapacitance] ||
+                     functionCommand == caps.modeConstants[kModeInductance];
   }
-  if (function == kFunctionTemperature) {
-    const ViStatus temperature = appendTemperatureFilter(vi, pieces, status);
-    if (temperature != 0) return temperature;
-    if (status.isFatal()) return status.code;
+  if (s.function == kFunctionTemperature) {
+    read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, &s.transducer);
+    if (read != 0) return read;
   }
+  if (status.isFatal()) return status.code;
+  tChainPlan plan;
+  if (!acceptPlan(planChain(s, plan), status)) return status.code;
 
-  if (!makeSource(pieces, engine, wordsPerPoint, status)) return status.code;
-  if (averages > 1 &&
-      !pieces.wrapReader<tLCAveragingReader>(status, wordsPerPoint, statusIndex, static_cast<uint32_t>(averages),
+  if (plan.decoder == tDecoderKind::float64) {
+    pieces.wrapFilter<tFloat64WordFilter>(status);
+  } else {
+    pieces.wrapFilter<tFloat32WordFilter>(status);
+  }
+  appendCompensationFilter(vi, plan.compensation, s.function, plan.valueWords, pieces, status);
+  if (plan.underRange) {
+    pieces.wrapFilter<tIsUnderRangeFilter>(status, vi, pieces.chain, in.caps, &engine, plan.statusIndex, status);
+  }
+  if (status.isFatal()) return status.code;
+  const ViStatus temperature = appendTemperatureFilter(vi, plan.temperature, pieces, status);
+  if (temperature != 0) return temperature;
+  if (status.isFatal()) return status.code;
+
+  if (!makeSource(pieces, engine, plan, status)) return status.code;
+  if (plan.averages > 1 &&
+      !pieces.wrapReader<tLCAveragingReader>(status, plan.wordsPerPoint, plan.statusIndex, plan.averages,
                                              pieces.reader, vi, status)) {
     return status.code;
   }
   if (status.isFatal()) return status.code;
-  if (lcPoint && !pieces.wrapReader<tLCExtractor>(status, wordsPerPoint, valueWords, pieces.reader, vi)) {
+  if (plan.lcExtractor &&
+      !pieces.wrapReader<tLCExtractor>(status, plan.wordsPerPoint, plan.valueWords, pieces.reader, vi)) {
     return status.code;
   }
-  if (!pieces.wrapReader<tStatusExtractor>(status, wordsPerPoint, statusIndex, pieces.reader, vi, in.caps, &engine)) {
+  if (!pieces.wrapReader<tStatusExtractor>(status, plan.wordsPerPoint, plan.statusIndex, pieces.reader, vi, in.caps,
+                                           &engine)) {
     return status.code;
   }
 
-  if (!in.simulated) {
-    pieces.makeHead<tMeasurementReader>(status, wordsPerPoint, pieces.reader, pieces.chain);
+  if (plan.head == tHeadKind::measurement) {
+    pieces.makeHead<tMeasurementReader>(status, plan.wordsPerPoint, pieces.reader, pieces.chain);
   } else {
     ViReal64 range = 0.0;
     ViStatus ranged = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range);
-    if (ranged == 0 && !(range > 0.0) && function != kFunctionDeviceTemperature) ranged = largestRange(vi, function, range);
+    if (ranged == 0 && !(range > 0.0) && s.function != kFunctionDeviceTemperature) {
+      ranged = largestRange(vi, s.function, range);
+    }
     if (ranged != 0) return ranged;
     // The generator ends with the acquisition: every trigger's samples.
     const int64_t total = int64_t{in.sampleCount} * in.triggerCount;
-    pieces.makeHead<tSimulStreamGenerator>(status, static_cast<uint32_t>(total), function, pieces.reader,
+    pieces.makeHead<tSimulStreamGenerator>(status, static_cast<uint32_t>(total), s.function, pieces.reader,
                                            pieces.chain, range, in.digits, in.period);
   }
   if (status.isFatal()) return status.code;
-  const int64_t values = int64_t{wordsPerPoint} * averages;
   tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kInternalWrite,
-                                         static_cast<ViInt32>(values), status);
+                                         static_cast<ViInt32>(plan.valuesPerPoint), status);
   return status.code;
 }
 
@@ -282,32 +290,22 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
 // reader owns its decoder.
 ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPieces& pieces,
                        nQXMDBG100::tStatus2& status) {
-  const nQXDMMCAPS000::tDMMCaps& caps = *in.caps;
-  ViInt32 points = 0;
-  const ViStatus read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, &points);
+  tChainSettings s = chainSettingsOf(in, engine, status);
+  s.operationMode = kOperationWaveform;
+  const ViStatus read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, &s.waveformPoints);
   if (read != 0) return read;
   ViReal64 range = 0.0;
   ViBoolean check = 0;
   tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range, status);
   tIVIStatusWrapper::getAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, 0, &check, status);
-  if (points < 0) {
-    setCode(status, kInvalidWaveformPoints, kLineWaveformPoints);
-    return status.code;
-  }
+  if (status.isFatal()) return status.code;
+  tChainPlan plan;
+  if (!acceptPlan(planChain(s, plan), status)) return status.code;
   const double limit = check != 0 ? 1.05 * range : 0.0;
-  const auto p = static_cast<uint32_t>(points);
-  const bool packed = in.dataProcessing == caps.constantsJ[0];
-  const bool singles = in.dataProcessing == caps.constantsJ[1];
-  if (!packed && !singles) {
-    setCode(status, kUnsupportedMode, kLineNoDecoder);
-    return status.code;
-  }
-  // Packed records: gain and offset, the samples two to a word, the status.
-  const uint32_t statusIndex = packed ? (p + 1) / 2 + 2 : p;
-  const uint32_t recordWords = packed ? (p + 1) / 2 + 3 : p + 1;
+  const auto p = static_cast<uint32_t>(s.waveformPoints);
   tFloat32WordFilter* singleDecoder = nullptr;
   tInt16PairFilter* pairDecoder = nullptr;
-  if (packed) {
+  if (plan.decoder == tDecoderKind::int16Pair) {
     pairDecoder = newWithStatus<tInt16PairFilter>(status, kSourceFile, kLineAllocation);
     pieces.chain = pairDecoder;
   } else {
@@ -315,11 +313,12 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
     pieces.chain = singleDecoder;
   }
   if (status.isFatal()) return status.code;
-  if (!makeSource(pieces, engine, recordWords, status)) return status.code;
-  if (!pieces.wrapReader<tStatusExtractor>(status, recordWords, statusIndex, pieces.reader, vi, in.caps, &engine)) {
+  if (!makeSource(pieces, engine, plan, status)) return status.code;
+  if (!pieces.wrapReader<tStatusExtractor>(status, plan.wordsPerPoint, plan.statusIndex, pieces.reader, vi, in.caps,
+                                           &engine)) {
     return status.code;
   }
-  if (in.simulated) {
+  if (plan.head == tHeadKind::generator) {
     ViInt32 function = 0;
     ViReal64 rate = 0.0;
     ViStatus r = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function);
@@ -327,14 +326,14 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
     if (r != 0) return r;
     pieces.makeHead<tSimulStreamGenerator>(status, p, function, pieces.reader, pieces.chain, range, in.digits,
                                            1.0 / rate);
-  } else if (packed) {
+  } else if (plan.head == tHeadKind::waveformI16) {
     pieces.makeHead<tWaveformReaderI16>(status, p, pieces.reader, pairDecoder, limit);
   } else {
     pieces.makeHead<tWaveformReaderF32>(status, p, pieces.reader, singleDecoder, limit);
   }
   if (status.isFatal()) return status.code;
   tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kInternalWrite,
-                                         static_cast<ViInt32>(recordWords), status);
+                                         static_cast<ViInt32>(plan.valuesPerPoint), status);
   return status.code;
 }
 

@@ -17,52 +17,12 @@ namespace {
 
 constexpr const char* kSource = "source/qxdmm20/linkStubs";
 
-// Session states and state-machine actions.
-constexpr ViInt32 kIdle = 0;
-constexpr ViInt32 kActionStop = 3;
-constexpr ViInt32 kActionUnreserve = 5;
-
 }  // namespace
-
-// Stub of the session's abort: stop, then unreserve.
-ViStatus qxdmm20_Abort(ViSession vi) {
-  nQXMDBG100::tStatus2 status;
-  nQXDMM220::tQXGEL* engine = nQXDMM220::getSessionQXGEL(vi);
-  nQXDMM220::qxdmm20_SessionStateAction(vi, engine, kActionStop, status);
-  nQXDMM220::qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
-  return status.code;
-}
-
-// Stub of the driver's reset: unreserve, the device's soft reset, and the
-// configuration reset, on one status.
-ViStatus qxdmm20_reset(ViSession vi) {
-  nQXMDBG100::tStatus2 status;
-  nQXDMM220::tQXGEL* engine = nQXDMM220::getSessionQXGEL(vi);
-  if (engine == nullptr) return nQXDMM220::kMissingObject;
-  nQXDMM220::qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
-  engine->reset(status);
-  if (status.isNotFatal()) {
-    status.setCode(qxdmm20_ResetConfigurationAttributes(vi), qxrt::kComponent, kSource, __LINE__);
-  }
-  return status.code;
-}
 
 // Stub: external calibration cannot be opened yet, so there is none to close.
 ViStatus qxdmm20_CloseExtCal(ViSession, ViInt32) { return nQXDMM220::kFunctionNotSupported; }
 
 namespace nQXDMM220 {
-
-// Stub of the session state machine: nothing can leave the idle state yet,
-// and the actions that keep an idle session idle (stop, uncommit, unreserve)
-// do nothing; any other answers 0xBFFA0011.
-void qxdmm20_SessionStateAction(ViSession vi, tQXGEL*, ViInt32 action, nQXMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  ViInt32 state = kIdle;
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
-  if (status.isFatal()) return;
-  if (state == kIdle && action >= kActionStop && action <= kActionUnreserve) return;
-  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
-}
 
 // Stub: the analog self-tests are not built yet.
 void runV31AAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {

@@ -114,30 +114,28 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
   if (status.isFatal()) return;
   const tStateTransition* row = findStateTransition(action, state, previous);
   if (row == nullptr) return;
-  if (engine == nullptr) {
+  // A row without engine steps needs no engine (a closed session's abort).
+  if (engine == nullptr && (row->codeCount > 0 || action == kActionStart)) {
     setCode(status, kMissingObject, kLineNoEngine);
     return;
   }
-  for (uint8_t i = 0; i < row->codeCount; ++i) {
-    const auto code = static_cast<tQXGEL::_tControlCode>(row->codes[i]);
-    if (row->kind == tStepKind::forward) {
-      engine->control(code, status);
-      continue;
-    }
-    nQXMDBG100::tStatus2 fresh;
-    engine->control(code, fresh);
-    status.merge(fresh);
-  }
-  if (action == kActionStart && engine->getIsSimulated(status) != 0) {
+  const tStateUpdate update = runStateTransition(
+      *row, state,
+      [engine](tEngineControl code, nQXMDBG100::tStatus2& st) {
+        engine->control(static_cast<tQXGEL::_tControlCode>(code), st);
+      },
+      status);
+  if (action == kActionStart && engine != nullptr && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
     // A simulated acquisition's clock starts with the start.
     if (auto* generator = dynamic_cast<tSimulStreamGenerator*>(streamHead(vi, status))) generator->restart(status);
   }
   if (status.isFatal()) return;
-  if (row->newS != kKeepState) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kInternalWrite, row->newS, status);
+  if (update.writeS) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kInternalWrite, update.s, status);
   }
-  if (row->newP == kOldState) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kInternalWrite, state, status);
+  if (update.writeP) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kInternalWrite, update.p,
+                                           status);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "qxmdbg/tStatus2.h"
+
 namespace nQXDMM220 {
 
 enum tSessionState : int32_t {
@@ -54,5 +56,40 @@ struct tStateTransition {
 // The row for the action in the given states; null when none applies (action
 // codes above 5 change nothing).
 const tStateTransition* findStateTransition(int32_t action, int32_t s, int32_t p) noexcept;
+
+// The states to record once a row's steps ran: whether to write S and P, and
+// their values. Nothing is written after an error.
+struct tStateUpdate {
+  bool writeS = false;
+  int32_t s = 0;
+  bool writeP = false;
+  int32_t p = 0;
+};
+
+// Runs the row's engine steps from state `s` through `control(code,
+// status)`: forward steps on the caller's status (the first error ends
+// them), every undo step on a fresh status merged into the caller's, so each
+// undo step runs whatever the earlier ones gave.
+template <class tControl>
+tStateUpdate runStateTransition(const tStateTransition& row, int32_t s, tControl&& control,
+                                nQXMDBG100::tStatus2& status) {
+  for (uint8_t i = 0; i < row.codeCount; ++i) {
+    if (row.kind == tStepKind::forward) {
+      if (status.isFatal()) break;
+      control(row.codes[i], status);
+      continue;
+    }
+    nQXMDBG100::tStatus2 fresh;
+    control(row.codes[i], fresh);
+    status.merge(fresh);
+  }
+  tStateUpdate update;
+  if (status.isFatal()) return update;
+  update.writeS = row.newS != kKeepState;
+  update.s = row.newS;
+  update.writeP = row.newP == kOldState;
+  update.p = s;
+  return update;
+}
 
 }  // namespace nQXDMM220

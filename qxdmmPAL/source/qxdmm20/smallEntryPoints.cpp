@@ -16,7 +16,6 @@
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "qxcommon/libraryVersion.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
 #include "qxmsg/messageLookup.h"
@@ -142,10 +141,6 @@ void readCalibrationRecord(ViSession vi, ViInt32 calibrationType, uint32_t field
 }
 
 }  // namespace
-
-void getCurrentVersion(int32_t& result) noexcept { qxcommon::getCurrentVersion(result); }
-
-void getOldestCompatibleVersion(int32_t& result) noexcept { qxcommon::getOldestCompatibleVersion(result); }
 
 }  // namespace nQXDMM220
 

@@ -37,6 +37,16 @@ T* newWithStatus(nQXMDBG100::tStatus2& status, const char* file, int32_t line, A
   return object;
 }
 
+// Extractors look at whole points only: counts the words of a read that
+// completes no point and answers false, else true.
+inline bool readCompletesPoint(uint32_t wordsRead, uint32_t& partial, uint32_t wordsPerPoint) noexcept {
+  if (uint64_t{wordsRead} + partial < wordsPerPoint) {
+    partial += wordsRead;
+    return false;
+  }
+  return true;
+}
+
 inline double notANumberReading() noexcept { return std::bit_cast<double>(kNotANumberBits); }
 
 // Finite and not a NaN: inside the largest double range.

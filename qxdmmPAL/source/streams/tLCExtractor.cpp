@@ -32,10 +32,7 @@ uint32_t tLCExtractor::read(uint32_t** buffer, uint32_t count, uint32_t timeout,
   if (_upstream == nullptr) return 0;
   const uint32_t n = _upstream->read(buffer, count, timeout, status);
   if (status.isFatal()) return n;
-  if (uint64_t{n} + _partial < _wordsPerPoint) {
-    _partial += n;
-    return n;
-  }
+  if (!readCompletesPoint(n, _partial, _wordsPerPoint)) return n;
   // The last whole point of the read; words outside the read are never read.
   if (n < _wordsPerPoint || *buffer == nullptr || uint64_t{_valueWords} + kLCWords > _wordsPerPoint) return n;
   const uint32_t* lc = *buffer + (uint64_t{n} / _wordsPerPoint - 1) * _wordsPerPoint + _valueWords;

@@ -36,6 +36,7 @@ class tMXStreamReader final : public iStreamWordReader {
   void setAcqStatusPrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) override;
   void setBufferStreamID(uint32_t id, nQXMDBG100::tStatus2& status) override;
 
+  uint32_t wordsPerPoint() const noexcept { return _wordsPerPoint; }
   uint32_t capacity() const noexcept { return _capacity; }
   bool bound() const noexcept { return _stream != nullptr; }
 

@@ -39,10 +39,7 @@ uint32_t tStatusExtractor::read(uint32_t** buffer, uint32_t count, uint32_t time
   if (_upstream == nullptr) return 0;
   const uint32_t n = _upstream->read(buffer, count, timeout, status);
   if (status.isFatal()) return n;
-  if (uint64_t{n} + _partial < _wordsPerPoint) {
-    _partial += n;
-    return n;
-  }
+  if (!readCompletesPoint(n, _partial, _wordsPerPoint)) return n;
   // The status word of the last point the read completed, when it is among
   // the words read.
   const int64_t index = lastStatusWordIndex(n, _wordsPerPoint, _statusWordIndex);

@@ -37,14 +37,10 @@ unknownDevice)
   err | grep -q "failed: 0xBFFA4000" || fail "no status"
   ;;
 measurement)
-  # Needs the V31x library's entry-point table.
-  if ! nm -D --defined-only "$library" 2>/dev/null | grep -qw getFunctionPtrs; then
-    echo "SKIP: libqxdmm20 has no entry-point table yet"
-    exit 77
-  fi
+  nm -D --defined-only "$library" | grep -qw getFunctionPtrs || fail "libqxdmm20 exports no getFunctionPtrs"
   run; status=$?
   [ "$status" -eq 0 ] || fail "exit $status"
-  out | grep -q "^Model: PXI-V31A$" || fail "no model"
+  out | grep -q "^Model: QX PXI-V31A$" || fail "no model"
   out | grep -Eq "^Reading: [-0-9.e+]+ V$" || fail "no reading"
   out | grep -Eq "^Multi-point \(5\):( [-0-9.e+]+){5} V$" || fail "no multi-point values"
   ;;

@@ -11,7 +11,7 @@
 #include "qxmrl/testing.h"
 #include "qxmru/codes.h"
 #include "qxmru/iMRUFacade.h"
-#include "qxmru/specifiers.h"
+#include "qxmru/routing.h"
 #include "qxmru/testing.h"
 #include "qxpalu/testing.h"
 

@@ -28,9 +28,7 @@ bool v31xLibraryHasItsTable() {
 }
 
 TEST_F(EndToEnd, ASimulatedDcVoltReadGivesTheGeneratorsValues) {
-  if (!v31xLibraryHasItsTable()) {
-    GTEST_SKIP() << "libqxdmm20 has no entry-point table yet (getFunctionPtrs)";
-  }
+  ASSERT_TRUE(v31xLibraryHasItsTable());
   qxpalu_test::resetLibrarySearchPath();
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);

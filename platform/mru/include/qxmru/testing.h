@@ -47,7 +47,7 @@ QXMRU_API std::vector<tDecompression> decompressions();
 QXMRU_API std::vector<tCleanup> cleanups();
 QXMRU_API int liveExpansions();
 
-// ---- Route and terminal-operation specifiers (qxmru/specifiers.h)
+// ---- Route and terminal-operation specifiers (qxmru/routing.h)
 
 enum class tSpecifierKind { route, terminalOperation };
 enum class tPhase { commit, uncommit };

@@ -1,0 +1,139 @@
+#include "impexp/importexport/ImporterExporter.h"
+
+#include <cstring>
+
+#include "impexp/file/TextFile.h"
+#include "impexp/importexport/errors.h"
+
+namespace impexp {
+
+namespace {
+constexpr char kImporterExporterUnit[] = "impexp/importexport/ImporterExporter";
+
+[[noreturn]] void invalidParameter(const char* name, uint32_t line) {
+  raise(kErrInvalidValue, {kImporterExporterUnit, line},
+        [&](tElaborationWriter& items) { addUsageItem(items, kUsageParameterName, name); });
+}
+
+std::string buildAttributeSchemaText(ExportableAttributeInformation* information) {
+  AttributeConfigurationEntityFactory entity(information);
+  JSONSchemaGenerator generator;
+  generator.addSchema(entity.getKey(), entity.getSchema(), true);
+  return generator.serialize();
+}
+}  // namespace
+
+boost::shared_ptr<ExportableConfigurationEntityRendererInterface> AttributeConfigurationEntityFactory::createRenderer() {
+  return boost::shared_ptr<ExportableConfigurationEntityRendererInterface>(
+      new AttributeJSONRenderer(_information, &_factory, &_container));
+}
+
+boost::shared_ptr<ImportableConfigurationEntityParserInterface> AttributeConfigurationEntityFactory::createParser() {
+  return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(
+      new AttributeJSONParser(_information, _information, &_factory, &_container));
+}
+
+ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
+                                   AttributeFacadeFactoryInterface* liveFactory)
+    : ImporterExporter(session, ordered, liveFactory, nullptr) {}
+
+ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
+                                   AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time)
+    : _information(AttributeFacadeIterator(&ordered, liveFactory, 0),
+                   AttributeFacadeIterator(&ordered, liveFactory, ordered.size())),
+      _schemaText(buildAttributeSchemaText(&_information)),
+      _stringParser(_schemaText),
+      _documentParser(session),
+      _renderer(session, time != nullptr ? time : &_clock) {}
+
+std::string ImporterExporter::exportToString() {
+  AttributeConfigurationEntityFactory entity(&_information);
+  return _renderer.render(EntityRenderers{entity.createRenderer()});
+}
+
+int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
+  std::string text = exportToString();
+  if (size < 0) invalidParameter("size", __LINE__);
+  uint64_t needed = static_cast<uint64_t>(text.size()) + 1;
+  if (size == 0) {
+    if (needed > static_cast<uint64_t>(INT32_MAX)) {
+      raise(kErrBufferTooSmall, {kImporterExporterUnit, __LINE__}, [&](tElaborationWriter& items) {
+        addUsageItem(items, kUsageInvalidValue, size);
+        addUsageItem(items, kUsageMinValue, needed);
+      });
+    }
+    return static_cast<int32_t>(needed);
+  }
+  if (buffer == nullptr) invalidParameter("buffer", __LINE__);
+  if (static_cast<uint64_t>(size) < needed) {
+    raise(kErrBufferTooSmall, {kImporterExporterUnit, __LINE__}, [&](tElaborationWriter& items) {
+      addUsageItem(items, kUsageInvalidValue, size);
+      addUsageItem(items, kUsageMinValue, needed);
+    });
+  }
+  std::memcpy(buffer, text.c_str(), needed);
+  return 0;
+}
+
+void ImporterExporter::exportToFile(const char* path) {
+  if (path == nullptr) invalidParameter("path", __LINE__);
+  // Rendered first: a failing render leaves the file alone.
+  std::string text = exportToString();
+  TextFileWriter(path).write(text.data(), text.size());
+}
+
+void ImporterExporter::importFromText(const char* text, AttributeConfigurationEntityFactory& entity) {
+  ParsedDocument document = _stringParser.parse(text);
+  _documentParser.parse(document, EntityParsers{entity.createParser()});
+}
+
+void ImporterExporter::importFromBuffer(int32_t size, const char* text) {
+  AttributeConfigurationEntityFactory entity(&_information);
+  if (size < 0) invalidParameter("size", __LINE__);
+  if (text == nullptr) invalidParameter("configuration", __LINE__);
+  // Exactly `size` bytes; the parser stops at the first NUL of the copy.
+  std::string copy(text, static_cast<size_t>(size));
+  importFromText(copy.c_str(), entity);
+}
+
+void ImporterExporter::importFromFile(const char* path) {
+  AttributeConfigurationEntityFactory entity(&_information);
+  if (path == nullptr) invalidParameter("path", __LINE__);
+  std::string content;
+  {
+    TextFileReader reader(path);
+    content = reader.readAll();
+  }
+  importFromText(content.c_str(), entity);
+}
+
+void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
+  _documentParser.setValueRetargeter(id, retargeter);
+}
+
+void SaverRestorer::save() {
+  std::string text = _importerExporter->exportToString();
+  text.push_back('\0');
+  _snapshot.swap(text);
+}
+
+void SaverRestorer::restore() {
+  if (_snapshot.size() > static_cast<size_t>(INT32_MAX)) invalidParameter("size", __LINE__);
+  _importerExporter->importFromBuffer(static_cast<int32_t>(_snapshot.size()), _snapshot.c_str());
+}
+
+}  // namespace impexp
+
+namespace impexp_auxTemplate {
+
+ImportExportSession::ImportExportSession(std::unique_ptr<mwivi::IviWrapperInterface>&& wrapper, int32_t language,
+                                         const impexp::SessionInformation& information,
+                                         const std::vector<impexp::AttributeKey>& ordered,
+                                         impexp::UTCTimeGetterInterface* time)
+    : ImportExportSessionBase(wrapper.release(), language, 0),
+      _information(information),
+      _factory(this->wrapper(), &_reader),
+      _importerExporter(&_information, ordered, &_factory, time),
+      _saverRestorer(&_importerExporter) {}
+
+}  // namespace impexp_auxTemplate

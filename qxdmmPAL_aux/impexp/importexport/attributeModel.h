@@ -1,0 +1,222 @@
+#pragma once
+// The attribute model: one typed interface over the attributes of the live
+// session and those of a configuration document, the document's container and
+// iterator, and the session's exportable attributes.
+
+#include <boost/functional/hash.hpp>
+#include <boost/multi_index/hashed_index.hpp>
+#include <boost/multi_index/mem_fun.hpp>
+#include <boost/multi_index/sequenced_index.hpp>
+#include <boost/multi_index_container.hpp>
+#include <boost/optional.hpp>
+#include <boost/ptr_container/ptr_vector.hpp>
+#include <boost/shared_ptr.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "impexp/importexport/types.h"
+
+namespace impexp {
+
+class IviAttributeBaseInterface {
+ public:
+  virtual ~IviAttributeBaseInterface() = default;
+  virtual AttributeKey getKey() const = 0;
+  virtual std::string getName() const = 0;
+  virtual int32_t getType() const = 0;
+  virtual bool wasSetByUser() const = 0;
+};
+
+template <class T>
+class IviAttributeInterface : public IviAttributeBaseInterface {
+ public:
+  virtual T getValue() const = 0;
+  virtual void setValue(const T& value) = 0;
+};
+
+class AttributeFacadeFactoryInterface {
+ public:
+  virtual ~AttributeFacadeFactoryInterface() = default;
+  // The attribute of `key` as the IviAttributeInterface<T> of its type.
+  virtual boost::shared_ptr<IviAttributeBaseInterface> create(const AttributeKey& key) = 0;
+};
+
+// One attribute of a document; the container stores its value.
+template <class T>
+class JSONAttribute : public IviAttributeBaseInterface {
+ public:
+  JSONAttribute(const AttributeKey& key, int32_t type, const std::string& name)
+      : id(key.id), channel(key.channel), type(type), name(name) {}
+
+  AttributeKey getKey() const override { return AttributeKey{id, channel}; }
+  std::string getName() const override { return name; }
+  int32_t getType() const override { return type; }
+  bool wasSetByUser() const override { return true; }
+
+  int32_t id;
+  std::string channel;
+  boost::optional<T> value;
+  int32_t type;
+  std::string name;
+};
+
+using JSONAttributeVector = boost::ptr_vector<IviAttributeBaseInterface>;
+
+class JSONAttributeContainerInterface {
+ public:
+  virtual ~JSONAttributeContainerInterface() = default;
+  virtual int32_t getType(const AttributeKey& key) const = 0;
+  virtual std::string getName(const AttributeKey& key) const = 0;
+  virtual bool contains(const AttributeKey& key) const = 0;
+  virtual std::size_t size() const = 0;
+  virtual AttributeKey getKeyAt(std::size_t index) const = 0;
+  virtual void addAttribute(const AttributeKey& key, int32_t type, const std::string& name) = 0;
+#define QXIMPEXP_DECLARE_GET(c, T, name) virtual void getValue(const AttributeKey& key, T& value) const = 0;
+  QXIMPEXP_TYPES(QXIMPEXP_DECLARE_GET)
+#undef QXIMPEXP_DECLARE_GET
+#define QXIMPEXP_DECLARE_SET(c, T, name) virtual void setValue(const AttributeKey& key, const std::type_identity_t<T>& value) = 0;
+  QXIMPEXP_TYPES(QXIMPEXP_DECLARE_SET)
+#undef QXIMPEXP_DECLARE_SET
+  // Whether the entry of `key` holds a value; an entry without one is never
+  // written into the session.
+  virtual bool hasValue(const AttributeKey& key) const = 0;
+};
+
+// The entries of one document over a vector it does not own. Keyed
+// operations reach the first entry with the key, found through an index of
+// each key's first entry that follows the vector's growth.
+class JSONAttributeContainer : public JSONAttributeContainerInterface {
+ public:
+  explicit JSONAttributeContainer(JSONAttributeVector* attributes) : _attributes(attributes) {}
+
+  int32_t getType(const AttributeKey& key) const override;
+  std::string getName(const AttributeKey& key) const override;
+  bool contains(const AttributeKey& key) const override;
+  std::size_t size() const override;
+  AttributeKey getKeyAt(std::size_t index) const override;
+  void addAttribute(const AttributeKey& key, int32_t type, const std::string& name) override;
+#define QXIMPEXP_DECLARE_GET(c, T, name) void getValue(const AttributeKey& key, T& value) const override;
+  QXIMPEXP_TYPES(QXIMPEXP_DECLARE_GET)
+#undef QXIMPEXP_DECLARE_GET
+#define QXIMPEXP_DECLARE_SET(c, T, name) void setValue(const AttributeKey& key, const std::type_identity_t<T>& value) override;
+  QXIMPEXP_TYPES(QXIMPEXP_DECLARE_SET)
+#undef QXIMPEXP_DECLARE_SET
+  bool hasValue(const AttributeKey& key) const override;
+
+ private:
+  const IviAttributeBaseInterface* findEntry(const AttributeKey& key) const;
+  IviAttributeBaseInterface& requireEntry(const AttributeKey& key) const;
+  template <class T>
+  JSONAttribute<T>& typedEntry(const AttributeKey& key) const;
+
+  JSONAttributeVector* _attributes;
+  mutable std::unordered_map<AttributeKey, std::size_t, boost::hash<AttributeKey>> _firstEntry;
+  mutable std::size_t _indexed = 0;
+};
+
+// Walks a container, creating each entry's document attribute on access.
+class JSONAttributeIterator {
+ public:
+  static constexpr std::size_t kEnd = static_cast<std::size_t>(-1);
+
+  JSONAttributeIterator(const JSONAttributeContainerInterface* container, AttributeFacadeFactoryInterface* factory,
+                        std::size_t index);
+  virtual ~JSONAttributeIterator() = default;
+
+  boost::shared_ptr<IviAttributeBaseInterface> operator*() const;
+  JSONAttributeIterator& operator++();
+  bool operator==(const JSONAttributeIterator& other) const;
+  bool operator!=(const JSONAttributeIterator& other) const { return !(*this == other); }
+
+ private:
+  const JSONAttributeContainerInterface* _container;
+  AttributeFacadeFactoryInterface* _factory;
+  std::size_t _index;
+  AttributeKey _key;
+};
+
+// Walks the session's ordered keys, creating one live attribute per key.
+class AttributeFacadeIterator {
+ public:
+  AttributeFacadeIterator(const std::vector<AttributeKey>* keys, AttributeFacadeFactoryInterface* factory,
+                          std::size_t position);
+
+  boost::shared_ptr<IviAttributeBaseInterface> operator*() const { return _attribute; }
+  AttributeFacadeIterator& operator++();
+  bool operator==(const AttributeFacadeIterator& other) const;
+  bool operator!=(const AttributeFacadeIterator& other) const { return !(*this == other); }
+
+ private:
+  void createAtPosition();
+
+  const std::vector<AttributeKey>* _keys;
+  AttributeFacadeFactoryInterface* _factory;
+  std::size_t _position;
+  boost::shared_ptr<IviAttributeBaseInterface> _attribute;
+};
+
+class AttributeTypeGetterInterface {
+ public:
+  virtual ~AttributeTypeGetterInterface() = default;
+  virtual int32_t getAttributeType(const AttributeKey& key) = 0;
+};
+
+class AttributeDefaultValueGetterInterface {
+ public:
+  virtual ~AttributeDefaultValueGetterInterface() = default;
+  virtual int32_t getDefaultValue(const AttributeKey& key, int32_t* out) = 0;
+};
+
+class ExportableAttributeCopierInterface {
+ public:
+  virtual ~ExportableAttributeCopierInterface() = default;
+  virtual void copyExportableAttributes(AttributeFacadeFactoryInterface* factory,
+                                        JSONAttributeContainerInterface* container) = 0;
+};
+
+class ImportableAttributeCopierInterface {
+ public:
+  virtual ~ImportableAttributeCopierInterface() = default;
+  virtual void copyImportableAttributes(AttributeFacadeFactoryInterface* factory,
+                                        JSONAttributeContainerInterface* container) = 0;
+};
+
+// The session's exportable attributes, each key once at its first place in
+// the driver's list.
+class ExportableAttributeInformation : public AttributeTypeGetterInterface,
+                                       public AttributeDefaultValueGetterInterface,
+                                       public ExportableAttributeCopierInterface,
+                                       public ImportableAttributeCopierInterface {
+ public:
+  ExportableAttributeInformation(AttributeFacadeIterator first, AttributeFacadeIterator last);
+  ~ExportableAttributeInformation() override = default;
+
+  int32_t getAttributeType(const AttributeKey& key) override;
+  void copyImportableAttributes(AttributeFacadeFactoryInterface* factory,
+                                JSONAttributeContainerInterface* container) override;
+  void copyExportableAttributes(AttributeFacadeFactoryInterface* factory,
+                                JSONAttributeContainerInterface* container) override;
+  int32_t getDefaultValue(const AttributeKey& key, int32_t* out) override;
+
+  std::size_t size() const { return _attributes.size(); }
+
+ private:
+  IviAttributeBaseInterface& findAttribute(const AttributeKey& key) const;
+
+  using Attributes = boost::multi_index_container<
+      boost::shared_ptr<IviAttributeBaseInterface>,
+      boost::multi_index::indexed_by<
+          boost::multi_index::hashed_unique<boost::multi_index::const_mem_fun<
+              IviAttributeBaseInterface, AttributeKey, &IviAttributeBaseInterface::getKey>>,
+          boost::multi_index::sequenced<>>>;
+  Attributes _attributes;
+};
+
+// Reads `source` and writes `destination` as the value type of `type`;
+// nothing for a code outside the seven.
+void copyAttributeValue(int32_t type, IviAttributeBaseInterface& source, IviAttributeBaseInterface& destination);
+
+}  // namespace impexp

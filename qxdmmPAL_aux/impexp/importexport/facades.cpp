@@ -1,0 +1,125 @@
+#include "impexp/importexport/facades.h"
+
+#include <cstring>
+#include <memory>
+
+#include "impexp/importexport/errors.h"
+#include "mwivi/session/IviSessionLock.h"
+
+namespace impexp {
+
+namespace {
+constexpr char kFacadeUnit[] = "impexp/importexport/AttributeFacade";
+constexpr char kDocumentFacadeUnit[] = "impexp/importexport/JSONAttributeFacade";
+constexpr char kDocumentFactoryUnit[] = "impexp/importexport/JSONAttributeFacadeFactory";
+constexpr ViInt32 kOptionFlags = 1;
+constexpr int32_t kRaise = 0;
+constexpr ViInt32 kNameBufferSize = 256;
+
+template <class T>
+const T& engineValue(const T& value) {
+  return value;
+}
+const char* engineValue(const std::string& value) { return value.c_str(); }
+}  // namespace
+
+#define QXIMPEXP_DEFINE_READER(c, T, name)                                                                         \
+  void GetCoercedAttributeHelper::get##name(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id, \
+                                           T* out) {                                                             \
+    wrapper->Ivi_GetAttribute##name(channel, id, kOptionFlags, out, kRaise);                                     \
+  }
+QXIMPEXP_DEFINE_READER(1, int, ViInt32)
+QXIMPEXP_DEFINE_READER(2, long, ViInt64)
+QXIMPEXP_DEFINE_READER(4, double, ViReal64)
+QXIMPEXP_DEFINE_READER(10, void*, ViAddr)
+QXIMPEXP_DEFINE_READER(11, unsigned int, ViSession)
+QXIMPEXP_DEFINE_READER(13, unsigned short, ViBoolean)
+#undef QXIMPEXP_DEFINE_READER
+
+void GetCoercedAttributeHelper::getViString(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id,
+                                            std::string* out) {
+  // The lock keeps the value from changing between sizing and reading.
+  mwivi::IviSessionLock lock(wrapper);
+  ViStatus size = wrapper->Ivi_GetAttributeViString(channel, id, kOptionFlags, 0, nullptr, kRaise);
+  if (size < 1) {
+    out->clear();
+    return;
+  }
+  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  buffer[0] = '\0';
+  wrapper->Ivi_GetAttributeViString(channel, id, kOptionFlags, size, buffer.get(), kRaise);
+  out->assign(buffer.get(), strnlen(buffer.get(), static_cast<size_t>(size)));
+}
+
+#define QXIMPEXP_DEFINE_LIVE(c, T, name)                                                                          \
+  void readLiveValue(GetAttributeHelperInterface* reader, mwivi::IviWrapperInterface* wrapper, const char* channel, \
+                     int32_t id, T* out) {                                                                        \
+    reader->get##name(wrapper, channel, id, out);                                                                 \
+  }                                                                                                               \
+  void writeLiveValue(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id, const std::type_identity_t<T>& value) { \
+    wrapper->Ivi_SetAttribute##name(channel, id, kOptionFlags, engineValue(value), kRaise);                       \
+  }
+QXIMPEXP_TYPES(QXIMPEXP_DEFINE_LIVE)
+#undef QXIMPEXP_DEFINE_LIVE
+
+void checkLiveAttribute(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key) {
+  if (wrapper->Ivi_AttributeIsAvailable(key.id) == VI_FALSE) {
+    raise(kErrAttributeNotFound, {kFacadeUnit, __LINE__},
+          [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
+  }
+  // Warnings refuse the attribute too.
+  if (wrapper->Ivi_ValidateAttrForRepCapName(key.channel.c_str(), key.id, 1) != VI_SUCCESS) {
+    raise(kErrInvalidForChannel, {kFacadeUnit, __LINE__}, [&](tElaborationWriter& items) {
+      addAttributeIdItem(items, key.id);
+      addUsageItem(items, kUsageChannelName, key.channel.c_str());
+    });
+  }
+}
+
+std::string liveAttributeName(mwivi::IviWrapperInterface* wrapper, int32_t id) {
+  char name[kNameBufferSize] = "";
+  wrapper->Ivi_GetAttributeName(id, kNameBufferSize, name, kRaise);
+  return std::string(name, strnlen(name, kNameBufferSize - 1));
+}
+
+int32_t liveAttributeType(mwivi::IviWrapperInterface* wrapper, int32_t id) {
+  ViInt32 type = 0;
+  wrapper->Ivi_GetAttributeType(id, &type, kRaise);
+  return type;
+}
+
+bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key) {
+  return wrapper->Ivi_AttributeWasSetByUser(key.channel.c_str(), key.id) == 1;
+}
+
+void checkDocumentAttribute(const JSONAttributeContainerInterface* container, const AttributeKey& key) {
+  if (!container->contains(key)) {
+    raise(kErrAttributeNotFound, {kDocumentFacadeUnit, __LINE__},
+          [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
+  }
+}
+
+boost::shared_ptr<IviAttributeBaseInterface> AttributeFacadeFactory::create(const AttributeKey& key) {
+  boost::shared_ptr<IviAttributeBaseInterface> attribute;
+  visitType(liveAttributeType(_wrapper, key.id), [&](auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    attribute.reset(new AttributeFacade<T>(_wrapper, _reader, key));
+  });
+  return attribute;
+}
+
+boost::shared_ptr<IviAttributeBaseInterface> JSONAttributeFacadeFactory::create(const AttributeKey& key) {
+  boost::shared_ptr<IviAttributeBaseInterface> attribute;
+  bool known = visitType(_container->getType(key), [&](auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    attribute.reset(new JSONAttributeFacade<T>(_container, key));
+  });
+  if (!known) {
+    raise(kErrSoftwareFault, {kDocumentFactoryUnit, __LINE__}, [](tElaborationWriter& items) {
+      addCommentItem(items, "Unknown type when creating attribute facade!");
+    });
+  }
+  return attribute;
+}
+
+}  // namespace impexp

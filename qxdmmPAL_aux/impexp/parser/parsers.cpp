@@ -1,0 +1,320 @@
+#include "impexp/parser/parsers.h"
+
+#include "impexp/importexport/errors.h"
+#include "qxrt/caselessCompare.h"
+
+namespace impexp {
+
+namespace {
+constexpr char kStringParserUnit[] = "impexp/parser/JSONStringParser";
+constexpr char kDocumentParserUnit[] = "impexp/parser/JSONDocumentParser";
+constexpr char kAttributeParserUnit[] = "impexp/parser/AttributeJSONParser";
+
+using rapidjson::Value;
+
+std::string stringify(const rapidjson::Pointer& pointer) {
+  rapidjson::StringBuffer buffer;
+  pointer.StringifyUriFragment(buffer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+// A value of the wrong kind or range: nothing is read from it.
+[[noreturn]] void refuse(const char* unit, uint32_t line, const std::string& pointer) {
+  raise(kErrCorruptedFormat, {unit, line},
+        [&](tElaborationWriter& items) { addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str()); });
+}
+
+const Value& requireObject(const Value& value, const char* unit, uint32_t line, const std::string& pointer) {
+  if (!value.IsObject()) refuse(unit, line, pointer);
+  return value;
+}
+
+const Value* findMember(const Value& object, const char* name) {
+  Value::ConstMemberIterator found = object.FindMember(name);
+  return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+const Value& requireMember(const Value& object, const char* name, const char* unit, uint32_t line,
+                           const std::string& pointer) {
+  const Value* member = findMember(object, name);
+  if (member == nullptr) refuse(unit, line, pointer + "/" + name);
+  return *member;
+}
+
+int32_t requireInt(const Value& object, const char* name, const char* unit, uint32_t line,
+                   const std::string& pointer) {
+  const Value& member = requireMember(object, name, unit, line, pointer);
+  if (!member.IsInt()) refuse(unit, line, pointer + "/" + name);
+  return member.GetInt();
+}
+
+std::string requireString(const Value& object, const char* name, const char* unit, uint32_t line,
+                          const std::string& pointer) {
+  const Value& member = requireMember(object, name, unit, line, pointer);
+  if (!member.IsString()) refuse(unit, line, pointer + "/" + name);
+  return std::string(member.GetString(), member.GetStringLength());
+}
+
+const Value& requireArray(const Value& object, const char* name, const char* unit, uint32_t line,
+                          const std::string& pointer) {
+  const Value& member = requireMember(object, name, unit, line, pointer);
+  if (!member.IsArray()) refuse(unit, line, pointer + "/" + name);
+  return member;
+}
+
+// One "value" by the value type; false when its kind or range does not fit.
+bool readDocumentValue(const Value& v, int& out) { return v.IsInt() && ((out = v.GetInt()), true); }
+bool readDocumentValue(const Value& v, long& out) { return v.IsInt64() && ((out = v.GetInt64()), true); }
+bool readDocumentValue(const Value& v, unsigned int& out) { return v.IsUint() && ((out = v.GetUint()), true); }
+bool readDocumentValue(const Value& v, std::string& out) {
+  return v.IsString() && ((out.assign(v.GetString(), v.GetStringLength())), true);
+}
+bool readDocumentValue(const Value& v, unsigned short& out) {
+  out = v.IsTrue() ? 1 : 0;
+  return true;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- retargeting
+
+void AttributeValueRetargeterMap::setRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
+  _retargeters.emplace(id, retargeter);
+}
+
+const AttributeValueRetargeterInterface<std::string>& AttributeValueRetargeterMap::getRetargeter(int32_t id) const {
+  auto found = _retargeters.find(id);
+  if (found != _retargeters.end() && found->second) return *found->second;
+  return _identity;
+}
+
+bool CaselessLess::operator()(const std::string& a, const std::string& b) const {
+  return utf8CaseInsensitiveCompare(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) < 0;
+}
+
+void RetargetingMaps::listEngineRetargets(AliasList& documentAliases, AliasList& sessionAliases) const {
+  if (devices.empty()) return;
+  documentAliases.clear();
+  sessionAliases.clear();
+  for (const auto& [documentName, sessionName] : devices) {
+    documentAliases.push_back(documentName);
+    sessionAliases.push_back(sessionName);
+  }
+}
+
+RetargetingMaps buildChannelRetargetingMaps(const std::string& documentChannels, const std::string& sessionChannels,
+                                            const AliasList&, const AliasList&) {
+  RetargetingMaps maps;
+  // Channel lists are never split here: sessions are created without one.
+  if (documentChannels.empty() || sessionChannels.empty()) return maps;
+  return maps;
+}
+
+// ---------------------------------------------------------------- string parser
+
+JSONStringParser::JSONStringParser(const std::string& schemaText) : _schemaText(schemaText) {
+  _schemaJson.Parse(_schemaText.c_str());
+  if (_schemaJson.HasParseError()) {
+    raise(kErrInternalSoftware, {kStringParserUnit, __LINE__},
+          [](tElaborationWriter& items) { addCommentItem(items, "Invalid schema text."); });
+  }
+  _schema = std::make_unique<rapidjson::SchemaDocument>(_schemaJson);
+}
+
+JSONStringParser::~JSONStringParser() = default;
+
+ParsedDocument JSONStringParser::parse(const char* text) {
+  auto invalid = [](tElaborationWriter& items) { addCommentItem(items, kInvalidJsonComment); };
+  if (text == nullptr) raise(kErrNullPtr, {kStringParserUnit, __LINE__}, invalid);
+  // rapidjson recurses once per level; deep nesting would exhaust the stack.
+  if (documentDepth(text, kMaxDocumentDepth) > kMaxDocumentDepth) {
+    raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
+  }
+  ParsedDocument document(new rapidjson::Document);
+  if (!parseExactly(text, *document)) raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
+
+  rapidjson::SchemaValidator validator(*_schema);
+  if (!document->Accept(validator)) {
+    std::string schemaPointer = stringify(validator.GetInvalidSchemaPointer());
+    std::string keyword = validator.GetInvalidSchemaKeyword();
+    std::string documentPointer = stringify(validator.GetInvalidDocumentPointer());
+    raise(kErrInvalidSchema, {kStringParserUnit, __LINE__}, [&](tElaborationWriter& items) {
+      addUsageItem(items, kUsageSchemaRuleViolation, schemaPointer.c_str());
+      addUsageItem(items, kUsageSchemaViolationType, keyword.c_str());
+      addUsageItem(items, kUsageSchemaErrorPath, documentPointer.c_str());
+    });
+  }
+  return document;
+}
+
+// ---------------------------------------------------------------- document parser
+
+BoundedDecimal readBoundedDecimal(const std::string& text, std::size_t position, uint32_t limit) {
+  BoundedDecimal result;
+  result.next = position;
+  if (position >= text.size() || text[position] < '0' || text[position] > '9') return result;
+  if (text[position] == '0') {
+    result.next = position + 1;
+    result.valid = result.next >= text.size() || text[result.next] < '0' || text[result.next] > '9';
+    return result;
+  }
+  uint32_t value = 0;
+  std::size_t i = position;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint32_t>(text[i] - '0');
+    if (value > limit) {
+      result.next = i + 1;
+      return result;
+    }
+  }
+  result.value = value;
+  result.valid = true;
+  result.next = i;
+  return result;
+}
+
+bool isValidGeneratorVersion(const std::string& text) {
+  std::size_t position = 0;
+  auto number = [&](uint32_t limit) {
+    BoundedDecimal read = readBoundedDecimal(text, position, limit);
+    position = read.next;
+    return read.valid;
+  };
+  auto character = [&](auto accept) {
+    if (position >= text.size() || !accept(text[position])) return false;
+    ++position;
+    return true;
+  };
+  auto dot = [](char c) { return c == '.'; };
+  auto phase = [](char c) { return c == 'a' || c == 'b' || c == 'd' || c == 'f'; };
+  return number(255) && character(dot) && number(15) && character(dot) && number(15) && character(phase) &&
+         number(16383);
+}
+
+void JSONDocumentParser::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
+  _retargeters.setRetargeter(id, retargeter);
+}
+
+RetargetingMaps JSONDocumentParser::runImportChecks(const rapidjson::Document& document, AliasList documentAliases,
+                                                    AliasList sessionAliases) {
+  const char* unit = kDocumentParserUnit;
+  const Value& root = requireObject(document, unit, __LINE__, "#");
+
+  int32_t formatVersion = requireInt(root, "formatVersion", unit, __LINE__, "#");
+  int32_t oldestCompatible = requireInt(root, "oldestCompatibleFormatVersion", unit, __LINE__, "#");
+  if (formatVersion < oldestCompatible) raise(kErrCorruptedFormat, {unit, __LINE__});
+  if (_session->formatVersion < oldestCompatible) {
+    raise(kErrLibraryOutOfDate, {unit, __LINE__}, [&](tElaborationWriter& items) {
+      addUsageItem(items, kUsageOldestCompatibleVersion, _session->oldestCompatibleFormatVersion);
+      addUsageItem(items, kUsageExpectedVersion, oldestCompatible);
+    });
+  }
+
+  const Value& sessionObject = requireObject(requireMember(root, "session", unit, __LINE__, "#"), unit, __LINE__,
+                                             "#/session");
+  std::string channels = requireString(sessionObject, "channels", unit, __LINE__, "#/session");
+  RetargetingMaps maps = buildChannelRetargetingMaps(channels, _session->channels, documentAliases, sessionAliases);
+
+  // Every device must be of the session's model; a document without one
+  // names no model at all.
+  const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
+  if (devices.Empty() || _session->devices.empty()) raise(kErrIncompatibleModelNumber, {unit, __LINE__});
+  for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
+    std::string pointer = "#/devices/" + std::to_string(i);
+    const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
+    if (requireInt(device, "modelNumber", unit, __LINE__, pointer) != _session->devices.front().modelNumber) {
+      raise(kErrIncompatibleModelNumber, {unit, __LINE__});
+    }
+  }
+
+  const Value& generatedBy = requireObject(requireMember(root, "generatedBy", unit, __LINE__, "#"), unit, __LINE__,
+                                           "#/generatedBy");
+  std::string version = requireString(generatedBy, "version", unit, __LINE__, "#/generatedBy");
+  if (!isValidGeneratorVersion(version)) {
+    raise(kErrInvalidVersionFormat, {unit, __LINE__},
+          [&](tElaborationWriter& items) { addUsageItem(items, kUsageConfigurationVersion, version.c_str()); });
+  }
+  return maps;
+}
+
+void JSONDocumentParser::parse(const ParsedDocument& document, const EntityParsers& parsers) {
+  const char* unit = kDocumentParserUnit;
+  AliasList documentAliases;
+  const Value& root = requireObject(*document, unit, __LINE__, "#");
+  const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
+  for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
+    std::string pointer = "#/devices/" + std::to_string(i);
+    const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
+    if (findMember(device, "alias") != nullptr) {
+      documentAliases.push_back(requireString(device, "alias", unit, __LINE__, pointer));
+    }
+  }
+  AliasList sessionAliases;
+  for (const DeviceInformation& device : _session->devices) sessionAliases.push_back(device.alias);
+
+  RetargetingMaps maps = runImportChecks(*document, documentAliases, sessionAliases);
+  maps.listEngineRetargets(documentAliases, sessionAliases);
+  for (const auto& parser : parsers) {
+    parser->parse(document, maps.channels, &_retargeters, documentAliases.cbegin(), documentAliases.cend(),
+                  sessionAliases.cbegin());
+  }
+}
+
+// ---------------------------------------------------------------- attribute parser
+
+void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap channels,
+                                AttributeValueRetargeterMap* retargeters,
+                                AliasList::const_iterator documentAliasesBegin,
+                                AliasList::const_iterator documentAliasesEnd,
+                                AliasList::const_iterator sessionAliasesBegin) {
+  const char* unit = kAttributeParserUnit;
+  const Value& root = requireObject(*document, unit, __LINE__, "#");
+  const Value& attributes = requireArray(root, "attributes", unit, __LINE__, "#");
+  for (rapidjson::SizeType i = 0; i < attributes.Size(); ++i) {
+    std::string pointer = "#/attributes/" + std::to_string(i);
+    const Value& element = requireObject(attributes[i], unit, __LINE__, pointer);
+
+    // Any 32-bit pattern, written signed or unsigned.
+    const Value& idValue = requireMember(element, "id", unit, __LINE__, pointer);
+    int32_t id = 0;
+    if (idValue.IsInt()) {
+      id = idValue.GetInt();
+    } else if (idValue.IsUint()) {
+      id = static_cast<int32_t>(idValue.GetUint());
+    } else {
+      refuse(unit, __LINE__, pointer + "/id");
+    }
+    std::string name;
+    if (findMember(element, "name") != nullptr) name = requireString(element, "name", unit, __LINE__, pointer);
+    std::string channel = requireString(element, "channel", unit, __LINE__, pointer);
+    auto retargeted = channels.find(channel);
+    if (retargeted != channels.end()) channel = retargeted->second;
+
+    AttributeKey key{id, channel};
+    int32_t type = _types->getAttributeType(key);
+    _container->addAttribute(key, type, name);
+
+    const Value& value = requireMember(element, "value", unit, __LINE__, pointer);
+    visitType(type, [&](auto* typed) {
+      using T = std::remove_pointer_t<decltype(typed)>;
+      if constexpr (std::is_same_v<T, double>) {
+        // null: the attribute keeps its value.
+        if (value.IsNull()) return;
+        if (!value.IsNumber()) refuse(unit, __LINE__, pointer + "/value");
+        _container->setValue(key, value.GetDouble());
+      } else if constexpr (!std::is_pointer_v<T>) {
+        T read{};
+        if (!readDocumentValue(value, read)) refuse(unit, __LINE__, pointer + "/value");
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (documentAliasesBegin != documentAliasesEnd) {
+            read = retargeters->getRetargeter(id).retarget(documentAliasesBegin, documentAliasesEnd,
+                                                           sessionAliasesBegin, key.channel, read);
+          }
+        }
+        _container->setValue(key, read);
+      }
+    });
+  }
+  _copier->copyImportableAttributes(_factory, _container);
+}
+
+}  // namespace impexp
