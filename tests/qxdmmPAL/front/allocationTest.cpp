@@ -18,10 +18,6 @@ const std::initializer_list<int32_t> kOutOfMemoryCodes = {
     -50352, -52000};
 
 TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
-  // libivi still allocates through the program's operators, which the sweep
-  // refuses, and the IVI stand-in does not survive that; it gets operators
-  // of its own with the family drivers' attribute layer.
-  GTEST_SKIP() << "the IVI stand-in cannot take refused allocations of the program's operators yet";
   // The process's singletons first.
   ViSession warm = openSimulated("Model:V31A");
   ASSERT_NE(warm, 0u);
@@ -36,16 +32,21 @@ TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
         fail.arm();
         ViStatus status =
             qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A", &vi);
-        if (status < 0) {
-          fail.disarm();
-          EXPECT_EQ(vi, 0u);
-          Ivi_ClearErrorInfo(0);
-          return status;
+        ViStatus read = VI_SUCCESS;
+        ViStatus closed = VI_SUCCESS;
+        if (status >= 0) {
+          read = qxdmmPAL_Read(vi, -1, &reading);
+          closed = qxdmmPAL_close(vi);
         }
-        ViStatus read = qxdmmPAL_Read(vi, -1, &reading);
-        ViStatus closed = qxdmmPAL_close(vi);
         fail.disarm();
         Ivi_ClearErrorInfo(0);
+        // Whatever failed, the session and its simulated device are gone.
+        EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore) << "allocation " << fail.nth();
+        EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore) << "allocation " << fail.nth();
+        if (status < 0) {
+          EXPECT_EQ(vi, 0u) << "allocation " << fail.nth();
+          return status;
+        }
         return read < 0 ? read : closed;
       },
       kOutOfMemoryCodes);
