@@ -6,6 +6,7 @@
 #include "frontFixture.h"
 #include "privateObjects.h"
 #include "qxslgen/tGrowableArray.h"
+#include "tAttributeStateTable.h"
 
 namespace fronttest {
 namespace {
@@ -80,6 +81,36 @@ TEST_F(FrontAllocation, ErrorTextsAndTheDriverSetupOptionsSurviveEveryRefusal) {
         return status.code;
       },
       kOutOfMemoryCodes);
+}
+
+TEST_F(FrontAllocation, TheIdCollectionSurvivesEveryRefusal) {
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  // A table with ids in its map and one moved to the apply order.
+  nQXDMM220::tAttributeStateTable* table = nullptr;
+  ASSERT_EQ(nQXDMM220::getAttributeStateTable(vi, &table), VI_SUCCESS);
+  ASSERT_NE(table, nullptr);
+  for (ViAttr id = 1299001; id <= 1299040; ++id) {
+    EXPECT_EQ(table->addInt32Attribute(vi, id, "SWEPT", VI_FALSE, 1, 0, nullptr, nullptr), VI_SUCCESS);
+  }
+  EXPECT_EQ(table->addToApplyOrder(vi, 1299007), VI_SUCCESS);
+  nQXSLGEN300::tGrowableArray<ViInt32> expected;
+  EXPECT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, expected), VI_SUCCESS);
+  EXPECT_EQ(expected.size(), 40u);
+  qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        nQXSLGEN300::tGrowableArray<ViInt32> ids;
+        fail.arm();
+        ViStatus status = qxdmmPAL::collectSessionAttributeIds(vi, ids);
+        fail.disarm();
+        if (status == VI_SUCCESS) {
+          EXPECT_EQ(ids.size(), expected.size()) << "allocation " << fail.nth();
+        }
+        return status;
+      },
+      kOutOfMemoryCodes);
+  EXPECT_GT(result.failedRuns, 0u);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 }  // namespace
