@@ -1,0 +1,418 @@
+// Entry points, internal control and the status-word decoding on initialized
+// simulated sessions, whose engines reach the framework stand-in's devices
+// (EEPROM, status register, self-test).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dataRoot.h"
+#include "driverCodes.h"
+#include "driverSession.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/codes.h"
+#include "qxivi/valueTables.h"
+#include "qxmdbg/testing.h"
+#include "qxmrl/testing.h"
+#include "qxmsg/messageLookup.h"
+#include "shareTree.h"
+#include "streams/iStreamReader.h"
+#include "streams/tStatusExtractor.h"
+
+namespace sessionep {
+
+using nQXDMM220::tQXGEL;
+using nQXMDBG100::tStatus2;
+
+constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
+
+// A simulated session of a model, initialized by the driver and closed at
+// the end; the V31C gets its board revision first. The session has the
+// front end's language attribute, which message texts need.
+class tInitialized {
+ public:
+  explicit tInitialized(size_t model = 0, uint8_t identity = 0x40)
+      : _session(qxtest::kV31xModels[model].productNumber, identity) {
+    if (!_session.ready()) return;
+    EXPECT_EQ(Ivi_AddAttributeViInt32(vi(), kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
+              VI_SUCCESS);
+    if (model == 3) qxmrl_test::seedEEPROM(_session.device(), kSepBoardRevisionAddress, {'C'});
+    _open = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi()) == VI_SUCCESS;
+    EXPECT_TRUE(_open) << "initialization";
+  }
+  ~tInitialized() {
+    if (_open) {
+      EXPECT_EQ(qxdmm20_IviClose(_session.vi()), VI_SUCCESS);
+    }
+  }
+  tInitialized(const tInitialized&) = delete;
+  tInitialized& operator=(const tInitialized&) = delete;
+
+  bool open() const { return _open; }
+  ViSession vi() const { return _session.vi(); }
+  const nQXORB100::tGUID& device() const { return _session.device(); }
+  tQXGEL* engine() const { return nQXDMM220::getSessionQXGEL(vi()); }
+  const nQXDMMCAPS000::tDMMCaps* caps() const { return nQXDMM220::getCapsPtr(vi()); }
+
+  ViInt32 int32(ViAttr id) const {
+    ViInt32 v = 0;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi(), "", id, 0, &v), VI_SUCCESS) << id;
+    return v;
+  }
+  ViReal64 real64(ViAttr id) const {
+    ViReal64 v = 0.0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi(), "", id, 0, &v), VI_SUCCESS) << id;
+    return v;
+  }
+  ViAddr head() const {
+    ViAddr v = nullptr;
+    EXPECT_EQ(Ivi_GetAttributeViAddr(vi(), "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &v), VI_SUCCESS);
+    return v;
+  }
+  std::pair<ViInt32, ViInt32> states() const {
+    return {int32(QXDMM_ATTR_SESSION_STATE), int32(QXDMM_ATTR_PREVIOUS_SESSION_STATE)};
+  }
+
+ private:
+  qxtest::tDriverSession _session;
+  bool _open = false;
+};
+
+class SessionEntryPoints : public ::testing::Test {
+ protected:
+  void SetUp() override { qxmrl_test::reset(); }
+  void TearDown() override {
+    EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0);
+    qxmrl_test::reset();
+  }
+};
+
+class tZoneScope {
+ public:
+  explicit tZoneScope(const char* zone) {
+    const char* old = std::getenv("TZ");
+    _had = old != nullptr;
+    if (_had) _old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~tZoneScope() {
+    if (_had) {
+      setenv("TZ", _old.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  tZoneScope(const tZoneScope&) = delete;
+  tZoneScope& operator=(const tZoneScope&) = delete;
+
+ private:
+  bool _had = false;
+  std::string _old;
+};
+
+// ---- calibration records
+
+TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  tQXGEL* engine = s.engine();
+  const nQXDMMCAPS000::tDMMCaps* caps = s.caps();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(caps, nullptr);
+  using namespace nQXDMMCAPS000::layoutPosition;
+  tStatus2 status;
+  const auto address = [&](ViInt32 type, uint32_t field) {
+    return static_cast<uint16_t>(engine->calculateEEPROMAddr(caps->eepromLayout[type == 1 ? kExtCalArea : kSelfCalArea],
+                                                             caps->eepromLayout[field], 0, 0, 0, status));
+  };
+  // 15 July 2022, 13:30 UTC; -25.345 and 25.345 degrees; 7 self-calibrations.
+  const uint8_t date[6] = {0x15, 0x07, 0x20, 0x22, 0x13, 0x30};
+  const uint8_t minus[4] = {0x80, 0x25, 0x34, 0x50};
+  const uint8_t plus[4] = {0x00, 0x25, 0x34, 0x50};
+  engine->reserveEEPROM(status);
+  engine->writeEEPROMU8(address(1, kCalDateField), 6, date, status);
+  engine->writeEEPROMU8(address(1, kCalTemperatureField), 4, minus, status);
+  engine->writeEEPROMU8(address(0, kCalTemperatureField), 4, plus, status);
+  engine->writeEEPROMU32(address(0, kCalCountField), 7u, status);
+  engine->releaseEEPROM(status);
+  ASSERT_EQ(status.code, 0);
+
+  {
+    tZoneScope zone("XXX-1");  // UTC+1, no daylight saving
+    ViInt32 month = 0, day = 0, year = 0, hour = 0, minute = 0;
+    EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, &day, &year, &hour, &minute), VI_SUCCESS);
+    EXPECT_EQ((std::vector<ViInt32>{month, day, year, hour, minute}), (std::vector<ViInt32>{7, 15, 2022, 14, 30}));
+    EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, nullptr, &year, &hour, &minute), IVI_ERROR_NULL_POINTER);
+  }
+  ViReal64 temperature = 0.0;
+  EXPECT_EQ(qxdmm20_GetLastCalTemp(s.vi(), 1, &temperature), VI_SUCCESS);
+  EXPECT_DOUBLE_EQ(temperature, -25.345);
+  EXPECT_EQ(qxdmm20_GetLastCalTemp(s.vi(), 0, &temperature), VI_SUCCESS);
+  EXPECT_DOUBLE_EQ(temperature, 25.345);
+  ViInt32 count = -1;
+  EXPECT_EQ(qxdmm20_GetCalCount(s.vi(), 0, &count), VI_SUCCESS);
+  EXPECT_EQ(count, 7);
+  // Every read gave its reservation back: the EEPROM can be reserved and
+  // released again by its next user.
+  tStatus2 again;
+  engine->reserveEEPROM(again);
+  engine->releaseEEPROM(again);
+  EXPECT_EQ(again.code, 0);
+}
+
+// ---- self-test, device temperature, waveform configuration
+
+TEST_F(SessionEntryPoints, SimulatedSelfTestPassesAndResetsTheSession) {
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  qxtest::installAllFirmware();
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(qxdmm20_Initiate(s.vi()), VI_SUCCESS);
+  ViInt16 result = -1;
+  ViChar message[256];
+  std::memset(message, 'x', sizeof message);
+  EXPECT_EQ(qxdmm20_self_test(s.vi(), &result, message), VI_SUCCESS);
+  EXPECT_EQ(result, 0);
+  EXPECT_STREQ(message, "Self-test passed.");
+  // The reset after the test: idle, and the configuration back to defaults.
+  EXPECT_EQ(s.int32(QXDMM_ATTR_SESSION_STATE), 0);
+  EXPECT_EQ(s.int32(QXDMM_ATTR_SAMPLE_COUNT), 1);
+  EXPECT_EQ(qxdmm20_self_test(s.vi(), nullptr, message), IVI_ERROR_NULL_POINTER);
+}
+
+// The 23 attributes the device-temperature measurement sets: each has its
+// user's value again although the measurement itself fails.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  // User values that differ from the temperature configuration where the
+  // model allows it.
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
+
+  const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
+                          QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+  const ViAttr int32s[] = {
+      QXDMM_ATTR_OPERATION_MODE,     QXDMM_ATTR_FUNCTION,        QXDMM_ATTR_READING_RATE,
+      QXDMM_ATTR_LATENCY,            QXDMM_ATTR_TRIGGER_TYPE,    QXDMM_ATTR_SAMPLE_COUNT,
+      QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_TRIGGER_COUNT,  QXDMM_ATTR_APERTURE_TIME_UNITS,
+      QXDMM_ATTR_AUTO_ZERO,          QXDMM_ATTR_ADC_CALIBRATION, QXDMM_ATTR_DC_NOISE_REJECTION,
+      QXDMM_ATTR_BUFFER_SIZE,        QXDMM_ATTR_NUMBER_OF_AVERAGES, QXDMM_ATTR_DATA_PROCESSING_TYPE,
+  };
+  const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS, QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
+                            QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME};
+  static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 23);
+  const auto snapshot = [&] {
+    std::vector<std::string> values;
+    for (ViAttr id : texts) {
+      ViChar text[512] = {};
+      EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
+      values.push_back(std::to_string(id) + "=" + text);
+    }
+    for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
+    for (ViAttr id : real64s) {
+      const ViReal64 v = s.real64(id);
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      values.push_back(std::to_string(id) + "=" + std::to_string(bits));
+    }
+    return values;
+  };
+  const std::vector<std::string> before = snapshot();
+  ViReal64 temperature = -1.0;
+  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), nQXDMM220::kFunctionNotSupported);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViStatus failed = qxdmm20_ConfigureWaveformAcquisition(s.vi(), 1003, 10.0, -5.0, 100);
+  EXPECT_LT(failed, 0) << std::hex << failed;
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  ViChar elaboration[256] = {};
+  ASSERT_EQ(Ivi_GetErrorInfo(s.vi(), &primary, &secondary, elaboration), VI_SUCCESS);
+  EXPECT_EQ(primary, failed);
+  EXPECT_EQ(secondary, Ivi_ParamPositionError(4));
+  EXPECT_STREQ(elaboration, "Waveform Rate");
+  // The earlier arguments were taken.
+  EXPECT_EQ(s.int32(QXDMM_ATTR_OPERATION_MODE), 1);
+  EXPECT_EQ(s.int32(QXDMM_ATTR_FUNCTION), 1003);
+}
+
+// ---- measurement period
+
+TEST_F(SessionEntryPoints, AnLCMeasurementPeriodCoversItsAverages) {
+  tInitialized s(3, 0x50);
+  ASSERT_TRUE(s.open());
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, 20), VI_SUCCESS);
+  ViReal64 period = 0.0;
+  ASSERT_EQ(qxdmm20_GetMeasurementPeriod(s.vi(), &period), VI_SUCCESS);
+  tStatus2 status;
+  double first = 0.0;
+  double nth = 0.0;
+  s.engine()->getMeasurementPeriod(first, nth, status);
+  ASSERT_EQ(status.code, 0);
+  ASSERT_GT(nth, 0.0);
+  EXPECT_DOUBLE_EQ(period, 19 * nth + first);
+  EXPECT_EQ(qxdmm20_GetMeasurementPeriod(s.vi(), nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+// ---- internal control
+
+// A head whose acquisition is still running, for the front end's commit.
+class tSepRunningHead final : public nQXDMM220::iStreamReader {
+ public:
+  void reset(tStatus2&) override { ++resets; }
+  uint32_t read(double*, uint32_t, uint32_t, tStatus2&) override { return 0; }
+  void getAcqStatus(int16_t* state, uint32_t* available, tStatus2&) override {
+    *state = 0;
+    *available = 0;
+  }
+  void setDataPrimitiveID(uint32_t, tStatus2&) override {}
+  void setAcqStatusPrimitiveID(uint32_t, tStatus2&) override {}
+  void setBufferStreamID(uint32_t, tStatus2&) override {}
+  int resets = 0;
+};
+
+TEST_F(SessionEntryPoints, InternalControlKindsAndTheFrontEndsCommitWhileAcquiring) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  EXPECT_EQ(qxdmm20_InternalControl(vi, 7, 0), nQXDMM220::kUnsupportedMode);
+  EXPECT_EQ(qxdmm20_InternalControl(vi, -1, 0), nQXDMM220::kUnsupportedMode);
+  EXPECT_EQ(s.states().first, 0);
+
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  ASSERT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{3, 2}));
+  const ViAddr generator = s.head();
+  ASSERT_NE(generator, nullptr);
+  {
+    // The front end's commit finds the points still coming: nothing is
+    // sent, nothing changes.
+    tSepRunningHead running;
+    ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &running), VI_SUCCESS);
+    nQXMDBG100::testing::tTraceCapture capture;
+    EXPECT_EQ(qxdmm20_InternalControl(vi, 0, 1), static_cast<ViStatus>(0xBFFA4021));
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(running.resets, 0);
+    EXPECT_EQ(s.head(), &running);
+    EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{3, 2}));
+    ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, generator), VI_SUCCESS);
+  }
+  // The abort kind ends the acquisition: back to idle.
+  nQXMDBG100::testing::tTraceCapture capture;
+  EXPECT_EQ(qxdmm20_InternalControl(vi, 3, 0), VI_SUCCESS);
+  EXPECT_EQ(s.states().first, 0);
+  std::vector<std::string> codes;
+  for (const auto& line : capture.lines()) codes.push_back(line.text);
+  EXPECT_EQ(codes, (std::vector<std::string>{"engine control 3", "engine control 4", "engine control 5"}));
+}
+
+// ---- status words
+
+class tSepNoWords final : public nQXDMM220::iStreamWordReader {
+ public:
+  void reset(tStatus2&) override {}
+  uint32_t read(uint32_t**, uint32_t, uint32_t, tStatus2&) override { return 0; }
+  void getAcqStatus(int16_t*, uint32_t*, tStatus2&) override {}
+};
+
+double rangeWithCode(ViSession vi, ViAttr rangeAttribute, ViInt32 code) {
+  IviRangeTablePtr table = nullptr;
+  EXPECT_EQ(Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table), VI_SUCCESS);
+  if (table == nullptr) return std::nan("");
+  for (const IviRangeTableEntry* e = table->rangeValues; e->cmdString == nullptr ||
+                                                         std::strcmp(e->cmdString, IVI_RANGE_TABLE_END_STRING) != 0;
+       ++e) {
+    if (e->cmdValue != code) continue;
+    switch (table->type) {
+      case IVI_VAL_DISCRETE: return e->discreteOrMinValue;
+      case IVI_VAL_RANGED: return e->maxValue;
+      default: return e->coercedValue;
+    }
+  }
+  return std::nan("");
+}
+
+TEST_F(SessionEntryPoints, StatusWordsAndTheStatusRegisterRetry) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  nQXDMM220::tStatusExtractor extractor(2, 1, nullptr, s.vi(), s.caps(), s.engine());
+  const double range5 = rangeWithCode(s.vi(), QXDMM_ATTR_RANGE_DC_VOLTS, 5);
+  ASSERT_FALSE(std::isnan(range5));
+
+  {
+    tStatus2 status;
+    double range = 0.0;
+    int32_t hardware = 0;
+    int32_t entry = 0;
+    extractor.decodeStatusWord(0x00030A85u, "", &range, &hardware, &entry, status);
+    EXPECT_EQ(range, range5);
+    EXPECT_EQ(hardware, -10);
+    EXPECT_EQ(entry, 3);
+    EXPECT_EQ(status.code, -10);
+  }
+  // A range code no range has: the status register decides, read once.
+  constexpr uint32_t kUnknownCode = 0x1Fu;
+  ASSERT_TRUE(std::isnan(rangeWithCode(s.vi(), QXDMM_ATTR_RANGE_DC_VOLTS, kUnknownCode)));
+  struct tCase {
+    const char* name;
+    uint16_t registerWord;
+    int32_t code;
+    int32_t hardware;
+  };
+  const tCase cases[] = {
+      {"register with an error and a range", 0x0C85, -12, -12},
+      {"register without the error sign", 0x0C05, static_cast<int32_t>(0xBFFA4389), 0},
+      {"register with no known range", 0x0C9F, static_cast<int32_t>(0xBFFA4389), 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::clearEvents();
+    qxmrl_test::scriptControl(s.device(), 8, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u16(c.registerWord).bytes()});
+    tStatus2 status;
+    double range = -1.0;
+    int32_t hardware = 0;
+    int32_t entry = 99;
+    extractor.decodeStatusWord(0xFFFF0000u | kUnknownCode, "", &range, &hardware, &entry, status);
+    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(hardware, c.hardware);
+    if (c.code == -12) {
+      EXPECT_EQ(range, range5);
+      EXPECT_EQ(entry, 0);  // the 16-bit register names no entry
+    } else {
+      EXPECT_EQ(entry, 99) << "nothing decoded";
+    }
+    EXPECT_EQ(qxmrl_test::proxyCodes(s.device()), (std::vector<uint32_t>{8}));
+  }
+  // A register that cannot be read explains nothing either.
+  qxmrl_test::scriptControl(s.device(), 8, qxmrl_test::failureReply(-50400));
+  tStatus2 status;
+  double range = 0.0;
+  extractor.decodeStatusWord(kUnknownCode, "", &range, nullptr, nullptr, status);
+  EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA4389));
+}
+
+}  // namespace sessionep
