@@ -14,6 +14,7 @@
 #include "dataRoot.h"
 #include "driverCodes.h"
 #include "driverSession.h"
+#include "engineSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmmAttributes.h"
@@ -26,6 +27,7 @@
 #include "qxmsg/messageLookup.h"
 #include "shareTree.h"
 #include "streams/iStreamReader.h"
+#include "streams/streamCodes.h"
 #include "streams/tStatusExtractor.h"
 
 namespace sessionep {
@@ -40,14 +42,16 @@ constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
 // front end's language attribute, which message texts need.
 class tInitialized {
  public:
-  explicit tInitialized(size_t model = 0, uint8_t identity = 0x40)
-      : _session(qxtest::kV31xModels[model].productNumber, identity) {
+  explicit tInitialized(size_t model = 0, uint8_t identity = 0x40, bool simulated = true)
+      : _session(qxtest::kV31xModels[model].productNumber, identity, simulated) {
     if (!_session.ready()) return;
     EXPECT_EQ(Ivi_AddAttributeViInt32(vi(), kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
               VI_SUCCESS);
+    if (!simulated) qxtest::seedLayoutVersion(static_cast<uint32_t>(qxtest::kV31xModels[model].productNumber), device());
     if (model == 3) qxmrl_test::seedEEPROM(_session.device(), kSepBoardRevisionAddress, {'C'});
-    _open = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi()) == VI_SUCCESS;
-    EXPECT_TRUE(_open) << "initialization";
+    const ViStatus initialized = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi());
+    _open = initialized == VI_SUCCESS;
+    EXPECT_TRUE(_open) << "initialization: " << initialized;
   }
   ~tInitialized() {
     if (_open) {
@@ -413,6 +417,125 @@ TEST_F(SessionEntryPoints, StatusWordsAndTheStatusRegisterRetry) {
   double range = 0.0;
   extractor.decodeStatusWord(kUnknownCode, "", &range, nullptr, nullptr, status);
   EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA4389));
+}
+
+// ---- a device session: words scripted through the framework stand-in
+
+constexpr const char* kSepFIFO = "nQXSLD110::tFIFOPrimitiveSupervisor";
+
+uint32_t sepFloatWord(float f) {
+  uint32_t w = 0;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+std::vector<uint32_t> sepFIFOInputs(const nQXORB100::tGUID& device) {
+  std::vector<uint32_t> words;
+  for (const auto& e : qxmrl_test::events()) {
+    if (e.kind != qxmrl_test::tEventKind::primitiveControl || e.device != device || e.code != 256 ||
+        e.supervisor != kSepFIFO || e.input.size() != 8) {
+      continue;
+    }
+    for (size_t at = 0; at < 8; at += 4) {
+      words.push_back(uint32_t{e.input[at]} | uint32_t{e.input[at + 1]} << 8 | uint32_t{e.input[at + 2]} << 16 |
+                      uint32_t{e.input[at + 3]} << 24);
+    }
+  }
+  return words;
+}
+
+// A PXI-V31A the framework stand-in runs, in FIFO transfer, DC volts on the
+// 10 V range; the device's words are scripted per FIFO read.
+class SepDeviceSession : public SessionEntryPoints {
+ protected:
+  void SetUp() override {
+    SessionEntryPoints::SetUp();
+    qxtest::installAllFirmware();
+  }
+  bool configure(tInitialized& s, ViInt32 samples) {
+    const ViSession vi = s.vi();
+    return s.open() && Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1) == VI_SUCCESS &&
+           Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0) == VI_SUCCESS &&
+           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
+           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, 0) == VI_SUCCESS;
+  }
+  qxtest::tShareTree share{qxtest::committedShareTree().c_str()};
+};
+
+TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  struct tCase {
+    const char* name;
+    uint32_t lastStatus;
+    ViStatus result;
+    double rangeFromHardware;
+    ViInt32 hardware;
+    ViInt32 entry;
+  };
+  const tCase cases[] = {
+      {"clean", kRange10, VI_SUCCESS, 10.0, 0, -1},
+      {"hardware status -10 at entry 3", 0x00030A85u, -10, 100.0, -10, 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmrl_test::clearEvents();
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                qxmrl_test::fifoReadReply({sepFloatWord(1.5f), kRange10, sepFloatWord(-2.25f), kRange10,
+                                                           sepFloatWord(3.0f), c.lastStatus}));
+    std::vector<ViReal64> values(3, 0.0);
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), c.result);
+    EXPECT_EQ(sepFIFOInputs(s.device()), (std::vector<uint32_t>{7, 100}));
+    EXPECT_EQ(s.real64(QXDMM_ATTR_RANGE_VALUE_FROM_HW), c.rangeFromHardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_HWSTATUS_FROM_HW), c.hardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_ERROR_SLE), c.entry);
+    if (c.result == VI_SUCCESS) {
+      EXPECT_EQ(points, 3);
+      EXPECT_EQ(values, (std::vector<ViReal64>{1.5, -2.25, 3.0}));
+      // The last point ends the acquisition.
+      EXPECT_EQ(qxmrl_test::controlEntries(), (std::vector<std::string>{"op256 FIFO", "op3 AI"}));
+      EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3}));
+    }
+  }
+}
+
+// Replies whose count word differs from the request: the fetch never takes
+// more than the request or the count word allows, and the mismatch comes
+// back as the read's error.
+TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedOrArrived) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  const std::vector<uint32_t> point1 = {sepFloatWord(1.5f), kRange10};
+  const std::vector<uint32_t> threePoints = {sepFloatWord(1.5f), kRange10, sepFloatWord(2.5f),
+                                             kRange10, sepFloatWord(3.5f), kRange10};
+  struct tCase {
+    const char* name;
+    qxmrl_test::tReply reply;
+    ViInt32 points;
+  };
+  const tCase cases[] = {
+      {"short: one point of three", qxmrl_test::fifoReadReplyClaiming(2, point1), 1},
+      {"over-long count word", qxmrl_test::fifoReadReplyClaiming(9, threePoints), 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, c.reply);
+    std::vector<ViReal64> values(4, -7.0);
+    ViInt32 points = -1;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), nQXDMM220::kFifoCountMismatch);
+    EXPECT_EQ(points, c.points);
+    for (ViInt32 i = 0; i < c.points; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 1.5 + i);
+    for (size_t i = static_cast<size_t>(c.points); i < values.size(); ++i) EXPECT_EQ(values[i], -7.0) << i;
+  }
 }
 
 }  // namespace sessionep
