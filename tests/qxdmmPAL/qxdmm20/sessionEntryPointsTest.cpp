@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "driverCodes.h"
 #include "driverSession.h"
 #include "engineSession.h"
+#include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmmAttributes.h"
@@ -535,6 +537,101 @@ TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedO
     EXPECT_EQ(points, c.points);
     for (ViInt32 i = 0; i < c.points; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 1.5 + i);
     for (size_t i = static_cast<size_t>(c.points); i < values.size(); ++i) EXPECT_EQ(values[i], -7.0) << i;
+  }
+}
+
+// ---- cable compensation on a V31C run by the framework stand-in
+
+// One LC point: value, quality, dissipation, R, X, voltages 1 and 3, status.
+std::vector<uint32_t> sepLCPoints(int points, float r, float x, uint32_t status) {
+  std::vector<uint32_t> words;
+  for (int p = 0; p < points; ++p) {
+    for (float f : {1e-9f, 1.0f, 2.0f, r, x, 3.0f, 4.0f}) words.push_back(sepFloatWord(f));
+    words.push_back(status);
+  }
+  return words;
+}
+
+TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfigurationOnEveryExit) {
+  const float nan = std::nanf("");
+  const ViInt32 shortList[3] = {100062, 100063, 100064};
+  constexpr ViAttr kSavedInt32s[] = {
+      QXDMM_ATTR_LC_CALCULATION_MODEL, QXDMM_ATTR_TRIGGER_COUNT,     QXDMM_ATTR_SAMPLE_COUNT,
+      QXDMM_ATTR_CABLE_COMP_TYPE,      QXDMM_ATTR_FUNCTION,          QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE,
+      QXDMM_ATTR_TRIGGER_SOURCE,       QXDMM_ATTR_SAMPLE_TRIGGER,
+  };
+  constexpr ViAttr kSavedReal64s[] = {QXDMM_ATTR_RANGE, QXDMM_ATTR_INPUT_RESISTANCE, QXDMM_ATTR_SETTLE_TIME};
+  // Each try reads one settling point, then 20 averaged points; a later try's
+  // settling read is averaged too (the averaging stays set).
+  struct tTry {
+    float r;
+    float x;
+  };
+  struct tCase {
+    const char* name;
+    std::vector<tTry> tries;
+    int32_t failure;  // a FIFO failure instead of the first reply (0: none)
+    ViStatus result;
+  };
+  const tCase cases[] = {
+      {"finite at the first try", {{2.0f, 3.0f}}, 0, VI_SUCCESS},
+      {"finite at the second try", {{nan, nan}, {2.0f, 3.0f}}, 0, static_cast<ViStatus>(0x4005BFE3)},
+      {"no function gives finite values", {{nan, 3.0f}, {2.0f, nan}, {nan, nan}}, 0, static_cast<ViStatus>(0xBFFA401D)},
+      {"the device's read times out", {}, -50400, static_cast<ViStatus>(0xBFFA2003)},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(3, 0x50, false);
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 4), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 2), VI_SUCCESS);
+    ViInt32 rangeCode = 0;
+    tStatus2 lookup;
+    nQXDMM220::getViReal64AttrCmdValue(vi, "", QXDMM_ATTR_RANGE, &rangeCode, nullptr, lookup);
+    ASSERT_EQ(lookup.code, 0);
+    const uint32_t statusWord = 0xFFFF0000u | static_cast<uint32_t>(rangeCode);
+    const auto snapshot = [&] {
+      std::vector<uint64_t> values;
+      for (ViAttr id : kSavedInt32s) values.push_back(static_cast<uint32_t>(s.int32(id)));
+      for (ViAttr id : kSavedReal64s) {
+        const ViReal64 v = s.real64(id);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        values.push_back(bits);
+      }
+      return values;
+    };
+    const std::vector<uint64_t> before = snapshot();
+
+    if (c.failure != 0) qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::failureReply(c.failure));
+    for (size_t t = 0; t < c.tries.size(); ++t) {
+      qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                  qxmrl_test::fifoReadReply(sepLCPoints(t == 0 ? 1 : 20, c.tries[t].r, c.tries[t].x,
+                                                                        statusWord)));
+      qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                  qxmrl_test::fifoReadReply(sepLCPoints(20, c.tries[t].r, c.tries[t].x, statusWord)));
+    }
+    ViReal64 first = 0.0;
+    ViReal64 second = 0.0;
+    EXPECT_EQ(qxdmm20_DoCompMeasurement(vi, shortList, 0, &first, &second), c.result);
+    EXPECT_EQ(snapshot(), before);
+    // Every scripted reply was read: the tries ran as listed.
+    EXPECT_EQ(sepFIFOInputs(s.device()).size(), 2 * std::max<size_t>(2 * c.tries.size(), c.failure != 0 ? 1 : 0));
+    if (c.result == VI_SUCCESS) {
+      EXPECT_EQ(first, 2.0);
+      EXPECT_EQ(second, 3.0);
+    }
+    if (c.result == static_cast<ViStatus>(0x4005BFE3)) {
+      EXPECT_EQ(first, 2.0);
+      EXPECT_TRUE(std::isfinite(second));
+    }
+    if (c.result == static_cast<ViStatus>(0xBFFA401D)) {
+      EXPECT_TRUE(std::isnan(first) || std::isnan(second)) << "the last, non-finite readings";
+    }
   }
 }
 
