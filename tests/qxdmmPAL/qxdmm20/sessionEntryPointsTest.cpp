@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "dataRoot.h"
 #include "driverCodes.h"
 #include "driverSession.h"
@@ -19,6 +20,7 @@
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
+#include "qxdmm20/sessionControl.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -632,6 +634,64 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
     if (c.result == static_cast<ViStatus>(0xBFFA401D)) {
       EXPECT_TRUE(std::isnan(first) || std::isnan(second)) << "the last, non-finite readings";
     }
+  }
+}
+
+// ---- allocation failures
+
+constexpr int32_t kSepPlatformMemoryFull = -52000;
+
+// Builds the pipeline of each chain shape with the k-th allocation refused:
+// the allocator's code, no head stored, nothing left allocated.
+TEST_F(SepDeviceSession, EveryChainShapeSurvivesRefusedAllocations) {
+  struct tShape {
+    const char* name;
+    size_t model;
+    bool simulated;
+    std::vector<std::pair<ViAttr, ViInt32>> settings;
+  };
+  const tShape shapes[] = {
+      {"simulated generator", 0, true, {{QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"FIFO, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"buffer stream, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 2}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"FIFO, LC with 4 averages",
+       3,
+       false,
+       {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_FUNCTION, 1005}, {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 4}}},
+      {"FIFO, waveform of 5 points", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}}},
+  };
+  for (const tShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    qxmrl_test::reset();
+    tInitialized s(shape.model, shape.model == 3 ? 0x50 : 0x40, shape.simulated);
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    for (const auto& [id, value] : shape.settings) {
+      ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id;
+    }
+    if (std::strstr(shape.name, "waveform") != nullptr) {
+      ASSERT_EQ(qxdmm20_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1000.0, 5), VI_SUCCESS);
+    }
+    // A commit deploys what the pipeline reads from the engine.
+    ASSERT_EQ(qxdmm20_InternalControl(vi, 0, 0), VI_SUCCESS);
+    ASSERT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+    const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          tStatus2 status;
+          fail.arm();
+          const ViStatus built = nQXDMM220::qxdmm20_BuildStreamPipeline(vi, s.engine(), status);
+          fail.disarm();
+          const int32_t code = built != 0 ? built : status.code;
+          if (code != 0) {
+            EXPECT_EQ(s.head(), nullptr) << fail.nth();
+          } else {
+            EXPECT_NE(s.head(), nullptr);
+          }
+          EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+          return code;
+        },
+        {nQXDMM220::kStatus2MemoryFull, kSepPlatformMemoryFull});
+    EXPECT_GT(result.failedRuns, 0u);
   }
 }
 
