@@ -51,14 +51,16 @@ ViStatus addPrivate(ViSession vi, const tPrivateAttribute& a) {
 
 }  // namespace
 
-tDriverSession::tDriverSession(int32_t productNumber, uint8_t identityByte) : _device(guidOf(identityByte)) {
-  qxmhwcf_test::addDevice({_device, "Dev" + std::to_string(identityByte), static_cast<uint32_t>(productNumber), true});
-  _ready = setUp(productNumber);
+tDriverSession::tDriverSession(int32_t productNumber, uint8_t identityByte, bool simulated)
+    : _device(guidOf(identityByte)) {
+  qxmhwcf_test::addDevice(
+      {_device, "Dev" + std::to_string(identityByte), static_cast<uint32_t>(productNumber), simulated});
+  _ready = setUp(productNumber, simulated);
   EXPECT_TRUE(_ready) << "the driver session could not be set up";
 }
 
-bool tDriverSession::setUp(int32_t productNumber) {
-  if (Ivi_SpecificDriverNew("qxDMM", "Simulate=1", &_vi) != VI_SUCCESS) return false;
+bool tDriverSession::setUp(int32_t productNumber, bool simulated) {
+  if (Ivi_SpecificDriverNew("qxDMM", simulated ? "Simulate=1" : "Simulate=0", &_vi) != VI_SUCCESS) return false;
   for (const tPrivateAttribute& a : kPrivateAttributes) {
     if (addPrivate(_vi, a) != VI_SUCCESS) return false;
   }

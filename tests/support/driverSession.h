@@ -34,8 +34,9 @@ inline constexpr tDriverModel kV31xModels[] = {
 class tDriverSession {
  public:
   // `identityByte` makes the device identity (bytes b, b+1, ...); sessions
-  // alive at the same time need different ones.
-  explicit tDriverSession(int32_t productNumber, uint8_t identityByte = 0x40);
+  // alive at the same time need different ones. `simulated` false makes a
+  // session of a device the framework stand-in runs (no IVI simulation).
+  explicit tDriverSession(int32_t productNumber, uint8_t identityByte = 0x40, bool simulated = true);
   ~tDriverSession();
   tDriverSession(const tDriverSession&) = delete;
   tDriverSession& operator=(const tDriverSession&) = delete;
@@ -47,7 +48,7 @@ class tDriverSession {
   bool ready() const { return _ready; }
 
  private:
-  bool setUp(int32_t productNumber);
+  bool setUp(int32_t productNumber, bool simulated);
 
   ViSession _vi = 0;
   nQXDMM220::tAttributeStateTable* _table = nullptr;

@@ -227,6 +227,8 @@ ViStatus rangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRang
   return Ivi_GetAttrRangeTable(vi, channel, range, out);
 }
 
+}  // namespace
+
 // The layout version a calibrated device's EEPROM holds, written where its
 // own controller reads it.
 void seedLayoutVersion(uint32_t product, const nQXORB100::tGUID& device) {
@@ -246,8 +248,6 @@ void seedLayoutVersion(uint32_t product, const nQXORB100::tGUID& device) {
   nQXSLD110::tEEPROMControllerFactory::destroyController(controller, fresh);
   qxmrl_test::clearEvents();
 }
-
-}  // namespace
 
 tEngineSession::tEngineSession(uint32_t product, bool simulated, uint8_t deviceSeed) : _product(product) {
   for (int i = 0; i < 16; ++i) _identity[i] = static_cast<uint8_t>(deviceSeed + i);

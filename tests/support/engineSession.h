@@ -24,6 +24,11 @@ inline constexpr uint32_t kPXIV31C = 28886;
 inline constexpr uint32_t kPXIV22A = 29527;
 inline constexpr uint32_t kUSBV22A = 29492;
 
+// The layout version a calibrated device's EEPROM holds, written where its
+// own controller reads it (a session of a device that is not simulated needs
+// it before the engine is created).
+void seedLayoutVersion(uint32_t product, const nQXORB100::tGUID& device);
+
 class tEngineSession {
  public:
   // The device is simulated (its IVI-simulation mark) or not; a device that

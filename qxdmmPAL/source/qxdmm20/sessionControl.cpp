@@ -12,6 +12,9 @@
 #include "qxdmmAttributes.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
+#ifdef QX_TRACE_ENGINE_CONTROL
+#include "qxmdbg/tTrace.h"
+#endif
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 #include "streams/iStreamReader.h"
@@ -102,6 +105,16 @@ void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) n
   qxdmm20_UpdateRangeBookkeeping(vi, status);
 }
 
+#ifdef QX_TRACE_ENGINE_CONTROL
+// Test builds trace every control code sent to the engine as the line
+// "engine control <code>" (nothing without a trace sink).
+void traceEngineControl(uint32_t code) noexcept {
+  nQXMDBG100::tTrace& trace = nQXMDBG100::tTrace::getInstance();
+  if (!trace.enabled()) return;
+  trace.putPrefix(qxrt::kComponent, 0, kSourceFile, __LINE__, 0).put("engine control ").put(code).endl();
+}
+#endif
+
 bool isExternal(const char* terminal) noexcept { return caselessEquals(stripTerminalPath(terminal), "External") == 0; }
 
 }  // namespace
@@ -122,6 +135,9 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
   const tStateUpdate update = runStateTransition(
       *row, state,
       [engine](tEngineControl code, nQXMDBG100::tStatus2& st) {
+#ifdef QX_TRACE_ENGINE_CONTROL
+        traceEngineControl(static_cast<uint32_t>(code));
+#endif
         engine->control(static_cast<tQXGEL::_tControlCode>(code), st);
       },
       status);

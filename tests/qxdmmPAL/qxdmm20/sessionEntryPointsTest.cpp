@@ -1,0 +1,698 @@
+// Entry points, internal control and the status-word decoding on initialized
+// simulated sessions, whose engines reach the framework stand-in's devices
+// (EEPROM, status register, self-test).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "allocationSweep.h"
+#include "dataRoot.h"
+#include "driverCodes.h"
+#include "driverSession.h"
+#include "engineSession.h"
+#include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
+#include "qxdmm20/entryPoints.h"
+#include "qxdmm20/sessionControl.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmcaps/positions.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/codes.h"
+#include "qxivi/valueTables.h"
+#include "qxmdbg/testing.h"
+#include "qxmrl/testing.h"
+#include "qxmsg/messageLookup.h"
+#include "shareTree.h"
+#include "streams/iStreamReader.h"
+#include "streams/streamCodes.h"
+#include "streams/tStatusExtractor.h"
+
+namespace sessionep {
+
+using nQXDMM220::tQXGEL;
+using nQXMDBG100::tStatus2;
+
+constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
+
+// A simulated session of a model, initialized by the driver and closed at
+// the end; the V31C gets its board revision first. The session has the
+// front end's language attribute, which message texts need.
+class tInitialized {
+ public:
+  explicit tInitialized(size_t model = 0, uint8_t identity = 0x40, bool simulated = true)
+      : _session(qxtest::kV31xModels[model].productNumber, identity, simulated) {
+    if (!_session.ready()) return;
+    EXPECT_EQ(Ivi_AddAttributeViInt32(vi(), kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
+              VI_SUCCESS);
+    if (!simulated) qxtest::seedLayoutVersion(static_cast<uint32_t>(qxtest::kV31xModels[model].productNumber), device());
+    if (model == 3) qxmrl_test::seedEEPROM(_session.device(), kSepBoardRevisionAddress, {'C'});
+    const ViStatus initialized = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi());
+    _open = initialized == VI_SUCCESS;
+    EXPECT_TRUE(_open) << "initialization: " << initialized;
+  }
+  ~tInitialized() {
+    if (_open) {
+      EXPECT_EQ(qxdmm20_IviClose(_session.vi()), VI_SUCCESS);
+    }
+  }
+  tInitialized(const tInitialized&) = delete;
+  tInitialized& operator=(const tInitialized&) = delete;
+
+  bool open() const { return _open; }
+  ViSession vi() const { return _session.vi(); }
+  const nQXORB100::tGUID& device() const { return _session.device(); }
+  tQXGEL* engine() const { return nQXDMM220::getSessionQXGEL(vi()); }
+  const nQXDMMCAPS000::tDMMCaps* caps() const { return nQXDMM220::getCapsPtr(vi()); }
+
+  ViInt32 int32(ViAttr id) const {
+    ViInt32 v = 0;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi(), "", id, 0, &v), VI_SUCCESS) << id;
+    return v;
+  }
+  ViReal64 real64(ViAttr id) const {
+    ViReal64 v = 0.0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi(), "", id, 0, &v), VI_SUCCESS) << id;
+    return v;
+  }
+  ViAddr head() const {
+    ViAddr v = nullptr;
+    EXPECT_EQ(Ivi_GetAttributeViAddr(vi(), "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &v), VI_SUCCESS);
+    return v;
+  }
+  std::pair<ViInt32, ViInt32> states() const {
+    return {int32(QXDMM_ATTR_SESSION_STATE), int32(QXDMM_ATTR_PREVIOUS_SESSION_STATE)};
+  }
+
+ private:
+  qxtest::tDriverSession _session;
+  bool _open = false;
+};
+
+class SessionEntryPoints : public ::testing::Test {
+ protected:
+  void SetUp() override { qxmrl_test::reset(); }
+  void TearDown() override {
+    EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0);
+    qxmrl_test::reset();
+  }
+};
+
+class tZoneScope {
+ public:
+  explicit tZoneScope(const char* zone) {
+    const char* old = std::getenv("TZ");
+    _had = old != nullptr;
+    if (_had) _old = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~tZoneScope() {
+    if (_had) {
+      setenv("TZ", _old.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  tZoneScope(const tZoneScope&) = delete;
+  tZoneScope& operator=(const tZoneScope&) = delete;
+
+ private:
+  bool _had = false;
+  std::string _old;
+};
+
+// ---- calibration records
+
+TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  tQXGEL* engine = s.engine();
+  const nQXDMMCAPS000::tDMMCaps* caps = s.caps();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(caps, nullptr);
+  using namespace nQXDMMCAPS000::layoutPosition;
+  tStatus2 status;
+  const auto address = [&](ViInt32 type, uint32_t field) {
+    return static_cast<uint16_t>(engine->calculateEEPROMAddr(caps->eepromLayout[type == 1 ? kExtCalArea : kSelfCalArea],
+                                                             caps->eepromLayout[field], 0, 0, 0, status));
+  };
+  // 15 July 2022, 13:30 UTC; -25.345 and 25.345 degrees; 7 self-calibrations.
+  const uint8_t date[6] = {0x15, 0x07, 0x20, 0x22, 0x13, 0x30};
+  const uint8_t minus[4] = {0x80, 0x25, 0x34, 0x50};
+  const uint8_t plus[4] = {0x00, 0x25, 0x34, 0x50};
+  engine->reserveEEPROM(status);
+  engine->writeEEPROMU8(address(1, kCalDateField), 6, date, status);
+  engine->writeEEPROMU8(address(1, kCalTemperatureField), 4, minus, status);
+  engine->writeEEPROMU8(address(0, kCalTemperatureField), 4, plus, status);
+  engine->writeEEPROMU32(address(0, kCalCountField), 7u, status);
+  engine->releaseEEPROM(status);
+  ASSERT_EQ(status.code, 0);
+
+  {
+    tZoneScope zone("XXX-1");  // UTC+1, no daylight saving
+    ViInt32 month = 0, day = 0, year = 0, hour = 0, minute = 0;
+    EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, &day, &year, &hour, &minute), VI_SUCCESS);
+    EXPECT_EQ((std::vector<ViInt32>{month, day, year, hour, minute}), (std::vector<ViInt32>{7, 15, 2022, 14, 30}));
+    EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, nullptr, &year, &hour, &minute), IVI_ERROR_NULL_POINTER);
+  }
+  ViReal64 temperature = 0.0;
+  EXPECT_EQ(qxdmm20_GetLastCalTemp(s.vi(), 1, &temperature), VI_SUCCESS);
+  EXPECT_DOUBLE_EQ(temperature, -25.345);
+  EXPECT_EQ(qxdmm20_GetLastCalTemp(s.vi(), 0, &temperature), VI_SUCCESS);
+  EXPECT_DOUBLE_EQ(temperature, 25.345);
+  ViInt32 count = -1;
+  EXPECT_EQ(qxdmm20_GetCalCount(s.vi(), 0, &count), VI_SUCCESS);
+  EXPECT_EQ(count, 7);
+  // Every read gave its reservation back: the EEPROM can be reserved and
+  // released again by its next user.
+  tStatus2 again;
+  engine->reserveEEPROM(again);
+  engine->releaseEEPROM(again);
+  EXPECT_EQ(again.code, 0);
+}
+
+// ---- self-test, device temperature, waveform configuration
+
+TEST_F(SessionEntryPoints, SimulatedSelfTestPassesAndResetsTheSession) {
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  qxtest::installAllFirmware();
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(qxdmm20_Initiate(s.vi()), VI_SUCCESS);
+  ViInt16 result = -1;
+  ViChar message[256];
+  std::memset(message, 'x', sizeof message);
+  EXPECT_EQ(qxdmm20_self_test(s.vi(), &result, message), VI_SUCCESS);
+  EXPECT_EQ(result, 0);
+  EXPECT_STREQ(message, "Self-test passed.");
+  // The reset after the test: idle, and the configuration back to defaults.
+  EXPECT_EQ(s.int32(QXDMM_ATTR_SESSION_STATE), 0);
+  EXPECT_EQ(s.int32(QXDMM_ATTR_SAMPLE_COUNT), 1);
+  EXPECT_EQ(qxdmm20_self_test(s.vi(), nullptr, message), IVI_ERROR_NULL_POINTER);
+}
+
+// The 23 attributes the device-temperature measurement sets: each has its
+// user's value again although the measurement itself fails.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  // User values that differ from the temperature configuration where the
+  // model allows it.
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
+
+  const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
+                          QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+  const ViAttr int32s[] = {
+      QXDMM_ATTR_OPERATION_MODE,     QXDMM_ATTR_FUNCTION,        QXDMM_ATTR_READING_RATE,
+      QXDMM_ATTR_LATENCY,            QXDMM_ATTR_TRIGGER_TYPE,    QXDMM_ATTR_SAMPLE_COUNT,
+      QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_TRIGGER_COUNT,  QXDMM_ATTR_APERTURE_TIME_UNITS,
+      QXDMM_ATTR_AUTO_ZERO,          QXDMM_ATTR_ADC_CALIBRATION, QXDMM_ATTR_DC_NOISE_REJECTION,
+      QXDMM_ATTR_BUFFER_SIZE,        QXDMM_ATTR_NUMBER_OF_AVERAGES, QXDMM_ATTR_DATA_PROCESSING_TYPE,
+  };
+  const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS, QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
+                            QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME};
+  static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 23);
+  const auto snapshot = [&] {
+    std::vector<std::string> values;
+    for (ViAttr id : texts) {
+      ViChar text[512] = {};
+      EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
+      values.push_back(std::to_string(id) + "=" + text);
+    }
+    for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
+    for (ViAttr id : real64s) {
+      const ViReal64 v = s.real64(id);
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      values.push_back(std::to_string(id) + "=" + std::to_string(bits));
+    }
+    return values;
+  };
+  const std::vector<std::string> before = snapshot();
+  ViReal64 temperature = -1.0;
+  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), nQXDMM220::kFunctionNotSupported);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViStatus failed = qxdmm20_ConfigureWaveformAcquisition(s.vi(), 1003, 10.0, -5.0, 100);
+  EXPECT_LT(failed, 0) << std::hex << failed;
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  ViChar elaboration[256] = {};
+  ASSERT_EQ(Ivi_GetErrorInfo(s.vi(), &primary, &secondary, elaboration), VI_SUCCESS);
+  EXPECT_EQ(primary, failed);
+  EXPECT_EQ(secondary, Ivi_ParamPositionError(4));
+  EXPECT_STREQ(elaboration, "Waveform Rate");
+  // The earlier arguments were taken.
+  EXPECT_EQ(s.int32(QXDMM_ATTR_OPERATION_MODE), 1);
+  EXPECT_EQ(s.int32(QXDMM_ATTR_FUNCTION), 1003);
+}
+
+// ---- measurement period
+
+TEST_F(SessionEntryPoints, AnLCMeasurementPeriodCoversItsAverages) {
+  tInitialized s(3, 0x50);
+  ASSERT_TRUE(s.open());
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, 20), VI_SUCCESS);
+  ViReal64 period = 0.0;
+  ASSERT_EQ(qxdmm20_GetMeasurementPeriod(s.vi(), &period), VI_SUCCESS);
+  tStatus2 status;
+  double first = 0.0;
+  double nth = 0.0;
+  s.engine()->getMeasurementPeriod(first, nth, status);
+  ASSERT_EQ(status.code, 0);
+  ASSERT_GT(nth, 0.0);
+  EXPECT_DOUBLE_EQ(period, 19 * nth + first);
+  EXPECT_EQ(qxdmm20_GetMeasurementPeriod(s.vi(), nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+// ---- internal control
+
+// A head whose acquisition is still running, for the front end's commit.
+class tSepRunningHead final : public nQXDMM220::iStreamReader {
+ public:
+  void reset(tStatus2&) override { ++resets; }
+  uint32_t read(double*, uint32_t, uint32_t, tStatus2&) override { return 0; }
+  void getAcqStatus(int16_t* state, uint32_t* available, tStatus2&) override {
+    *state = 0;
+    *available = 0;
+  }
+  void setDataPrimitiveID(uint32_t, tStatus2&) override {}
+  void setAcqStatusPrimitiveID(uint32_t, tStatus2&) override {}
+  void setBufferStreamID(uint32_t, tStatus2&) override {}
+  int resets = 0;
+};
+
+TEST_F(SessionEntryPoints, InternalControlKindsAndTheFrontEndsCommitWhileAcquiring) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  EXPECT_EQ(qxdmm20_InternalControl(vi, 7, 0), nQXDMM220::kUnsupportedMode);
+  EXPECT_EQ(qxdmm20_InternalControl(vi, -1, 0), nQXDMM220::kUnsupportedMode);
+  EXPECT_EQ(s.states().first, 0);
+
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  ASSERT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{3, 2}));
+  const ViAddr generator = s.head();
+  ASSERT_NE(generator, nullptr);
+  {
+    // The front end's commit finds the points still coming: nothing is
+    // sent, nothing changes.
+    tSepRunningHead running;
+    ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &running), VI_SUCCESS);
+    nQXMDBG100::testing::tTraceCapture capture;
+    EXPECT_EQ(qxdmm20_InternalControl(vi, 0, 1), static_cast<ViStatus>(0xBFFA4021));
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(running.resets, 0);
+    EXPECT_EQ(s.head(), &running);
+    EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{3, 2}));
+    ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, generator), VI_SUCCESS);
+  }
+  // The abort kind ends the acquisition: back to idle.
+  nQXMDBG100::testing::tTraceCapture capture;
+  EXPECT_EQ(qxdmm20_InternalControl(vi, 3, 0), VI_SUCCESS);
+  EXPECT_EQ(s.states().first, 0);
+  std::vector<std::string> codes;
+  for (const auto& line : capture.lines()) codes.push_back(line.text);
+  EXPECT_EQ(codes, (std::vector<std::string>{"engine control 3", "engine control 4", "engine control 5"}));
+}
+
+// ---- status words
+
+class tSepNoWords final : public nQXDMM220::iStreamWordReader {
+ public:
+  void reset(tStatus2&) override {}
+  uint32_t read(uint32_t**, uint32_t, uint32_t, tStatus2&) override { return 0; }
+  void getAcqStatus(int16_t*, uint32_t*, tStatus2&) override {}
+};
+
+double rangeWithCode(ViSession vi, ViAttr rangeAttribute, ViInt32 code) {
+  IviRangeTablePtr table = nullptr;
+  EXPECT_EQ(Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table), VI_SUCCESS);
+  if (table == nullptr) return std::nan("");
+  for (const IviRangeTableEntry* e = table->rangeValues; e->cmdString == nullptr ||
+                                                         std::strcmp(e->cmdString, IVI_RANGE_TABLE_END_STRING) != 0;
+       ++e) {
+    if (e->cmdValue != code) continue;
+    switch (table->type) {
+      case IVI_VAL_DISCRETE: return e->discreteOrMinValue;
+      case IVI_VAL_RANGED: return e->maxValue;
+      default: return e->coercedValue;
+    }
+  }
+  return std::nan("");
+}
+
+TEST_F(SessionEntryPoints, StatusWordsAndTheStatusRegisterRetry) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  nQXDMM220::tStatusExtractor extractor(2, 1, nullptr, s.vi(), s.caps(), s.engine());
+  const double range5 = rangeWithCode(s.vi(), QXDMM_ATTR_RANGE_DC_VOLTS, 5);
+  ASSERT_FALSE(std::isnan(range5));
+
+  {
+    tStatus2 status;
+    double range = 0.0;
+    int32_t hardware = 0;
+    int32_t entry = 0;
+    extractor.decodeStatusWord(0x00030A85u, "", &range, &hardware, &entry, status);
+    EXPECT_EQ(range, range5);
+    EXPECT_EQ(hardware, -10);
+    EXPECT_EQ(entry, 3);
+    EXPECT_EQ(status.code, -10);
+  }
+  // A range code no range has: the status register decides, read once.
+  constexpr uint32_t kUnknownCode = 0x1Fu;
+  ASSERT_TRUE(std::isnan(rangeWithCode(s.vi(), QXDMM_ATTR_RANGE_DC_VOLTS, kUnknownCode)));
+  struct tCase {
+    const char* name;
+    uint16_t registerWord;
+    int32_t code;
+    int32_t hardware;
+  };
+  const tCase cases[] = {
+      {"register with an error and a range", 0x0C85, -12, -12},
+      {"register without the error sign", 0x0C05, static_cast<int32_t>(0xBFFA4389), 0},
+      {"register with no known range", 0x0C9F, static_cast<int32_t>(0xBFFA4389), 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::clearEvents();
+    qxmrl_test::scriptControl(s.device(), 8, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u16(c.registerWord).bytes()});
+    tStatus2 status;
+    double range = -1.0;
+    int32_t hardware = 0;
+    int32_t entry = 99;
+    extractor.decodeStatusWord(0xFFFF0000u | kUnknownCode, "", &range, &hardware, &entry, status);
+    EXPECT_EQ(status.code, c.code);
+    EXPECT_EQ(hardware, c.hardware);
+    if (c.code == -12) {
+      EXPECT_EQ(range, range5);
+      EXPECT_EQ(entry, 0);  // the 16-bit register names no entry
+    } else {
+      EXPECT_EQ(entry, 99) << "nothing decoded";
+    }
+    EXPECT_EQ(qxmrl_test::proxyCodes(s.device()), (std::vector<uint32_t>{8}));
+  }
+  // A register that cannot be read explains nothing either.
+  qxmrl_test::scriptControl(s.device(), 8, qxmrl_test::failureReply(-50400));
+  tStatus2 status;
+  double range = 0.0;
+  extractor.decodeStatusWord(kUnknownCode, "", &range, nullptr, nullptr, status);
+  EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA4389));
+}
+
+// ---- a device session: words scripted through the framework stand-in
+
+constexpr const char* kSepFIFO = "nQXSLD110::tFIFOPrimitiveSupervisor";
+
+uint32_t sepFloatWord(float f) {
+  uint32_t w = 0;
+  std::memcpy(&w, &f, sizeof w);
+  return w;
+}
+
+std::vector<uint32_t> sepFIFOInputs(const nQXORB100::tGUID& device) {
+  std::vector<uint32_t> words;
+  for (const auto& e : qxmrl_test::events()) {
+    if (e.kind != qxmrl_test::tEventKind::primitiveControl || e.device != device || e.code != 256 ||
+        e.supervisor != kSepFIFO || e.input.size() != 8) {
+      continue;
+    }
+    for (size_t at = 0; at < 8; at += 4) {
+      words.push_back(uint32_t{e.input[at]} | uint32_t{e.input[at + 1]} << 8 | uint32_t{e.input[at + 2]} << 16 |
+                      uint32_t{e.input[at + 3]} << 24);
+    }
+  }
+  return words;
+}
+
+// A PXI-V31A the framework stand-in runs, in FIFO transfer, DC volts on the
+// 10 V range; the device's words are scripted per FIFO read.
+class SepDeviceSession : public SessionEntryPoints {
+ protected:
+  void SetUp() override {
+    SessionEntryPoints::SetUp();
+    qxtest::installAllFirmware();
+  }
+  bool configure(tInitialized& s, ViInt32 samples) {
+    const ViSession vi = s.vi();
+    return s.open() && Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1) == VI_SUCCESS &&
+           Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0) == VI_SUCCESS &&
+           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
+           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, 0) == VI_SUCCESS;
+  }
+  qxtest::tShareTree share{qxtest::committedShareTree().c_str()};
+};
+
+TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  struct tCase {
+    const char* name;
+    uint32_t lastStatus;
+    ViStatus result;
+    double rangeFromHardware;
+    ViInt32 hardware;
+    ViInt32 entry;
+  };
+  const tCase cases[] = {
+      {"clean", kRange10, VI_SUCCESS, 10.0, 0, -1},
+      {"hardware status -10 at entry 3", 0x00030A85u, -10, 100.0, -10, 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmrl_test::clearEvents();
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                qxmrl_test::fifoReadReply({sepFloatWord(1.5f), kRange10, sepFloatWord(-2.25f), kRange10,
+                                                           sepFloatWord(3.0f), c.lastStatus}));
+    std::vector<ViReal64> values(3, 0.0);
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), c.result);
+    EXPECT_EQ(sepFIFOInputs(s.device()), (std::vector<uint32_t>{7, 100}));
+    EXPECT_EQ(s.real64(QXDMM_ATTR_RANGE_VALUE_FROM_HW), c.rangeFromHardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_HWSTATUS_FROM_HW), c.hardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_ERROR_SLE), c.entry);
+    if (c.result == VI_SUCCESS) {
+      EXPECT_EQ(points, 3);
+      EXPECT_EQ(values, (std::vector<ViReal64>{1.5, -2.25, 3.0}));
+      // The last point ends the acquisition.
+      EXPECT_EQ(qxmrl_test::controlEntries(), (std::vector<std::string>{"op256 FIFO", "op3 AI"}));
+      EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3}));
+    }
+  }
+}
+
+// Replies whose count word differs from the request: the fetch never takes
+// more than the request or the count word allows, and the mismatch comes
+// back as the read's error.
+TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedOrArrived) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  const std::vector<uint32_t> point1 = {sepFloatWord(1.5f), kRange10};
+  const std::vector<uint32_t> threePoints = {sepFloatWord(1.5f), kRange10, sepFloatWord(2.5f),
+                                             kRange10, sepFloatWord(3.5f), kRange10};
+  struct tCase {
+    const char* name;
+    qxmrl_test::tReply reply;
+    ViInt32 points;
+  };
+  const tCase cases[] = {
+      {"short: one point of three", qxmrl_test::fifoReadReplyClaiming(2, point1), 1},
+      {"over-long count word", qxmrl_test::fifoReadReplyClaiming(9, threePoints), 3},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, c.reply);
+    std::vector<ViReal64> values(4, -7.0);
+    ViInt32 points = -1;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), nQXDMM220::kFifoCountMismatch);
+    EXPECT_EQ(points, c.points);
+    for (ViInt32 i = 0; i < c.points; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 1.5 + i);
+    for (size_t i = static_cast<size_t>(c.points); i < values.size(); ++i) EXPECT_EQ(values[i], -7.0) << i;
+  }
+}
+
+// ---- cable compensation on a V31C run by the framework stand-in
+
+// One LC point: value, quality, dissipation, R, X, voltages 1 and 3, status.
+std::vector<uint32_t> sepLCPoints(int points, float r, float x, uint32_t status) {
+  std::vector<uint32_t> words;
+  for (int p = 0; p < points; ++p) {
+    for (float f : {1e-9f, 1.0f, 2.0f, r, x, 3.0f, 4.0f}) words.push_back(sepFloatWord(f));
+    words.push_back(status);
+  }
+  return words;
+}
+
+TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfigurationOnEveryExit) {
+  const float nan = std::nanf("");
+  const ViInt32 shortList[3] = {100062, 100063, 100064};
+  constexpr ViAttr kSavedInt32s[] = {
+      QXDMM_ATTR_LC_CALCULATION_MODEL, QXDMM_ATTR_TRIGGER_COUNT,     QXDMM_ATTR_SAMPLE_COUNT,
+      QXDMM_ATTR_CABLE_COMP_TYPE,      QXDMM_ATTR_FUNCTION,          QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE,
+      QXDMM_ATTR_TRIGGER_SOURCE,       QXDMM_ATTR_SAMPLE_TRIGGER,
+  };
+  constexpr ViAttr kSavedReal64s[] = {QXDMM_ATTR_RANGE, QXDMM_ATTR_INPUT_RESISTANCE, QXDMM_ATTR_SETTLE_TIME};
+  // Each try reads one settling point, then 20 averaged points; a later try's
+  // settling read is averaged too (the averaging stays set).
+  struct tTry {
+    float r;
+    float x;
+  };
+  struct tCase {
+    const char* name;
+    std::vector<tTry> tries;
+    int32_t failure;  // a FIFO failure instead of the first reply (0: none)
+    ViStatus result;
+  };
+  const tCase cases[] = {
+      {"finite at the first try", {{2.0f, 3.0f}}, 0, VI_SUCCESS},
+      {"finite at the second try", {{nan, nan}, {2.0f, 3.0f}}, 0, static_cast<ViStatus>(0x4005BFE3)},
+      {"no function gives finite values", {{nan, 3.0f}, {2.0f, nan}, {nan, nan}}, 0, static_cast<ViStatus>(0xBFFA401D)},
+      {"the device's read times out", {}, -50400, static_cast<ViStatus>(0xBFFA2003)},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(3, 0x50, false);
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 4), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 2), VI_SUCCESS);
+    ViInt32 rangeCode = 0;
+    tStatus2 lookup;
+    nQXDMM220::getViReal64AttrCmdValue(vi, "", QXDMM_ATTR_RANGE, &rangeCode, nullptr, lookup);
+    ASSERT_EQ(lookup.code, 0);
+    const uint32_t statusWord = 0xFFFF0000u | static_cast<uint32_t>(rangeCode);
+    const auto snapshot = [&] {
+      std::vector<uint64_t> values;
+      for (ViAttr id : kSavedInt32s) values.push_back(static_cast<uint32_t>(s.int32(id)));
+      for (ViAttr id : kSavedReal64s) {
+        const ViReal64 v = s.real64(id);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        values.push_back(bits);
+      }
+      return values;
+    };
+    const std::vector<uint64_t> before = snapshot();
+
+    if (c.failure != 0) qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::failureReply(c.failure));
+    for (size_t t = 0; t < c.tries.size(); ++t) {
+      qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                  qxmrl_test::fifoReadReply(sepLCPoints(t == 0 ? 1 : 20, c.tries[t].r, c.tries[t].x,
+                                                                        statusWord)));
+      qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                                  qxmrl_test::fifoReadReply(sepLCPoints(20, c.tries[t].r, c.tries[t].x, statusWord)));
+    }
+    ViReal64 first = 0.0;
+    ViReal64 second = 0.0;
+    EXPECT_EQ(qxdmm20_DoCompMeasurement(vi, shortList, 0, &first, &second), c.result);
+    EXPECT_EQ(snapshot(), before);
+    // Every scripted reply was read: the tries ran as listed.
+    EXPECT_EQ(sepFIFOInputs(s.device()).size(), 2 * std::max<size_t>(2 * c.tries.size(), c.failure != 0 ? 1 : 0));
+    if (c.result == VI_SUCCESS) {
+      EXPECT_EQ(first, 2.0);
+      EXPECT_EQ(second, 3.0);
+    }
+    if (c.result == static_cast<ViStatus>(0x4005BFE3)) {
+      EXPECT_EQ(first, 2.0);
+      EXPECT_TRUE(std::isfinite(second));
+    }
+    if (c.result == static_cast<ViStatus>(0xBFFA401D)) {
+      EXPECT_TRUE(std::isnan(first) || std::isnan(second)) << "the last, non-finite readings";
+    }
+  }
+}
+
+// ---- allocation failures
+
+constexpr int32_t kSepPlatformMemoryFull = -52000;
+
+// Builds the pipeline of each chain shape with the k-th allocation refused:
+// the allocator's code, no head stored, nothing left allocated.
+TEST_F(SepDeviceSession, EveryChainShapeSurvivesRefusedAllocations) {
+  struct tShape {
+    const char* name;
+    size_t model;
+    bool simulated;
+    std::vector<std::pair<ViAttr, ViInt32>> settings;
+  };
+  const tShape shapes[] = {
+      {"simulated generator", 0, true, {{QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"FIFO, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"buffer stream, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 2}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {"FIFO, LC with 4 averages",
+       3,
+       false,
+       {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_FUNCTION, 1005}, {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 4}}},
+      {"FIFO, waveform of 5 points", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}}},
+  };
+  for (const tShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    qxmrl_test::reset();
+    tInitialized s(shape.model, shape.model == 3 ? 0x50 : 0x40, shape.simulated);
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    for (const auto& [id, value] : shape.settings) {
+      ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id;
+    }
+    if (std::strstr(shape.name, "waveform") != nullptr) {
+      ASSERT_EQ(qxdmm20_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1000.0, 5), VI_SUCCESS);
+    }
+    // A commit deploys what the pipeline reads from the engine.
+    ASSERT_EQ(qxdmm20_InternalControl(vi, 0, 0), VI_SUCCESS);
+    ASSERT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+    const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          tStatus2 status;
+          fail.arm();
+          const ViStatus built = nQXDMM220::qxdmm20_BuildStreamPipeline(vi, s.engine(), status);
+          fail.disarm();
+          const int32_t code = built != 0 ? built : status.code;
+          if (code != 0) {
+            EXPECT_EQ(s.head(), nullptr) << fail.nth();
+          } else {
+            EXPECT_NE(s.head(), nullptr);
+          }
+          EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+          return code;
+        },
+        {nQXDMM220::kStatus2MemoryFull, kSepPlatformMemoryFull});
+    EXPECT_GT(result.failedRuns, 0u);
+  }
+}
+
+}  // namespace sessionep
