@@ -36,14 +36,6 @@ static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConst
 // The one V22A configuration is a placeholder outside the planes.
 static_assert(configurationsMeasureRows(kT, {"Dummy Line"}));
 static_assert(kT.rowOf(kConfigs[0].mode, kConfigs[0].range, kConfigs[0].third) == -1);
-static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanDCCurrent, std::size(d::kPlanDCCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanDiode, std::size(d::kPlanDiode)) &&
-              planTriplesAreRows(kT, d::kPlanACVoltage, std::size(d::kPlanACVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanACCurrent, std::size(d::kPlanACCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanResistance2Wire, std::size(d::kPlanResistance2Wire)) &&
-              planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
-
 constexpr auto kWords = kT.words;
 constexpr std::array<tRowWords, d::kRowCount> usbWords() {
   std::array<tRowWords, d::kRowCount> w = kT.words;
@@ -207,6 +199,8 @@ void prepareMeasurement(tDMMCapsTransition* x) noexcept {
 constexpr tDMMCapsSelfCalPlan kPlan =
     makeSelfCalPlan(d::kPlanDCVoltage, d::kPlanDCCurrent, d::kPlanDiode, d::kPlanACVoltage, d::kPlanACVoltageDCCoupled,
                     d::kPlanACCurrent, d::kPlanResistance2Wire, d::kPlanResistance4Wire);
+// The V22A's DC-coupled AC voltage list is all zero triples, no rows.
+static_assert(planTriplesAreRows(kT, kPlan, false));
 
 constexpr tDMMCapsDoubleConstants doubleConstants() {
   tDMMCapsDoubleConstants c = makeDoubleConstants(-1, d::kDoubleConstants);

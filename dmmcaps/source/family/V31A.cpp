@@ -35,15 +35,6 @@ constexpr auto kWords = kT.words;
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
 static_assert(configurationsMeasureRows(kT));
-static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanDCCurrent, std::size(d::kPlanDCCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanDiode, std::size(d::kPlanDiode)) &&
-              planTriplesAreRows(kT, d::kPlanACVoltage, std::size(d::kPlanACVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanACVoltageDCCoupled, std::size(d::kPlanACVoltageDCCoupled)) &&
-              planTriplesAreRows(kT, d::kPlanACCurrent, std::size(d::kPlanACCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanResistance2Wire, std::size(d::kPlanResistance2Wire)) &&
-              planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
-
 using v31aSet::flagged;
 using v31aSet::isAutoRange;
 constexpr uint32_t kNoChange = v31aSet::kNoChange<false>;
@@ -127,6 +118,7 @@ uint32_t getTimingInfo(uint32_t newMode, uint32_t newRange, uint32_t newThird, u
 constexpr tDMMCapsSelfCalPlan kPlan =
     makeSelfCalPlan(d::kPlanDCVoltage, d::kPlanDCCurrent, d::kPlanDiode, d::kPlanACVoltage, d::kPlanACVoltageDCCoupled,
                     d::kPlanACCurrent, d::kPlanResistance2Wire, d::kPlanResistance4Wire);
+static_assert(planTriplesAreRows(kT, kPlan));
 
 constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
 constinit tDMMCapsDeviceInfo gPCIInfo = data::deviceInfoOf(data::kPCIV31A);

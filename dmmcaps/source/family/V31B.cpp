@@ -36,15 +36,6 @@ constexpr auto kWords = kT.words;
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
 static_assert(configurationsMeasureRows(kT));
-static_assert(planTriplesAreRows(kT, d::kPlanDCVoltage, std::size(d::kPlanDCVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanDCCurrent, std::size(d::kPlanDCCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanDiode, std::size(d::kPlanDiode)) &&
-              planTriplesAreRows(kT, d::kPlanACVoltage, std::size(d::kPlanACVoltage)) &&
-              planTriplesAreRows(kT, d::kPlanACVoltageDCCoupled, std::size(d::kPlanACVoltageDCCoupled)) &&
-              planTriplesAreRows(kT, d::kPlanACCurrent, std::size(d::kPlanACCurrent)) &&
-              planTriplesAreRows(kT, d::kPlanResistance2Wire, std::size(d::kPlanResistance2Wire)) &&
-              planTriplesAreRows(kT, d::kPlanResistance4Wire, std::size(d::kPlanResistance4Wire)));
-
 // The V31B measures the V31A's self-calibration configurations under ids one lower.
 constexpr bool selfCalIdsFollowV31A() {
   for (size_t i = 0; i < std::size(d::kSelfCalIdsFlag0); ++i)
@@ -316,6 +307,7 @@ uint32_t getTimingInfo(uint32_t newMode, uint32_t newRange, uint32_t newThird, u
 constexpr tDMMCapsSelfCalPlan kPlan =
     makeSelfCalPlan(d::kPlanDCVoltage, d::kPlanDCCurrent, d::kPlanDiode, d::kPlanACVoltage, d::kPlanACVoltageDCCoupled,
                     d::kPlanACCurrent, d::kPlanResistance2Wire, d::kPlanResistance4Wire);
+static_assert(planTriplesAreRows(kT, kPlan));
 
 constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
 constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31B);

@@ -39,15 +39,6 @@ constexpr auto kWords = kT.words;
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
 static_assert(configurationsMeasureRows(kT));
-static_assert(planTriplesAreRows(kT, a::kPlanDCVoltage, std::size(a::kPlanDCVoltage)) &&
-              planTriplesAreRows(kT, a::kPlanDCCurrent, std::size(a::kPlanDCCurrent)) &&
-              planTriplesAreRows(kT, a::kPlanDiode, std::size(a::kPlanDiode)) &&
-              planTriplesAreRows(kT, a::kPlanACVoltage, std::size(a::kPlanACVoltage)) &&
-              planTriplesAreRows(kT, a::kPlanACVoltageDCCoupled, std::size(a::kPlanACVoltageDCCoupled)) &&
-              planTriplesAreRows(kT, a::kPlanACCurrent, std::size(a::kPlanACCurrent)) &&
-              planTriplesAreRows(kT, a::kPlanResistance2Wire, std::size(a::kPlanResistance2Wire)) &&
-              planTriplesAreRows(kT, a::kPlanResistance4Wire, std::size(a::kPlanResistance4Wire)));
-
 // Configurations 65 to 70 are 59 to 64 measured on the digitizer (mode 49).
 constexpr bool digitizerConfigurationsFollow() {
   for (size_t i = 0; i < 6; ++i) {
@@ -291,6 +282,7 @@ constexpr auto kExtraTableAArray = extraTableA();
 constexpr tDMMCapsSelfCalPlan kPlan =
     makeSelfCalPlan(a::kPlanDCVoltage, a::kPlanDCCurrent, a::kPlanDiode, a::kPlanACVoltage, a::kPlanACVoltageDCCoupled,
                     a::kPlanACCurrent, a::kPlanResistance2Wire, a::kPlanResistance4Wire);
+static_assert(planTriplesAreRows(kT, kPlan));
 
 constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
 constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31C);

@@ -231,4 +231,18 @@ constexpr bool planTriplesAreRows(const T& t, const tDMMCapsTriple* triples, siz
   return true;
 }
 
+// True when every triple of every list of the plan is a row; the DC-coupled AC
+// voltage list is left out when `withDcCoupled` is false.
+template <class T>
+constexpr bool planTriplesAreRows(const T& t, const tDMMCapsSelfCalPlan& plan, bool withDcCoupled = true) {
+  return planTriplesAreRows(t, plan.dcVoltage, plan.dcVoltageCount) &&
+         planTriplesAreRows(t, plan.dcCurrent, plan.dcCurrentCount) &&
+         planTriplesAreRows(t, plan.mirror, plan.mirrorCount) &&
+         planTriplesAreRows(t, plan.acVoltage, plan.acVoltageCount) &&
+         (!withDcCoupled || planTriplesAreRows(t, plan.acVoltageDcCoupled, plan.acVoltageCount)) &&
+         planTriplesAreRows(t, plan.acCurrent, plan.acCurrentCount) &&
+         planTriplesAreRows(t, plan.resistance2Wire, plan.resistance2WireCount) &&
+         planTriplesAreRows(t, plan.resistance4Wire, plan.resistance4WireCount);
+}
+
 }  // namespace nQXDMMCAPS000::family

@@ -468,11 +468,7 @@ ViStatus Ivi_GetAttrMinMaxViReal64(ViSession vi, ViConstString channelName, ViAt
 }
 
 ViStatus Ivi_SetValInStringCallback(ViSession vi, ViAttr attributeId, ViConstString value) {
-  return withSession(vi, [&](Session& s) {
-    if (value == nullptr) return IVI_ERROR_NULL_POINTER;
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
+  return withAttribute(vi, attributeId, value != nullptr, [&](Session& s, Attribute&) {
     for (auto it = s.stringSlots.rbegin(); it != s.stringSlots.rend(); ++it) {
       if (it->id == attributeId) {
         *it->text = value;

@@ -341,26 +341,20 @@ QXIVI_DEFINE_CALLBACK_SETTERS(ViSession, SessionKind)
 QXIVI_DEFINE_CALLBACK_SETTERS(ViAddr, AddrKind)
 
 ViStatus Ivi_SetAttrRangeTableCallback(ViSession vi, ViAttr attributeId, RangeTableCallbackPtr rangeTableCallback) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    a->rangeTableCallback = rangeTableCallback;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+    a.rangeTableCallback = rangeTableCallback;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_SetAttrCallback(ViSession vi, ViAttr attributeId, ViInt32 callbackType, ViAddr callback) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
     if (callbackType == IVI_VAL_RANGE_TABLE_CALLBACK) {
-      a->rangeTableCallback = reinterpret_cast<RangeTableCallbackPtr>(callback);
+      a.rangeTableCallback = reinterpret_cast<RangeTableCallbackPtr>(callback);
       return VI_SUCCESS;
     }
     if (callbackType < 0 || callbackType >= kCallbackKinds) return IVI_ERROR_INVALID_VALUE;
-    a->callbacks[callbackType] = reinterpret_cast<AnyCallback>(callback);
+    a.callbacks[callbackType] = reinterpret_cast<AnyCallback>(callback);
     return VI_SUCCESS;
   });
 }
@@ -383,45 +377,29 @@ ViStatus Ivi_GetAttrCallback(ViSession vi, ViAttr attributeId, ViInt32 callbackT
 }
 
 ViStatus Ivi_GetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32* flags) {
-  return withSession(vi, [&](Session& s) {
-    if (flags == nullptr) return IVI_ERROR_NULL_POINTER;
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    *flags = a->flags;
+  return withAttribute(vi, attributeId, flags != nullptr, [&](Session&, Attribute& a) {
+    *flags = a.flags;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_SetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32 flags) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    a->flags = flags;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+    a.flags = flags;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_GetAttributeType(ViSession vi, ViAttr attributeId, ViInt32* attributeType) {
-  return withSession(vi, [&](Session& s) {
-    if (attributeType == nullptr) return IVI_ERROR_NULL_POINTER;
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    *attributeType = a->type;
+  return withAttribute(vi, attributeId, attributeType != nullptr, [&](Session&, Attribute& a) {
+    *attributeType = a.type;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_GetAttributeName(ViSession vi, ViAttr attributeId, ViInt32 bufSize, ViChar* attributeName) {
-  return withSession(vi, [&](Session& s) {
-    if (bufSize != 0 && attributeName == nullptr) return IVI_ERROR_NULL_POINTER;
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    return writeSized(a->name, bufSize, attributeName);
-  });
+  return withAttribute(vi, attributeId, bufSize == 0 || attributeName != nullptr,
+                       [&](Session&, Attribute& a) { return writeSized(a.name, bufSize, attributeName); });
 }
 
 ViStatus Ivi_GetNumAttributes(ViSession vi, ViInt32* numAttributes) {
@@ -442,41 +420,31 @@ ViStatus Ivi_GetNthAttribute(ViSession vi, ViInt32 index, ViAttr* attributeId) {
 }
 
 ViStatus Ivi_SetAttrComparePrecision(ViSession vi, ViAttr attributeId, ViInt32 comparePrecision) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
     if (!validPrecision(comparePrecision)) return IVI_ERROR_INVALID_VALUE;
-    a->comparePrecision = comparePrecision;
+    a.comparePrecision = comparePrecision;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_GetAttrComparePrecision(ViSession vi, ViAttr attributeId, ViInt32* comparePrecision) {
-  return withSession(vi, [&](Session& s) {
-    if (comparePrecision == nullptr) return IVI_ERROR_NULL_POINTER;
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    *comparePrecision = a->comparePrecision;
+  return withAttribute(vi, attributeId, comparePrecision != nullptr, [&](Session&, Attribute& a) {
+    *comparePrecision = a.comparePrecision;
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_InvalidateAttribute(ViSession vi, ViConstString channelName, ViAttr attributeId) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
+  return withAttribute(vi, attributeId, [&](Session& s, Attribute& a) {
     if (channelName != nullptr && std::strcmp(channelName, IVI_ALL_CHANNELS) == 0) {
-      for (Instance& instance : a->instances) instance.cached = false;
+      for (Instance& instance : a.instances) instance.cached = false;
       return VI_SUCCESS;
     }
     uint32_t instance = 0;
     ViConstString canonical = nullptr;
-    status = resolveInstance(s, *a, channelName, instance, canonical);
+    ViStatus status = resolveInstance(s, a, channelName, instance, canonical);
     if (status != 0) return status;
-    a->instances[instance].cached = false;
+    a.instances[instance].cached = false;
     return VI_SUCCESS;
   });
 }
@@ -510,11 +478,8 @@ ViStatus Ivi_AddAttributeInvalidation(ViSession vi, ViAttr attributeId, ViAttr a
 }
 
 ViStatus Ivi_DeleteAttributeInvalidation(ViSession vi, ViAttr attributeId, ViAttr attributeToInvalidate) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    auto& list = a->invalidations;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+    auto& list = a.invalidations;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const Invalidation& i) { return i.target == attributeToInvalidate; });
     if (it == list.end()) return IVI_ERROR_INVALID_VALUE;

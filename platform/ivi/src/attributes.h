@@ -4,12 +4,30 @@
 
 #include <cstdint>
 
+#include "frame.h"
 #include "session.h"
 
 namespace qxivi {
 
 // IVI_ERROR_INVALID_ATTRIBUTE when the session has no such attribute.
 ViStatus findAttribute(Session& s, ViAttr id, Attribute*& out);
+// The frame of an export that works on one attribute: the session, then
+// IVI_ERROR_NULL_POINTER when `argumentsValid` is false, then the lookup;
+// `body(Session&, Attribute&)` runs when all three succeed.
+template <class Body>
+ViStatus withAttribute(ViSession vi, ViAttr id, bool argumentsValid, Body&& body) noexcept {
+  return withSession(vi, [&](Session& s) {
+    if (!argumentsValid) return IVI_ERROR_NULL_POINTER;
+    Attribute* a = nullptr;
+    const ViStatus status = findAttribute(s, id, a);
+    if (status != 0) return status;
+    return body(s, *a);
+  });
+}
+template <class Body>
+ViStatus withAttribute(ViSession vi, ViAttr id, Body&& body) noexcept {
+  return withAttribute(vi, id, true, static_cast<Body&&>(body));
+}
 // Also IVI_ERROR_INVALID_ATTRIBUTE when the attribute is flagged not supported.
 ViStatus findSupported(Session& s, ViAttr id, Attribute*& out);
 

@@ -295,11 +295,8 @@ ViStatus Ivi_GetStoredRangeTablePtr(ViSession vi, ViAttr attributeId, IviRangeTa
 }
 
 ViStatus Ivi_SetStoredRangeTablePtr(ViSession vi, ViAttr attributeId, IviRangeTablePtr rangeTable) {
-  return withSession(vi, [&](Session& s) {
-    Attribute* a = nullptr;
-    ViStatus status = findAttribute(s, attributeId, a);
-    if (status != 0) return status;
-    a->rangeTable = rangeTable;
+  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+    a.rangeTable = rangeTable;
     return VI_SUCCESS;
   });
 }

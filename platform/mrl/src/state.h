@@ -21,55 +21,14 @@ using qxpalu_standin::tVector;
 
 inline constexpr char kComponent[] = "qxmrlu";
 
-struct tDecoded {
-  qxmrl_test::tSettingsKind kind = qxmrl_test::tSettingsKind::scanListController;
-  uint32_t runtimePrimitiveID = 0;
-  nQXORB100::tGUID deviceGUID;
+struct tDecoded : qxmrl_test::tSettingsWords {
   nQXORB100::tGUID identifierDevice;
   tText identifierClass;
   uint32_t identifierInstance = 0;
   tVector<uint16_t> scanList;
-  uint32_t reservedWord = 0;
-  uint32_t genFilesVersion = 0;
-  uint32_t optimizeSwitching = 0;
-  uint32_t mrz[3] = {0, 0, 0};
-  uint32_t firstOhmsOffset = 0;
-  uint32_t scanListID = 0;
-  uint32_t dmaControllerID = 0;
-  uint32_t fifoID = 0;
-  uint32_t triggerID = 0;
-  uint32_t tripPoint = 0;
-  uint32_t transferMode = 0;
-  uint32_t latchTrigger = 0;
-  uint32_t kernelPrimitiveID = 0;
-  uint32_t eventMessaging = 0;
-  uint32_t doneMessages = 0;
-  uint32_t errorMessages = 0;
-  uint64_t preReferenceTriggerAggregates = 0;
-  uint64_t mirrorBufferSize = 0;
-  uint32_t behavior = 0;
-  uint32_t sleepTime = 0;
-  uint32_t overwriteAllowed = 0;
-  uint32_t sampleAggregateSize = 0;
-  double aggregatesPerSecond = 0.0;
-  uint64_t mainBufferSize = 0;
-  uint32_t continuous = 0;
-  uint64_t totalAggregates = 0;
-  uint32_t accessorDeployment = 0;
   tText dispatcherName;
   tVector<std::pair<uint32_t, uint32_t>> dmaAttributes;
   tVector<uint32_t> dmaWords;
-  uint32_t tapID = 0;
-  uint32_t kernelStreamID = 0;
-  uint32_t fifoRequestCondition = 0;
-  uint32_t observeTransferred = 0;
-  uint32_t observeComplete = 0;
-  uint32_t observeError = 0;
-  uint32_t observePause = 0;
-  uint32_t coordinatorKind = 0;
-  uint32_t overTransferAllowed = 0;
-  uint32_t threshold = 0;
-  uint64_t pageLockedBufferSize = 0;
   tVector<uint8_t> bytes;
 };
 

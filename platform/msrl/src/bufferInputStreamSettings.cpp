@@ -28,22 +28,24 @@ void readName(nQXORB100::iObjectReader& reader, nQXORB100::tString& name, int32_
   if (status >= 0 && !name.assign(text.data(), text.size())) status = nQXMSDR100::kMemoryFull;
 }
 
+// A copy whose dispatcher name could not be copied is no copy: kMemoryFull.
+template <class Settings>
+nQXORB100::iCloneable* cloneWhole(const Settings& settings, int32_t& status) {
+  if (status < 0) return nullptr;
+  auto* copy = new (status) Settings(settings);
+  if (copy != nullptr && copy->copyFailed()) {
+    delete copy;
+    status = nQXMSDR100::kMemoryFull;
+    return nullptr;
+  }
+  return copy;
+}
+
 }  // namespace
 
 // ---- kernel mode
 
-void* tBufferInputStreamKernelModeSettings::___classID = nullptr;
-
-void* tBufferInputStreamKernelModeSettings::___CPPKRLCast(tBufferInputStreamKernelModeSettings* object,
-                                                          nQXORB100::tClassID id) noexcept {
-  return nQXORB100::castChain<tBufferInputStreamKernelModeSettings, nQXMRL100::tPrimitiveSettings>(object, id);
-}
-void* tBufferInputStreamKernelModeSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) {
-  return ___CPPKRLCast(this, id);
-}
-const void* tBufferInputStreamKernelModeSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) const {
-  return ___CPPKRLCast(const_cast<tBufferInputStreamKernelModeSettings*>(this), id);
-}
+QXORB_DEFINE_CASTS(tBufferInputStreamKernelModeSettings, nQXMRL100::tPrimitiveSettings)
 
 tBufferInputStreamKernelModeSettings::tBufferInputStreamKernelModeSettings(
     const tBufferInputStreamKernelModeSettings& other) noexcept
@@ -54,14 +56,7 @@ tBufferInputStreamKernelModeSettings::tBufferInputStreamKernelModeSettings(
 tBufferInputStreamKernelModeSettings::~tBufferInputStreamKernelModeSettings() = default;
 
 nQXORB100::iCloneable* tBufferInputStreamKernelModeSettings::clone(int32_t& status) const {
-  if (status < 0) return nullptr;
-  auto* copy = new (status) tBufferInputStreamKernelModeSettings(*this);
-  if (copy != nullptr && copy->_copyFailed) {
-    delete copy;
-    status = nQXMSDR100::kMemoryFull;
-    return nullptr;
-  }
-  return copy;
+  return cloneWhole(*this, status);
 }
 
 void tBufferInputStreamKernelModeSettings::readExternal(nQXORB100::iObjectReader& reader, int32_t& status) {
@@ -89,18 +84,7 @@ void tBufferInputStreamKernelModeSettings::setBufferUpdaterDispatcherName(const 
 
 // ---- user mode
 
-void* tBufferInputStreamUserModeSettings::___classID = nullptr;
-
-void* tBufferInputStreamUserModeSettings::___CPPKRLCast(tBufferInputStreamUserModeSettings* object,
-                                                        nQXORB100::tClassID id) noexcept {
-  return nQXORB100::castChain<tBufferInputStreamUserModeSettings, nQXMRL100::tPrimitiveSettings>(object, id);
-}
-void* tBufferInputStreamUserModeSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) {
-  return ___CPPKRLCast(this, id);
-}
-const void* tBufferInputStreamUserModeSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) const {
-  return ___CPPKRLCast(const_cast<tBufferInputStreamUserModeSettings*>(this), id);
-}
+QXORB_DEFINE_CASTS(tBufferInputStreamUserModeSettings, nQXMRL100::tPrimitiveSettings)
 
 tBufferInputStreamUserModeSettings::tBufferInputStreamUserModeSettings(
     const tBufferInputStreamUserModeSettings& other) noexcept
@@ -127,14 +111,7 @@ tBufferInputStreamUserModeSettings::tBufferInputStreamUserModeSettings(
 tBufferInputStreamUserModeSettings::~tBufferInputStreamUserModeSettings() = default;
 
 nQXORB100::iCloneable* tBufferInputStreamUserModeSettings::clone(int32_t& status) const {
-  if (status < 0) return nullptr;
-  auto* copy = new (status) tBufferInputStreamUserModeSettings(*this);
-  if (copy != nullptr && copy->_copyFailed) {
-    delete copy;
-    status = nQXMSDR100::kMemoryFull;
-    return nullptr;
-  }
-  return copy;
+  return cloneWhole(*this, status);
 }
 
 void tBufferInputStreamUserModeSettings::readExternal(nQXORB100::iObjectReader& reader, int32_t& status) {

@@ -52,15 +52,7 @@ bool tDMAConfigParamBlock::getAttribute(uint32_t id, uint32_t& value) const noex
 
 // ---- tap
 
-void* tDMATapPrimitiveSettings::___classID = nullptr;
-
-void* tDMATapPrimitiveSettings::___CPPKRLCast(tDMATapPrimitiveSettings* object, nQXORB100::tClassID id) noexcept {
-  return nQXORB100::castChain<tDMATapPrimitiveSettings, nQXMRL100::tPrimitiveSettings>(object, id);
-}
-void* tDMATapPrimitiveSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) { return ___CPPKRLCast(this, id); }
-const void* tDMATapPrimitiveSettings::___CPPKRLDynamicCast(nQXORB100::tClassID id) const {
-  return ___CPPKRLCast(const_cast<tDMATapPrimitiveSettings*>(this), id);
-}
+QXORB_DEFINE_CASTS(tDMATapPrimitiveSettings, nQXMRL100::tPrimitiveSettings)
 
 tDMATapPrimitiveSettings::tDMATapPrimitiveSettings(const tDMATapPrimitiveSettings& other) noexcept
     : nQXORB100::tObject(other),
@@ -117,18 +109,7 @@ const char* tDMATapPrimitiveSettings::getSupervisorClassName(nQXMDBG100::tStatus
 
 // ---- transfer coordinator
 
-void* tDMATransferCoordinatorPrimitiveSettingsEx::___classID = nullptr;
-
-void* tDMATransferCoordinatorPrimitiveSettingsEx::___CPPKRLCast(tDMATransferCoordinatorPrimitiveSettingsEx* object,
-                                                                nQXORB100::tClassID id) noexcept {
-  return nQXORB100::castChain<tDMATransferCoordinatorPrimitiveSettingsEx, nQXMRL100::tPrimitiveSettings>(object, id);
-}
-void* tDMATransferCoordinatorPrimitiveSettingsEx::___CPPKRLDynamicCast(nQXORB100::tClassID id) {
-  return ___CPPKRLCast(this, id);
-}
-const void* tDMATransferCoordinatorPrimitiveSettingsEx::___CPPKRLDynamicCast(nQXORB100::tClassID id) const {
-  return ___CPPKRLCast(const_cast<tDMATransferCoordinatorPrimitiveSettingsEx*>(this), id);
-}
+QXORB_DEFINE_CASTS(tDMATransferCoordinatorPrimitiveSettingsEx, nQXMRL100::tPrimitiveSettings)
 
 tDMATransferCoordinatorPrimitiveSettingsEx::tDMATransferCoordinatorPrimitiveSettingsEx(
     const tDMATransferCoordinatorPrimitiveSettingsEx& other) noexcept

@@ -2,6 +2,7 @@
 
 #include "qxorb/testing.h"
 #include "qxorb/version.h"
+#include "qxpalu/standin.h"
 
 namespace nQXORB100 {
 
@@ -13,16 +14,7 @@ std::atomic<uint32_t> gOldest{kOldestCompatibleVersion};
 }  // namespace
 
 void compareVersion(uint32_t desiredCurrent, uint32_t desiredOldest, int32_t& status, const char*) noexcept {
-  if (status < 0) return;
-  int32_t result = 0;
-  if (desiredCurrent < desiredOldest) {
-    result = -50000;
-  } else if (desiredCurrent < gOldest.load()) {
-    result = -50253;
-  } else if (desiredOldest > gCurrent.load()) {
-    result = -50252;
-  }
-  if (status == 0 || result != 0) status = result;
+  qxpalu_standin::compareVersionRange(desiredCurrent, desiredOldest, gCurrent.load(), gOldest.load(), status);
 }
 
 }  // namespace nQXORB100

@@ -85,7 +85,7 @@ class QXSLD_API tRegiProxy {
  private:
   void initializeMarshalVersion(nQXMDBG100::tStatus2& status) noexcept;
   uint32_t convertMode(int32_t mask, bool read) const noexcept;
-  uint64_t run(uint32_t code, tArguments& arguments, nQXMDBG100::tStatus2& status) noexcept;
+  uint64_t run(uint32_t code, const tArguments& arguments, nQXMDBG100::tStatus2& status) noexcept;
 
   nQXORB100::tGUID _device;
   int32_t* _marshalVersion = nullptr;

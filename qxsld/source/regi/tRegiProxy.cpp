@@ -277,7 +277,7 @@ uint32_t tRegiProxy::convertMode(int32_t mask, bool read) const noexcept {
   return ((mask & 1) != 0 ? 1 : 0) + ((mask & 4) != 0 ? 2 : 0);
 }
 
-uint64_t tRegiProxy::run(uint32_t code, tArguments& args, nQXMDBG100::tStatus2& status) noexcept {
+uint64_t tRegiProxy::run(uint32_t code, const tArguments& args, nQXMDBG100::tStatus2& status) noexcept {
   const tCommand* command = findCommand(code);
   if (command == nullptr) {
     if (status.isNotFatal()) setError(status, qxrt::kSoftwareFault, kLineUnknownCommand);
@@ -358,184 +358,101 @@ uint64_t tRegiProxy::run(uint32_t code, tArguments& args, nQXMDBG100::tStatus2& 
 }
 
 uint32_t tRegiProxy::queryMarshalVersion(nQXMDBG100::tStatus2& status) noexcept {
-  tArguments args;
-  return static_cast<uint32_t>(run(0x122BD204, args, status));
+  return static_cast<uint32_t>(run(0x122BD204, {}, status));
 }
 
 void tRegiProxy::command205(const char* name, uint32_t a, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  run(0x122BD205, args, status);
+  run(0x122BD205, {.name = name, .a = a}, status);
 }
 
 void tRegiProxy::command211(const char* name, uint32_t a, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  run(0x122BD211, args, status);
+  run(0x122BD211, {.name = name, .a = a}, status);
 }
 
 void tRegiProxy::command212(const char* name, uint32_t a, uint32_t b, uint32_t c, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.b = b;
-  args.c = c;
-  run(0x122BD212, args, status);
+  run(0x122BD212, {.name = name, .a = a, .b = b, .c = c}, status);
 }
 
 void tRegiProxy::command213(const char* name, uint32_t a, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  run(0x122BD213, args, status);
+  run(0x122BD213, {.name = name, .a = a}, status);
 }
 
 void tRegiProxy::command20F(const char* name, uint32_t a, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.mode = mode;
-  run(0x122BD20F, args, status);
+  run(0x122BD20F, {.name = name, .a = a, .mode = mode}, status);
 }
 
 void tRegiProxy::command21C(const char* name, uint32_t a, uint64_t b, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.wideB = b;
-  args.mode = mode;
-  run(0x122BD21C, args, status);
+  run(0x122BD21C, {.name = name, .a = a, .wideB = b, .mode = mode}, status);
 }
 
 void tRegiProxy::command210(const char* name, uint32_t a, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.mode = mode;
-  run(0x122BD210, args, status);
+  run(0x122BD210, {.name = name, .a = a, .mode = mode}, status);
 }
 
 void tRegiProxy::command21D(const char* name, uint32_t a, uint64_t b, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.wideB = b;
-  args.mode = mode;
-  run(0x122BD21D, args, status);
+  run(0x122BD21D, {.name = name, .a = a, .wideB = b, .mode = mode}, status);
 }
 
 void tRegiProxy::command206(const char* name, uint32_t a, uint32_t b, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.b = b;
-  args.mode = mode;
-  run(0x122BD206, args, status);
+  run(0x122BD206, {.name = name, .a = a, .b = b, .mode = mode}, status);
 }
 
 void tRegiProxy::command21A(const char* name, uint32_t a, uint64_t b, uint64_t c, int32_t mode,
                             nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = a;
-  args.wideB = b;
-  args.wideC = c;
-  args.mode = mode;
-  run(0x122BD21A, args, status);
+  run(0x122BD21A, {.name = name, .a = a, .wideB = b, .wideC = c, .mode = mode}, status);
 }
 
 uint32_t tRegiProxy::command207(const char* name, int32_t a, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = static_cast<uint32_t>(a);
-  args.mode = mode;
-  return static_cast<uint32_t>(run(0x122BD207, args, status));
+  return static_cast<uint32_t>(run(0x122BD207, {.name = name, .a = static_cast<uint32_t>(a), .mode = mode}, status));
 }
 
 uint64_t tRegiProxy::command21B(const char* name, int32_t a, uint64_t b, int32_t mode, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = static_cast<uint32_t>(a);
-  args.wideB = b;
-  args.mode = mode;
-  return run(0x122BD21B, args, status);
+  return run(0x122BD21B, {.name = name, .a = static_cast<uint32_t>(a), .wideB = b, .mode = mode}, status);
 }
 
 uint32_t tRegiProxy::command21E(const char* name, int32_t a, uint8_t* kinds, uint64_t* values, uint32_t capacity,
                                 nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.a = static_cast<uint32_t>(a);
-  args.kinds = kinds;
-  args.values = values;
-  args.capacity = capacity;
-  return static_cast<uint32_t>(run(0x122BD21E, args, status));
+  return static_cast<uint32_t>(run(
+      0x122BD21E, {.name = name, .a = static_cast<uint32_t>(a), .kinds = kinds, .values = values, .capacity = capacity},
+      status));
 }
 
 void tRegiProxy::command208(const char* name, uint32_t offset, uint32_t length, const uint8_t* bytes, int32_t mode,
                             nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.offset = offset;
-  args.length = length;
-  args.bytes = bytes;
-  args.mode = mode;
-  run(0x122BD208, args, status);
+  run(0x122BD208, {.name = name, .mode = mode, .offset = offset, .length = length, .bytes = bytes}, status);
 }
 
 void tRegiProxy::command209(const char* name, uint32_t offset, uint32_t length, uint8_t* buffer, int32_t mode,
                             nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  args.offset = offset;
-  args.length = length;
-  args.buffer = buffer;
-  args.mode = mode;
-  run(0x122BD209, args, status);
+  run(0x122BD209, {.name = name, .mode = mode, .offset = offset, .length = length, .buffer = buffer}, status);
 }
 
 uint32_t tRegiProxy::command20E(const char* name, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.name = name;
-  return static_cast<uint32_t>(run(0x122BD20E, args, status));
+  return static_cast<uint32_t>(run(0x122BD20E, {.name = name}, status));
 }
 
 uint32_t tRegiProxy::command20A(nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  return static_cast<uint32_t>(run(0x122BD20A, args, status));
+  return static_cast<uint32_t>(run(0x122BD20A, {}, status));
 }
 
 uint32_t tRegiProxy::command20B(nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  return static_cast<uint32_t>(run(0x122BD20B, args, status));
+  return static_cast<uint32_t>(run(0x122BD20B, {}, status));
 }
 
 uint32_t tRegiProxy::command214(nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  return static_cast<uint32_t>(run(0x122BD214, args, status));
+  return static_cast<uint32_t>(run(0x122BD214, {}, status));
 }
 
 void tRegiProxy::command20C(int32_t size, char* destination, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.size = size;
-  args.text = destination;
-  run(0x122BD20C, args, status);
+  run(0x122BD20C, {.size = size, .text = destination}, status);
 }
 
 void tRegiProxy::command20D(int32_t size, char* destination, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.size = size;
-  args.text = destination;
-  run(0x122BD20D, args, status);
+  run(0x122BD20D, {.size = size, .text = destination}, status);
 }
 
 void tRegiProxy::command215(int32_t size, char* destination, nQXMDBG100::tStatus2& status) {
-  tArguments args;
-  args.size = size;
-  args.text = destination;
-  run(0x122BD215, args, status);
+  run(0x122BD215, {.size = size, .text = destination}, status);
 }
 
 }  // namespace nQXSLD110

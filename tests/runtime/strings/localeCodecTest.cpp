@@ -21,14 +21,7 @@ using qxtest::kShort;
 TEST(LocaleCodec, MultibyteToWideStepsOverEmbeddedNuls) {
   qxtest::tLocaleScope locale("C.UTF-8");
   ASSERT_TRUE(locale.active());
-  const struct {
-    std::string input;
-    nString::tConversionMode mode;
-    size_t capacity;
-    std::wstring buffer;
-    size_t count;
-    int64_t code;
-  } cases[] = {
+  const qxtest::tConversionCase<char, wchar_t> cases[] = {
       {"a\0\xC3\xA9\0"s, kCounted, 5, L"a\0\xE9\0~"s, 4, 0},
       {"a\0\xC3\xA9"s, kTerminated, 3, L"a\0~"s, 1, 0},
       {"a\0\xC3\xA9"s, kCounted, kCountOnly, L"", 3, 0},
@@ -39,26 +32,13 @@ TEST(LocaleCodec, MultibyteToWideStepsOverEmbeddedNuls) {
       {"abc", kTerminated, 3, L"ab\0"s, 2, kShort},
       {"abc", kTerminated, 4, L"abc\0"s, 3, 0},
   };
-  for (const auto& c : cases) {
-    auto run = runConversion(&nString::localeToWideBuffer, c.input, c.capacity, c.mode);
-    SCOPED_TRACE(testing::PrintToString(c.input) + " mode " + std::to_string(c.mode));
-    EXPECT_EQ(run.buffer, c.buffer);
-    EXPECT_EQ(run.count, c.count);
-    EXPECT_EQ(run.code, c.code);
-  }
+  qxtest::expectConversions(&nString::localeToWideBuffer, cases);
 }
 
 TEST(LocaleCodec, WideToMultibyteStepsOverEmbeddedNuls) {
   qxtest::tLocaleScope locale("C.UTF-8");
   ASSERT_TRUE(locale.active());
-  const struct {
-    std::wstring input;
-    nString::tConversionMode mode;
-    size_t capacity;
-    std::string buffer;
-    size_t count;
-    int64_t code;
-  } cases[] = {
+  const qxtest::tConversionCase<wchar_t, char> cases[] = {
       {L"a\0\xE9\0"s, kCounted, 6, "a\0\xC3\xA9\0~"s, 5, 0},
       {L"a\0\xE9"s, kTerminated, 3, "a\0~"s, 1, 0},
       {L"\xE9\0\x20AC"s, kCounted, kCountOnly, "", 6, 0},
@@ -66,13 +46,7 @@ TEST(LocaleCodec, WideToMultibyteStepsOverEmbeddedNuls) {
       {L"a\xD800", kCounted, 4, "a~~~", 1, kInvalid},
       {L"ab", kTerminated, 2, "a\0"s, 1, kShort},
   };
-  for (const auto& c : cases) {
-    auto run = runConversion(&nString::wideToLocaleBuffer, c.input, c.capacity, c.mode);
-    SCOPED_TRACE(testing::PrintToString(c.buffer) + " mode " + std::to_string(c.mode));
-    EXPECT_EQ(run.buffer, c.buffer);
-    EXPECT_EQ(run.count, c.count);
-    EXPECT_EQ(run.code, c.code);
-  }
+  qxtest::expectConversions(&nString::wideToLocaleBuffer, cases);
 }
 
 TEST(LocaleCodec, FollowsTheCurrentLocale) {

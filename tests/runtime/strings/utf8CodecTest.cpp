@@ -19,14 +19,7 @@ using qxtest::kInvalid;
 using qxtest::kShort;
 
 TEST(Utf8Codec, DecodesUtf8IntoWideCharacters) {
-  const struct {
-    std::string input;
-    nString::tConversionMode mode;
-    size_t capacity;
-    std::wstring buffer;
-    size_t count;
-    int64_t code;
-  } cases[] = {
+  const qxtest::tConversionCase<char, wchar_t> cases[] = {
       {"\xE2\x82\xAC", kCounted, 2, L"\x20AC~", 1, 0},
       {"\xC3", kCounted, 2, L"~~", 0, kInvalid},
       {"\xC3\x41", kCounted, 2, L"~~", 0, kInvalid},
@@ -55,24 +48,11 @@ TEST(Utf8Codec, DecodesUtf8IntoWideCharacters) {
       {"", kTerminated, 1, L"\0"s, 0, 0},
       {"", kTerminated, 0, L"", 0, kShort},
   };
-  for (const auto& c : cases) {
-    auto run = runConversion(&nString::utf8ToWideChecked, c.input, c.capacity, c.mode);
-    SCOPED_TRACE(testing::PrintToString(c.input) + " mode " + std::to_string(c.mode));
-    EXPECT_EQ(run.buffer, c.buffer);
-    EXPECT_EQ(run.count, c.count);
-    EXPECT_EQ(run.code, c.code);
-  }
+  qxtest::expectConversions(&nString::utf8ToWideChecked, cases);
 }
 
 TEST(Utf8Codec, EncodesWideCharactersUpTo0x1FFFFF) {
-  const struct {
-    std::wstring input;
-    nString::tConversionMode mode;
-    size_t capacity;
-    std::string buffer;
-    size_t count;
-    int64_t code;
-  } cases[] = {
+  const qxtest::tConversionCase<wchar_t, char> cases[] = {
       {L"\x7F\x80", kCounted, 3, "\x7F\xC2\x80", 3, 0},
       {L"\x7FF\x800", kCounted, 5, "\xDF\xBF\xE0\xA0\x80", 5, 0},
       {L"\xFFFF", kCounted, 3, "\xEF\xBF\xBF", 3, 0},
@@ -86,13 +66,7 @@ TEST(Utf8Codec, EncodesWideCharactersUpTo0x1FFFFF) {
       {L"ab", kTerminated, 2, "a\0"s, 1, kShort},
       {L"\x20AC\x1F600", kCounted, kCountOnly, "", 7, 0},
   };
-  for (const auto& c : cases) {
-    auto run = runConversion(&nString::wideToUtf8Buffer, c.input, c.capacity, c.mode);
-    SCOPED_TRACE(testing::PrintToString(c.buffer) + " mode " + std::to_string(c.mode));
-    EXPECT_EQ(run.buffer, c.buffer);
-    EXPECT_EQ(run.count, c.count);
-    EXPECT_EQ(run.code, c.code);
-  }
+  qxtest::expectConversions(&nString::wideToUtf8Buffer, cases);
 }
 
 TEST(Utf8Codec, RecordsTheUnitAndKeepsTheFirstError) {

@@ -211,17 +211,13 @@ struct tIdentifier {
   uint32_t instance = 0;
 };
 
-// Settings as their supervisor decoded them; fields of other kinds stay 0.
-struct tDeployedSettings {
+// The fixed-size fields of settings as their supervisor decoded them;
+// fields of other kinds stay 0. The framework decodes into them as they are.
+struct tSettingsWords {
   tSettingsKind kind = tSettingsKind::scanListController;
-  std::string supervisor;
   uint32_t runtimePrimitiveID = 0;
-  uint32_t environmentKind = 0;
-  std::string environmentName;
   nQXORB100::tGUID deviceGUID;
-  tIdentifier identifier;  // not for AI control
   // scan-list controller
-  std::vector<uint16_t> scanList;
   uint32_t reservedWord = 0;
   uint32_t genFilesVersion = 0;
   uint32_t optimizeSwitching = 0;
@@ -237,7 +233,8 @@ struct tDeployedSettings {
   uint32_t transferMode = 0;
   // trigger
   uint32_t latchTrigger = 0;
-  // buffer streams (the kernel-mode one has only the last two)
+  // buffer streams (the kernel-mode one has only accessorDeployment and the
+  // dispatcher name)
   uint32_t kernelPrimitiveID = 0;
   uint32_t eventMessaging = 0;
   uint32_t doneMessages = 0;
@@ -250,14 +247,9 @@ struct tDeployedSettings {
   uint32_t sampleAggregateSize = 0;  // also the coordinator's
   double aggregatesPerSecond = 0.0;
   uint64_t mainBufferSize = 0;
-  uint32_t continuous = 0;        // also the coordinator's
+  uint32_t continuous = 0;       // also the coordinator's
   uint64_t totalAggregates = 0;  // also the coordinator's
   uint32_t accessorDeployment = 0;
-  std::string dispatcherName;
-  // DMA tap: the configuration block's attributes {id, value} and its
-  // 32-bit attributes by index
-  std::vector<std::pair<uint32_t, uint32_t>> dmaAttributes;
-  std::vector<uint32_t> dmaWords;
   // DMA transfer coordinator
   uint32_t tapID = 0;
   uint32_t kernelStreamID = 0;
@@ -270,6 +262,20 @@ struct tDeployedSettings {
   uint32_t overTransferAllowed = 0;
   uint32_t threshold = 0;
   uint64_t pageLockedBufferSize = 0;
+};
+
+// Settings as their supervisor decoded them, with the deployment they came in.
+struct tDeployedSettings : tSettingsWords {
+  std::string supervisor;
+  uint32_t environmentKind = 0;
+  std::string environmentName;
+  tIdentifier identifier;          // not for AI control
+  std::vector<uint16_t> scanList;  // scan-list controller
+  std::string dispatcherName;      // buffer streams
+  // DMA tap: the configuration block's attributes {id, value} and its
+  // 32-bit attributes by index
+  std::vector<std::pair<uint32_t, uint32_t>> dmaAttributes;
+  std::vector<uint32_t> dmaWords;
   // the serialized bytes the supervisor read
   std::vector<uint8_t> bytes;
 };

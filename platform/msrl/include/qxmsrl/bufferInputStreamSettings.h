@@ -24,17 +24,15 @@
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/primitiveSettings.h"
 #include "qxmsrl/export.h"
+#include "qxorb/interfaceMembers.h"
 #include "qxorb/tString.h"
 
 namespace nQXMSRL100 {
 
 class QXMSRL_API tBufferInputStreamKernelModeSettings final : public nQXMRL100::tPrimitiveSettings {
- public:
-  static void* ___classID;
-  static void* ___CPPKRLCast(tBufferInputStreamKernelModeSettings* object, nQXORB100::tClassID id) noexcept;
-  void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) override;
-  const void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) const override;
+  QXORB_CAST_MEMBERS(tBufferInputStreamKernelModeSettings)
 
+ public:
   static constexpr const char* kSupervisorClassName = "nQXMSRL100::tBufferInputStreamKernelModeSupervisor";
 
   tBufferInputStreamKernelModeSettings() noexcept = default;
@@ -63,12 +61,9 @@ class QXMSRL_API tBufferInputStreamKernelModeSettings final : public nQXMRL100::
 };
 
 class QXMSRL_API tBufferInputStreamUserModeSettings final : public nQXMRL100::tPrimitiveSettings {
- public:
-  static void* ___classID;
-  static void* ___CPPKRLCast(tBufferInputStreamUserModeSettings* object, nQXORB100::tClassID id) noexcept;
-  void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) override;
-  const void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) const override;
+  QXORB_CAST_MEMBERS(tBufferInputStreamUserModeSettings)
 
+ public:
   static constexpr const char* kSupervisorClassName = "nQXMSRL100::tBufferInputStreamUserModeSupervisor";
   static constexpr uint32_t kNoPrimitiveID = 0xFFFFFFFF;
 

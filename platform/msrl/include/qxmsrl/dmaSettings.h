@@ -29,6 +29,7 @@
 #include "qxmdbg/tStatus2.h"
 #include "qxmrl/primitiveSettings.h"
 #include "qxmsrl/export.h"
+#include "qxorb/interfaceMembers.h"
 #include "qxorb/tGUID.h"
 
 namespace nQXMSDR100 {
@@ -59,12 +60,9 @@ class QXMSRL_API tDMAConfigParamBlock {
 };
 
 class QXMSRL_API tDMATapPrimitiveSettings final : public nQXMRL100::tPrimitiveSettings {
- public:
-  static void* ___classID;
-  static void* ___CPPKRLCast(tDMATapPrimitiveSettings* object, nQXORB100::tClassID id) noexcept;
-  void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) override;
-  const void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) const override;
+  QXORB_CAST_MEMBERS(tDMATapPrimitiveSettings)
 
+ public:
   static constexpr const char* kSupervisorClassName = "nQXMSDR100::tDMATapPrimitiveSupervisor";
 
   tDMATapPrimitiveSettings() noexcept = default;
@@ -89,12 +87,9 @@ class QXMSRL_API tDMATapPrimitiveSettings final : public nQXMRL100::tPrimitiveSe
 };
 
 class QXMSRL_API tDMATransferCoordinatorPrimitiveSettingsEx final : public nQXMRL100::tPrimitiveSettings {
- public:
-  static void* ___classID;
-  static void* ___CPPKRLCast(tDMATransferCoordinatorPrimitiveSettingsEx* object, nQXORB100::tClassID id) noexcept;
-  void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) override;
-  const void* ___CPPKRLDynamicCast(nQXORB100::tClassID id) const override;
+  QXORB_CAST_MEMBERS(tDMATransferCoordinatorPrimitiveSettingsEx)
 
+ public:
   static constexpr const char* kSupervisorClassName = "nQXMSDR100::tDMATransferCoordinatorPrimitiveSupervisor";
   static constexpr uint32_t kNoPrimitiveID = 0xFFFFFFFF;
 

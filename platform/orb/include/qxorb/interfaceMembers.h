@@ -13,6 +13,10 @@
 // listed direct bases in their order. The object's own virtual members
 // (___CPPKRLDynamicCast, getClass, ___ORBGetTObject) come from the concrete
 // class that implements the interface.
+//
+// A concrete class that is cast through the registry but registers no class
+// of its own declares QXORB_CAST_MEMBERS(Class) in its body and defines them
+// in one source file with QXORB_DEFINE_CASTS(Class, direct bases...).
 
 #include <cstdint>
 
@@ -45,4 +49,21 @@
   }                                                                                                               \
   const void* Class::___CPPKRLCast(const Class* object, ::nQXORB100::tClassID id) noexcept {                      \
     return Class::___CPPKRLCast(const_cast<Class*>(object), id);                                                  \
+  }
+
+#define QXORB_CAST_MEMBERS(Class)                                               \
+ public:                                                                        \
+  static void* ___classID;                                                      \
+  static void* ___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept; \
+  void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) override;                \
+  const void* ___CPPKRLDynamicCast(::nQXORB100::tClassID id) const override;
+
+#define QXORB_DEFINE_CASTS(Class, ...)                                                            \
+  void* Class::___classID = nullptr;                                                              \
+  void* Class::___CPPKRLCast(Class* object, ::nQXORB100::tClassID id) noexcept {                  \
+    return ::nQXORB100::castChain<Class, __VA_ARGS__>(object, id);                                \
+  }                                                                                               \
+  void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) { return ___CPPKRLCast(this, id); } \
+  const void* Class::___CPPKRLDynamicCast(::nQXORB100::tClassID id) const {                       \
+    return ___CPPKRLCast(const_cast<Class*>(this), id);                                           \
   }

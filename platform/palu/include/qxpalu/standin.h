@@ -1,6 +1,7 @@
 #pragma once
 // Helpers the stand-in libraries share for their own bookkeeping (tables,
-// recordings, scripts). Product code never includes this header.
+// recordings, scripts) and for checks they make alike. Product code never
+// includes this header.
 //
 // The stand-ins keep their records on malloc, off the platform allocator, so
 // that injected allocation failures hit only what the code under test
@@ -58,5 +59,23 @@ QXPALU_API uint64_t nextEventSequence() noexcept;
 // The precise counter's present value in nanoseconds, read without moving a
 // test clock (qxpalu/testing.h); stand-ins stamp their recordings with it.
 QXPALU_API uint64_t clockNow() noexcept;
+
+// The version check the stand-ins' compareVersion exports make: a caller that
+// wants versions desiredOldest to desiredCurrent of a library supporting
+// oldest to current. A failure replaces `status`; a warning is kept unless
+// the check fails; nothing happens on an error status.
+inline void compareVersionRange(uint32_t desiredCurrent, uint32_t desiredOldest, uint32_t current, uint32_t oldest,
+                                int32_t& status) noexcept {
+  if (status < 0) return;
+  int32_t result = 0;
+  if (desiredCurrent < desiredOldest) {
+    result = -50000;
+  } else if (desiredCurrent < oldest) {
+    result = -50253;
+  } else if (desiredOldest > current) {
+    result = -50252;
+  }
+  if (status == 0 || result != 0) status = result;
+}
 
 }  // namespace qxpalu_standin
