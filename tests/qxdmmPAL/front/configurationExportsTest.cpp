@@ -44,7 +44,9 @@ class Configuration : public FrontTest {
   virtual int32_t attributeSet() const { return qxtest::kFakeSetV31C; }
   virtual const char* model() const { return "Model:V31C;BoardType:PXI"; }
 
-  qxtest::tFakeFamilyControl& fake() { return _fake20.control(); }
+  // The family library the model loads.
+  virtual qxtest::tFakeFamily& family() { return _fake20; }
+  qxtest::tFakeFamilyControl& fake() { return family().control(); }
   std::vector<ViAttr> writes() {
     std::vector<ViAttr> log;
     for (uint32_t i = 0; i < fake().writeCount.load() && i < qxtest::kFakeWriteLogSize; ++i) {
@@ -422,6 +424,7 @@ class ConfigurationV22A : public Configuration {
  protected:
   int32_t attributeSet() const override { return qxtest::kFakeSetV22A; }
   const char* model() const override { return "Model:V22A"; }
+  qxtest::tFakeFamily& family() override { return _fake25; }
 };
 
 TEST_F(ConfigurationV22A, AMissingSettingIsAnUnsupportedFunctionOnlyForTheFourExports) {
@@ -436,6 +439,111 @@ TEST_F(ConfigurationV22A, AMissingSettingIsAnUnsupportedFunctionOnlyForTheFourEx
   EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
   EXPECT_EQ(info.elaboration, "Cable Compensation Type");
   expectUnlocked();
+}
+
+TEST_F(Configuration, MeasureChecksItsBudgetAndPointersBeforeTheFunctionChanges) {
+  qxpalu_test::tTestClock clock;
+  clock.stepNanoseconds = 0;
+  qxpalu_test::installTestClock(clock);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_FUNCTION, 0, 1), VI_SUCCESS);
+  ViReal64 reading = 0;
+  ViReal64 readings[4];
+  ViInt32 points = 0;
+  struct tCase {
+    const char* name;
+    std::function<ViStatus()> call;
+    ViStatus code;
+    ViInt32 position;
+    const char* text;
+  };
+  // clang-format off
+  const tCase cases[] = {
+    {"Measure -2", [&] { return qxdmmPAL_Measure(_vi, 3, -2, &reading); }, kInvalidValue, 3, "Maximum Time(ms)"},
+    {"Measure 86400001", [&] { return qxdmmPAL_Measure(_vi, 3, 86400001, &reading); }, kInvalidValue, 3, "Maximum Time(ms)"},
+    {"Measure null reading", [&] { return qxdmmPAL_Measure(_vi, 3, 100, nullptr); }, kNullPointer, 4, "Null address for Reading"},
+    {"MeasureMultiPoint -2", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, -2, 4, readings, &points); }, kInvalidValue, 3, "Maximum Time(ms)"},
+    {"MeasureMultiPoint size -1", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, -1, readings, &points); }, kInvalidValue, 4, "Array Size"},
+    {"MeasureMultiPoint null array", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, nullptr, &points); }, kInvalidValue, 5, "Null address for Reading Array"},
+    {"MeasureMultiPoint null points", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, readings, nullptr); }, kInvalidValue, 6, "Null address for Actual Points"},
+    {"PerformShortCableComp first", [&] { return qxdmmPAL_PerformShortCableComp(_vi, nullptr, &reading); }, kNullPointer, 2, "Null address for Resistance"},
+    {"PerformShortCableComp second", [&] { return qxdmmPAL_PerformShortCableComp(_vi, &reading, nullptr); }, kNullPointer, 3, "Null address for Reactance"},
+    {"PerformOpenCableComp first", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, nullptr, &reading); }, kNullPointer, 2, "Null address for Conductance"},
+    {"PerformOpenCableComp second", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &reading, nullptr); }, kNullPointer, 3, "Null address for Suscpetance"},
+  };
+  // clang-format on
+  nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCapsByName("QX PXI-V31C");
+  ASSERT_NE(caps, nullptr);
+  ASSERT_EQ(Ivi_SetAttributeViAddr(_vi, nullptr, QXDMM_ATTR_CAPS_PTR, 0, caps), VI_SUCCESS);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.call(), c.code);
+    tErrorInfo info = takeError(_vi);
+    EXPECT_EQ(info.primary, c.code);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(c.position));
+    EXPECT_EQ(info.elaboration, c.text);
+    EXPECT_EQ(int32Of(QXDMM_ATTR_FUNCTION), 1);
+    expectUnlocked();
+  }
+  EXPECT_EQ(_fake20.calls(3), 0u);
+  EXPECT_EQ(_fake20.calls(35), 0u);
+
+  for (ViInt32 budget : {-1, 0, 86400000}) {
+    SCOPED_TRACE(budget);
+    EXPECT_EQ(qxdmmPAL_Measure(_vi, 3, budget, &reading), VI_SUCCESS);
+    EXPECT_EQ(fake().lastMaximumTime.load(), budget);
+  }
+  EXPECT_EQ(int32Of(QXDMM_ATTR_FUNCTION), 3);
+  qxpalu_test::removeTestClock();
+}
+
+TEST_F(Configuration, MeasureForcesTheLatencyOnlyForItsRead) {
+  auto latency = [&] { return int32Of(QXDMM_ATTR_LATENCY); };
+  ViReal64 reading = 0;
+  EXPECT_EQ(qxdmmPAL_Measure(_vi, 1, -1, &reading), VI_SUCCESS);
+  EXPECT_EQ(fake().latencyAtFetch.load(), 1);
+  EXPECT_EQ(latency(), -1);
+  EXPECT_EQ(reading, 1.0);
+
+  fake().readingCount = 10;
+  ViReal64 readings[10];
+  ViInt32 points = 0;
+  EXPECT_EQ(qxdmmPAL_MeasureMultiPoint(_vi, 1, -1, 10, readings, &points), VI_SUCCESS);
+  EXPECT_EQ(points, 10);
+  EXPECT_EQ(fake().latencyAtFetch.load(), 10);
+  EXPECT_EQ(latency(), -1);
+
+  // A failed fetch also restores it; its error is mapped.
+  fake().results[3] = -50410;
+  EXPECT_EQ(qxdmmPAL_Measure(_vi, 1, -1, &reading), kConfigMapped50410);
+  EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
+  EXPECT_EQ(latency(), -1);
+  EXPECT_EQ(qxdmmPAL_MeasureMultiPoint(_vi, 1, -1, 10, readings, &points), kConfigMapped50410);
+  EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
+  EXPECT_EQ(latency(), -1);
+  expectUnlocked();
+
+  // A failing function write is recorded at position 2 with its own status.
+  fake().results[3] = 0;
+  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_FUNCTION,
+                                            [](ViSession, ViConstString, ViAttr, ViInt32) -> ViStatus { return -50410; }),
+            VI_SUCCESS);
+  uint32_t fetches = _fake20.calls(3);
+  EXPECT_EQ(qxdmmPAL_Measure(_vi, 1, -1, &reading), -50410);
+  tErrorInfo info = takeError(_vi);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+  EXPECT_EQ(info.elaboration, "Measurement Function");
+  EXPECT_EQ(_fake20.calls(3), fetches);
+}
+
+TEST_F(ConfigurationV22A, ASessionWithoutLatencyMeasures) {
+  ViReal64 reading = 0;
+  EXPECT_EQ(qxdmmPAL_Measure(_vi, 1, -1, &reading), VI_SUCCESS);
+  EXPECT_EQ(reading, 1.0);
+  ViReal64 readings[3];
+  ViInt32 points = 0;
+  fake().readingCount = 3;
+  EXPECT_EQ(qxdmmPAL_MeasureMultiPoint(_vi, 1, -1, 3, readings, &points), VI_SUCCESS);
+  EXPECT_EQ(points, 3);
 }
 
 }  // namespace
