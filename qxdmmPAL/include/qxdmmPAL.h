@@ -2,6 +2,8 @@
 #define QXDMMPAL_H
 /* The exported functions of the plug-in libqxdmmPAL. C11 and C++. */
 
+#include <stdint.h>
+
 #include "qxivi/types.h"
 
 #if defined(__GNUC__)
@@ -291,6 +293,110 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt3
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime,
                                                     ViInt32 arraySize, ViReal64* readingArray,
                                                     ViInt32* actualPoints) QXDMMPAL_NOEXCEPT;
+/* qxdmmPAL_SendSoftwareTrigger with any result but an error as 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* ---- Calibration and control -------------------------------------------
+   Each forwards to the session's family driver; a function the driver does
+   not support gives 0xBFFA0011. Passwords go to the driver as they are: the
+   plug-in neither copies, keeps nor logs them. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SelfCal(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month,
+                                                    ViInt32* day, ViInt32* year, ViInt32* hour,
+                                                    ViInt32* minute) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options,
+                                             ViReal64* temperature) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType,
+                                                 ViReal64* temperature) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
+                                                ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustOffset(ViSession vi, ViInt32 mode, ViReal64 range,
+                                                  ViReal64 inputResistance) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustMisc(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustACFilter(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 frequency,
+                                                    ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLC(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_RestoreLastExtCalConstants(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalPassword(ViSession vi, ViConstString oldPassword,
+                                                 ViConstString newPassword) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetExtCalRecommendedInterval(ViSession vi, ViInt32* months) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalUserDefinedInfo(ViSession vi, ViConstString info) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) QXDMMPAL_NOEXCEPT;
+/* With bufferSize 0 the buffer may be null: the driver reports the size. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize,
+                                                        ViChar info[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
+                                                         ViReal64 inputResistance,
+                                                         ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer,
+                                                    ViInt32 size) QXDMMPAL_NOEXCEPT;
+
+/* ---- Formatting ---------------------------------------------------------
+   Without a session. The three texts are buffers of QXDMMPAL_FORMAT_TEXT_SIZE
+   (32) bytes each; valid inputs need at most 18 characters. A range that is
+   not finite or not above 0, digits outside -1 <= d < 16 or not finite, or a
+   text that would not fit give 0xBFFA0010 at the parameter's position
+   (range 2, digits 3, reading 4) and three empty texts. A NaN reading gives
+   "OVLD", negative infinity "UNDRNG". Errors are recorded for session 0. */
+#define QXDMMPAL_FORMAT_TEXT_SIZE 32
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution,
+                                             ViReal64 reading, ViChar mode[], ViChar rangeText[],
+                                             ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+/* `unused` is not read. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasDigitsResolution(ViInt32 unused, ViInt32 function, ViReal64 range,
+                                                             ViReal64 digits, ViReal64 reading, ViChar mode[],
+                                                             ViChar rangeText[],
+                                                             ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                               ViReal64 absoluteResolution, ViReal64 reading,
+                                                               ViChar mode[], ViChar rangeText[],
+                                                               ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution,
+                                                     ViReal64 reading, ViChar mode[], ViChar rangeText[],
+                                                     ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+/* An unknown device id, or a range or resolution that is not finite or not
+   above 0 for the built-in ids 0, 282, 365 and 366, gives 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                          ViReal64 absoluteResolution,
+                                                          ViReal64* digits) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                          ViReal64 digits,
+                                                          ViReal64* absoluteResolution) QXDMMPAL_NOEXCEPT;
+
+/* ---- Status and cache ---------------------------------------------------
+   The cached exports read the last reading a fetch returned, without the
+   device. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ReadStatus(ViSession vi, ViInt32* acquisitionBacklog,
+                                             ViInt16* acquisitionStatus) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSoftwareTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetMeasurementPeriod(ViSession vi, ViReal64* period) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* multiplier,
+                                                    ViReal64* offset) QXDMMPAL_NOEXCEPT;
+/* Returns the driver's warnings too. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
+                                                               ViReal64 rate, ViInt32 points) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsOverRange(ViSession vi, ViReal64 reading, ViBoolean* overRange) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsUnderRange(ViSession vi, ViReal64 reading,
+                                               ViBoolean* underRange) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CachedFetch(ViSession vi, ViReal64* reading) QXDMMPAL_NOEXCEPT;
+/* A null pointer is skipped. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CachedReadStatus(ViSession vi, ViInt32* acquisitionBacklog,
+                                                   ViInt16* acquisitionStatus) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastRetrievedMeasurement(ViSession vi, ViInt32* acquisitionBacklog,
+                                                              uint64_t* changeCounter, ViReal64* reading,
+                                                              ViInt32* function) QXDMMPAL_NOEXCEPT;
+
+/* ---- Open sessions ------------------------------------------------------
+   The sessions any process holds on the device of the resource name, as a
+   JSON document. Buffer size 0 stores the text's length L in *requiredSize;
+   L + 1 or more receives the text; anything else gives 0xBFFA0056 with the
+   buffer untouched and *requiredSize stored. Errors are recorded for
+   session 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetOpenSessionsInformation(ViConstString resourceName, ViChar* jsonString,
+                                                             uint64_t bufferSize,
+                                                             uint64_t* requiredSize) QXDMMPAL_NOEXCEPT;
 
 #ifdef __cplusplus
 }

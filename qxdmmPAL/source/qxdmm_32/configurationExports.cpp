@@ -589,3 +589,10 @@ ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maxi
   }
   return frame.finish();
 }
+
+ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) noexcept {
+  ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
+  if (status >= 0) return VI_SUCCESS;
+  setIviErrorFromStatus(vi, status);
+  return status;
+}

@@ -2,7 +2,9 @@
 // has its own state and answers its own name.
 #include "fakeFamily.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -69,6 +71,9 @@ void resetControl() {
   c.compKind = -1;
   c.compResults[0] = 0.0;
   c.compResults[1] = 0.0;
+  std::memset(c.arguments, 0, sizeof c.arguments);
+  c.statusBacklog = 7;
+  c.statusState = 2;
 }
 
 const bool gReset = (resetControl(), true);
@@ -84,6 +89,19 @@ ViStatus enter(size_t slot) {
   uint32_t delay = c.delayMilliseconds[slot].load();
   if (delay != 0) tThreadUtility::sleep(delay, kTimerUnitMilliseconds);
   return c.results[slot].load();
+}
+
+// Records a slot's arguments, then enters it.
+ViStatus enterWith(size_t slot, std::initializer_list<int32_t> ints, std::initializer_list<double> reals = {},
+                   std::initializer_list<const void*> pointers = {}) {
+  {
+    std::lock_guard<std::mutex> lock(gRecordLock);
+    tFakeFamilyControl::tArguments& a = control().arguments[slot];
+    std::copy(ints.begin(), ints.end(), a.ints);
+    std::copy(reals.begin(), reals.end(), a.reals);
+    std::copy(pointers.begin(), pointers.end(), a.pointers);
+  }
+  return enter(slot);
 }
 
 ViInt32 latencyOf(ViSession vi) {
@@ -252,7 +270,7 @@ ViStatus slotConfigureMeasurement(ViSession, ViInt32 function, ViReal64 range, V
   return enter(2);
 }
 ViStatus slotFetchMultiPoint(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 3, t, n, r, p); }
-ViStatus slotCalculateAccuracy(ViSession, ViReal64, ViReal64*, ViReal64*) { return enter(4); }
+ViStatus slotCalculateAccuracy(ViSession, ViReal64 x, ViReal64* m, ViReal64* o) { return enterWith(4, {}, {x}, {m, o}); }
 ViStatus slotSendSoftwareTrigger(ViSession) { return enter(5); }
 ViStatus slotGetErrorMessage(ViSession, ViStatus code, ViInt32 size, ViChar* message) {
   ViStatus result = enter(6);
@@ -265,7 +283,7 @@ ViStatus slotSelfTest(ViSession, ViInt16* result, ViChar* message) {
   std::snprintf(message, 256, "Fake self test passed");
   return enter(8);
 }
-ViStatus slotGetMeasurementPeriod(ViSession, ViReal64* period) { *period = 0.001; return enter(9); }
+ViStatus slotGetMeasurementPeriod(ViSession, ViReal64* period) { *period = 0.001; return enterWith(9, {}, {}, {period}); }
 ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession vi) {
   tFakeFamilyControl& c = control();
   ViAddr identity = nullptr;
@@ -300,26 +318,30 @@ ViStatus slotIviClose(ViSession vi) {
   }
   return enter(12);
 }
-ViStatus slotReadStatus(ViSession, ViInt32*, ViInt16*) { return enter(13); }
+ViStatus slotReadStatus(ViSession, ViInt32* backlog, ViInt16* state) {
+  *backlog = control().statusBacklog;
+  *state = control().statusState;
+  return enterWith(13, {}, {}, {backlog, state});
+}
 ViStatus slotFetchWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 14, t, n, r, p); }
 ViStatus slotSelfCal(ViSession) { return enter(15); }
-ViStatus slotGetCalDateAndTime(ViSession, ViInt32, ViInt32*, ViInt32*, ViInt32*, ViInt32*, ViInt32*) { return enter(16); }
-ViStatus slotGetCalCount(ViSession, ViInt32, ViInt32*) { return enter(17); }
-ViStatus slotGetDevTemp(ViSession, ViConstString, ViReal64*) { return enter(18); }
-ViStatus slotGetLastCalTemp(ViSession, ViInt32, ViReal64*) { return enter(19); }
+ViStatus slotGetCalDateAndTime(ViSession, ViInt32 t, ViInt32* mo, ViInt32* d, ViInt32* y, ViInt32* h, ViInt32* mi) { return enterWith(16, {t}, {}, {mo, d, y, h, mi}); }
+ViStatus slotGetCalCount(ViSession, ViInt32 t, ViInt32* n) { return enterWith(17, {t}, {}, {n}); }
+ViStatus slotGetDevTemp(ViSession, ViConstString o, ViReal64* t) { return enterWith(18, {}, {}, {o, t}); }
+ViStatus slotGetLastCalTemp(ViSession, ViInt32 k, ViReal64* t) { return enterWith(19, {k}, {}, {t}); }
 ViStatus slotInitExtCal(ViSession, ViConstString, ViSession*) { return enter(20); }
 ViStatus slotCloseExtCal(ViSession, ViInt32) { return enter(21); }
-ViStatus slotCalAdjustGain(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(22); }
-ViStatus slotCalAdjustOffset(ViSession, ViInt32, ViReal64, ViReal64) { return enter(23); }
-ViStatus slotCalAdjustMisc(ViSession, ViInt32) { return enter(24); }
-ViStatus slotCalAdjustACFilter(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(25); }
+ViStatus slotCalAdjustGain(ViSession, ViInt32 m, ViReal64 a, ViReal64 b, ViReal64 c) { return enterWith(22, {m}, {a, b, c}); }
+ViStatus slotCalAdjustOffset(ViSession, ViInt32 m, ViReal64 a, ViReal64 b) { return enterWith(23, {m}, {a, b}); }
+ViStatus slotCalAdjustMisc(ViSession, ViInt32 t) { return enterWith(24, {t}); }
+ViStatus slotCalAdjustACFilter(ViSession, ViInt32 m, ViReal64 a, ViReal64 b, ViReal64 c) { return enterWith(25, {m}, {a, b, c}); }
 ViStatus slotRestoreLastExtCalConstants(ViSession) { return enter(27); }
-ViStatus slotSetCalPassword(ViSession, ViConstString, ViConstString) { return enter(28); }
-ViStatus slotGetExtCalRecommendedInterval(ViSession, ViInt32*) { return enter(29); }
-ViStatus slotSetCalUserDefinedInfo(ViSession, ViConstString) { return enter(30); }
-ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32*) { return enter(31); }
-ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32, ViChar*) { return enter(32); }
-ViStatus slotGetSelfCalSupported(ViSession, ViBoolean*) { return enter(33); }
+ViStatus slotSetCalPassword(ViSession, ViConstString o, ViConstString n) { return enterWith(28, {}, {}, {o, n}); }
+ViStatus slotGetExtCalRecommendedInterval(ViSession, ViInt32* m) { return enterWith(29, {}, {}, {m}); }
+ViStatus slotSetCalUserDefinedInfo(ViSession, ViConstString i) { return enterWith(30, {}, {}, {i}); }
+ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32* n) { return enterWith(31, {}, {}, {n}); }
+ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32 n, ViChar* i) { return enterWith(32, {n}, {}, {i}); }
+ViStatus slotGetSelfCalSupported(ViSession, ViBoolean* s) { return enterWith(33, {}, {}, {s}); }
 ViStatus slotDoCompMeasurement(ViSession, const ViInt32* codes, ViInt32 kind, ViReal64* first, ViReal64* second) {
   tFakeFamilyControl& c = control();
   {
@@ -331,12 +353,12 @@ ViStatus slotDoCompMeasurement(ViSession, const ViInt32* codes, ViInt32 kind, Vi
   *second = c.compResults[1];
   return enter(35);
 }
-ViStatus slotInternalControl(ViSession, ViInt32, ViInt32) { return enter(36); }
+ViStatus slotInternalControl(ViSession, ViInt32 k, ViInt32 o) { return enterWith(36, {k, o}); }
 ViStatus slotResetConfigurationAttributes(ViSession) { return enter(37); }
 ViStatus slotReadWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 38, t, n, r, p); }
-ViStatus slotConfigureWaveformAcquisition(ViSession, ViInt32, ViReal64, ViReal64, ViInt32) { return enter(39); }
-ViStatus slotCalAdjustLinearization(ViSession, ViInt32, ViReal64, ViReal64, ViReal64) { return enter(40); }
-ViStatus slotVerifyCalibration(ViSession, ViInt32, ViChar*, ViInt32) { return enter(41); }
+ViStatus slotConfigureWaveformAcquisition(ViSession, ViInt32 f, ViReal64 r, ViReal64 s, ViInt32 n) { return enterWith(39, {f, n}, {r, s}); }
+ViStatus slotCalAdjustLinearization(ViSession, ViInt32 m, ViReal64 a, ViReal64 b, ViReal64 c) { return enterWith(40, {m}, {a, b, c}); }
+ViStatus slotVerifyCalibration(ViSession, ViInt32 k, ViChar* b, ViInt32 n) { return enterWith(41, {k, n}, {}, {b}); }
 // clang-format on
 
 const qxdmmSublibFuncs kTable = {

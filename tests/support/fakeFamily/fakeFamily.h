@@ -90,6 +90,18 @@ struct tFakeFamilyControl {
   int32_t compCodes[3];
   std::atomic<int32_t> compKind;
   double compResults[2];
+  // The arguments after the session of each recording slot's last call, by
+  // kind in parameter order (calibration, status and control slots). Written
+  // under the fake's lock; tests read them when no call runs.
+  struct tArguments {
+    int32_t ints[3];
+    double reals[3];
+    const void* pointers[5];
+  };
+  tArguments arguments[kFakeSlots];
+  // What slot 13 writes through its pointers.
+  std::atomic<int32_t> statusBacklog;
+  std::atomic<int16_t> statusState;
 };
 
 using tFakeFamilyControlFunction = tFakeFamilyControl* (*)();
