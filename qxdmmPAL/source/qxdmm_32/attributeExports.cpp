@@ -93,8 +93,7 @@ ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, Vi
   return Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value);
 }
 
-ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id,
-                                         ViConstString value) noexcept {
+ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
   return Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value);
 }
 
@@ -141,8 +140,7 @@ ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channel, ViAt
 }
 
 ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar* warning) noexcept {
-  if (bufferSize != 0 &&
-      !pointerGiven(vi, warning, 3, "Null address for Warning String with non-zero Buffer Size")) {
+  if (bufferSize != 0 && !pointerGiven(vi, warning, 3, "Null address for Warning String with non-zero Buffer Size")) {
     return kNullPointer;
   }
   return mapNonZero(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));

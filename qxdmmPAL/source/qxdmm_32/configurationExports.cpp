@@ -46,9 +46,9 @@ constexpr ViInt32 kFunctionACVolts = 2;
 constexpr ViInt32 kFunctionACCurrent = 4;
 
 enum class tVariant : uint8_t {
-  kPlain,                   // every failure mapped
-  kNamed,                   // a failed write recorded with its position and name text, unmapped
-  kUnsupportedToFunction,   // named; a missing attribute reported as an unsupported function
+  kPlain,                  // every failure mapped
+  kNamed,                  // a failed write recorded with its position and name text, unmapped
+  kUnsupportedToFunction,  // named; a missing attribute reported as an unsupported function
 };
 
 // Where a write's value comes from: an argument of the attribute's type, or
@@ -77,12 +77,8 @@ constexpr tWrite realArgument(ViAttr attribute, uint8_t index, ViInt32 position 
 constexpr tWrite textArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
   return {attribute, tSource::kStringArgument, index, 0, 0.0, position, message};
 }
-constexpr tWrite constant(ViAttr attribute, ViInt32 value) {
-  return {attribute, tSource::kInt32, 0, value, 0.0, 0, 0};
-}
-constexpr tWrite constant(ViAttr attribute, ViReal64 value) {
-  return {attribute, tSource::kReal64, 0, 0, value, 0, 0};
-}
+constexpr tWrite constant(ViAttr attribute, ViInt32 value) { return {attribute, tSource::kInt32, 0, value, 0.0, 0, 0}; }
+constexpr tWrite constant(ViAttr attribute, ViReal64 value) { return {attribute, tSource::kReal64, 0, 0, value, 0, 0}; }
 
 constexpr size_t kMostWrites = 3;
 
@@ -160,9 +156,9 @@ constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
 
 // An export's argument as the write's attribute type takes it.
 struct tArgument {
-  tArgument(ViInt32 value) : int32(value) {}           // NOLINT(google-explicit-constructor)
-  tArgument(ViReal64 value) : real64(value) {}         // NOLINT(google-explicit-constructor)
-  tArgument(ViConstString value) : string(value) {}    // NOLINT(google-explicit-constructor)
+  tArgument(ViInt32 value) : int32(value) {}         // NOLINT(google-explicit-constructor)
+  tArgument(ViReal64 value) : real64(value) {}       // NOLINT(google-explicit-constructor)
+  tArgument(ViConstString value) : string(value) {}  // NOLINT(google-explicit-constructor)
   ViInt32 int32 = 0;
   ViReal64 real64 = 0.0;
   ViConstString string = nullptr;
@@ -225,8 +221,12 @@ class tConfigurator {
     ViStatus status = kInternalDriverError;
     const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
     switch (write.source) {
-      case tSource::kInt32: status = setInt32(session(), write.attribute, write.int32Constant); break;
-      case tSource::kReal64: status = setReal64(session(), write.attribute, write.real64Constant); break;
+      case tSource::kInt32:
+        status = setInt32(session(), write.attribute, write.int32Constant);
+        break;
+      case tSource::kReal64:
+        status = setReal64(session(), write.attribute, write.real64Constant);
+        break;
       case tSource::kInt32Argument:
         if (value != nullptr) status = setInt32(session(), write.attribute, value->int32);
         break;
@@ -273,8 +273,7 @@ class tConfigurator {
 ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
-  tConfigurator configurator(vi, row.variant, row.remoteCheck,
-                             {messages[0], messages[1], messages[2]});
+  tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
   for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
   }
   return configurator.finish();
@@ -288,7 +287,8 @@ ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first,
     ViInt32 type = IVI_VAL_TYPE_NORMAL;
     ViStatus status = Ivi_GetViReal64Type(values[i], &type);
     if (!configurator.take(status, row.writes[i].position, row.writes[i].message)) break;
-    if (type != IVI_VAL_TYPE_NORMAL) configurator.fail(kNotANormalNumber, row.writes[i].position, row.writes[i].message);
+    if (type != IVI_VAL_TYPE_NORMAL)
+      configurator.fail(kNotANormalNumber, row.writes[i].position, row.writes[i].message);
   }
   configurator.write(row.writes[0], {first, second}) && configurator.write(row.writes[1], {first, second});
   return configurator.finish();
@@ -412,8 +412,8 @@ ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCo
   return configure(vi, kMultiPointAcquisition, {triggerCount, sampleCount});
 }
 
-ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount,
-                                      ViInt32 sampleTrigger, ViReal64 sampleInterval) noexcept {
+ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount, ViInt32 sampleTrigger,
+                                      ViReal64 sampleInterval) noexcept {
   constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, 3071);
   constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, 3072);
   constexpr tWrite kSampleTrigger = intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, 2, 4, 3073);

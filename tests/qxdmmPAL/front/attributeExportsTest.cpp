@@ -20,7 +20,8 @@ class AttributeExports : public FrontTest {
   void SetUp() override {
     FrontTest::SetUp();
     _fake20.control().attributeSet = attributeSet();
-    _vi = openSimulated(attributeSet() == qxtest::kFakeSetV31C ? "Model:V31C;BoardType:PXI" : "Model:V31A;BoardType:PXI");
+    _vi =
+        openSimulated(attributeSet() == qxtest::kFakeSetV31C ? "Model:V31C;BoardType:PXI" : "Model:V31A;BoardType:PXI");
     ASSERT_NE(_vi, 0u);
     Ivi_ClearErrorInfo(_vi);
   }

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "qxdmmcaps/lookups.h"
 #include "frontFixture.h"
+#include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "remote/testing.h"
 #include "remote/tRemoteSessionManager.h"
+#include "remote/testing.h"
 
 namespace fronttest {
 namespace {
@@ -259,21 +259,24 @@ TEST_F(Configuration, CableValuesAreBothClassifiedBeforeEitherIsWritten) {
     double second;
     ViInt32 position;
   };
-  const tCase cases[] = {{kConfigNaN, 1.0, 2}, {1.0, kConfigNaN, 3}, {kConfigInf, 1.0, 2},
-                         {1.0, -kConfigInf, 3}, {-kConfigInf, kConfigNaN, 2}};
+  const tCase cases[] = {{kConfigNaN, 1.0, 2},
+                         {1.0, kConfigNaN, 3},
+                         {kConfigInf, 1.0, 2},
+                         {1.0, -kConfigInf, 3},
+                         {-kConfigInf, kConfigNaN, 2}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.second));
     fake().writeCount = 0;
     EXPECT_EQ(qxdmmPAL_ConfigureShortCableCompValues(_vi, c.first, c.second), kConfigNotNormal);
     tErrorInfo info = takeError(_vi);
     EXPECT_EQ(info.secondary, Ivi_ParamPositionError(c.position));
-    EXPECT_EQ(info.elaboration, c.position == 2 ? "Short Cable Compensation Resistance"
-                                                : "Short Cable Compensation Reactance");
+    EXPECT_EQ(info.elaboration,
+              c.position == 2 ? "Short Cable Compensation Resistance" : "Short Cable Compensation Reactance");
     EXPECT_EQ(qxdmmPAL_ConfigureOpenCableCompValues(_vi, c.first, c.second), kConfigNotNormal);
     info = takeError(_vi);
     EXPECT_EQ(info.secondary, Ivi_ParamPositionError(c.position));
-    EXPECT_EQ(info.elaboration, c.position == 2 ? "Open Cable Compensation Conductance"
-                                                : "Open Cable Compensation Susceptance");
+    EXPECT_EQ(info.elaboration,
+              c.position == 2 ? "Open Cable Compensation Conductance" : "Open Cable Compensation Susceptance");
     EXPECT_TRUE(writes().empty());
     expectUnlocked();
   }
@@ -296,10 +299,10 @@ TEST_F(Configuration, MultiPointRules) {
     bool writesInterval;
   };
   const tCase cases[] = {
-      {0, 1, 3, 0, true, false},   // no trigger count: the sample trigger is written
-      {2, 5, 10, 0, true, true},   // the interval trigger writes the interval
-      {2, 5, 3, 0, true, false},   // another trigger without delay mode: no interval
-      {2, 5, 3, 1, true, true},    // another trigger with delay mode: the interval
+      {0, 1, 3, 0, true, false},  // no trigger count: the sample trigger is written
+      {2, 5, 10, 0, true, true},  // the interval trigger writes the interval
+      {2, 5, 3, 0, true, false},  // another trigger without delay mode: no interval
+      {2, 5, 3, 1, true, true},   // another trigger with delay mode: the interval
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.triggerCount) + "/" + std::to_string(c.sampleCount) + "/" +
@@ -362,12 +365,14 @@ TEST_F(Configuration, CableCompensationPassesTheRecordsCodesAndKindToTheDriver) 
   fake().compResults[1] = -2.5;
   EXPECT_EQ(qxdmmPAL_PerformShortCableComp(_vi, &first, &second), VI_SUCCESS);
   EXPECT_EQ(fake().compKind.load(), 0);
-  EXPECT_EQ(std::vector<int32_t>(fake().compCodes, fake().compCodes + 3), (std::vector<int32_t>{100062, 100063, 100064}));
+  EXPECT_EQ(std::vector<int32_t>(fake().compCodes, fake().compCodes + 3),
+            (std::vector<int32_t>{100062, 100063, 100064}));
   EXPECT_EQ(first, 1.5);
   EXPECT_EQ(second, -2.5);
   EXPECT_EQ(qxdmmPAL_PerformOpenCableComp(_vi, &first, &second), VI_SUCCESS);
   EXPECT_EQ(fake().compKind.load(), 1);
-  EXPECT_EQ(std::vector<int32_t>(fake().compCodes, fake().compCodes + 3), (std::vector<int32_t>{100059, 100060, 100061}));
+  EXPECT_EQ(std::vector<int32_t>(fake().compCodes, fake().compCodes + 3),
+            (std::vector<int32_t>{100059, 100060, 100061}));
 
   // Another model's -1 codes go to the driver unchanged.
   nQXDMMCAPS000::tDMMCaps* other = nQXDMMCAPS000::findDMMCapsByName("QX PXI-V31A");
@@ -524,8 +529,8 @@ TEST_F(Configuration, MeasureForcesTheLatencyOnlyForItsRead) {
 
   // A failing function write is recorded at position 2 with its own status.
   fake().results[3] = 0;
-  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_FUNCTION,
-                                            [](ViSession, ViConstString, ViAttr, ViInt32) -> ViStatus { return -50410; }),
+  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(
+                _vi, QXDMM_ATTR_FUNCTION, [](ViSession, ViConstString, ViAttr, ViInt32) -> ViStatus { return -50410; }),
             VI_SUCCESS);
   uint32_t fetches = _fake20.calls(3);
   EXPECT_EQ(qxdmmPAL_Measure(_vi, 1, -1, &reading), -50410);

@@ -7,9 +7,9 @@
 namespace fronttest {
 namespace {
 
-const std::initializer_list<int32_t> kExportsOutOfMemoryCodes = {
-    static_cast<int32_t>(0xBFFA0056), static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFF003C),
-    -50352, -52000};
+const std::initializer_list<int32_t> kExportsOutOfMemoryCodes = {static_cast<int32_t>(0xBFFA0056),
+                                                                 static_cast<int32_t>(0xBFFA4006),
+                                                                 static_cast<int32_t>(0xBFFF003C), -50352, -52000};
 
 class ExportsAllocation : public FrontTest {
  protected:
