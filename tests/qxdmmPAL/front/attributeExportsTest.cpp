@@ -7,36 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "frontFixture.h"
+#include "exportSupport.h"
 
 namespace fronttest {
 namespace {
 
 constexpr ViStatus kAttrWarning = static_cast<ViStatus>(0x3FFA0001);
-constexpr ViStatus kLockNotHeld = static_cast<ViStatus>(0xBFFA0016);
 
-class AttributeExports : public FrontTest {
- protected:
-  void SetUp() override {
-    FrontTest::SetUp();
-    _fake20.control().attributeSet = attributeSet();
-    _vi =
-        openSimulated(attributeSet() == qxtest::kFakeSetV31C ? "Model:V31C;BoardType:PXI" : "Model:V31A;BoardType:PXI");
-    ASSERT_NE(_vi, 0u);
-    Ivi_ClearErrorInfo(_vi);
-  }
-  void TearDown() override {
-    if (_vi != 0) {
-      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
-    }
-    FrontTest::TearDown();
-  }
-  virtual int32_t attributeSet() const { return qxtest::kFakeSetNone; }
-  // The export left the session lock as it found it: this thread holds none.
-  void expectUnlocked() { EXPECT_EQ(Ivi_UnlockSession(_vi, nullptr), kLockNotHeld); }
-
-  ViSession _vi = 0;
-};
+using AttributeExports = SessionExports;
 
 TEST_F(AttributeExports, RevertAttributesReturnsTheRestoreErrorUnmappedAndAWarningAsSuccess) {
   qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
@@ -67,9 +45,10 @@ TEST_F(AttributeExports, RevertAttributesOnAClosedHandleReachesNoRestore) {
   EXPECT_EQ(aux->calls[qxtest::kAuxRestore].load(), 0u);
 }
 
-class AttributeExportsV31C : public AttributeExports {
+class AttributeExportsV31C : public SessionExports {
  protected:
   int32_t attributeSet() const override { return qxtest::kFakeSetV31C; }
+  const char* model() const override { return "Model:V31C;BoardType:PXI"; }
 };
 
 struct tAttrNullCase {

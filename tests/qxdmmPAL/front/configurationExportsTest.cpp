@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontFixture.h"
+#include "exportSupport.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "remote/tRemoteSessionManager.h"
@@ -20,33 +20,19 @@ namespace {
 constexpr ViStatus kConfigMapped50410 = static_cast<ViStatus>(0xBFFA4015);
 constexpr ViStatus kConfigAttributeMissing = static_cast<ViStatus>(0xBFFA000C);
 constexpr ViStatus kConfigNotNormal = static_cast<ViStatus>(0xBFFA401C);
-constexpr ViStatus kConfigLockNotHeld = static_cast<ViStatus>(0xBFFA0016);
 constexpr ViStatus kConfigWarning = static_cast<ViStatus>(0x4005BFE3);
 constexpr double kConfigNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kConfigInf = std::numeric_limits<double>::infinity();
 
-class Configuration : public FrontTest {
+class Configuration : public SessionExports {
  protected:
   void SetUp() override {
-    FrontTest::SetUp();
-    fake().attributeSet = attributeSet();
-    _vi = openSimulated(model());
-    ASSERT_NE(_vi, 0u);
-    Ivi_ClearErrorInfo(_vi);
+    SessionExports::SetUp();
     fake().writeCount = 0;
   }
-  void TearDown() override {
-    if (_vi != 0) {
-      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
-    }
-    FrontTest::TearDown();
-  }
-  virtual int32_t attributeSet() const { return qxtest::kFakeSetV31C; }
-  virtual const char* model() const { return "Model:V31C;BoardType:PXI"; }
+  int32_t attributeSet() const override { return qxtest::kFakeSetV31C; }
+  const char* model() const override { return "Model:V31C;BoardType:PXI"; }
 
-  // The family library the model loads.
-  virtual qxtest::tFakeFamily& family() { return _fake20; }
-  qxtest::tFakeFamilyControl& fake() { return family().control(); }
   std::vector<ViAttr> writes() {
     std::vector<ViAttr> log;
     for (uint32_t i = 0; i < fake().writeCount.load() && i < qxtest::kFakeWriteLogSize; ++i) {
@@ -54,7 +40,6 @@ class Configuration : public FrontTest {
     }
     return log;
   }
-  void expectUnlocked() { EXPECT_EQ(Ivi_UnlockSession(_vi, nullptr), kConfigLockNotHeld); }
   ViInt32 int32Of(ViAttr id) {
     ViInt32 value = 0;
     EXPECT_EQ(Ivi_GetAttributeViInt32(_vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
@@ -65,8 +50,6 @@ class Configuration : public FrontTest {
     EXPECT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
     return value;
   }
-
-  ViSession _vi = 0;
 };
 
 struct tExpectedWrite {

@@ -2,7 +2,7 @@
 // channel-name export: each run ends in success or an out-of-memory code,
 // with nothing left live and the session lock released.
 #include "allocationSweep.h"
-#include "frontFixture.h"
+#include "exportSupport.h"
 
 namespace fronttest {
 namespace {
@@ -11,32 +11,20 @@ const std::initializer_list<int32_t> kExportsOutOfMemoryCodes = {static_cast<int
                                                                  static_cast<int32_t>(0xBFFA4006),
                                                                  static_cast<int32_t>(0xBFFF003C), -50352, -52000};
 
-class ExportsAllocation : public FrontTest {
+class ExportsAllocation : public SessionExports {
  protected:
-  void SetUp() override {
-    FrontTest::SetUp();
-    _fake20.control().attributeSet = qxtest::kFakeSetV31C;
-    _vi = openSimulated("Model:V31C;BoardType:PXI");
-    ASSERT_NE(_vi, 0u);
-  }
-  void TearDown() override {
-    if (_vi != 0) {
-      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
-    }
-    FrontTest::TearDown();
-  }
+  int32_t attributeSet() const override { return qxtest::kFakeSetV31C; }
+  const char* model() const override { return "Model:V31C;BoardType:PXI"; }
   // One armed call; the lock is free afterwards whatever it returned.
   ViStatus sweepRun(qxtest::tFailPoint& fail, const std::function<ViStatus()>& call) {
     fail.arm();
     ViStatus status = call();
     fail.disarm();
-    EXPECT_EQ(Ivi_UnlockSession(_vi, nullptr), static_cast<ViStatus>(0xBFFA0016)) << fail.nth();
+    expectUnlocked();
     Ivi_ClearErrorInfo(_vi);
     Ivi_ClearErrorInfo(0);
     return status;
   }
-
-  ViSession _vi = 0;
 };
 
 TEST_F(ExportsAllocation, ANamedConfigureExportSurvivesEveryRefusal) {
