@@ -24,12 +24,14 @@ inline bool lockableFromAnotherThread(ViSession vi) {
   return locked.get() >= 0;
 }
 
-// A simulated V31A session, its error information cleared.
+// A simulated V31A session, its error information cleared. A fixture may
+// open another model or give the fake family a configuration attribute set.
 class SessionExports : public FrontTest {
  protected:
   void SetUp() override {
     FrontTest::SetUp();
-    _vi = openSimulated("Model:V31A;BoardType:PXI");
+    fake().attributeSet = attributeSet();
+    _vi = openSimulated(model());
     ASSERT_NE(_vi, 0u);
     Ivi_ClearErrorInfo(_vi);
   }
@@ -39,7 +41,13 @@ class SessionExports : public FrontTest {
     }
     FrontTest::TearDown();
   }
-  qxtest::tFakeFamilyControl& fake() { return _fake20.control(); }
+  virtual int32_t attributeSet() const { return qxtest::kFakeSetNone; }
+  virtual const char* model() const { return "Model:V31A;BoardType:PXI"; }
+  // The family library the model loads.
+  virtual qxtest::tFakeFamily& family() { return _fake20; }
+  qxtest::tFakeFamilyControl& fake() { return family().control(); }
+  // The export left the session lock as it found it: this thread holds none.
+  void expectUnlocked() { EXPECT_EQ(Ivi_UnlockSession(_vi, nullptr), static_cast<ViStatus>(0xBFFA0016)); }
 
   ViSession _vi = 0;
 };

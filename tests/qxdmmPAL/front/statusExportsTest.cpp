@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "exportSupport.h"
+#include "privateObjects.h"
 
 namespace fronttest::statusexports {
 namespace {

@@ -63,6 +63,14 @@ void resetControl() {
   c.guardValue = 0;
   c.guardResourceName[0] = '\0';
   c.nullTable = false;
+  c.attributeSet = qxtest::kFakeSetNone;
+  c.failAttribute = 0;
+  c.failStatus = 0;
+  c.writeCount = 0;
+  for (int32_t& code : c.compCodes) code = 0;
+  c.compKind = -1;
+  c.compResults[0] = 0.0;
+  c.compResults[1] = 0.0;
   std::memset(c.arguments, 0, sizeof c.arguments);
   c.statusBacklog = 7;
   c.statusState = 2;
@@ -112,11 +120,128 @@ void addMeasurementAttributes(ViSession vi) {
                            nullptr, nullptr, nullptr, 0);
   Ivi_AddAttributeViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, "QXDMM_ATTR_RESOLUTION_ABSOLUTE", 0.001, kPlainFlags,
                            nullptr, nullptr, nullptr, 0);
-  Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_LATENCY, "QXDMM_ATTR_LATENCY", -1, kPlainFlags, nullptr, nullptr, nullptr);
+  if (control().attributeSet != qxtest::kFakeSetV22A) {
+    Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_LATENCY, "QXDMM_ATTR_LATENCY", -1, kPlainFlags, nullptr, nullptr,
+                            nullptr);
+  }
   Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_BUFFERED_AQ2, "QXDMM_ATTR_BUFFERED_AQ2", 0, kPrivateFlags, nullptr, nullptr,
                           nullptr);
   Ivi_AddAttributeViInt32(vi, QXDMM_ATTR_SAMPLE_COUNT, "QXDMM_ATTR_SAMPLE_COUNT", 1, kPlainFlags, nullptr, nullptr,
                           nullptr);
+}
+
+void logWrite(ViAttr id) {
+  tFakeFamilyControl& c = control();
+  std::lock_guard<std::mutex> lock(gRecordLock);
+  uint32_t n = c.writeCount.load();
+  if (n < qxtest::kFakeWriteLogSize) c.writeLog[n] = id;
+  c.writeCount = n + 1;
+}
+
+ViStatus scriptedCheck(ViAttr id) {
+  tFakeFamilyControl& c = control();
+  return c.failAttribute.load() != 0 && c.failAttribute.load() == id ? c.failStatus.load() : VI_SUCCESS;
+}
+
+// clang-format off
+ViStatus checkInt32(ViSession, ViConstString, ViAttr id, ViInt32) { return scriptedCheck(id); }
+ViStatus checkReal64(ViSession, ViConstString, ViAttr id, ViReal64) { return scriptedCheck(id); }
+ViStatus checkString(ViSession, ViConstString, ViAttr id, ViConstString) { return scriptedCheck(id); }
+ViStatus writeInt32(ViSession, ViSession, ViConstString, ViAttr id, ViInt32) { logWrite(id); return VI_SUCCESS; }
+ViStatus writeReal64(ViSession, ViSession, ViConstString, ViAttr id, ViReal64) { logWrite(id); return VI_SUCCESS; }
+ViStatus writeString(ViSession, ViSession, ViConstString, ViAttr id, ViConstString) { logWrite(id); return VI_SUCCESS; }
+ViStatus coercePowerline(ViSession, ViConstString, ViAttr, ViReal64 value, ViReal64* coerced) {
+  *coerced = value < 55.0 ? 50.0 : 60.0;
+  return VI_SUCCESS;
+}
+// clang-format on
+
+constexpr ViInt32 kNotUserWritable = 0x10;
+
+struct tFakeAttribute {
+  ViAttr id;
+  const char* name;
+  char type;  // 'i', 'r', 's'
+  bool v22a;  // in the V22A set
+  bool v31a;  // in the V31A set (the V31C has all)
+};
+
+#define FAKE_ATTR(id, type, v22a, v31a) {id, #id, type, v22a, v31a}
+// clang-format off
+constexpr tFakeAttribute kConfigurationAttributes[] = {
+  FAKE_ATTR(QXDMM_ATTR_TRIGGER_SOURCE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TRIGGER_DELAY, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_AC_MIN_FREQ, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_AC_MAX_FREQ, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_TC_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_RTD_RES, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_SAMPLE_TRIGGER, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_SAMPLE_INTERVAL, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TRIGGER_COUNT, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_MEAS_COMPLETE_DEST, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_AUTO_ZERO, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_POWERLINE_FREQ, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TRIGGER_SLOPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_MEAS_DEST_SLOPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_ADC_CALIBRATION, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_OFFSET_COMP_OHMS, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_CURRENT_SOURCE, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_WAVEFORM_COUPLING, 'i', false, true),
+  FAKE_ATTR(QXDMM_ATTR_SAMPLE_DELAY_MODE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_CABLE_COMP_TYPE, 'i', false, false),
+  FAKE_ATTR(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 'r', false, false),
+  FAKE_ATTR(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 'r', false, false),
+  FAKE_ATTR(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 'r', false, false),
+  FAKE_ATTR(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 'r', false, false),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_RTD_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_RTD_A, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_RTD_B, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_RTD_C, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_THERMISTOR_A, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_THERMISTOR_B, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TEMP_THERMISTOR_C, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 's', true, true),
+  FAKE_ATTR(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 's', true, true),
+  FAKE_ATTR(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 's', true, true),
+  FAKE_ATTR(QXDMM_ATTR_TRIGGER_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_APERTURE_TIME_UNITS, 'i', true, true),
+  FAKE_ATTR(QXDMM_ATTR_APERTURE_TIME, 'r', true, true),
+  FAKE_ATTR(QXDMM_ATTR_AUTO_RANGE_VALUE, 'r', true, true),
+};
+// clang-format on
+#undef FAKE_ATTR
+
+void addConfigurationAttributes(ViSession vi, int32_t set) {
+  for (const tFakeAttribute& a : kConfigurationAttributes) {
+    if ((set == qxtest::kFakeSetV22A && !a.v22a) || (set == qxtest::kFakeSetV31A && !a.v31a)) continue;
+    ViInt32 flags = set != qxtest::kFakeSetV22A && a.id == QXDMM_ATTR_TRIGGER_TYPE ? kNotUserWritable : kPlainFlags;
+    switch (a.type) {
+      case 'i':
+        Ivi_AddAttributeViInt32(vi, a.id, a.name, 0, flags, nullptr, writeInt32, nullptr);
+        Ivi_SetAttrCheckCallbackViInt32(vi, a.id, checkInt32);
+        break;
+      case 'r':
+        Ivi_AddAttributeViReal64(vi, a.id, a.name, 0.0, flags, nullptr, writeReal64, nullptr, 0);
+        Ivi_SetAttrCheckCallbackViReal64(vi, a.id, checkReal64);
+        break;
+      default:
+        Ivi_AddAttributeViString(vi, a.id, a.name, "", flags, nullptr, writeString);
+        Ivi_SetAttrCheckCallbackViString(vi, a.id, checkString);
+        break;
+    }
+  }
+  Ivi_SetAttrCheckCallbackViInt32(vi, QXDMM_ATTR_SAMPLE_COUNT, checkInt32);
+  Ivi_SetAttrWriteCallbackViInt32(vi, QXDMM_ATTR_SAMPLE_COUNT, writeInt32);
+  if (set != qxtest::kFakeSetV22A) Ivi_SetAttrCoerceCallbackViReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, coercePowerline);
+  Ivi_AddAttributeViAddr(vi, QXDMM_ATTR_CAPS_PTR, "QXDMM_ATTR_CAPS_PTR", nullptr, kPrivateFlags, nullptr, nullptr);
+  Ivi_BuildChannelTable(vi, qxtest::kFakeChannelName);
 }
 
 ViStatus fetchPoints(ViSession vi, size_t slot, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readings,
@@ -170,6 +295,7 @@ ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession
   }
   c.identityPresent = identity != nullptr;
   if (c.addAttributes) addMeasurementAttributes(vi);
+  if (c.attributeSet != qxtest::kFakeSetNone) addConfigurationAttributes(vi, c.attributeSet);
   if (c.productToSet != 0) {
     Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, c.productToSet);
   }
@@ -216,7 +342,17 @@ ViStatus slotSetCalUserDefinedInfo(ViSession, ViConstString i) { return enterWit
 ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32* n) { return enterWith(31, {}, {}, {n}); }
 ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32 n, ViChar* i) { return enterWith(32, {n}, {}, {i}); }
 ViStatus slotGetSelfCalSupported(ViSession, ViBoolean* s) { return enterWith(33, {}, {}, {s}); }
-ViStatus slotDoCompMeasurement(ViSession, const ViInt32*, ViInt32, ViReal64*, ViReal64*) { return enter(35); }
+ViStatus slotDoCompMeasurement(ViSession, const ViInt32* codes, ViInt32 kind, ViReal64* first, ViReal64* second) {
+  tFakeFamilyControl& c = control();
+  {
+    std::lock_guard<std::mutex> lock(gRecordLock);
+    for (size_t i = 0; i < 3; ++i) c.compCodes[i] = codes[i];
+  }
+  c.compKind = kind;
+  *first = c.compResults[0];
+  *second = c.compResults[1];
+  return enter(35);
+}
 ViStatus slotInternalControl(ViSession, ViInt32 k, ViInt32 o) { return enterWith(36, {k, o}); }
 ViStatus slotResetConfigurationAttributes(ViSession) { return enter(37); }
 ViStatus slotReadWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 38, t, n, r, p); }
