@@ -44,9 +44,9 @@ bool toDouble(const char* text, std::size_t length, double& value) {
 // Forwards the reader's events to a document, and first to a validator
 // while it accepts them, turning the raw number texts into the events the
 // default parse would have sent, and refusing too deep nesting.
-class ExactNumberHandler {
+class ParseHandler {
  public:
-  ExactNumberHandler(rapidjson::Document& document, rapidjson::SchemaValidator* validator)
+  ParseHandler(rapidjson::Document& document, rapidjson::SchemaValidator* validator)
       : _document(document), _validator(validator) {}
 
   bool Null() {
@@ -151,7 +151,7 @@ void rapidjsonAssertFailed(const char* condition) {
 namespace {
 template <unsigned Flags, class Stream>
 ParseOutcome parseStream(Stream& stream, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
-  ExactNumberHandler handler(document, validator);
+  ParseHandler handler(document, validator);
   bool parsed = false;
   auto generate = [&](rapidjson::Document&) {
     rapidjson::Reader reader;

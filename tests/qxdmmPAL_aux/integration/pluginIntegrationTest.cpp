@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ const tModel kModels[] = {
     {"PXI_V31B", "Model:V31B;BoardType:PXI", 28938, QX_V31X_LIBRARY_PATH},
     {"PXI_V31C", "Model:V31C;BoardType:PXI", 28886, QX_V31X_LIBRARY_PATH},
 };
+
+void PrintTo(const tModel& model, std::ostream* out) { *out << model.name; }
 
 // Whether the family library reads in simulation: it exports its table.
 bool familyHasItsTable(const char* path) {
