@@ -25,7 +25,7 @@ std::string stringify(const rapidjson::Pointer& pointer) {
 // only made when a refusal reports it.
 class Path {
  public:
-  Path(const char* text) : _text(text) {}  // NOLINT(google-explicit-constructor)
+  Path(const char* text) : _text(text) {}
   Path(const char* prefix, rapidjson::SizeType index) : _text(prefix), _index(index), _indexed(true) {}
 
   std::string text(const char* member = nullptr) const {
