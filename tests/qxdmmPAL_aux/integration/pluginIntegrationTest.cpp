@@ -102,42 +102,35 @@ std::string attributeName(ViSession vi, ViInt32 id) {
   return name;
 }
 
-// Reads the attribute and writes the value back as a user would (flags 1);
-// the failing status otherwise.
+template <class T>
+ViStatus writeBackValue(ViSession vi, ViInt32 id, ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*),
+                        ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) {
+  T value{};
+  ViStatus status = get(vi, "", id, 0, &value);
+  return status < 0 ? status : set(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
+}
+
+// Reads the attribute and writes the value back as a user would; the failing
+// status otherwise.
 ViStatus writeBack(ViSession vi, ViInt32 id) {
   ViInt32 type = 0;
   ViStatus status = Ivi_GetAttributeType(vi, id, &type);
   if (status < 0) return status;
   switch (type) {
-    case IVI_VAL_INT32: {
-      ViInt32 value = 0;
-      status = Ivi_GetAttributeViInt32(vi, "", id, 0, &value);
-      return status < 0 ? status : Ivi_SetAttributeViInt32(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
-    }
-    case IVI_VAL_INT64: {
-      ViInt64 value = 0;
-      status = Ivi_GetAttributeViInt64(vi, "", id, 0, &value);
-      return status < 0 ? status : Ivi_SetAttributeViInt64(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
-    }
-    case IVI_VAL_REAL64: {
-      ViReal64 value = 0;
-      status = Ivi_GetAttributeViReal64(vi, "", id, 0, &value);
-      return status < 0 ? status : Ivi_SetAttributeViReal64(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
-    }
+    case IVI_VAL_INT32:
+      return writeBackValue<ViInt32>(vi, id, Ivi_GetAttributeViInt32, Ivi_SetAttributeViInt32);
+    case IVI_VAL_INT64:
+      return writeBackValue<ViInt64>(vi, id, Ivi_GetAttributeViInt64, Ivi_SetAttributeViInt64);
+    case IVI_VAL_REAL64:
+      return writeBackValue<ViReal64>(vi, id, Ivi_GetAttributeViReal64, Ivi_SetAttributeViReal64);
+    case IVI_VAL_BOOLEAN:
+      return writeBackValue<ViBoolean>(vi, id, Ivi_GetAttributeViBoolean, Ivi_SetAttributeViBoolean);
+    case IVI_VAL_SESSION:
+      return writeBackValue<ViSession>(vi, id, Ivi_GetAttributeViSession, Ivi_SetAttributeViSession);
     case IVI_VAL_STRING: {
       ViChar value[4096] = "";
       status = Ivi_GetAttributeViString(vi, "", id, 0, sizeof value, value);
       return status < 0 ? status : Ivi_SetAttributeViString(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
-    }
-    case IVI_VAL_BOOLEAN: {
-      ViBoolean value = VI_FALSE;
-      status = Ivi_GetAttributeViBoolean(vi, "", id, 0, &value);
-      return status < 0 ? status : Ivi_SetAttributeViBoolean(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
-    }
-    case IVI_VAL_SESSION: {
-      ViSession value = 0;
-      status = Ivi_GetAttributeViSession(vi, "", id, 0, &value);
-      return status < 0 ? status : Ivi_SetAttributeViSession(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
     }
     default:
       // A pointer means nothing outside the process; it is never exported.
