@@ -31,26 +31,31 @@ To& exactCast(From& object) {
   if (typeid(object) == typeid(To)) return static_cast<To&>(object);
   return dynamic_cast<To&>(object);
 }
-}  // namespace
 
-namespace {
 std::size_t slotHash(const AttributeKey& key) {
   std::size_t hash = static_cast<uint32_t>(key.id) * 0x9E3779B97F4A7C15u;
   if (!key.channel.empty()) hash ^= std::hash<std::string>()(key.channel);
   return hash ^ (hash >> 29);
 }
+
+// Room for one more element, growing geometrically.
+template <class Vector>
+void reserveOneMore(Vector& vector) {
+  if (vector.size() == vector.capacity()) vector.reserve(2 * vector.capacity() + 16);
+}
 }  // namespace
 
-void JSONAttributeContainer::rehash() const {
+void JSONAttributeContainer::rehash(std::size_t entries) const {
   std::size_t capacity = 64;
-  while (capacity < 2 * _keys.size() + 2) capacity *= 2;
-  _slots.assign(capacity, 0);
+  while (capacity < 2 * entries) capacity *= 2;
+  std::vector<std::size_t> slots(capacity, 0);
   for (std::size_t i = 0; i < _keys.size(); ++i) {
     if (!_isFirst[i]) continue;
     std::size_t slot = slotHash(_keys[i]) & (capacity - 1);
-    while (_slots[slot] != 0) slot = (slot + 1) & (capacity - 1);
-    _slots[slot] = i + 1;
+    while (slots[slot] != 0) slot = (slot + 1) & (capacity - 1);
+    slots[slot] = i + 1;
   }
+  _slots.swap(slots);
 }
 
 void JSONAttributeContainer::index() const {
@@ -60,18 +65,21 @@ void JSONAttributeContainer::index() const {
     _isFirst.clear();
     _slots.clear();
   }
+  // What may throw comes before any change, so a failure leaves the index as
+  // it was.
   for (std::size_t i = _keys.size(); i < size; ++i) {
-    _keys.push_back((*_attributes)[i].getKey());
-    _isFirst.push_back(false);
-    if (2 * _keys.size() > _slots.size()) rehash();
+    AttributeKey key = (*_attributes)[i].getKey();
+    if (2 * (i + 1) > _slots.size()) rehash(i + 1);
+    reserveOneMore(_keys);
+    reserveOneMore(_isFirst);
     // A later duplicate keeps the first.
     std::size_t mask = _slots.size() - 1;
-    std::size_t slot = slotHash(_keys[i]) & mask;
-    while (_slots[slot] != 0 && !(_keys[_slots[slot] - 1] == _keys[i])) slot = (slot + 1) & mask;
-    if (_slots[slot] == 0) {
-      _slots[slot] = i + 1;
-      _isFirst[i] = true;
-    }
+    std::size_t slot = slotHash(key) & mask;
+    while (_slots[slot] != 0 && !(_keys[_slots[slot] - 1] == key)) slot = (slot + 1) & mask;
+    bool first = _slots[slot] == 0;
+    if (first) _slots[slot] = i + 1;
+    _keys.push_back(std::move(key));
+    _isFirst.push_back(first);
   }
 }
 

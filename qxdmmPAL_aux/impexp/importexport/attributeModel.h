@@ -113,7 +113,7 @@ class JSONAttributeContainer : public JSONAttributeContainerInterface {
   JSONAttribute<T>& typedEntry(const AttributeKey& key) const;
 
   void index() const;
-  void rehash() const;
+  void rehash(std::size_t entries) const;
 
   JSONAttributeVector* _attributes;
   // Per indexed entry: its key, and whether it is the first with that key.
