@@ -3,9 +3,15 @@
 // answers at once / one lock and unlock of a robust process-shared mutex.
 // Also the simulated PXI-V31A read of the V31x library (its generator waits
 // a measurement period for each point; no reference).
+//
+// The goal is a read within 50 mutex pairs; the program reports whether it
+// is met and fails when a read costs more than kLimit pairs, which a read
+// that goes to the file system again (the message catalogue) exceeds many
+// times over.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +22,9 @@
 #include "sharedStateDir.h"
 
 namespace {
+
+constexpr double kGoal = 50;
+constexpr double kLimit = 1000;
 
 const qxtest::tSharedStateDirectory& gState = qxtest::sharedStateDirectory();
 const bool gShare = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
@@ -84,6 +93,13 @@ int main(int argc, char** argv) {
   qxbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_ReadOnInstantFake", "BM_RobustSharedMutexPair");
+  double ratio = reporter.ratio("BM_ReadOnInstantFake", "BM_RobustSharedMutexPair");
   benchmark::Shutdown();
+  if (ratio < 0) return 0;
+  std::printf("goal: a read within %.0f mutex pairs: %s\n", kGoal, ratio <= kGoal ? "met" : "not met");
+  if (ratio > kLimit) {
+    std::printf("a read costs more than %.0f mutex pairs\n", kLimit);
+    return 1;
+  }
   return 0;
 }

@@ -2,6 +2,8 @@
 #define QXDMMPAL_H
 /* The exported functions of the plug-in libqxdmmPAL. C11 and C++. */
 
+#include <stdint.h>
+
 #include "qxivi/types.h"
 
 #if defined(__GNUC__)
@@ -137,6 +139,264 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryEr
    Sends a control value to the guard module of the resource name, without a
    session; the result is the V31x library's, unmapped and unrecorded. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt32 value) QXDMMPAL_NOEXCEPT;
+
+/* ---- Attribute access ----------------------------------------------------
+   The engine's typed set, check and get as direct user calls (user-writable
+   and range rules apply) and the engine's session services; these take no
+   lock of their own and return the engine's status as it is. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                      ViInt32 value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                       ViReal64 value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                       ViConstString value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                        ViBoolean value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                        ViSession value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CheckAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                        ViInt32 value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                         ViReal64 value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                         ViConstString value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CheckAttributeViBoolean(ViSession vi, ViConstString channelName,
+                                                          ViAttr attributeId, ViBoolean value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CheckAttributeViSession(ViSession vi, ViConstString channelName,
+                                                          ViAttr attributeId, ViSession value) QXDMMPAL_NOEXCEPT;
+/* A null value pointer gives 0xBFFA000F (position 4; for strings position 5,
+   and only with a non-zero buffer size: size 0 returns the size needed). */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                      ViInt32* value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViReal64(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                       ViReal64* value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                       ViInt32 bufferSize, ViChar* value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViBoolean(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                        ViBoolean* value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                        ViSession* value) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* The engine's VI_TRUE or VI_FALSE. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channelName,
+                                                        ViAttr attributeId) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ResetInterchangeCheck(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* The oldest record, taken from the queue; a non-zero result (the size
+   needed for a short buffer included) is also recorded. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize,
+                                                            ViChar* warning) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize,
+                                                        ViChar* record) QXDMMPAL_NOEXCEPT;
+/* The class of a value: 0 normal, 1 NaN, 2 +infinity, 3 -infinity. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) QXDMMPAL_NOEXCEPT;
+/* VI_FALSE and status 0 for an attribute the session does not have. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channelName, ViAttr attributeId,
+                                                   ViBoolean* valid) QXDMMPAL_NOEXCEPT;
+/* The 1-based channel's name: size 0 gives the size needed; a short buffer
+   gets what fits and the size needed; otherwise (or a negative size) the
+   whole name and 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize,
+                                                 ViChar* name) QXDMMPAL_NOEXCEPT;
+/* Two buffers of 256 characters. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_revision_query(ViSession vi, ViChar* driverRevision,
+                                                 ViChar* instrumentRevision) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetApertureTimeInfo(ViSession vi, ViReal64* apertureTime,
+                                                      ViInt32* apertureTimeUnits) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetDigitsOfPrecision(ViSession vi, ViReal64* digits) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* autoRangeValue) QXDMMPAL_NOEXCEPT;
+/* Restores the attributes qxdmmPAL_SaveAttributes saved; the import/export
+   library's error is returned unmapped, a warning as 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
+
+/* ---- Configuration -------------------------------------------------------
+   Attribute writes checked by the family driver. The named exports return a
+   failed write's status as it is, with the parameter's position and name in
+   the error information. Trigger types written: -1 disabled, 3 software,
+   1005 digital edge, 10 interval. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_DisableSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSoftwareSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(ViSession vi,
+                                                                    ViConstString source) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureIntervalSampleTrigger(ViSession vi, ViReal64 interval) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_DisableStartTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSoftwareStartTrigger(ViSession vi, ViReal64 delay) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureDigitalEdgeStartTrigger(ViSession vi, ViConstString source,
+                                                                   ViReal64 delay) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureTrigger(ViSession vi, ViInt32 triggerSource,
+                                                   ViReal64 triggerDelay) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureTriggerSlope(ViSession vi, ViInt32 slope) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSampleTriggerSlope(ViSession vi, ViInt32 slope) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasCompleteSlope(ViSession vi, ViInt32 slope) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasCompleteDest(ViSession vi, ViInt32 destination) QXDMMPAL_NOEXCEPT;
+/* Signal 1 routes the measurement-complete signal to `terminal`, -1 removes
+   it; any other signal changes nothing. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ExportSignal(ViSession vi, ViInt32 signal, ViConstString terminal) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCount,
+                                                                 ViInt32 sampleCount) QXDMMPAL_NOEXCEPT;
+/* Sample trigger and interval are left alone for one sample per trigger
+   (with a non-zero trigger count); the interval is written for the interval
+   trigger (10) or a non-zero sample delay mode. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount,
+                                                      ViInt32 sampleTrigger, ViReal64 sampleInterval) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureAutoZeroMode(ViSession vi, ViInt32 mode) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigurePowerLineFrequency(ViSession vi, ViReal64 frequency) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSampleDelayMode(ViSession vi, ViInt32 mode) QXDMMPAL_NOEXCEPT;
+/* These four answer 0xBFFA0011 when the model has no such setting. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureADCCalibration(ViSession vi, ViInt32 mode) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureOffsetCompOhms(ViSession vi, ViInt32 mode) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureCurrentSource(ViSession vi, ViReal64 current) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformCoupling(ViSession vi, ViInt32 coupling) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureFrequencyVoltageRange(ViSession vi, ViReal64 range) QXDMMPAL_NOEXCEPT;
+/* A minimum above the maximum gives 0xBFFA0010 and writes nothing. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 minimumFrequency,
+                                                       ViReal64 maximumFrequency) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureTransducerType(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureThermocouple(ViSession vi, ViInt32 type,
+                                                        ViInt32 referenceJunctionType) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureFixedRefJunction(ViSession vi, ViReal64 temperature) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureRTDType(ViSession vi, ViInt32 type, ViReal64 resistance) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureRTDCustom(ViSession vi, ViReal64 a, ViReal64 b,
+                                                     ViReal64 c) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureThermistorType(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureThermistorCustom(ViSession vi, ViReal64 a, ViReal64 b,
+                                                            ViReal64 c) QXDMMPAL_NOEXCEPT;
+/* Cable compensation; values that are NaN or infinite give 0xBFFA401C and
+   write nothing. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureCableCompType(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureShortCableCompValues(ViSession vi, ViReal64 resistance,
+                                                                ViReal64 reactance) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureOpenCableCompValues(ViSession vi, ViReal64 conductance,
+                                                               ViReal64 susceptance) QXDMMPAL_NOEXCEPT;
+/* Measures the compensation values of the model's cable-compensation
+   configurations; a session without its capability record gives 0xBFFA003C. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_PerformShortCableComp(ViSession vi, ViReal64* resistance,
+                                                        ViReal64* reactance) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_PerformOpenCableComp(ViSession vi, ViReal64* conductance,
+                                                       ViReal64* susceptance) QXDMMPAL_NOEXCEPT;
+/* Older entry points. These three take no lock and return the engine's
+   status; the start-trigger attributes exist in neither family driver. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasurementComplete(ViSession vi, ViInt32 destination,
+                                                               ViInt32 slope) QXDMMPAL_NOEXCEPT;
+/* The AC frequency band is set only for AC volts (2) and AC current (4). */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution,
+                                            ViReal64 acMinimumFrequency, ViReal64 acMaximumFrequency) QXDMMPAL_NOEXCEPT;
+/* Sets the function and reads; null pointers of the multi-point form give
+   0xBFFA0010. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime,
+                                          ViReal64* reading) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime,
+                                                    ViInt32 arraySize, ViReal64* readingArray,
+                                                    ViInt32* actualPoints) QXDMMPAL_NOEXCEPT;
+/* qxdmmPAL_SendSoftwareTrigger with any result but an error as 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* ---- Calibration and control -------------------------------------------
+   Each forwards to the session's family driver; a function the driver does
+   not support gives 0xBFFA0011. Passwords go to the driver as they are: the
+   plug-in neither copies, keeps nor logs them. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SelfCal(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month,
+                                                    ViInt32* day, ViInt32* year, ViInt32* hour,
+                                                    ViInt32* minute) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options,
+                                             ViReal64* temperature) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType,
+                                                 ViReal64* temperature) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
+                                                ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustOffset(ViSession vi, ViInt32 mode, ViReal64 range,
+                                                  ViReal64 inputResistance) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustMisc(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustACFilter(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 frequency,
+                                                    ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLC(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_RestoreLastExtCalConstants(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalPassword(ViSession vi, ViConstString oldPassword,
+                                                 ViConstString newPassword) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetExtCalRecommendedInterval(ViSession vi, ViInt32* months) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalUserDefinedInfo(ViSession vi, ViConstString info) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) QXDMMPAL_NOEXCEPT;
+/* With bufferSize 0 the buffer may be null: the driver reports the size. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize,
+                                                        ViChar info[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
+                                                         ViReal64 inputResistance,
+                                                         ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer,
+                                                    ViInt32 size) QXDMMPAL_NOEXCEPT;
+
+/* ---- Formatting ---------------------------------------------------------
+   Without a session. The three texts are buffers of QXDMMPAL_FORMAT_TEXT_SIZE
+   (32) bytes each; valid inputs need at most 18 characters. A range that is
+   not finite or not above 0, digits outside -1 <= d < 16 or not finite, or a
+   text that would not fit give 0xBFFA0010 at the parameter's position
+   (range 2, digits 3, reading 4) and three empty texts. A NaN reading gives
+   "OVLD", negative infinity "UNDRNG". Errors are recorded for session 0. */
+#define QXDMMPAL_FORMAT_TEXT_SIZE 32
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution,
+                                             ViReal64 reading, ViChar mode[], ViChar rangeText[],
+                                             ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+/* `unused` is not read. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasDigitsResolution(ViInt32 unused, ViInt32 function, ViReal64 range,
+                                                             ViReal64 digits, ViReal64 reading, ViChar mode[],
+                                                             ViChar rangeText[],
+                                                             ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                               ViReal64 absoluteResolution, ViReal64 reading,
+                                                               ViChar mode[], ViChar rangeText[],
+                                                               ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution,
+                                                     ViReal64 reading, ViChar mode[], ViChar rangeText[],
+                                                     ViChar readingText[]) QXDMMPAL_NOEXCEPT;
+/* An unknown device id, or a range or resolution that is not finite or not
+   above 0 for the built-in ids 0, 282, 365 and 366, gives 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                          ViReal64 absoluteResolution,
+                                                          ViReal64* digits) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                                          ViReal64 digits,
+                                                          ViReal64* absoluteResolution) QXDMMPAL_NOEXCEPT;
+
+/* ---- Status and cache ---------------------------------------------------
+   The cached exports read the last reading a fetch returned, without the
+   device. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ReadStatus(ViSession vi, ViInt32* acquisitionBacklog,
+                                             ViInt16* acquisitionStatus) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSoftwareTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetMeasurementPeriod(ViSession vi, ViReal64* period) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* multiplier,
+                                                    ViReal64* offset) QXDMMPAL_NOEXCEPT;
+/* Returns the driver's warnings too. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
+                                                               ViReal64 rate, ViInt32 points) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsOverRange(ViSession vi, ViReal64 reading, ViBoolean* overRange) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsUnderRange(ViSession vi, ViReal64 reading,
+                                               ViBoolean* underRange) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CachedFetch(ViSession vi, ViReal64* reading) QXDMMPAL_NOEXCEPT;
+/* A null pointer is skipped. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_CachedReadStatus(ViSession vi, ViInt32* acquisitionBacklog,
+                                                   ViInt16* acquisitionStatus) QXDMMPAL_NOEXCEPT;
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastRetrievedMeasurement(ViSession vi, ViInt32* acquisitionBacklog,
+                                                              uint64_t* changeCounter, ViReal64* reading,
+                                                              ViInt32* function) QXDMMPAL_NOEXCEPT;
+
+/* ---- Open sessions ------------------------------------------------------
+   The sessions any process holds on the device of the resource name, as a
+   JSON document. Buffer size 0 stores the text's length L in *requiredSize;
+   L + 1 or more receives the text; anything else gives 0xBFFA0056 with the
+   buffer untouched and *requiredSize stored. Errors are recorded for
+   session 0. */
+QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetOpenSessionsInformation(ViConstString resourceName, ViChar* jsonString,
+                                                             uint64_t bufferSize,
+                                                             uint64_t* requiredSize) QXDMMPAL_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,20 @@
 #include <sched.h>
-#include <unistd.h>
+
+#include <atomic>
 
 #include "qxmsg/tRecursiveSyncLock.h"
 
 namespace {
 
-// Linux thread ids are positive and fit 32 bits, so 0 can mean "no owner".
-uint32_t currentThreadId() noexcept { return static_cast<uint32_t>(gettid()); }
+// A process-wide number of the calling thread, taken at its first lock (a
+// system call on every lock would cost more than the lock); never 0, which
+// means "no owner".
+uint32_t currentThreadId() noexcept {
+  static std::atomic<uint32_t> next{0};
+  thread_local uint32_t id = 0;
+  while (id == 0) id = next.fetch_add(1, std::memory_order_relaxed) + 1;
+  return id;
+}
 
 }  // namespace
 

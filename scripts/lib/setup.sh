@@ -23,9 +23,11 @@ install_missing_packages() {
 
 # The compiler cache outlives the clone; hits are shared between clones
 # because paths below the checkout are hashed relative to it.
-export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+# A user whose cache directory cannot be made builds without the cache.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/ccache}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
+mkdir -p "$CCACHE_DIR" 2>/dev/null && [ -w "$CCACHE_DIR" ] || export CCACHE_DISABLE=1
 
 # Line tables are all the sanitizers' and the tests' reports need; full debug
 # information doubles what the trees cost to compile.

@@ -44,15 +44,17 @@ bool readCode(const tText& line, int32_t& code) {
   return true;
 }
 
-bool findInFile(const tText& path, int32_t code, tWideText& text) {
+// Hands every description of the file to `take` (code, text) in file order,
+// until `take` returns false or the file's structure ends the reading.
+template <class Take>
+void readFile(const tText& path, Take take) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) return;
   tText line;
   tText body;
-  bool found = false;
   if (readLine(file, line) && startsWithCaseless(line, "<?xml version=\"1.0\"") && readLine(file, line) &&
       startsWithCaseless(line, "<qxdocument>")) {
-    while (!found && readLine(file, line)) {
+    while (readLine(file, line)) {
       if (startsWithCaseless(line, "</qxdocument>")) break;
       if (startsWithCaseless(line, "<qxcomment>")) {
         while (readLine(file, line) && !startsWithCaseless(line, "</qxcomment>")) {
@@ -73,20 +75,16 @@ bool findInFile(const tText& path, int32_t code, tWideText& text) {
         body.append(line);
       }
       if (!closed) break;
-      if (lineCode == code) {
-        while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
-        text = decodeUtf8(body);
-        found = true;
-      }
+      while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
+      if (!take(lineCode, body)) break;
     }
   }
   std::fclose(file);
-  return found;
 }
 
-}  // namespace
-
-bool findInDirectory(const tText& directory, int32_t code, tWideText& text) {
+// The paths of the explanation files of `directory` in name order; false
+// when it cannot be read.
+bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
   DIR* dir = opendir(directory.c_str());
   if (dir == nullptr) return false;
   qxpalu_standin::tVector<tText> names;
@@ -101,9 +99,23 @@ bool findInDirectory(const tText& directory, int32_t code, tWideText& text) {
     path.append(name);
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (findInFile(path, code, text)) return true;
+    paths.push_back(std::move(path));
   }
-  return false;
+  return true;
+}
+
+}  // namespace
+
+bool readDirectory(const tText& directory, tCatalogue& catalogue) {
+  qxpalu_standin::tVector<tText> paths;
+  if (!listFiles(directory, paths)) return false;
+  for (const tText& path : paths) {
+    readFile(path, [&](int32_t lineCode, const tText& body) {
+      catalogue.emplace(lineCode, decodeUtf8(body));
+      return true;
+    });
+  }
+  return true;
 }
 
 tWideText decodeUtf8(const tText& text) {

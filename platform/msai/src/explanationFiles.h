@@ -2,6 +2,9 @@
 // Reading explanation files. The stand-in keeps everything on malloc.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "qxpalu/standin.h"
 
@@ -9,9 +12,12 @@ namespace qxmsai {
 
 using qxpalu_standin::tText;
 using qxpalu_standin::tWideText;
-// The first explanation file of `directory` (in name order) that describes
-// `code`; false when none does or the directory cannot be read.
-bool findInDirectory(const tText& directory, int32_t code, tWideText& text);
+// Every description of `directory`'s explanation files, by code; a code of
+// several files or entries keeps its first. False when the directory cannot
+// be read.
+using tCatalogue = std::map<int32_t, tWideText, std::less<>,
+                            qxpalu_standin::tMallocAllocator<std::pair<const int32_t, tWideText>>>;
+bool readDirectory(const tText& directory, tCatalogue& catalogue);
 
 // UTF-8 both ways; an invalid sequence becomes U+FFFD.
 tWideText decodeUtf8(const tText& text);

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "explanationFiles.h"
@@ -22,11 +22,13 @@ constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
 constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
 constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
 
-// Every text handed out, kept until the process ends, so callers may hold
-// the pointers without owning them.
+// The texts of every directory read, kept until the process ends, so callers
+// may hold the pointers without owning them.
 struct tTextStore {
   std::mutex mutex;
-  std::set<tWideText, std::less<>, qxpalu_standin::tMallocAllocator<tWideText>> texts;
+  std::map<tText, qxmsai::tCatalogue, std::less<>,
+           qxpalu_standin::tMallocAllocator<std::pair<const tText, qxmsai::tCatalogue>>>
+      catalogues;
   tText configPath = kShareDirConfig;
 };
 
@@ -36,10 +38,19 @@ tTextStore& store() {
   return *instance;
 }
 
-const wchar_t* keep(tWideText&& text) {
+// The text of `code` in `directory`, whose files are read at its first
+// lookup; a directory that cannot be read is tried again next time.
+const wchar_t* findIn(const tText& directory, int32_t code) {
   tTextStore& s = store();
   std::lock_guard<std::mutex> lock(s.mutex);
-  return s.texts.insert(std::move(text)).first->c_str();
+  auto catalogue = s.catalogues.find(directory);
+  if (catalogue == s.catalogues.end()) {
+    qxmsai::tCatalogue read;
+    if (!qxmsai::readDirectory(directory, read)) return nullptr;
+    catalogue = s.catalogues.emplace(directory, std::move(read)).first;
+  }
+  auto text = catalogue->second.find(code);
+  return text != catalogue->second.end() ? text->second.c_str() : nullptr;
 }
 
 // Without white space, NULs and '/' at the end and white space at the start.
@@ -77,9 +88,10 @@ tText sharedDirectory() {
 const wchar_t* lookUp(const tText& root, int32_t code, nQXMSAI100::tStatusStringLanguage language,
                       nQXMDBG100::tStatus2& status) noexcept {
   int32_t index = language >= 0 && language < 6 ? language : 0;
-  tWideText text;
-  if (qxmsai::findInDirectory(root + kLanguageDirs[index] + "/", code, text)) return keep(std::move(text));
-  if (index != 0 && qxmsai::findInDirectory(root + kLanguageDirs[0] + "/", code, text)) return keep(std::move(text));
+  if (const wchar_t* text = findIn(root + kLanguageDirs[index] + "/", code)) return text;
+  if (index != 0) {
+    if (const wchar_t* text = findIn(root + kLanguageDirs[0] + "/", code)) return text;
+  }
   status.setCode(nQXMSAI100::kStatusStringNotFound, kComponent, "statusString", __LINE__);
   return nullptr;
 }

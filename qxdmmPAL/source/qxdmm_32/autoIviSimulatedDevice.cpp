@@ -15,17 +15,12 @@ constexpr uint32_t kOneObject = 1;
 enum tLine : int32_t { kLineNoClass = 120, kLineName = 100 };
 
 // Removes the object with its own status: what the caller sees is its own.
-void deleteObject(const tSSGUID& object) {
+// Needs no allocation.
+void deleteObject(nQXMS100::tStorageSession* session, const tSSGUID& object) {
   nQXMDBG100::tStatus2 status;
-  nQXMS100::tURL url(L"", status);
-  nQXMS100::tStorageSession* session = nQXMS100::tStorageSessionBuilderAndBroker::getSession(url, status);
-  {
-    nQXMS100::tStorageSessionWriterWithLock writer(session, status);
-    writer.deleteObject(object, kOneObject, status);
-    writer.save(status);
-  }
-  nQXMDBG100::tStatus2 releaseStatus;
-  nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, releaseStatus);
+  nQXMS100::tStorageSessionWriterWithLock writer(session, status);
+  writer.deleteObject(object, kOneObject, status);
+  writer.save(status);
 }
 
 }  // namespace
@@ -74,8 +69,13 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
     }
     // A failure after the object was created must not leave it in the store.
     if (status.isFatal() && !(created == tSSGUID{})) {
-      deleteObject(created);
+      deleteObject(session, created);
       _identity = nQXORB100::tGUID();
+    }
+    // The object's session stays open for its removal.
+    if (!_identity.isNil()) {
+      _session = session;
+      return;
     }
   } else if (status.isNotFatal() && statusIfNoClass != 0) {
     status.setCode(statusIfNoClass, qxrt::kComponent, kFile, kLineNoClass);
@@ -85,7 +85,12 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
 }
 
 void tAutoIviSimulatedDevice::remove() noexcept {
-  if (!_identity.isNil()) deleteObject(tSSGUID::fromBytes(_identity.getBytes()));
+  if (_session != nullptr) {
+    if (!_identity.isNil()) deleteObject(_session, tSSGUID::fromBytes(_identity.getBytes()));
+    nQXMDBG100::tStatus2 releaseStatus;
+    nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(_session, releaseStatus);
+    _session = nullptr;
+  }
   _identity = nQXORB100::tGUID();
   qxstd::wstring().swap(_name);
 }

@@ -3,10 +3,15 @@
 // of the session's model, marked as an IVI simulation and named by the
 // store, so that the driver framework and the calibration service find the
 // device like a real one. Removed again when the session closes.
+//
+// The entry keeps the storage session it created the object on until the
+// object is removed: the removal then needs no allocation and cannot leave
+// the object in the store when memory runs short at close.
 
 #include <cstdint>
 
 #include "qxmdbg/tStatus2.h"
+#include "qxmhwcf/storageSession.h"
 #include "qxorb/tGUID.h"
 #include "qxstd/String.h"
 
@@ -25,11 +30,12 @@ class tAutoIviSimulatedDevice {
   // `statusIfNoClass` (0: no error). A failure leaves nothing in the store.
   tAutoIviSimulatedDevice(uint32_t productNumber, bool useGivenProduct, uint32_t defaultProductNumber,
                           int32_t statusIfNoClass, const wchar_t* name, nQXMDBG100::tStatus2& status) noexcept;
-  ~tAutoIviSimulatedDevice() = default;
+  ~tAutoIviSimulatedDevice() { remove(); }
   tAutoIviSimulatedDevice(const tAutoIviSimulatedDevice&) = delete;
   tAutoIviSimulatedDevice& operator=(const tAutoIviSimulatedDevice&) = delete;
 
-  // Deletes the store object; failures are not reported. Frees the name.
+  // Deletes the store object and releases the storage session; failures are
+  // not reported. Frees the name.
   void remove() noexcept;
   // The object's identity; all zero when the status holds an error.
   nQXORB100::tGUID copyDeviceGuid(const nQXMDBG100::tStatus2& status) const noexcept;
@@ -39,6 +45,7 @@ class tAutoIviSimulatedDevice {
  private:
   qxstd::wstring _name;
   nQXORB100::tGUID _identity;
+  nQXMS100::tStorageSession* _session = nullptr;
 };
 
 }  // namespace qxdmmPAL

@@ -112,6 +112,19 @@ TEST_F(StatusStrings, AnAbsoluteShareDirInTheEnvironmentWinsOverTheConfiguration
   }
 }
 
+TEST_F(StatusStrings, ADirectoryThatCannotBeReadIsTriedAgain) {
+  nQXMDBG100::tStatus2 missing;
+  EXPECT_EQ(MAPIGetStatusString(driverDir().c_str(), 5, 0, missing), nullptr);
+  EXPECT_EQ(missing.code, kStatusStringNotFound);
+  write("mwerrors/qxDMM/English/a.txt", std::string(kHeader) + "<qxerror code=\"5\">\nfive\n</qxerror>\n");
+  nQXMDBG100::tStatus2 status;
+  const wchar_t* first = MAPIGetStatusString(driverDir().c_str(), 5, 0, status);
+  EXPECT_STREQ(first, L"five");
+  // A text once handed out stays the same text.
+  EXPECT_EQ(MAPIGetStatusString(driverDir().c_str(), 5, 1, status), first);
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(StatusStrings, ConcurrentCallersGetOneImmutableText) {
   write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\none\n</qxerror>\n");
   std::vector<const wchar_t*> texts(8, nullptr);

@@ -6,6 +6,7 @@
 #include "frontFixture.h"
 #include "privateObjects.h"
 #include "qxslgen/tGrowableArray.h"
+#include "tAttributeStateTable.h"
 
 namespace fronttest {
 namespace {
@@ -18,10 +19,6 @@ const std::initializer_list<int32_t> kOutOfMemoryCodes = {
     -50352, -52000};
 
 TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
-  // libivi still allocates through the program's operators, which the sweep
-  // refuses, and the IVI stand-in does not survive that; it gets operators
-  // of its own with the family drivers' attribute layer.
-  GTEST_SKIP() << "the IVI stand-in cannot take refused allocations of the program's operators yet";
   // The process's singletons first.
   ViSession warm = openSimulated("Model:V31A");
   ASSERT_NE(warm, 0u);
@@ -36,16 +33,21 @@ TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
         fail.arm();
         ViStatus status =
             qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A", &vi);
-        if (status < 0) {
-          fail.disarm();
-          EXPECT_EQ(vi, 0u);
-          Ivi_ClearErrorInfo(0);
-          return status;
+        ViStatus read = VI_SUCCESS;
+        ViStatus closed = VI_SUCCESS;
+        if (status >= 0) {
+          read = qxdmmPAL_Read(vi, -1, &reading);
+          closed = qxdmmPAL_close(vi);
         }
-        ViStatus read = qxdmmPAL_Read(vi, -1, &reading);
-        ViStatus closed = qxdmmPAL_close(vi);
         fail.disarm();
         Ivi_ClearErrorInfo(0);
+        // Whatever failed, the session and its simulated device are gone.
+        EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore) << "allocation " << fail.nth();
+        EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore) << "allocation " << fail.nth();
+        if (status < 0) {
+          EXPECT_EQ(vi, 0u) << "allocation " << fail.nth();
+          return status;
+        }
         return read < 0 ? read : closed;
       },
       kOutOfMemoryCodes);
@@ -79,6 +81,36 @@ TEST_F(FrontAllocation, ErrorTextsAndTheDriverSetupOptionsSurviveEveryRefusal) {
         return status.code;
       },
       kOutOfMemoryCodes);
+}
+
+TEST_F(FrontAllocation, TheIdCollectionSurvivesEveryRefusal) {
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  // A table with ids in its map and one moved to the apply order.
+  nQXDMM220::tAttributeStateTable* table = nullptr;
+  ASSERT_EQ(nQXDMM220::getAttributeStateTable(vi, &table), VI_SUCCESS);
+  ASSERT_NE(table, nullptr);
+  for (ViAttr id = 1299001; id <= 1299040; ++id) {
+    EXPECT_EQ(table->addInt32Attribute(vi, id, "SWEPT", VI_FALSE, 1, 0, nullptr, nullptr), VI_SUCCESS);
+  }
+  EXPECT_EQ(table->addToApplyOrder(vi, 1299007), VI_SUCCESS);
+  nQXSLGEN300::tGrowableArray<ViInt32> expected;
+  EXPECT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, expected), VI_SUCCESS);
+  EXPECT_EQ(expected.size(), 40u);
+  qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        nQXSLGEN300::tGrowableArray<ViInt32> ids;
+        fail.arm();
+        ViStatus status = qxdmmPAL::collectSessionAttributeIds(vi, ids);
+        fail.disarm();
+        if (status == VI_SUCCESS) {
+          EXPECT_EQ(ids.size(), expected.size()) << "allocation " << fail.nth();
+        }
+        return status;
+      },
+      kOutOfMemoryCodes);
+  EXPECT_GT(result.failedRuns, 0u);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 }  // namespace

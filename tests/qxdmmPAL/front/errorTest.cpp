@@ -133,6 +133,18 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+TEST_F(ErrorExports, EveryErrorTheFrontEndReturnsHasAText) {
+  const ViStatus codes[] = {kDriverLoadFailed, kNullPointer,     kInvalidValue,   kNotSupported,
+                            kBadOption,        kInvalidSession,  kMaxTimeExceeded, kDeviceNotFound,
+                            kUnknownModel,     kInternalError,   kReserved,        kWrongMode,
+                            static_cast<ViStatus>(0xBFFA4001),   static_cast<ViStatus>(0xBFFA0056)};
+  for (ViStatus code : codes) {
+    char text[256] = "";
+    EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, code, sizeof text, text), VI_SUCCESS) << std::hex << code;
+    EXPECT_NE(text[0], '\0') << std::hex << code;
+  }
+}
+
 TEST_F(ErrorExports, TheWrappersDescribeAFailure) {
   char description[1024] = "";
   ViSession vi = 9;

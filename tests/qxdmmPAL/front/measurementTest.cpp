@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontFixture.h"
+#include "exportSupport.h"
 #include "privateObjects.h"
 #include "qxmsg/messageLookupTesting.h"
 
@@ -16,28 +16,13 @@ namespace {
 
 constexpr ViStatus kWarning = static_cast<ViStatus>(0x3FFA0001);
 
-class Measurement : public FrontTest {
+class Measurement : public SessionExports {
  protected:
-  void SetUp() override {
-    FrontTest::SetUp();
-    _vi = openSimulated("Model:V31A;BoardType:PXI");
-    ASSERT_NE(_vi, 0u);
-    Ivi_ClearErrorInfo(_vi);
-  }
-  void TearDown() override {
-    if (_vi != 0) {
-      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
-    }
-    FrontTest::TearDown();
-  }
-  qxtest::tFakeFamilyControl& fake() { return _fake20.control(); }
   ViInt32 latency() {
     ViInt32 value = 0;
     EXPECT_GE(Ivi_GetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_LATENCY, 0, &value), 0);
     return value;
   }
-
-  ViSession _vi = 0;
 };
 
 TEST_F(Measurement, AWarningOfASlotIsDroppedButAWaveformPassesItOn) {

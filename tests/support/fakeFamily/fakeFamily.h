@@ -25,6 +25,16 @@ inline constexpr size_t kFakeMaximumPoints = 64;
 inline constexpr size_t kFakeEmptySlotLC = 26;
 inline constexpr size_t kFakeEmptySlotSelfTestPrep = 34;
 
+// The configuration attributes slot 10 adds besides the measurement ones:
+// none, or those of a V31A, a V31C (with cable compensation) or a V22A (no
+// waveform coupling, no latency). The V31x sets mark
+// QXDMM_ATTR_TRIGGER_TYPE not user-writable and coerce
+// QXDMM_ATTR_POWERLINE_FREQ to 50 or 60.
+enum tFakeAttributeSet : int32_t { kFakeSetNone, kFakeSetV31A, kFakeSetV31C, kFakeSetV22A };
+inline constexpr size_t kFakeWriteLogSize = 64;
+// The channel the configuration sets build.
+inline constexpr const char* kFakeChannelName = "chan0";
+
 struct tFakeFamilyControl {
   // Per slot: the result it answers, its delay (a platform pause, which the
   // test clock turns into a jump of the clock), its calls and the order of
@@ -65,6 +75,33 @@ struct tFakeFamilyControl {
 
   // getFunctionPtrs answers null.
   std::atomic<bool> nullTable;
+
+  // The configuration attribute set of the sessions opened next.
+  std::atomic<int32_t> attributeSet;  // default kFakeSetNone
+  // The check callbacks of the configuration set answer `failStatus` for
+  // `failAttribute` (0: for none).
+  std::atomic<ViAttr> failAttribute;
+  std::atomic<ViStatus> failStatus;
+  // Every write of a configuration attribute, in order.
+  ViAttr writeLog[kFakeWriteLogSize];
+  std::atomic<uint32_t> writeCount;
+
+  // Slot 35: its last arguments; it writes `compResults` to its outputs.
+  int32_t compCodes[3];
+  std::atomic<int32_t> compKind;
+  double compResults[2];
+  // The arguments after the session of each recording slot's last call, by
+  // kind in parameter order (calibration, status and control slots). Written
+  // under the fake's lock; tests read them when no call runs.
+  struct tArguments {
+    int32_t ints[3];
+    double reals[3];
+    const void* pointers[5];
+  };
+  tArguments arguments[kFakeSlots];
+  // What slot 13 writes through its pointers.
+  std::atomic<int32_t> statusBacklog;
+  std::atomic<int16_t> statusState;
 };
 
 using tFakeFamilyControlFunction = tFakeFamilyControl* (*)();

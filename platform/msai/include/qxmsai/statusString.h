@@ -15,6 +15,8 @@
 // codes are decimal, 0x-hexadecimal or 0-octal, and hexadecimal codes above
 // 0x7FFFFFFF give their 32-bit pattern. Files are read in name order; the
 // first file that holds a code gives its text, without the final line break.
+// A directory's files are read at its first lookup and kept: later changes
+// to them are not seen. A directory that cannot be read is tried again.
 //
 // Each language has a directory below the searched one: 0 "English",
 // 1 "French", 2 "German", 3 "Japanese", 4 "Korean", 5 "ChineseS"; any other

@@ -1,0 +1,262 @@
+// Attribute access: the IVI engine's typed get, set and check under the
+// user-call rules, the session lock, the interchange and coercion records,
+// attribute validity, channel names, revisions, a few read-only queries and
+// the restore of saved attributes.
+#include <cstring>
+
+#include "exportFrame.h"
+#include "frontCodes.h"
+#include "measurementSupport.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmPAL.h"
+#include "qxivi/engine.h"
+#include "qxmsg/messageLookup.h"
+#include "qxstd/String.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+namespace {
+
+// Message text of the channel index.
+constexpr int32_t kMessageChannelIndex = 3085;
+// Revision texts are read into buffers of this size (the callers' buffers
+// are 256 characters, as the IVI convention has them).
+constexpr ViInt32 kRevisionBufferSize = 256;
+
+// The null check of the exports that run outside the frame: false, with
+// 0xBFFA000F recorded at `position`, for a null pointer.
+bool pointerGiven(ViSession vi, const void* pointer, ViInt32 position, const char* text) noexcept {
+  if (pointer != nullptr) return true;
+  Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), text);
+  return false;
+}
+
+// A typed user-call get after its null check.
+template <class T>
+ViStatus userGet(ViSession vi, ViConstString channel, ViAttr id, T* value,
+                 ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*)) noexcept {
+  if (!pointerGiven(vi, value, 4, "Null address for Value")) return kNullPointer;
+  return get(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+// Records a non-zero result, mapped, and returns it as mapped.
+ViStatus mapNonZero(ViSession vi, ViStatus result) noexcept {
+  if (result != 0) setIviErrorFromStatus(vi, result);
+  return result;
+}
+
+// One read of an attribute into `value` as a frame step.
+template <class T>
+void readInto(tExportFrame& frame, ViAttr id, T* value,
+              ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*)) noexcept {
+  if (frame.running()) frame.take(get(frame.session(), nullptr, id, kOptionNone, value));
+}
+
+}  // namespace
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
+  return Ivi_LockSession(vi, callerHasLock);
+}
+
+ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
+  return Ivi_UnlockSession(vi, callerHasLock);
+}
+
+ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
+  return Ivi_SetAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
+  return Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  return Ivi_SetAttributeViString(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_SetAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value) noexcept {
+  return Ivi_SetAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_SetAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession value) noexcept {
+  return Ivi_SetAttributeViSession(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_CheckAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
+  return Ivi_CheckAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
+  return Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  return Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_CheckAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value) noexcept {
+  return Ivi_CheckAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_CheckAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession value) noexcept {
+  return Ivi_CheckAttributeViSession(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) noexcept { return Ivi_InvalidateAllAttributes(vi); }
+
+ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept {
+  return Ivi_AttributeWasSetByUser(vi, channel, id);
+}
+
+ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) noexcept { return Ivi_ClearInterchangeWarnings(vi); }
+
+ViStatus qxdmmPAL_ResetInterchangeCheck(ViSession vi) noexcept { return Ivi_ResetInterchangeCheck(vi); }
+
+ViStatus qxdmmPAL_GetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32* value) noexcept {
+  return userGet(vi, channel, id, value, Ivi_GetAttributeViInt32);
+}
+
+ViStatus qxdmmPAL_GetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64* value) noexcept {
+  return userGet(vi, channel, id, value, Ivi_GetAttributeViReal64);
+}
+
+ViStatus qxdmmPAL_GetAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* value) noexcept {
+  return userGet(vi, channel, id, value, Ivi_GetAttributeViBoolean);
+}
+
+ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession* value) noexcept {
+  return userGet(vi, channel, id, value, Ivi_GetAttributeViSession);
+}
+
+ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 bufferSize,
+                                       ViChar* value) noexcept {
+  if (bufferSize != 0 && !pointerGiven(vi, value, 5, "Null address for Value with non-zero Buffer Size")) {
+    return kNullPointer;
+  }
+  return Ivi_GetAttributeViString(vi, channel, id, kOptionDirectUserCall, bufferSize, value);
+}
+
+ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar* warning) noexcept {
+  if (bufferSize != 0 && !pointerGiven(vi, warning, 3, "Null address for Warning String with non-zero Buffer Size")) {
+    return kNullPointer;
+  }
+  return mapNonZero(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
+}
+
+ViStatus qxdmmPAL_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar* record) noexcept {
+  tExportFrame frame(vi);
+  if (bufferSize != 0 && !frame.checkPointer(record, 3, "Null address for Record with non-zero Buffer Size")) {
+    return frame.finish();
+  }
+  if (frame.running()) {
+    frame.keep(mapNonZero(vi, Ivi_GetNextCoercionString(vi, bufferSize, record)));
+    frame.markRecorded();
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) noexcept {
+  if (!pointerGiven(vi, type, 3, "Null address for Type")) return kNullPointer;
+  ViStatus status = Ivi_GetViReal64Type(value, type);
+  if (status >= 0) return VI_SUCCESS;
+  return mapNonZero(vi, status);
+}
+
+ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* valid) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && valid == nullptr) frame.keep(kNullPointer);
+  if (!frame.running()) return frame.finish();
+  ViStatus status = Ivi_ValidateAttrForChannel(vi, channel, id);
+  if (status == kAttributeNotSupported) {
+    *valid = VI_FALSE;
+    Ivi_ClearErrorInfo(vi);
+    Ivi_ClearErrorInfo(0);
+  } else if (status < 0) {
+    frame.keep(status);
+    frame.markRecorded();
+  } else {
+    // A warning still means the attribute is there.
+    *valid = VI_TRUE;
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize, ViChar* name) noexcept {
+  tExportFrame frame(vi);
+  if (bufferSize != 0 && !frame.checkPointer(name, 4, "Null address for Channel Name with non-zero Buffer Size")) {
+    return frame.finish();
+  }
+  if (!frame.running()) return frame.finish();
+  qxstd::string indexText;
+  ViStatus status = getLocalizedMessage(vi, kMessageChannelIndex, indexText);
+  if (status < 0) {
+    frame.keep(status);
+    frame.markRecorded();
+    return frame.finish();
+  }
+  ViConstString channel = nullptr;
+  status = Ivi_GetNthChannelString(vi, index, &channel);
+  if (status < 0) {
+    frame.failAtPosition(status, 2, indexText.c_str());
+    return frame.finish();
+  }
+  if (channel == nullptr) channel = "";
+  size_t needed = std::strlen(channel) + 1;
+  if (bufferSize == 0) {
+    frame.keep(static_cast<ViStatus>(needed));
+  } else if (bufferSize > 0 && static_cast<size_t>(bufferSize) < needed) {
+    std::memcpy(name, channel, static_cast<size_t>(bufferSize) - 1);
+    name[bufferSize - 1] = '\0';
+    frame.keep(static_cast<ViStatus>(needed));
+  } else {
+    std::memcpy(name, channel, needed);
+  }
+  ViStatus result = frame.status();
+  frame.keep(result > 0 ? VI_SUCCESS : result);
+  frame.finish();
+  return result;
+}
+
+ViStatus qxdmmPAL_revision_query(ViSession vi, ViChar* driverRevision, ViChar* instrumentRevision) noexcept {
+  tExportFrame frame(vi);
+  frame.checkPointer(driverRevision, 2, "Null address for Driver Revision");
+  frame.checkPointer(instrumentRevision, 3, "Null address for Instrument Revision");
+  if (!frame.running()) return frame.finish();
+  frame.markRecorded();
+  ViStatus status = mapNonZero(vi, Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_SPECIFIC_DRIVER_REVISION, kOptionNone,
+                                                            kRevisionBufferSize, driverRevision));
+  if (status >= 0) {
+    status = mapNonZero(vi, Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_INSTRUMENT_FIRMWARE_REVISION, kOptionNone,
+                                                     kRevisionBufferSize, instrumentRevision));
+  }
+  frame.keep(status);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_GetApertureTimeInfo(ViSession vi, ViReal64* apertureTime, ViInt32* units) noexcept {
+  tExportFrame frame(vi);
+  frame.checkPointer(apertureTime, 2, "Null address for Aperture Time");
+  frame.checkPointer(units, 3, "Null address for Aperture Time Units");
+  readInto(frame, QXDMM_ATTR_APERTURE_TIME_UNITS, units, Ivi_GetAttributeViInt32);
+  readInto(frame, QXDMM_ATTR_APERTURE_TIME, apertureTime, Ivi_GetAttributeViReal64);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_GetDigitsOfPrecision(ViSession vi, ViReal64* digits) noexcept {
+  tExportFrame frame(vi);
+  frame.checkPointer(digits, 2, "Null address for Digits");
+  readInto(frame, QXDMM_ATTR_RESOLUTION_DIGITS, digits, Ivi_GetAttributeViReal64);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* value) noexcept {
+  tExportFrame frame(vi);
+  frame.checkPointer(value, 2, "Null address for Auto Range Value");
+  readInto(frame, QXDMM_ATTR_AUTO_RANGE_VALUE, value, Ivi_GetAttributeViReal64);
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_RevertAttributes(ViSession vi) noexcept { return revertAttributes(vi); }

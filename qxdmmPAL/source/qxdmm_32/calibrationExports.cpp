@@ -1,0 +1,127 @@
+// Self-calibration, calibration queries, external-calibration adjustments,
+// verification and the internal control: each checks its pointers and
+// forwards to one slot of the family driver's table. The passwords go to the
+// driver as they are and are not read here.
+#include "qxdmmPAL.h"
+#include "slotForwarding.h"
+
+namespace qxdmmPAL {
+namespace {
+
+using S = qxdmmSublibFuncs;
+
+// The internal control's fixed second argument.
+constexpr ViInt32 kControlOption = 1;
+
+// clang-format off
+constexpr auto kSelfCal = forwardTo(&S::selfCal);
+constexpr auto kGetCalDateAndTime = forwardTo(&S::getCalDateAndTime,
+    {{3, "Null address for Month"}, {4, "Null address for Day"}, {5, "Null address for Year"},
+     {6, "Null address for Hour"}, {7, "Null address for Minute"}});
+constexpr auto kGetCalCount = forwardTo(&S::getCalCount, {{3, "Null address for Count"}});
+constexpr auto kGetDevTemp = forwardTo(&S::getDevTemp, {{3, "Null address for Temperature"}});
+constexpr auto kGetLastCalTemp = forwardTo(&S::getLastCalTemp, {{3, "Null address for Temperature"}});
+constexpr auto kCalAdjustGain = forwardTo(&S::calAdjustGain);
+constexpr auto kCalAdjustOffset = forwardTo(&S::calAdjustOffset);
+constexpr auto kCalAdjustMisc = forwardTo(&S::calAdjustMisc);
+constexpr auto kCalAdjustACFilter = forwardTo(&S::calAdjustACFilter);
+constexpr auto kCalAdjustLC = forwardTo(&S::calAdjustLC);
+constexpr auto kRestoreLastExtCalConstants = forwardTo(&S::restoreLastExtCalConstants);
+constexpr auto kSetCalPassword = forwardTo(&S::setCalPassword,
+    {{2, "Null address for Old Password"}, {3, "Null address for New Password"}});
+constexpr auto kGetExtCalRecommendedInterval = forwardTo(&S::getExtCalRecommendedInterval, {{2, "Null address for Months"}});
+constexpr auto kSetCalUserDefinedInfo = forwardTo(&S::setCalUserDefinedInfo, {{2, "Null address for Info"}});
+constexpr auto kGetCalUserDefinedInfoMaxSize = forwardTo(&S::getCalUserDefinedInfoMaxSize, {{2, "Null address for Info Size"}});
+// Checked only for a non-zero buffer size.
+constexpr auto kGetCalUserDefinedInfo = forwardTo(&S::getCalUserDefinedInfo,
+    {{3, "Null address for Info String with non-zero Buffer Size"}});
+constexpr auto kGetSelfCalSupported = forwardTo(&S::getSelfCalSupported, {{2, "Null address for Self Cal Supported status"}});
+constexpr auto kControl = forwardTo(&S::internalControl);
+constexpr auto kCalAdjustLinearization = forwardTo(&S::calAdjustLinearization);
+constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration);
+// clang-format on
+
+}  // namespace
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_SelfCal(ViSession vi) noexcept { return forward(vi, kSelfCal, {}); }
+
+ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
+                                    ViInt32* year, ViInt32* hour, ViInt32* minute) noexcept {
+  return forward(vi, kGetCalDateAndTime, {month, day, year, hour, minute}, calibrationType, month, day, year, hour,
+                 minute);
+}
+
+ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) noexcept {
+  return forward(vi, kGetCalCount, {count}, calibrationType, count);
+}
+
+ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options, ViReal64* temperature) noexcept {
+  return forward(vi, kGetDevTemp, {temperature}, options, temperature);
+}
+
+ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) noexcept {
+  return forward(vi, kGetLastCalTemp, {temperature}, calibrationType, temperature);
+}
+
+ViStatus qxdmmPAL_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
+                                ViReal64 expectedValue) noexcept {
+  return forward(vi, kCalAdjustGain, {}, mode, range, inputResistance, expectedValue);
+}
+
+ViStatus qxdmmPAL_CalAdjustOffset(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance) noexcept {
+  return forward(vi, kCalAdjustOffset, {}, mode, range, inputResistance);
+}
+
+ViStatus qxdmmPAL_CalAdjustMisc(ViSession vi, ViInt32 type) noexcept { return forward(vi, kCalAdjustMisc, {}, type); }
+
+ViStatus qxdmmPAL_CalAdjustACFilter(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 frequency,
+                                    ViReal64 expectedValue) noexcept {
+  return forward(vi, kCalAdjustACFilter, {}, mode, range, frequency, expectedValue);
+}
+
+ViStatus qxdmmPAL_CalAdjustLC(ViSession vi, ViInt32 type) noexcept { return forward(vi, kCalAdjustLC, {}, type); }
+
+ViStatus qxdmmPAL_RestoreLastExtCalConstants(ViSession vi) noexcept {
+  return forward(vi, kRestoreLastExtCalConstants, {});
+}
+
+ViStatus qxdmmPAL_SetCalPassword(ViSession vi, ViConstString oldPassword, ViConstString newPassword) noexcept {
+  return forward(vi, kSetCalPassword, {oldPassword, newPassword}, oldPassword, newPassword);
+}
+
+ViStatus qxdmmPAL_GetExtCalRecommendedInterval(ViSession vi, ViInt32* months) noexcept {
+  return forward(vi, kGetExtCalRecommendedInterval, {months}, months);
+}
+
+ViStatus qxdmmPAL_SetCalUserDefinedInfo(ViSession vi, ViConstString info) noexcept {
+  return forward(vi, kSetCalUserDefinedInfo, {info}, info);
+}
+
+ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) noexcept {
+  return forward(vi, kGetCalUserDefinedInfoMaxSize, {size}, size);
+}
+
+ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize, ViChar info[]) noexcept {
+  const void* checked = bufferSize != 0 ? static_cast<const void*>(info) : kNotChecked;
+  return forward(vi, kGetCalUserDefinedInfo, {checked}, bufferSize, info);
+}
+
+ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) noexcept {
+  return forward(vi, kGetSelfCalSupported, {supported}, supported);
+}
+
+ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) noexcept {
+  return forward(vi, kControl, {}, action, kControlOption);
+}
+
+ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
+                                         ViReal64 expectedValue) noexcept {
+  return forward(vi, kCalAdjustLinearization, {}, mode, range, inputResistance, expectedValue);
+}
+
+ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer, ViInt32 size) noexcept {
+  return forward(vi, kVerifyCalibration, {}, kind, buffer, size);
+}

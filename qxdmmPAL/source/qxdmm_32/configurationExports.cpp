@@ -1,0 +1,598 @@
+// Configuration: triggers, multi-point acquisition, measurement settings,
+// temperature, cable compensation and the older entry points. Nearly every
+// export sets a few attributes in the export frame; the family driver's
+// attribute callbacks validate, coerce and apply them. The table below gives
+// each simple export's writes in order.
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+
+#include "exportFrame.h"
+#include "frontCodes.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmPAL.h"
+#include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/engine.h"
+#include "qxmsg/messageLookup.h"
+#include "qxstd/String.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+namespace {
+
+// A value that is not a normal number.
+constexpr ViStatus kNotANormalNumber = static_cast<ViStatus>(0xBFFA401C);
+// A session without its capability record.
+constexpr ViStatus kMissingRecord = static_cast<ViStatus>(0xBFFA003C);
+
+// Values the exports write themselves.
+constexpr ViInt32 kTriggerDisabled = -1;
+constexpr ViInt32 kTriggerSoftware = 3;
+constexpr ViInt32 kTriggerDigitalEdge = 1005;
+constexpr ViInt32 kTriggerInterval = 10;
+constexpr ViReal64 kNoSampleInterval = 0.0;
+
+// The legacy start-trigger attributes, which no family driver creates.
+constexpr ViAttr kLegacyStartTriggerEnable = 1150012;
+constexpr ViAttr kLegacyStartTriggerFirst = 1150008;
+constexpr ViAttr kLegacyStartTriggerSecond = 1150009;
+
+// Time budgets in milliseconds: -1 or 0 to one day.
+constexpr ViInt32 kNoTimeLimit = -1;
+constexpr ViInt32 kLongestTime = 86400000;
+
+// Functions whose AC frequency band the legacy configure sets.
+constexpr ViInt32 kFunctionACVolts = 2;
+constexpr ViInt32 kFunctionACCurrent = 4;
+
+enum class tVariant : uint8_t {
+  kPlain,                  // every failure mapped
+  kNamed,                  // a failed write recorded with its position and name text, unmapped
+  kUnsupportedToFunction,  // named; a missing attribute reported as an unsupported function
+};
+
+// Where a write's value comes from: an argument of the attribute's type, or
+// a constant.
+enum class tSource : uint8_t { kInt32Argument, kReal64Argument, kStringArgument, kInt32, kReal64 };
+
+// One attribute write: the value is the export's argument `argument`
+// (counted after the session) or a constant. `position` and `message` name
+// the parameter in a named export's error information.
+struct tWrite {
+  ViAttr attribute;
+  tSource source;
+  uint8_t argument;
+  ViInt32 int32Constant;
+  ViReal64 real64Constant;
+  ViInt32 position;
+  int32_t message;
+};
+
+constexpr tWrite intArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
+  return {attribute, tSource::kInt32Argument, index, 0, 0.0, position, message};
+}
+constexpr tWrite realArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
+  return {attribute, tSource::kReal64Argument, index, 0, 0.0, position, message};
+}
+constexpr tWrite textArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
+  return {attribute, tSource::kStringArgument, index, 0, 0.0, position, message};
+}
+constexpr tWrite constant(ViAttr attribute, ViInt32 value) { return {attribute, tSource::kInt32, 0, value, 0.0, 0, 0}; }
+constexpr tWrite constant(ViAttr attribute, ViReal64 value) { return {attribute, tSource::kReal64, 0, 0, value, 0, 0}; }
+
+constexpr size_t kMostWrites = 3;
+
+struct tConfigureRow {
+  tVariant variant;
+  tExportFrame::tRemoteCheck remoteCheck;
+  size_t writeCount;
+  tWrite writes[kMostWrites];
+};
+
+constexpr auto kRemote = tExportFrame::kWithRemoteCheck;
+constexpr auto kNoRemote = tExportFrame::kWithoutRemoteCheck;
+constexpr auto kPlain = tVariant::kPlain;
+constexpr auto kNamed = tVariant::kNamed;
+constexpr auto kToFunction = tVariant::kUnsupportedToFunction;
+
+// clang-format off
+constexpr tConfigureRow kDisableSampleTrigger{kPlain, kRemote, 2, {
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerDisabled), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+constexpr tConfigureRow kSoftwareSampleTrigger{kPlain, kRemote, 2, {
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerSoftware), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+constexpr tConfigureRow kDigitalEdgeSampleTrigger{kPlain, kRemote, 3, {
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerDigitalEdge), textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0),
+    constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
+    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, 0, kTriggerInterval, 0.0, 2, 3066},
+    realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 0, 2, 3067)}};
+constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerDisabled)}};
+constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
+constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerDigitalEdge), textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
+constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
+    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, 3068), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, 3069)}};
+constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, 3063)}};
+constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, 3064)}};
+constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, 3065)}};
+constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, 3076)}};
+constexpr tConfigureRow kMultiPointAcquisition{kNamed, kRemote, 2, {
+    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, 3071), intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, 3072)}};
+constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, 3078)}};
+constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, 3079)}};
+constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, 3080)}};
+constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, 3081)}};
+constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, 3082)}};
+constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, 3083)}};
+constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, 3084)}};
+constexpr tConfigureRow kFrequencyVoltageRange{kToFunction, kRemote, 1, {
+    realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, 2, 3058)}};
+constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, 3094)}};
+constexpr tConfigureRow kThermocouple{kNamed, kRemote, 2, {
+    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, 3095), intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, 3096)}};
+constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, 3097)}};
+constexpr tConfigureRow kRTDType{kNamed, kRemote, 2, {
+    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, 3098), realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, 3099)}};
+constexpr tConfigureRow kRTDCustom{kNamed, kRemote, 3, {
+    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, 3100), realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, 3100),
+    realArgument(QXDMM_ATTR_TEMP_RTD_C, 2, 4, 3100)}};
+constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, 3101)}};
+constexpr tConfigureRow kThermistorCustom{kNamed, kRemote, 3, {
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, 3102), realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, 3102),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, 2, 4, 3102)}};
+constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, 3086)}};
+constexpr tConfigureRow kShortCableCompValues{kNamed, kNoRemote, 2, {
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 2, 3089),
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 1, 3, 3090)}};
+constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, 3087),
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, 3088)}};
+constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0), intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1)}};
+// clang-format on
+
+// An export's argument as the write's attribute type takes it.
+struct tArgument {
+  tArgument(ViInt32 value) : int32(value) {}         // NOLINT(google-explicit-constructor)
+  tArgument(ViReal64 value) : real64(value) {}       // NOLINT(google-explicit-constructor)
+  tArgument(ViConstString value) : string(value) {}  // NOLINT(google-explicit-constructor)
+  ViInt32 int32 = 0;
+  ViReal64 real64 = 0.0;
+  ViConstString string = nullptr;
+};
+
+ViStatus setInt32(ViSession vi, ViAttr attribute, ViInt32 value) {
+  return Ivi_SetAttributeViInt32(vi, nullptr, attribute, kOptionNone, value);
+}
+ViStatus setReal64(ViSession vi, ViAttr attribute, ViReal64 value) {
+  return Ivi_SetAttributeViReal64(vi, nullptr, attribute, kOptionNone, value);
+}
+ViStatus setString(ViSession vi, ViAttr attribute, ViConstString value) {
+  return Ivi_SetAttributeViString(vi, nullptr, attribute, kOptionNone, value);
+}
+
+// A configure export in the frame: the name texts first (named variants),
+// then the writes; a failure ends it.
+class tConfigurator {
+ public:
+  tConfigurator(ViSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
+                std::initializer_list<int32_t> messages) noexcept
+      : _frame(vi, check), _variant(variant) {
+    if (_variant == tVariant::kPlain) return;
+    for (int32_t id : messages) {
+      if (!_frame.running() || id == 0 || text(id) != nullptr || _textCount == kMostTexts) continue;
+      tText& entry = _texts[_textCount++];
+      entry.id = id;
+      ViStatus status = getLocalizedMessage(vi, id, entry.text);
+      if (status < 0) {
+        // A failed lookup is returned as it is, with no error information.
+        _frame.keep(status);
+        _frame.markRecorded();
+      }
+    }
+  }
+
+  ViSession session() const noexcept { return _frame.session(); }
+  bool running() const noexcept { return _frame.running(); }
+  tExportFrame& frame() noexcept { return _frame; }
+
+  // A write's result: a failure ends the export (false).
+  bool take(ViStatus status, ViInt32 position, int32_t message) noexcept {
+    if (status >= 0) return true;
+    if (_variant == tVariant::kPlain) {
+      _frame.take(status);
+    } else {
+      fail(status, position, message);
+    }
+    return false;
+  }
+
+  // Records `status` at `position` with the name text of `message`, unmapped.
+  void fail(ViStatus status, ViInt32 position, int32_t message) noexcept {
+    const char* elaboration = text(message);
+    _frame.failAtPosition(status, position, elaboration != nullptr ? elaboration : "");
+  }
+
+  bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
+    if (!running()) return false;
+    ViStatus status = kInternalDriverError;
+    const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
+    switch (write.source) {
+      case tSource::kInt32:
+        status = setInt32(session(), write.attribute, write.int32Constant);
+        break;
+      case tSource::kReal64:
+        status = setReal64(session(), write.attribute, write.real64Constant);
+        break;
+      case tSource::kInt32Argument:
+        if (value != nullptr) status = setInt32(session(), write.attribute, value->int32);
+        break;
+      case tSource::kReal64Argument:
+        if (value != nullptr) status = setReal64(session(), write.attribute, value->real64);
+        break;
+      case tSource::kStringArgument:
+        if (value != nullptr) status = setString(session(), write.attribute, value->string);
+        break;
+    }
+    return take(status, write.position, write.message);
+  }
+
+  ViStatus finish() noexcept {
+    if (_variant == tVariant::kUnsupportedToFunction && _frame.status() == kAttributeNotSupported) {
+      Ivi_ClearErrorInfo(session());
+      Ivi_SetErrorInfo(session(), VI_FALSE, kFunctionNotSupported, 0, "");
+      _frame.keep(kFunctionNotSupported);
+      _frame.markRecorded();
+    }
+    return _frame.finish();
+  }
+
+ private:
+  static constexpr size_t kMostTexts = 4;
+  struct tText {
+    int32_t id = 0;
+    qxstd::string text;
+  };
+  const char* text(int32_t id) const noexcept {
+    for (size_t i = 0; i < _textCount; ++i) {
+      if (_texts[i].id == id) return _texts[i].text.c_str();
+    }
+    return nullptr;
+  }
+
+  tExportFrame _frame;
+  tVariant _variant;
+  tText _texts[kMostTexts];
+  size_t _textCount = 0;
+};
+
+// A table row's export.
+ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
+  int32_t messages[kMostWrites] = {};
+  for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
+  tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
+  for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
+  }
+  return configurator.finish();
+}
+
+// Both cable-compensation values are normal numbers before either is written.
+ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
+  tConfigurator configurator(vi, row.variant, row.remoteCheck, {row.writes[0].message, row.writes[1].message});
+  const ViReal64 values[] = {first, second};
+  for (size_t i = 0; i < 2 && configurator.running(); ++i) {
+    ViInt32 type = IVI_VAL_TYPE_NORMAL;
+    ViStatus status = Ivi_GetViReal64Type(values[i], &type);
+    if (!configurator.take(status, row.writes[i].position, row.writes[i].message)) break;
+    if (type != IVI_VAL_TYPE_NORMAL)
+      configurator.fail(kNotANormalNumber, row.writes[i].position, row.writes[i].message);
+  }
+  configurator.write(row.writes[0], {first, second}) && configurator.write(row.writes[1], {first, second});
+  return configurator.finish();
+}
+
+bool validTime(ViInt32 maximumTime) {
+  return maximumTime == kNoTimeLimit || (maximumTime >= 0 && maximumTime <= kLongestTime);
+}
+
+// The function written before a measure; a failure is recorded at position 2.
+bool setMeasureFunction(tExportFrame& frame, ViInt32 function) {
+  if (!frame.running()) return false;
+  ViStatus status = setInt32(frame.session(), QXDMM_ATTR_FUNCTION, function);
+  if (status < 0) frame.failAtPosition(status, 2, "Measurement Function");
+  return frame.running();
+}
+
+// A measure's read: its failure is already mapped and recorded.
+void takeRead(tExportFrame& frame, ViStatus status) {
+  frame.take(status);
+  if (status < 0) frame.markRecorded();
+}
+
+// The cable-compensation measurement: the capability record's codes of one
+// kind go to slot 35 with the two result pointers.
+ViStatus cableCompMeasurement(ViSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
+                              const char* secondText) {
+  tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
+  if (!frame.running()) {
+    // A failed lock is returned as it is.
+    frame.markRecorded();
+    return frame.finish();
+  }
+  ViAddr record = nullptr;
+  ViStatus status = Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CAPS_PTR, kOptionNone, &record);
+  if (status < 0) {
+    frame.keep(status);
+    frame.markRecorded();
+    return frame.finish();
+  }
+  if (record == nullptr) {
+    frame.keep(kMissingRecord);
+    return frame.finish();
+  }
+  const auto* caps = static_cast<const nQXDMMCAPS000::tDMMCaps*>(record);
+  ViInt32 codes[3];
+  const int32_t* source = kind == 0 ? caps->cableCompShortCodes : caps->cableCompOpenCodes;
+  for (size_t i = 0; i < 3; ++i) codes[i] = source[i];
+  frame.checkPointer(first, 2, firstText);
+  frame.checkPointer(second, 3, secondText);
+  const qxdmmSublibFuncs* table = frame.table();
+  if (table == nullptr) return frame.finish();
+  ViStatus result = table->doCompMeasurement != nullptr ? table->doCompMeasurement(vi, codes, kind, first, second)
+                                                        : kFunctionNotSupported;
+  frame.keep(result);
+  // A warning is returned without error information.
+  if (result > 0) frame.markRecorded();
+  return frame.finish();
+}
+
+}  // namespace
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_DisableSampleTrigger(ViSession vi) noexcept { return configure(vi, kDisableSampleTrigger); }
+
+ViStatus qxdmmPAL_ConfigureSoftwareSampleTrigger(ViSession vi) noexcept {
+  return configure(vi, kSoftwareSampleTrigger);
+}
+
+ViStatus qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(ViSession vi, ViConstString source) noexcept {
+  return configure(vi, kDigitalEdgeSampleTrigger, {source});
+}
+
+ViStatus qxdmmPAL_ConfigureIntervalSampleTrigger(ViSession vi, ViReal64 interval) noexcept {
+  return configure(vi, kIntervalSampleTrigger, {interval});
+}
+
+ViStatus qxdmmPAL_DisableStartTrigger(ViSession vi) noexcept { return configure(vi, kDisableStartTrigger); }
+
+ViStatus qxdmmPAL_ConfigureSoftwareStartTrigger(ViSession vi, ViReal64 delay) noexcept {
+  return configure(vi, kSoftwareStartTrigger, {delay});
+}
+
+ViStatus qxdmmPAL_ConfigureDigitalEdgeStartTrigger(ViSession vi, ViConstString source, ViReal64 delay) noexcept {
+  return configure(vi, kDigitalEdgeStartTrigger, {source, delay});
+}
+
+ViStatus qxdmmPAL_ConfigureTrigger(ViSession vi, ViInt32 source, ViReal64 delay) noexcept {
+  return configure(vi, kTrigger, {source, delay});
+}
+
+ViStatus qxdmmPAL_ConfigureTriggerSlope(ViSession vi, ViInt32 slope) noexcept {
+  return configure(vi, kTriggerSlope, {slope});
+}
+
+ViStatus qxdmmPAL_ConfigureSampleTriggerSlope(ViSession vi, ViInt32 slope) noexcept {
+  return configure(vi, kSampleTriggerSlope, {slope});
+}
+
+ViStatus qxdmmPAL_ConfigureMeasCompleteSlope(ViSession vi, ViInt32 slope) noexcept {
+  return configure(vi, kMeasCompleteSlope, {slope});
+}
+
+ViStatus qxdmmPAL_ConfigureMeasCompleteDest(ViSession vi, ViInt32 destination) noexcept {
+  return configure(vi, kMeasCompleteDest, {destination});
+}
+
+ViStatus qxdmmPAL_ExportSignal(ViSession vi, ViInt32 signal, ViConstString terminal) noexcept {
+  constexpr ViInt32 kMeasurementComplete = 1;
+  constexpr ViInt32 kNoSignal = -1;
+  constexpr tWrite kTerminal = textArgument(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, 3, 3077);
+  tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kTerminal.message});
+  if (signal == kMeasurementComplete) configurator.write(kTerminal, {terminal});
+  if (signal == kNoSignal) configurator.write(kTerminal, {""});
+  return configurator.finish();
+}
+
+ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount) noexcept {
+  return configure(vi, kMultiPointAcquisition, {triggerCount, sampleCount});
+}
+
+ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount, ViInt32 sampleTrigger,
+                                      ViReal64 sampleInterval) noexcept {
+  constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, 3071);
+  constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, 3072);
+  constexpr tWrite kSampleTrigger = intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, 2, 4, 3073);
+  constexpr tWrite kSampleInterval = realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 3, 5, 3067);
+  const std::initializer_list<tArgument> arguments = {triggerCount, sampleCount, sampleTrigger, sampleInterval};
+  tConfigurator configurator(
+      vi, tVariant::kNamed, kRemote,
+      {kTriggerCount.message, kSampleCount.message, kSampleTrigger.message, kSampleInterval.message});
+  if (configurator.write(kTriggerCount, arguments) && configurator.write(kSampleCount, arguments) &&
+      !(sampleCount == 1 && triggerCount != 0) && configurator.write(kSampleTrigger, arguments)) {
+    ViInt32 delayMode = 0;
+    ViStatus status = Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_SAMPLE_DELAY_MODE, kOptionNone, &delayMode);
+    configurator.frame().take(status);
+    if (configurator.running() && (sampleTrigger == kTriggerInterval || delayMode != 0)) {
+      configurator.write(kSampleInterval, arguments);
+    }
+  }
+  return configurator.finish();
+}
+
+ViStatus qxdmmPAL_ConfigureAutoZeroMode(ViSession vi, ViInt32 mode) noexcept {
+  return configure(vi, kAutoZeroMode, {mode});
+}
+
+ViStatus qxdmmPAL_ConfigurePowerLineFrequency(ViSession vi, ViReal64 frequency) noexcept {
+  return configure(vi, kPowerLineFrequency, {frequency});
+}
+
+ViStatus qxdmmPAL_ConfigureSampleDelayMode(ViSession vi, ViInt32 mode) noexcept {
+  return configure(vi, kSampleDelayMode, {mode});
+}
+
+ViStatus qxdmmPAL_ConfigureADCCalibration(ViSession vi, ViInt32 mode) noexcept {
+  return configure(vi, kADCCalibration, {mode});
+}
+
+ViStatus qxdmmPAL_ConfigureOffsetCompOhms(ViSession vi, ViInt32 mode) noexcept {
+  return configure(vi, kOffsetCompOhms, {mode});
+}
+
+ViStatus qxdmmPAL_ConfigureCurrentSource(ViSession vi, ViReal64 current) noexcept {
+  return configure(vi, kCurrentSource, {current});
+}
+
+ViStatus qxdmmPAL_ConfigureWaveformCoupling(ViSession vi, ViInt32 coupling) noexcept {
+  return configure(vi, kWaveformCoupling, {coupling});
+}
+
+ViStatus qxdmmPAL_ConfigureFrequencyVoltageRange(ViSession vi, ViReal64 range) noexcept {
+  return configure(vi, kFrequencyVoltageRange, {range});
+}
+
+ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 minimum, ViReal64 maximum) noexcept {
+  constexpr tWrite kMinimum = realArgument(QXDMM_ATTR_AC_MIN_FREQ, 0, 2, 3056);
+  constexpr tWrite kMaximum = realArgument(QXDMM_ATTR_AC_MAX_FREQ, 1, 3, 3057);
+  constexpr int32_t kBandMessage = 3055;
+  tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kMinimum.message, kMaximum.message, kBandMessage});
+  if (configurator.running() && minimum > maximum) configurator.fail(kInvalidValue, 3, kBandMessage);
+  configurator.write(kMinimum, {minimum, maximum}) && configurator.write(kMaximum, {minimum, maximum});
+  return configurator.finish();
+}
+
+ViStatus qxdmmPAL_ConfigureTransducerType(ViSession vi, ViInt32 type) noexcept {
+  return configure(vi, kTransducerType, {type});
+}
+
+ViStatus qxdmmPAL_ConfigureThermocouple(ViSession vi, ViInt32 type, ViInt32 referenceJunctionType) noexcept {
+  return configure(vi, kThermocouple, {type, referenceJunctionType});
+}
+
+ViStatus qxdmmPAL_ConfigureFixedRefJunction(ViSession vi, ViReal64 temperature) noexcept {
+  return configure(vi, kFixedRefJunction, {temperature});
+}
+
+ViStatus qxdmmPAL_ConfigureRTDType(ViSession vi, ViInt32 type, ViReal64 resistance) noexcept {
+  return configure(vi, kRTDType, {type, resistance});
+}
+
+ViStatus qxdmmPAL_ConfigureRTDCustom(ViSession vi, ViReal64 a, ViReal64 b, ViReal64 c) noexcept {
+  return configure(vi, kRTDCustom, {a, b, c});
+}
+
+ViStatus qxdmmPAL_ConfigureThermistorType(ViSession vi, ViInt32 type) noexcept {
+  return configure(vi, kThermistorType, {type});
+}
+
+ViStatus qxdmmPAL_ConfigureThermistorCustom(ViSession vi, ViReal64 a, ViReal64 b, ViReal64 c) noexcept {
+  return configure(vi, kThermistorCustom, {a, b, c});
+}
+
+ViStatus qxdmmPAL_ConfigureCableCompType(ViSession vi, ViInt32 type) noexcept {
+  return configure(vi, kCableCompType, {type});
+}
+
+ViStatus qxdmmPAL_ConfigureShortCableCompValues(ViSession vi, ViReal64 resistance, ViReal64 reactance) noexcept {
+  return cableCompValues(vi, kShortCableCompValues, resistance, reactance);
+}
+
+ViStatus qxdmmPAL_ConfigureOpenCableCompValues(ViSession vi, ViReal64 conductance, ViReal64 susceptance) noexcept {
+  return cableCompValues(vi, kOpenCableCompValues, conductance, susceptance);
+}
+
+ViStatus qxdmmPAL_PerformShortCableComp(ViSession vi, ViReal64* resistance, ViReal64* reactance) noexcept {
+  return cableCompMeasurement(vi, 0, resistance, reactance, "Null address for Resistance",
+                              "Null address for Reactance");
+}
+
+ViStatus qxdmmPAL_PerformOpenCableComp(ViSession vi, ViReal64* conductance, ViReal64* susceptance) noexcept {
+  return cableCompMeasurement(vi, 1, conductance, susceptance, "Null address for Conductance",
+                              "Null address for Suscpetance");
+}
+
+ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept { return setInt32(vi, QXDMM_ATTR_AUTO_ZERO, mode); }
+
+ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) noexcept {
+  return setReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, frequency);
+}
+
+ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) noexcept {
+  ViStatus status = Ivi_SetAttributeViBoolean(vi, nullptr, kLegacyStartTriggerEnable, kOptionNone, VI_TRUE);
+  if (status >= 0) status = setInt32(vi, kLegacyStartTriggerFirst, first);
+  if (status >= 0) status = setInt32(vi, kLegacyStartTriggerSecond, second);
+  if (status >= 0) return VI_SUCCESS;
+  setIviErrorFromStatus(vi, status);
+  return status;
+}
+
+ViStatus qxdmmPAL_ConfigureMeasurementComplete(ViSession vi, ViInt32 destination, ViInt32 slope) noexcept {
+  return configure(vi, kMeasurementComplete, {destination, slope});
+}
+
+ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution,
+                            ViReal64 acMinimumFrequency, ViReal64 acMaximumFrequency) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && acMinimumFrequency > acMaximumFrequency) {
+    frame.failAtPosition(kInvalidValue, 5, "Maximum frequency has to be larger than minimum frequency.");
+  }
+  auto write = [&](ViStatus status, ViInt32 position, const char* text) {
+    if (status < 0) frame.failAtPosition(status, position, text);
+    return frame.running();
+  };
+  if (frame.running() && write(setInt32(vi, QXDMM_ATTR_FUNCTION, function), 2, "Measurement Function") &&
+      write(setReal64(vi, QXDMM_ATTR_RANGE, range), 3, "Range") &&
+      write(setReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS, resolution), 4, "Resolution") &&
+      (function == kFunctionACVolts || function == kFunctionACCurrent)) {
+    write(setReal64(vi, QXDMM_ATTR_AC_MIN_FREQ, acMinimumFrequency), 5, "AC Min Frequency") &&
+        write(setReal64(vi, QXDMM_ATTR_AC_MAX_FREQ, acMaximumFrequency), 6, "AC Max Frequency");
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViReal64* reading) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && !validTime(maximumTime)) frame.failAtPosition(kInvalidValue, 3, "Maximum Time(ms)");
+  frame.checkPointer(reading, 4, "Null address for Reading");
+  if (setMeasureFunction(frame, function)) takeRead(frame, qxdmmPAL_Read(vi, maximumTime, reading));
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViInt32 arraySize,
+                                    ViReal64* readingArray, ViInt32* actualPoints) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && !validTime(maximumTime)) frame.failAtPosition(kInvalidValue, 3, "Maximum Time(ms)");
+  if (frame.running() && arraySize < 0) frame.failAtPosition(kInvalidValue, 4, "Array Size");
+  if (frame.running() && readingArray == nullptr) {
+    frame.failAtPosition(kInvalidValue, 5, "Null address for Reading Array");
+  }
+  if (frame.running() && actualPoints == nullptr) {
+    frame.failAtPosition(kInvalidValue, 6, "Null address for Actual Points");
+  }
+  if (setMeasureFunction(frame, function)) {
+    takeRead(frame, qxdmmPAL_ReadMultiPoint(vi, maximumTime, arraySize, readingArray, actualPoints));
+  }
+  return frame.finish();
+}
+
+ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) noexcept {
+  ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
+  if (status >= 0) return VI_SUCCESS;
+  setIviErrorFromStatus(vi, status);
+  return status;
+}

@@ -1,0 +1,265 @@
+// Display texts of a reading (mode with unit prefix, range, reading) and the
+// conversions between absolute and digits resolutions. No session and no
+// device: the texts are arithmetic, the conversions ask the capability
+// records.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "formatting.h"
+#include "frontCodes.h"
+#include "qxdmmPAL.h"
+#include "qxdmmcaps/lookups.h"
+#include "qxivi/attributes.h"
+#include "qxivi/engine.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+namespace {
+
+constexpr size_t kTextSize = QXDMMPAL_FORMAT_TEXT_SIZE;
+
+// Engineering groups -4..3 and their prefixes.
+constexpr int kLowestGroup = -4;
+constexpr int kHighestGroup = 3;
+constexpr const char* kPrefixes[] = {
+    "p",  // -4
+    "n",  // -3
+    "u",  // -2
+    "m",  // -1
+    "",   //  0
+    "k",  //  1
+    "M",  //  2
+    "G",  //  3
+};
+
+struct tUnit {
+  ViInt32 function;
+  const char* text;
+};
+constexpr tUnit kUnits[] = {
+    {1, "V DC"},
+    {2, "V AC"},
+    {1001, "V AC"},
+    {3, "A DC"},
+    {4, "A AC"},
+    {5, "Ohm"},
+    {101, "Ohm"},
+    {104, "Hz"},
+    {105, "s"},
+    {108, "deg C"},
+    {1002, "V Diode"},
+    {1005, "F"},
+    {1006, "H"},
+};
+
+constexpr ViInt32 kDCVolts = 1;
+constexpr ViInt32 kTemperature = 108;
+constexpr ViInt32 kCapacitance = 1005;
+
+// A reading this far above the range sets the engineering base itself.
+constexpr double kOverRangeFactor = 1.2;
+// Digits of resolution the texts are built for.
+constexpr double kFewestDigits = -1;
+constexpr double kDigitsLimit = 16;
+
+const char* unitOf(ViInt32 function) {
+  for (const tUnit& unit : kUnits)
+    if (unit.function == function) return unit.text;
+  return "";
+}
+
+int group(double value) {
+  double g = std::floor(std::log10(value) / 3);
+  if (g < kLowestGroup) return kLowestGroup;
+  if (g > kHighestGroup) return kHighestGroup;
+  return static_cast<int>(g);
+}
+
+int functionGroup(ViInt32 function, int g) {
+  if (function == kCapacitance && g == -1) return -2;
+  if (function == kDCVolts && g == 1) return 0;
+  if (function == kTemperature) return 0;
+  return g;
+}
+
+struct tTexts {
+  char mode[kTextSize] = "";
+  char range[kTextSize] = "";
+  char reading[kTextSize] = "";
+};
+
+// 0, or the position of the parameter whose text does not fit or whose
+// value leaves the arithmetic undefined.
+ViInt32 buildTexts(ViInt32 function, double range, double digits, double reading, tTexts& out) {
+  if (!std::isfinite(range) || range <= 0) return 2;
+  if (!std::isfinite(digits) || digits < kFewestDigits || digits >= kDigitsLimit) return 3;
+
+  const int d = static_cast<int>(std::floor(digits)) + 1;
+  ViInt32 type = IVI_VAL_TYPE_NORMAL;
+  if (Ivi_GetViReal64Type(reading, &type) < 0) type = IVI_VAL_TYPE_NORMAL;
+  const bool readingIsBase = std::fabs(reading) > kOverRangeFactor * range && type == IVI_VAL_TYPE_NORMAL;
+  const double base = readingIsBase ? std::fabs(reading) : range;
+
+  const int g = functionGroup(function, group(base));
+  const int h = functionGroup(function, group(range));
+  const double readingScale = std::pow(10.0, 3 * g);
+  const double rangeScale = std::pow(10.0, 3 * h);
+
+  int written = std::snprintf(out.range, kTextSize, "%.2f", range / rangeScale);
+  if (written < 0 || static_cast<size_t>(written) >= kTextSize) return 2;
+
+  if (type == IVI_VAL_TYPE_NAN) {
+    std::snprintf(out.reading, kTextSize, "OVLD");
+  } else if (type == IVI_VAL_TYPE_NINF) {
+    std::snprintf(out.reading, kTextSize, "UNDRNG");
+  } else {
+    int p = d - 1 - static_cast<int>(std::floor(std::log10(base / readingScale) + 1e-9));
+    if (readingIsBase) {
+      const double magnitude = std::fabs(reading);
+      if (magnitude / std::pow(10.0, std::floor(std::log10(magnitude))) > kOverRangeFactor) --p;
+    }
+    int width = d;
+    int precision = 0;
+    if (p > 0) {
+      width = d + 1;
+      precision = p;
+    } else {
+      p = 0;
+    }
+    const double y = reading / readingScale;
+    const double scale = std::pow(10.0, p);
+    const double n = std::floor(scale * std::fabs(y) + 0.5);
+    const char* sign = reading < 0 && scale * y <= -0.5 ? "-" : " ";
+    written = std::snprintf(out.reading, kTextSize, "%s%0*.*f", sign, width, precision,
+                            std::fabs(n * std::pow(10.0, -p)));
+    if (written < 0 || static_cast<size_t>(written) >= kTextSize) return 4;
+  }
+
+  std::snprintf(out.mode, kTextSize, "%s%s", kPrefixes[g - kLowestGroup], unitOf(function));
+  return 0;
+}
+
+void recordNoSession(ViStatus code, ViInt32 position, const char* text) {
+  Ivi_SetErrorInfo(0, VI_FALSE, code, Ivi_ParamPositionError(position), text);
+}
+
+// A negative status of the formatting, as the three other formatting
+// exports pass it on; warnings give 0.
+ViStatus passOn(ViStatus status) {
+  if (status > 0) return VI_SUCCESS;
+  if (status < 0) setIviErrorFromStatus(0, status);
+  return status;
+}
+
+bool usable(double value) { return std::isfinite(value) && value > 0; }
+
+// Ids without records of their own, answered by fixed rules.
+enum class tBuiltIn { kNone, kGeneric, kFixedDigits };
+
+tBuiltIn builtInOf(ViInt32 deviceId) {
+  if (deviceId == 0) return tBuiltIn::kGeneric;
+  if (deviceId == 282 || deviceId == 365 || deviceId == 366) return tBuiltIn::kFixedDigits;
+  return tBuiltIn::kNone;
+}
+
+}  // namespace
+
+double absoluteToDigits(ViInt32 deviceId, ViInt32 function, double range, double absoluteResolution) noexcept {
+  const tBuiltIn builtIn = builtInOf(deviceId);
+  if (builtIn == tBuiltIn::kNone) {
+    const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(deviceId);
+    if (caps == nullptr) return 0;
+    const double coerced = caps->getAutoRangeValue(function, range);
+    return caps->absoluteToDigits(static_cast<uint32_t>(function), coerced, absoluteResolution);
+  }
+  if (!usable(range) || !usable(absoluteResolution)) return 0;
+  const double q = std::log10(range / absoluteResolution);
+  const double u = std::log10(range) - std::floor(std::log10(range)) + 3;
+  if (builtIn == tBuiltIn::kGeneric && q >= u + 4) return q;
+  if (q >= u + 3) return builtIn == tBuiltIn::kGeneric ? 6.5 : -1;
+  if (q >= u + 2) return 5.5;
+  if (q >= u + 1) return 4.5;
+  return 3.5;
+}
+
+double digitsToAbsolute(ViInt32 deviceId, ViInt32 function, double range, double digits) noexcept {
+  if (builtInOf(deviceId) == tBuiltIn::kNone) {
+    const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(deviceId);
+    if (caps == nullptr) return 0;
+    const double coerced = caps->getAutoRangeValue(function, range);
+    return caps->digitsToAbsolute(static_cast<uint32_t>(function), coerced, digits);
+  }
+  if (!usable(range) || !usable(digits)) return 0;
+  return range / std::pow(10.0, digits);
+}
+
+}  // namespace qxdmmPAL
+
+using namespace qxdmmPAL;
+
+ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution, ViReal64 reading, ViChar mode[],
+                             ViChar rangeText[], ViChar readingText[]) noexcept {
+  if (mode == nullptr) {
+    recordNoSession(kNullPointer, 5, "Null address for Mode String");
+    return kNullPointer;
+  }
+  if (rangeText == nullptr) {
+    recordNoSession(kNullPointer, 6, "Null address for Range String");
+    return kNullPointer;
+  }
+  if (readingText == nullptr) {
+    recordNoSession(kNullPointer, 7, "Null address for Data String");
+    return kNullPointer;
+  }
+  tTexts texts;
+  ViInt32 position = buildTexts(function, range, resolution, reading, texts);
+  if (position != 0) {
+    mode[0] = rangeText[0] = readingText[0] = '\0';
+    recordNoSession(kInvalidValue, position, nullptr);
+    return kInvalidValue;
+  }
+  std::memcpy(mode, texts.mode, std::strlen(texts.mode) + 1);
+  std::memcpy(rangeText, texts.range, std::strlen(texts.range) + 1);
+  std::memcpy(readingText, texts.reading, std::strlen(texts.reading) + 1);
+  return VI_SUCCESS;
+}
+
+ViStatus qxdmmPAL_FormatMeasDigitsResolution(ViInt32, ViInt32 function, ViReal64 range, ViReal64 digits,
+                                             ViReal64 reading, ViChar mode[], ViChar rangeText[],
+                                             ViChar readingText[]) noexcept {
+  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+}
+
+ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                               ViReal64 absoluteResolution, ViReal64 reading, ViChar mode[],
+                                               ViChar rangeText[], ViChar readingText[]) noexcept {
+  const double digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
+  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+}
+
+ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution, ViReal64 reading,
+                                     ViChar mode[], ViChar rangeText[], ViChar readingText[]) noexcept {
+  const double digits = absoluteToDigits(0, 0, range, absoluteResolution);
+  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+}
+
+ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
+                                          ViReal64 absoluteResolution, ViReal64* digits) noexcept {
+  if (digits == nullptr) {
+    recordNoSession(kNullPointer, 5, "Null address for Digits");
+    return kNullPointer;
+  }
+  *digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
+  return VI_SUCCESS;
+}
+
+ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, ViReal64 range, ViReal64 digits,
+                                          ViReal64* absoluteResolution) noexcept {
+  if (absoluteResolution == nullptr) {
+    recordNoSession(kNullPointer, 5, "Null address for Absolute Resolution");
+    return kNullPointer;
+  }
+  *absoluteResolution = digitsToAbsolute(deviceId, function, range, digits);
+  return VI_SUCCESS;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Exports that only check their pointer arguments and forward to one slot
+// of the family driver's table, in the export frame. Each export is one
+// constexpr row: the slot and its null checks (parameter position and
+// elaboration) in the order they are tested.
+//
+//   constexpr auto kGetCalCount = forwardTo(&qxdmmSublibFuncs::getCalCount, {{3, "Null address for Count"}});
+//   return forward(vi, kGetCalCount, {count}, type, count);
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "exportFrame.h"
+
+namespace qxdmmPAL {
+
+struct tNullCheck {
+  ViInt32 position = 0;
+  const char* text = nullptr;
+};
+
+inline constexpr size_t kMaxNullChecks = 5;
+
+template <class Slot>
+struct tForwardRow {
+  Slot qxdmmSublibFuncs::*slot;
+  tNullCheck checks[kMaxNullChecks];
+  size_t checkCount;
+};
+
+template <class Slot>
+constexpr tForwardRow<Slot> forwardTo(Slot qxdmmSublibFuncs::*slot, std::initializer_list<tNullCheck> checks = {}) {
+  tForwardRow<Slot> row{slot, {}, checks.size()};
+  size_t i = 0;
+  for (const tNullCheck& check : checks) row.checks[i++] = check;
+  return row;
+}
+
+// A non-null address, passed in place of a pointer whose check does not
+// apply to this call.
+inline constexpr char kNotChecked[] = "";
+
+// The frame with the row's checks of `pointers` (one per check, in order),
+// the slot call with `arguments` after the session; warnings dropped.
+template <class Slot, class... Args>
+ViStatus forward(ViSession vi, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
+                 Args... arguments) noexcept {
+  tExportFrame frame(vi);
+  size_t i = 0;
+  for (const void* pointer : pointers) {
+    if (i == row.checkCount || !frame.checkPointer(pointer, row.checks[i].position, row.checks[i].text)) break;
+    ++i;
+  }
+  frame.call(row.slot, arguments...);
+  return frame.finish();
+}
+
+}  // namespace qxdmmPAL

@@ -1,0 +1,259 @@
+// Display texts of readings and the resolution conversions: worked
+// examples, every unit, the group rules, refused inputs in exact 32-byte
+// buffers, and the conversions of the built-in and record-backed ids.
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "frontFixture.h"
+
+namespace fronttest::formatting {
+namespace {
+
+constexpr size_t kText = QXDMMPAL_FORMAT_TEXT_SIZE;
+constexpr size_t kCanary = 8;
+constexpr char kCanaryByte = '\x5A';
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Three text buffers of exactly 32 bytes, each followed by canary bytes.
+struct tGuardedTexts {
+  char mode[kText + kCanary];
+  char range[kText + kCanary];
+  char reading[kText + kCanary];
+
+  tGuardedTexts() {
+    for (char* b : {mode, range, reading}) {
+      std::memset(b, 'x', kText);
+      std::memset(b + kText, kCanaryByte, kCanary);
+    }
+  }
+  bool canariesIntact() const {
+    for (const char* b : {mode, range, reading})
+      for (size_t i = kText; i < kText + kCanary; ++i)
+        if (b[i] != kCanaryByte) return false;
+    return true;
+  }
+};
+
+struct tFormatRow {
+  ViInt32 function;
+  double range;
+  double digits;
+  double reading;
+  const char* mode;
+  const char* rangeText;
+  const char* readingText;
+};
+
+void expectTexts(const tFormatRow& row) {
+  tGuardedTexts t;
+  ASSERT_EQ(qxdmmPAL_FormatMeas(row.function, row.range, row.digits, row.reading, t.mode, t.range, t.reading),
+            VI_SUCCESS)
+      << row.function << " " << row.range << " " << row.digits << " " << row.reading;
+  EXPECT_STREQ(t.mode, row.mode) << row.function << " " << row.range << " " << row.reading;
+  EXPECT_STREQ(t.range, row.rangeText) << row.function << " " << row.range << " " << row.reading;
+  EXPECT_STREQ(t.reading, row.readingText) << row.function << " " << row.range << " " << row.digits << " "
+                                           << row.reading;
+  EXPECT_TRUE(t.canariesIntact());
+}
+
+TEST(FormatMeas, WorkedExamples) {
+  const tFormatRow rows[] = {
+      {1, 10, 5.5, 1.234567, "V DC", "10.00", " 01.2346"},
+      {1, 0.1, 6.5, 0.0123, "mV DC", "100.00", " 012.3000"},
+      {1, 1000, 6.5, 123.456, "V DC", "1000.00", " 0123.456"},
+      {5, 1000000, 6.5, 123456.7, "MOhm", "1.00", " 0.123457"},
+      {1, 10, 5.5, 15.0, "V DC", "10.00", " 015.000"},
+      {1005, 0.000001, 5.5, 0.00000047, "uF", "1.00", " 0.47000"},
+      {108, 100, 5.5, 23.456, "deg C", "100.00", " 023.456"},
+      {1, 10, 5.5, -0.00001, "V DC", "10.00", " 00.0000"},
+      {1, 10, 5.5, std::nan(""), "V DC", "10.00", "OVLD"},
+  };
+  for (const tFormatRow& row : rows) expectTexts(row);
+}
+
+TEST(FormatMeas, UnitsPrefixClampsGroupRulesBoundaryAndSign) {
+  const tFormatRow rows[] = {
+      // Every unit, group 0.
+      {2, 10, 5.5, 1.0, "V AC", "10.00", " 01.0000"},
+      {1001, 10, 5.5, 1.0, "V AC", "10.00", " 01.0000"},
+      {3, 10, 5.5, 1.0, "A DC", "10.00", " 01.0000"},
+      {4, 10, 5.5, 1.0, "A AC", "10.00", " 01.0000"},
+      {101, 10, 5.5, 1.0, "Ohm", "10.00", " 01.0000"},
+      {104, 10, 5.5, 1.0, "Hz", "10.00", " 01.0000"},
+      {105, 10, 5.5, 1.0, "s", "10.00", " 01.0000"},
+      {1002, 10, 5.5, 1.0, "V Diode", "10.00", " 01.0000"},
+      {1006, 10, 5.5, 1.0, "H", "10.00", " 01.0000"},
+      {999, 1000, 5.5, 1.0, "k", "1.00", " 0.00100"},  // no unit: the prefix alone
+      // Clamped groups: giga and pico at most.
+      {5, 1e12, 5.5, 1e11, "GOhm", "1000.00", " 0100.00"},
+      {3, 1e-15, 5.5, 0.0, "pA DC", "0.00", " 0.00000000"},
+      // Kilo stays for AC volts; capacitance skips milli for range and reading.
+      {2, 1000, 6.5, 123.456, "kV AC", "1.00", " 0.123456"},
+      {1005, 0.01, 5.5, 0.005, "uF", "10000.00", " 05000.0"},
+      // The reading sets the base only above 1.2 times the range.
+      {1, 10, 5.5, 12.0, "V DC", "10.00", " 12.0000"},
+      {1, 10, 5.5, 12.5, "V DC", "10.00", " 012.500"},
+      {1, 10, 5.5, 11.0, "V DC", "10.00", " 11.0000"},
+      // A reading far above the range moves the prefix; the range keeps its own.
+      {1, 0.1, 5.5, 5.0, "V DC", "100.00", " 05.0000"},
+      // Sign: only a reading that rounds away from zero is negative.
+      {1, 10, 5.5, -1.234567, "V DC", "10.00", "-01.2346"},
+      {1, 10, 5.5, -0.00006, "V DC", "10.00", "-00.0001"},
+      {1, 10, 5.5, -std::nan(""), "V DC", "10.00", "OVLD"},
+      {1, 10, 5.5, -kInf, "V DC", "10.00", "UNDRNG"},
+      // Digits at both ends of the domain.
+      {1, 10, -1, 1.234567, "V DC", "10.00", " 1"},
+      {1, 10, 15.99, 1.5, "V DC", "10.00", " 01.50000000000000"},
+  };
+  for (const tFormatRow& row : rows) expectTexts(row);
+}
+
+TEST(FormatMeas, PositiveInfinityIsFormattedAsANumber) {
+  tGuardedTexts t;
+  ASSERT_EQ(qxdmmPAL_FormatMeas(1, 10, 5.5, kInf, t.mode, t.range, t.reading), VI_SUCCESS);
+  EXPECT_STREQ(t.mode, "V DC");
+  EXPECT_STREQ(t.range, "10.00");
+  EXPECT_NE(std::string(t.reading).find("inf"), std::string::npos) << t.reading;
+  EXPECT_TRUE(t.canariesIntact());
+}
+
+TEST(FormatMeas, InputsOutsideTheDomainGiveEmptyTextsAndTheirPosition) {
+  const struct {
+    double range;
+    double digits;
+    double reading;
+    ViInt32 position;
+  } rows[] = {
+      {10, 5.5, 1e300, 4},       {10, 5.5, -1e300, 4},      {1e300, 5.5, 1.0, 2},   {0, 5.5, 1.0, 2},
+      {-10, 5.5, 1.0, 2},        {kInf, 5.5, 1.0, 2},       {std::nan(""), 5.5, 1.0, 2},
+      {10, 1e9, 1.0, 3},         {10, std::nan(""), 1.0, 3}, {10, 16, 1.0, 3},      {10, -1.5, 1.0, 3},
+      {10, -kInf, 1.0, 3},       {1e-300, 5.5, 0.0, 4},
+  };
+  for (const auto& row : rows) {
+    tGuardedTexts t;
+    Ivi_ClearErrorInfo(0);
+    EXPECT_EQ(qxdmmPAL_FormatMeas(1, row.range, row.digits, row.reading, t.mode, t.range, t.reading),
+              kInvalidValue)
+        << row.range << " " << row.digits << " " << row.reading;
+    EXPECT_STREQ(t.mode, "");
+    EXPECT_STREQ(t.range, "");
+    EXPECT_STREQ(t.reading, "");
+    EXPECT_TRUE(t.canariesIntact()) << row.range << " " << row.digits << " " << row.reading;
+    tErrorInfo info = takeError(0);
+    EXPECT_EQ(info.primary, kInvalidValue);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position))
+        << row.range << " " << row.digits << " " << row.reading;
+  }
+}
+
+TEST(FormatMeas, EachFormattingExportChecksItsTextsInOrderForNoSession) {
+  char a[kText];
+  char b[kText];
+  char c[kText];
+  using tCall = ViStatus (*)(char*, char*, char*);
+  const tCall calls[] = {
+      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeas(1, 10, 5.5, 1.0, m, r, d); },
+      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasDigitsResolution(0, 1, 10, 5.5, 1.0, m, r, d); },
+      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasAbsoluteResolution(0, 1, 10, 1e-4, 1.0, m, r, d); },
+      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasAbsolute(1, 10, 1e-4, 1.0, m, r, d); },
+  };
+  const struct {
+    bool mode, range, reading;
+    ViInt32 position;
+    const char* text;
+  } rows[] = {
+      {false, false, false, 5, "Null address for Mode String"},
+      {true, false, false, 6, "Null address for Range String"},
+      {true, true, false, 7, "Null address for Data String"},
+  };
+  for (size_t k = 0; k < std::size(calls); ++k) {
+    for (const auto& row : rows) {
+      Ivi_ClearErrorInfo(0);
+      EXPECT_EQ(calls[k](row.mode ? a : nullptr, row.range ? b : nullptr, row.reading ? c : nullptr), kNullPointer)
+          << k << " " << row.position;
+      tErrorInfo info = takeError(0);
+      EXPECT_EQ(info.primary, kNullPointer);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position)) << k;
+      EXPECT_EQ(info.elaboration, row.text) << k;
+    }
+  }
+}
+
+TEST(FormatMeas, TheOtherFormattingExportsConvertAndKeepTheFirstRecord) {
+  tGuardedTexts t;
+  ASSERT_EQ(qxdmmPAL_FormatMeasAbsolute(1, 10, 0.0001, 1.234567, t.mode, t.range, t.reading), VI_SUCCESS);
+  EXPECT_STREQ(t.reading, " 01.2346");
+  ASSERT_EQ(qxdmmPAL_FormatMeasAbsoluteResolution(0, 1, 10, 0.0001, 1.234567, t.mode, t.range, t.reading),
+            VI_SUCCESS);
+  EXPECT_STREQ(t.reading, " 01.2346");
+  ASSERT_EQ(qxdmmPAL_FormatMeasDigitsResolution(77, 1, 10, 5.5, 1.234567, t.mode, t.range, t.reading), VI_SUCCESS);
+  EXPECT_STREQ(t.mode, "V DC");
+  EXPECT_STREQ(t.range, "10.00");
+  EXPECT_STREQ(t.reading, " 01.2346");
+
+  Ivi_ClearErrorInfo(0);
+  EXPECT_EQ(qxdmmPAL_FormatMeasDigitsResolution(0, 1, 0, 5.5, 1.0, t.mode, t.range, t.reading), kInvalidValue);
+  EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(2));
+  EXPECT_TRUE(t.canariesIntact());
+}
+
+struct tConversionRow {
+  ViInt32 id;
+  double range;
+  double value;
+  double expected;
+};
+
+TEST(ResolutionConversion, AbsoluteToDigitsThresholds) {
+  const tConversionRow rows[] = {
+      // Id 0 with range 10 (u = 3): q = log10(range / resolution).
+      {0, 10, 1e-7, 8.0},         {0, 10, 10 / std::pow(10, 6.3), 6.5}, {0, 10, 10 / std::pow(10, 5.3), 5.5},
+      {0, 10, 10 / std::pow(10, 4.3), 4.5}, {0, 10, 1e-2, 3.5},
+      // The range's mantissa moves the thresholds: range 2 has u = 3.30.
+      {0, 10, 10 / std::pow(10, 4.2), 4.5}, {0, 2, 2 / std::pow(10, 4.2), 3.5},
+      // 282, 365 and 366: too fine is -1.
+      {282, 10, 1e-7, -1},        {365, 10, 10 / std::pow(10, 6.3), -1}, {366, 10, 10 / std::pow(10, 5.3), 5.5},
+      {282, 10, 10 / std::pow(10, 4.3), 4.5}, {365, 10, 1e-2, 3.5},
+      // Undefined inputs of the built-in rules.
+      {0, 0, 1e-4, 0},            {0, -10, 1e-4, 0},        {0, 10, 0, 0},          {282, 10, -1e-4, 0},
+      {0, kInf, 1e-4, 0},         {366, 10, std::nan(""), 0},
+      // A record-backed id and an unknown one.
+      {0x2DD0, 10, 1e-5, 6.5},    {12345, 10, 1e-5, 0},
+  };
+  for (const tConversionRow& row : rows) {
+    ViReal64 digits = 99;
+    ASSERT_EQ(qxdmmPAL_ConvertAbsoluteToDigits(row.id, 1, row.range, row.value, &digits), VI_SUCCESS);
+    EXPECT_NEAR(digits, row.expected, 1e-9) << row.id << " " << row.range << " " << row.value;
+  }
+}
+
+TEST(ResolutionConversion, DigitsToAbsolute) {
+  const tConversionRow rows[] = {
+      {0, 10, 5, 1e-4},  {365, 10, 5.5, 10 / std::pow(10, 5.5)}, {0, 10, 0, 0},    {366, 10, -2, 0},
+      {0, 0, 5, 0},      {282, 10, kInf, 0},                      {0x2DD0, 10, 6.5, 1e-5},
+      {12345, 10, 5, 0},
+  };
+  for (const tConversionRow& row : rows) {
+    ViReal64 absolute = 99;
+    ASSERT_EQ(qxdmmPAL_ConvertDigitsToAbsolute(row.id, 1, row.range, row.value, &absolute), VI_SUCCESS);
+    EXPECT_NEAR(absolute, row.expected, 1e-12) << row.id << " " << row.range << " " << row.value;
+  }
+}
+
+TEST(ResolutionConversion, ANullResultIsRefusedForNoSession) {
+  Ivi_ClearErrorInfo(0);
+  EXPECT_EQ(qxdmmPAL_ConvertAbsoluteToDigits(0, 1, 10, 1e-4, nullptr), kNullPointer);
+  tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(5));
+  EXPECT_EQ(info.elaboration, "Null address for Digits");
+  EXPECT_EQ(qxdmmPAL_ConvertDigitsToAbsolute(0, 1, 10, 5.5, nullptr), kNullPointer);
+  info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(5));
+  EXPECT_EQ(info.elaboration, "Null address for Absolute Resolution");
+}
+
+}  // namespace
+}  // namespace fronttest::formatting
