@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "fakeFamily.h"
-#include "measurementSupport.h"
 #include "privateObjects.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
@@ -179,7 +178,7 @@ TEST_P(RoundTrip, ExportImportExportAndSaveRevertExportGiveTheSameBytes) {
   EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
 
   ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
-  ASSERT_EQ(qxdmmPAL::revertAttributes(vi), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
@@ -220,7 +219,7 @@ TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeAR
   ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str()),
             VI_SUCCESS);
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
-  ASSERT_EQ(qxdmmPAL::revertAttributes(vi), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
 
   // A failed reset fails the import.
