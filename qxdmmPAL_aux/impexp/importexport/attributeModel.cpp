@@ -38,11 +38,6 @@ std::size_t slotHash(const AttributeKey& key) {
   return hash ^ (hash >> 29);
 }
 
-// Room for one more element, growing geometrically.
-template <class Vector>
-void reserveOneMore(Vector& vector) {
-  if (vector.size() == vector.capacity()) vector.reserve(2 * vector.capacity() + 16);
-}
 }  // namespace
 
 void JSONAttributeContainer::rehash(std::size_t entries) const {
@@ -70,16 +65,21 @@ void JSONAttributeContainer::index() const {
   for (std::size_t i = _keys.size(); i < size; ++i) {
     AttributeKey key = (*_attributes)[i].getKey();
     if (2 * (i + 1) > _slots.size()) rehash(i + 1);
-    reserveOneMore(_keys);
-    reserveOneMore(_isFirst);
+    _keys.push_back(std::move(key));
+    try {
+      _isFirst.push_back(false);
+    } catch (...) {
+      _keys.pop_back();
+      throw;
+    }
     // A later duplicate keeps the first.
     std::size_t mask = _slots.size() - 1;
-    std::size_t slot = slotHash(key) & mask;
-    while (_slots[slot] != 0 && !(_keys[_slots[slot] - 1] == key)) slot = (slot + 1) & mask;
-    bool first = _slots[slot] == 0;
-    if (first) _slots[slot] = i + 1;
-    _keys.push_back(std::move(key));
-    _isFirst.push_back(first);
+    std::size_t slot = slotHash(_keys[i]) & mask;
+    while (_slots[slot] != 0 && !(_keys[_slots[slot] - 1] == _keys[i])) slot = (slot + 1) & mask;
+    if (_slots[slot] == 0) {
+      _slots[slot] = i + 1;
+      _isFirst[i] = true;
+    }
   }
 }
 
