@@ -3,6 +3,7 @@
 // prebuilt schema validator; both ratios are reported.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -193,8 +194,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qxbench::RatioReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The goals are reported beside the ratios, never asserted.
   reporter.printRatio("impexp_export_300", "prettywriter_300");
+  std::printf("goal impexp_export_300 / prettywriter_300 <= 2.00\n");
   reporter.printRatio("impexp_import_300", "reader_schema_300");
+  std::printf("goal impexp_import_300 / reader_schema_300 <= 1.50\n");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "impexp/importexport/ImporterExporter.h"
 
 #include <cstring>
+#include <utility>
 
 #include "impexp/file/TextFile.h"
 #include "impexp/importexport/errors.h"
@@ -82,8 +83,8 @@ void ImporterExporter::exportToFile(const char* path) {
   TextFileWriter(path).write(text.data(), text.size());
 }
 
-void ImporterExporter::importFromText(const char* text, AttributeConfigurationEntityFactory& entity) {
-  ParsedDocument document = _stringParser.parse(text);
+void ImporterExporter::importFromText(std::string&& text, AttributeConfigurationEntityFactory& entity) {
+  ParsedDocument document = _stringParser.parse(std::move(text));
   _documentParser.parse(document, EntityParsers{entity.createParser()});
 }
 
@@ -93,7 +94,7 @@ void ImporterExporter::importFromBuffer(int32_t size, const char* text) {
   if (text == nullptr) invalidParameter("configuration", __LINE__);
   // Exactly `size` bytes; the parser stops at the first NUL of the copy.
   std::string copy(text, static_cast<size_t>(size));
-  importFromText(copy.c_str(), entity);
+  importFromText(std::move(copy), entity);
 }
 
 void ImporterExporter::importFromFile(const char* path) {
@@ -104,7 +105,7 @@ void ImporterExporter::importFromFile(const char* path) {
     TextFileReader reader(path);
     content = reader.readAll();
   }
-  importFromText(content.c_str(), entity);
+  importFromText(std::move(content), entity);
 }
 
 void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {

@@ -75,7 +75,7 @@ class ImporterExporter : public ImporterExporterInterface {
   const std::string& schemaText() const { return _schemaText; }
 
  private:
-  void importFromText(const char* text, AttributeConfigurationEntityFactory& entity);
+  void importFromText(std::string&& text, AttributeConfigurationEntityFactory& entity);
 
   UTCTimeGetter _clock;
   ExportableAttributeInformation _information;

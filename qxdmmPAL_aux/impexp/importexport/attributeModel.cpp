@@ -1,7 +1,9 @@
 #include "impexp/importexport/attributeModel.h"
 
 #include <boost/functional/hash.hpp>
+#include <functional>
 #include <typeinfo>
+#include <utility>
 
 #include "impexp/importexport/errors.h"
 
@@ -22,16 +24,78 @@ std::size_t hash_value(const AttributeKey& key) {
 
 // ---------------------------------------------------------------- container
 
+namespace {
+// dynamic_cast<To&>, shorter when the object is exactly a To.
+template <class To, class From>
+To& exactCast(From& object) {
+  if (typeid(object) == typeid(To)) return static_cast<To&>(object);
+  return dynamic_cast<To&>(object);
+}
+
+std::size_t slotHash(const AttributeKey& key) {
+  std::size_t hash = static_cast<uint32_t>(key.id) * 0x9E3779B97F4A7C15u;
+  if (!key.channel.empty()) hash ^= std::hash<std::string>()(key.channel);
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+void JSONAttributeContainer::rehash(std::size_t entries) const {
+  std::size_t capacity = 64;
+  while (capacity < 2 * entries) capacity *= 2;
+  std::vector<std::size_t> slots(capacity, 0);
+  for (std::size_t i = 0; i < _keys.size(); ++i) {
+    if (!_isFirst[i]) continue;
+    std::size_t slot = slotHash(_keys[i]) & (capacity - 1);
+    while (slots[slot] != 0) slot = (slot + 1) & (capacity - 1);
+    slots[slot] = i + 1;
+  }
+  _slots.swap(slots);
+}
+
+void JSONAttributeContainer::index() const {
+  std::size_t size = _attributes->size();
+  if (_keys.size() > size) {
+    _keys.clear();
+    _isFirst.clear();
+    _slots.clear();
+  }
+  // What may throw comes before any change, so a failure leaves the index as
+  // it was.
+  for (std::size_t i = _keys.size(); i < size; ++i) {
+    AttributeKey key = (*_attributes)[i].getKey();
+    if (2 * (i + 1) > _slots.size()) rehash(i + 1);
+    _keys.push_back(std::move(key));
+    try {
+      _isFirst.push_back(false);
+    } catch (...) {
+      _keys.pop_back();
+      throw;
+    }
+    // A later duplicate keeps the first.
+    std::size_t mask = _slots.size() - 1;
+    std::size_t slot = slotHash(_keys[i]) & mask;
+    while (_slots[slot] != 0 && !(_keys[_slots[slot] - 1] == _keys[i])) slot = (slot + 1) & mask;
+    if (_slots[slot] == 0) {
+      _slots[slot] = i + 1;
+      _isFirst[i] = true;
+    }
+  }
+}
+
 const IviAttributeBaseInterface* JSONAttributeContainer::findEntry(const AttributeKey& key) const {
-  if (_indexed > _attributes->size()) {
-    _firstEntry.clear();
-    _indexed = 0;
+  index();
+  if (_recent < _keys.size() && _isFirst[_recent] && _keys[_recent] == key) return &(*_attributes)[_recent];
+  if (_slots.empty()) return nullptr;
+  std::size_t mask = _slots.size() - 1;
+  for (std::size_t slot = slotHash(key) & mask; _slots[slot] != 0; slot = (slot + 1) & mask) {
+    std::size_t entry = _slots[slot] - 1;
+    if (_keys[entry] == key) {
+      _recent = entry;
+      return &(*_attributes)[entry];
+    }
   }
-  for (; _indexed < _attributes->size(); ++_indexed) {
-    _firstEntry.emplace((*_attributes)[_indexed].getKey(), _indexed);  // a later duplicate keeps the first
-  }
-  auto found = _firstEntry.find(key);
-  return found == _firstEntry.end() ? nullptr : &(*_attributes)[found->second];
+  return nullptr;
 }
 
 IviAttributeBaseInterface& JSONAttributeContainer::requireEntry(const AttributeKey& key) const {
@@ -46,7 +110,7 @@ IviAttributeBaseInterface& JSONAttributeContainer::requireEntry(const AttributeK
 template <class T>
 JSONAttribute<T>& JSONAttributeContainer::typedEntry(const AttributeKey& key) const {
   // A reference cast: an entry of another type throws std::bad_cast.
-  return dynamic_cast<JSONAttribute<T>&>(requireEntry(key));
+  return exactCast<JSONAttribute<T>>(requireEntry(key));
 }
 
 int32_t JSONAttributeContainer::getType(const AttributeKey& key) const { return requireEntry(key).getType(); }
@@ -62,6 +126,7 @@ AttributeKey JSONAttributeContainer::getKeyAt(std::size_t index) const {
     raise(kErrOutOfRange, {kContainerUnit, __LINE__},
           [](tElaborationWriter& items) { addCommentItem(items, "Index out of range for attributeVector."); });
   }
+  _recent = index;
   return (*_attributes)[index].getKey();
 }
 
@@ -69,6 +134,7 @@ void JSONAttributeContainer::addAttribute(const AttributeKey& key, int32_t type,
   visitType(type, [&](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
     _attributes->push_back(new JSONAttribute<T>(key, type, name));
+    _recent = _attributes->size() - 1;
   });
 }
 
@@ -96,7 +162,8 @@ bool JSONAttributeContainer::hasValue(const AttributeKey& key) const {
   bool present = false;
   visitType(entry.getType(), [&](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
-    const auto* attribute = dynamic_cast<const JSONAttribute<T>*>(&entry);
+    const auto* attribute = typeid(entry) == typeid(JSONAttribute<T>) ? static_cast<const JSONAttribute<T>*>(&entry)
+                                                                       : dynamic_cast<const JSONAttribute<T>*>(&entry);
     present = attribute != nullptr && attribute->value.has_value();
   });
   return present;
@@ -179,16 +246,17 @@ ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIt
         addCommentItem(items, "Unknown type when creating attribute facade!");
       });
     }
-    _attributes.get<1>().push_back(attribute);  // a key already held keeps its first place
+    AttributeKey key = attribute->getKey();
+    _attributes.get<1>().push_back(Entry{std::move(key), attribute});  // a key already held keeps its first place
   }
 }
 
 IviAttributeBaseInterface& ExportableAttributeInformation::findAttribute(const AttributeKey& key) const {
   const auto& byKey = _attributes.get<0>();
   auto found = byKey.find(key);
-  if (found != byKey.end()) return **found;
-  for (const auto& attribute : _attributes.get<1>()) {
-    if (attribute->getKey().id == key.id) {
+  if (found != byKey.end()) return *found->attribute;
+  for (const Entry& entry : _attributes.get<1>()) {
+    if (entry.key.id == key.id) {
       raise(kErrInvalidChannel, {kInformationUnit, __LINE__}, [&](tElaborationWriter& items) {
         addAttributeIdItem(items, key.id);
         addUsageItem(items, kUsageChannelName, key.channel.c_str());
@@ -216,34 +284,43 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   return value;
 }
 
-void ExportableAttributeInformation::copyExportableAttributes(AttributeFacadeFactoryInterface* factory,
+void ExportableAttributeInformation::copyExportableAttributes(AttributeFacadeFactoryInterface* /*factory*/,
                                                               JSONAttributeContainerInterface* container) {
-  for (const auto& attribute : _attributes.get<1>()) {
+  for (const Entry& held : _attributes.get<1>()) {
+    IviAttributeBaseInterface* attribute = held.attribute.get();
     if (!attribute->wasSetByUser()) continue;
-    AttributeKey key = attribute->getKey();
+    const AttributeKey& key = held.key;
     int32_t type = attribute->getType();
     // A pointer means nothing outside this process.
     if (type == kTypeViAddr) continue;
     std::string name = attribute->getName();
     container->addAttribute(key, type, name);
-    boost::shared_ptr<IviAttributeBaseInterface> entry = factory->create(key);
-    copyAttributeValue(type, *attribute, *entry);
+    // Straight into the new entry, as its document facade would write it.
+    visitType(type, [&](auto* typed) {
+      using T = std::remove_pointer_t<decltype(typed)>;
+      container->setValue(key, dynamic_cast<IviAttributeInterface<T>&>(*attribute).getValue());
+    });
   }
 }
 
-void ExportableAttributeInformation::copyImportableAttributes(AttributeFacadeFactoryInterface* factory,
+void ExportableAttributeInformation::copyImportableAttributes(AttributeFacadeFactoryInterface* /*factory*/,
                                                               JSONAttributeContainerInterface* container) {
-  JSONAttributeIterator end(container, factory, JSONAttributeIterator::kEnd);
-  for (JSONAttributeIterator it(container, factory, 0); it != end; ++it) {
-    boost::shared_ptr<IviAttributeBaseInterface> entry = *it;
-    if (!entry->wasSetByUser()) continue;
-    AttributeKey key = entry->getKey();
+  // The entries in document order, each read as its document facade would
+  // read it; every document entry counts as set by the user.
+  std::size_t count = container->size();
+  for (std::size_t i = 0; i < count; ++i) {
+    AttributeKey key = container->getKeyAt(i);
     IviAttributeBaseInterface& live = findAttribute(key);
     int32_t type = live.getType();
     // Never a pointer from a document; an entry without value (a null real)
     // leaves the attribute as it is.
     if (type == kTypeViAddr || !container->hasValue(key)) continue;
-    copyAttributeValue(type, *entry, live);
+    visitType(type, [&](auto* typed) {
+      using T = std::remove_pointer_t<decltype(typed)>;
+      T value{};
+      container->getValue(key, value);
+      dynamic_cast<IviAttributeInterface<T>&>(live).setValue(value);
+    });
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <boost/functional/hash.hpp>
 #include <boost/multi_index/hashed_index.hpp>
-#include <boost/multi_index/mem_fun.hpp>
+#include <boost/multi_index/member.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
 #include <boost/optional.hpp>
@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "impexp/importexport/types.h"
@@ -87,7 +86,8 @@ class JSONAttributeContainerInterface {
 
 // The entries of one document over a vector it does not own. Keyed
 // operations reach the first entry with the key, found through an index of
-// each key's first entry that follows the vector's growth.
+// each key's first entry that follows the vector's growth; the entry last
+// reached or added is tried first, as callers walk the entries in order.
 class JSONAttributeContainer : public JSONAttributeContainerInterface {
  public:
   explicit JSONAttributeContainer(JSONAttributeVector* attributes) : _attributes(attributes) {}
@@ -112,9 +112,16 @@ class JSONAttributeContainer : public JSONAttributeContainerInterface {
   template <class T>
   JSONAttribute<T>& typedEntry(const AttributeKey& key) const;
 
+  void index() const;
+  void rehash(std::size_t entries) const;
+
   JSONAttributeVector* _attributes;
-  mutable std::unordered_map<AttributeKey, std::size_t, boost::hash<AttributeKey>> _firstEntry;
-  mutable std::size_t _indexed = 0;
+  // Per indexed entry: its key, and whether it is the first with that key.
+  mutable std::vector<AttributeKey> _keys;
+  mutable std::vector<bool> _isFirst;
+  // Open addressing over the first entries: entry index + 1, 0 for empty.
+  mutable std::vector<std::size_t> _slots;
+  mutable std::size_t _recent = 0;
 };
 
 // Walks a container, creating each entry's document attribute on access.
@@ -206,12 +213,16 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
  private:
   IviAttributeBaseInterface& findAttribute(const AttributeKey& key) const;
 
+  // The key is kept beside the attribute, so look-ups ask it nothing.
+  struct Entry {
+    AttributeKey key;
+    boost::shared_ptr<IviAttributeBaseInterface> attribute;
+  };
   using Attributes = boost::multi_index_container<
-      boost::shared_ptr<IviAttributeBaseInterface>,
-      boost::multi_index::indexed_by<
-          boost::multi_index::hashed_unique<boost::multi_index::const_mem_fun<
-              IviAttributeBaseInterface, AttributeKey, &IviAttributeBaseInterface::getKey>>,
-          boost::multi_index::sequenced<>>>;
+      Entry, boost::multi_index::indexed_by<
+                 boost::multi_index::hashed_unique<boost::multi_index::member<Entry, AttributeKey, &Entry::key>,
+                                                   boost::hash<AttributeKey>>,
+                 boost::multi_index::sequenced<>>>;
   Attributes _attributes;
 };
 

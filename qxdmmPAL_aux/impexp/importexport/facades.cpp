@@ -1,5 +1,6 @@
 #include "impexp/importexport/facades.h"
 
+#include <boost/make_shared.hpp>
 #include <cstring>
 #include <memory>
 
@@ -88,8 +89,8 @@ int32_t liveAttributeType(mwivi::IviWrapperInterface* wrapper, int32_t id) {
   return type;
 }
 
-bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key) {
-  return wrapper->Ivi_AttributeWasSetByUser(key.channel.c_str(), key.id) == 1;
+bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, int32_t id, const std::string& channel) {
+  return wrapper->Ivi_AttributeWasSetByUser(channel.c_str(), id) == 1;
 }
 
 void checkDocumentAttribute(const JSONAttributeContainerInterface* container, const AttributeKey& key) {
@@ -103,7 +104,7 @@ boost::shared_ptr<IviAttributeBaseInterface> AttributeFacadeFactory::create(cons
   boost::shared_ptr<IviAttributeBaseInterface> attribute;
   visitType(liveAttributeType(_wrapper, key.id), [&](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
-    attribute.reset(new AttributeFacade<T>(_wrapper, _reader, key));
+    attribute = boost::make_shared<AttributeFacade<T>>(_wrapper, _reader, key);
   });
   return attribute;
 }
@@ -112,7 +113,7 @@ boost::shared_ptr<IviAttributeBaseInterface> JSONAttributeFacadeFactory::create(
   boost::shared_ptr<IviAttributeBaseInterface> attribute;
   bool known = visitType(_container->getType(key), [&](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
-    attribute.reset(new JSONAttributeFacade<T>(_container, key));
+    attribute = boost::make_shared<JSONAttributeFacade<T>>(_container, key);
   });
   if (!known) {
     raise(kErrSoftwareFault, {kDocumentFactoryUnit, __LINE__}, [](tElaborationWriter& items) {

@@ -5,6 +5,7 @@
 // the attribute's type, and the session's typed attribute reader.
 
 #include <boost/noncopyable.hpp>
+#include <boost/optional.hpp>
 #include <string>
 
 #include "impexp/importexport/attributeModel.h"
@@ -56,7 +57,7 @@ QXIMPEXP_TYPES(QXIMPEXP_DECLARE_LIVE)
 void checkLiveAttribute(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key);
 std::string liveAttributeName(mwivi::IviWrapperInterface* wrapper, int32_t id);
 int32_t liveAttributeType(mwivi::IviWrapperInterface* wrapper, int32_t id);
-bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key);
+bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, int32_t id, const std::string& channel);
 
 template <class T>
 class AttributeFacade : public IviAttributeInterface<T> {
@@ -67,9 +68,14 @@ class AttributeFacade : public IviAttributeInterface<T> {
   }
 
   AttributeKey getKey() const override { return AttributeKey{_id, _channel}; }
-  std::string getName() const override { return liveAttributeName(_wrapper, _id); }
-  int32_t getType() const override { return liveAttributeType(_wrapper, _id); }
-  bool wasSetByUser() const override { return liveAttributeWasSetByUser(_wrapper, getKey()); }
+  // An attribute's name and type never change once it exists: the name is
+  // read once, and the type is the one this facade was made for.
+  std::string getName() const override {
+    if (!_name) _name = liveAttributeName(_wrapper, _id);
+    return *_name;
+  }
+  int32_t getType() const override { return TypeCode<T>::value; }
+  bool wasSetByUser() const override { return liveAttributeWasSetByUser(_wrapper, _id, _channel); }
   T getValue() const override {
     T value{};
     readLiveValue(_reader, _wrapper, _channel.c_str(), _id, &value);
@@ -82,6 +88,7 @@ class AttributeFacade : public IviAttributeInterface<T> {
   GetAttributeHelperInterface* _reader;
   int32_t _id;
   std::string _channel;
+  mutable boost::optional<std::string> _name;
 };
 
 // Raises 0xBFFA000C unless the container holds the key.

@@ -1,5 +1,8 @@
 #include "impexp/parser/parsers.h"
 
+#include <boost/make_shared.hpp>
+#include <cstring>
+
 #include "impexp/importexport/errors.h"
 #include "qxrt/caselessCompare.h"
 
@@ -18,13 +21,34 @@ std::string stringify(const rapidjson::Pointer& pointer) {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// A JSON pointer: a fixed text, or a text and an array index; the text is
+// only made when a refusal reports it.
+class Path {
+ public:
+  Path(const char* text) : _text(text) {}
+  Path(const char* prefix, rapidjson::SizeType index) : _text(prefix), _index(index), _indexed(true) {}
+
+  std::string text(const char* member = nullptr) const {
+    std::string result = _text;
+    if (_indexed) result += std::to_string(_index);
+    if (member != nullptr) result.append("/").append(member);
+    return result;
+  }
+
+ private:
+  const char* _text;
+  rapidjson::SizeType _index = 0;
+  bool _indexed = false;
+};
+
 // A value of the wrong kind or range: nothing is read from it.
-[[noreturn]] void refuse(const char* unit, uint32_t line, const std::string& pointer) {
+[[noreturn]] void refuse(const char* unit, uint32_t line, const Path& path, const char* member = nullptr) {
+  std::string pointer = path.text(member);
   raise(kErrCorruptedFormat, {unit, line},
         [&](tElaborationWriter& items) { addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str()); });
 }
 
-const Value& requireObject(const Value& value, const char* unit, uint32_t line, const std::string& pointer) {
+const Value& requireObject(const Value& value, const char* unit, uint32_t line, const Path& pointer) {
   if (!value.IsObject()) refuse(unit, line, pointer);
   return value;
 }
@@ -35,32 +59,56 @@ const Value* findMember(const Value& object, const char* name) {
 }
 
 const Value& requireMember(const Value& object, const char* name, const char* unit, uint32_t line,
-                           const std::string& pointer) {
+                           const Path& pointer) {
   const Value* member = findMember(object, name);
-  if (member == nullptr) refuse(unit, line, pointer + "/" + name);
+  if (member == nullptr) refuse(unit, line, pointer, name);
   return *member;
 }
 
 int32_t requireInt(const Value& object, const char* name, const char* unit, uint32_t line,
-                   const std::string& pointer) {
+                   const Path& pointer) {
   const Value& member = requireMember(object, name, unit, line, pointer);
-  if (!member.IsInt()) refuse(unit, line, pointer + "/" + name);
+  if (!member.IsInt()) refuse(unit, line, pointer, name);
   return member.GetInt();
 }
 
 std::string requireString(const Value& object, const char* name, const char* unit, uint32_t line,
-                          const std::string& pointer) {
+                          const Path& pointer) {
   const Value& member = requireMember(object, name, unit, line, pointer);
-  if (!member.IsString()) refuse(unit, line, pointer + "/" + name);
+  if (!member.IsString()) refuse(unit, line, pointer, name);
   return std::string(member.GetString(), member.GetStringLength());
 }
 
 const Value& requireArray(const Value& object, const char* name, const char* unit, uint32_t line,
-                          const std::string& pointer) {
+                          const Path& pointer) {
   const Value& member = requireMember(object, name, unit, line, pointer);
-  if (!member.IsArray()) refuse(unit, line, pointer + "/" + name);
+  if (!member.IsArray()) refuse(unit, line, pointer, name);
   return member;
 }
+
+// The members of one "attributes" element in one walk; the first of a
+// repeated name counts, as with FindMember.
+struct ElementMembers {
+  explicit ElementMembers(const Value& element) {
+    for (Value::ConstMemberIterator m = element.MemberBegin(); m != element.MemberEnd(); ++m) {
+      take(m->name, m->value, "id", id) || take(m->name, m->value, "name", name) ||
+          take(m->name, m->value, "channel", channel) || take(m->name, m->value, "value", value);
+    }
+  }
+
+  const Value* id = nullptr;
+  const Value* name = nullptr;
+  const Value* channel = nullptr;
+  const Value* value = nullptr;
+
+ private:
+  template <std::size_t N>
+  static bool take(const Value& key, const Value& member, const char (&wanted)[N], const Value*& slot) {
+    if (key.GetStringLength() != N - 1 || std::memcmp(key.GetString(), wanted, N - 1) != 0) return false;
+    if (slot == nullptr) slot = &member;
+    return true;
+  }
+};
 
 // One "value" by the value type; false when its kind or range does not fit.
 bool readDocumentValue(const Value& v, int& out) { return v.IsInt() && ((out = v.GetInt()), true); }
@@ -125,15 +173,23 @@ JSONStringParser::~JSONStringParser() = default;
 ParsedDocument JSONStringParser::parse(const char* text) {
   auto invalid = [](tElaborationWriter& items) { addCommentItem(items, kInvalidJsonComment); };
   if (text == nullptr) raise(kErrNullPtr, {kStringParserUnit, __LINE__}, invalid);
-  // rapidjson recurses once per level; deep nesting would exhaust the stack.
-  if (documentDepth(text, kMaxDocumentDepth) > kMaxDocumentDepth) {
-    raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
-  }
-  ParsedDocument document(new rapidjson::Document);
-  if (!parseExactly(text, *document)) raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
+  return parse(std::string(text));
+}
 
+ParsedDocument JSONStringParser::parse(std::string&& text) {
+  auto invalid = [](tElaborationWriter& items) { addCommentItem(items, kInvalidJsonComment); };
+  // The document's strings stay in the text it holds.
+  struct Parsed {
+    std::string text;
+    rapidjson::Document document;
+  };
+  auto parsed = boost::make_shared<Parsed>();
+  parsed->text = std::move(text);
+  ParsedDocument document(parsed, &parsed->document);
   rapidjson::SchemaValidator validator(*_schema);
-  if (!document->Accept(validator)) {
+  ParseOutcome outcome = parseInPlace(parsed->text.data(), parsed->document, &validator);
+  if (outcome == ParseOutcome::kMalformed) raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
+  if (outcome == ParseOutcome::kInvalid) {
     std::string schemaPointer = stringify(validator.GetInvalidSchemaPointer());
     std::string keyword = validator.GetInvalidSchemaKeyword();
     std::string documentPointer = stringify(validator.GetInvalidDocumentPointer());
@@ -219,7 +275,7 @@ RetargetingMaps JSONDocumentParser::runImportChecks(const rapidjson::Document& d
   const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
   if (devices.Empty() || _session->devices.empty()) raise(kErrIncompatibleModelNumber, {unit, __LINE__});
   for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
-    std::string pointer = "#/devices/" + std::to_string(i);
+    Path pointer("#/devices/", i);
     const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
     if (requireInt(device, "modelNumber", unit, __LINE__, pointer) != _session->devices.front().modelNumber) {
       raise(kErrIncompatibleModelNumber, {unit, __LINE__});
@@ -242,7 +298,7 @@ void JSONDocumentParser::parse(const ParsedDocument& document, const EntityParse
   const Value& root = requireObject(*document, unit, __LINE__, "#");
   const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
   for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
-    std::string pointer = "#/devices/" + std::to_string(i);
+    Path pointer("#/devices/", i);
     const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
     if (findMember(device, "alias") != nullptr) {
       documentAliases.push_back(requireString(device, "alias", unit, __LINE__, pointer));
@@ -270,22 +326,28 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
   const Value& root = requireObject(*document, unit, __LINE__, "#");
   const Value& attributes = requireArray(root, "attributes", unit, __LINE__, "#");
   for (rapidjson::SizeType i = 0; i < attributes.Size(); ++i) {
-    std::string pointer = "#/attributes/" + std::to_string(i);
+    Path pointer("#/attributes/", i);
     const Value& element = requireObject(attributes[i], unit, __LINE__, pointer);
+    ElementMembers members(element);
 
     // Any 32-bit pattern, written signed or unsigned.
-    const Value& idValue = requireMember(element, "id", unit, __LINE__, pointer);
+    if (members.id == nullptr) refuse(unit, __LINE__, pointer, "id");
+    const Value& idValue = *members.id;
     int32_t id = 0;
     if (idValue.IsInt()) {
       id = idValue.GetInt();
     } else if (idValue.IsUint()) {
       id = static_cast<int32_t>(idValue.GetUint());
     } else {
-      refuse(unit, __LINE__, pointer + "/id");
+      refuse(unit, __LINE__, pointer, "id");
     }
     std::string name;
-    if (findMember(element, "name") != nullptr) name = requireString(element, "name", unit, __LINE__, pointer);
-    std::string channel = requireString(element, "channel", unit, __LINE__, pointer);
+    if (members.name != nullptr) {
+      if (!members.name->IsString()) refuse(unit, __LINE__, pointer, "name");
+      name.assign(members.name->GetString(), members.name->GetStringLength());
+    }
+    if (members.channel == nullptr || !members.channel->IsString()) refuse(unit, __LINE__, pointer, "channel");
+    std::string channel(members.channel->GetString(), members.channel->GetStringLength());
     auto retargeted = channels.find(channel);
     if (retargeted != channels.end()) channel = retargeted->second;
 
@@ -293,17 +355,18 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
     int32_t type = _types->getAttributeType(key);
     _container->addAttribute(key, type, name);
 
-    const Value& value = requireMember(element, "value", unit, __LINE__, pointer);
+    if (members.value == nullptr) refuse(unit, __LINE__, pointer, "value");
+    const Value& value = *members.value;
     visitType(type, [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
       if constexpr (std::is_same_v<T, double>) {
         // null: the attribute keeps its value.
         if (value.IsNull()) return;
-        if (!value.IsNumber()) refuse(unit, __LINE__, pointer + "/value");
+        if (!value.IsNumber()) refuse(unit, __LINE__, pointer, "value");
         _container->setValue(key, value.GetDouble());
       } else if constexpr (!std::is_pointer_v<T>) {
         T read{};
-        if (!readDocumentValue(value, read)) refuse(unit, __LINE__, pointer + "/value");
+        if (!readDocumentValue(value, read)) refuse(unit, __LINE__, pointer, "value");
         if constexpr (std::is_same_v<T, std::string>) {
           if (documentAliasesBegin != documentAliasesEnd) {
             read = retargeters->getRetargeter(id).retarget(documentAliasesBegin, documentAliasesEnd,

@@ -87,6 +87,9 @@ class JSONStringParser : public JSONStringParserInterface {
   explicit JSONStringParser(const std::string& schemaText);
   ~JSONStringParser() override;
   ParsedDocument parse(const char* text) override;
+  // The same on a text the document takes over and parses in place (up to
+  // its first NUL).
+  ParsedDocument parse(std::string&& text);
 
  private:
   std::string _schemaText;

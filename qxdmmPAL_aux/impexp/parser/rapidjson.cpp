@@ -41,25 +41,55 @@ bool toDouble(const char* text, std::size_t length, double& value) {
   return std::isfinite(value);
 }
 
-// Forwards the reader's events to a document, turning the raw number texts
-// into the events the default parse would have sent.
-class ExactNumberHandler {
+// Forwards the reader's events to a document, and first to a validator
+// while it accepts them, turning the raw number texts into the events the
+// default parse would have sent, and refusing too deep nesting.
+class ParseHandler {
  public:
-  explicit ExactNumberHandler(rapidjson::Document& document) : _document(document) {}
+  ParseHandler(rapidjson::Document& document, rapidjson::SchemaValidator* validator)
+      : _document(document), _validator(validator) {}
 
-  bool Null() { return _document.Null(); }
-  bool Bool(bool b) { return _document.Bool(b); }
-  bool Int(int i) { return _document.Int(i); }
-  bool Uint(unsigned i) { return _document.Uint(i); }
-  bool Int64(int64_t i) { return _document.Int64(i); }
-  bool Uint64(uint64_t i) { return _document.Uint64(i); }
-  bool Double(double d) { return _document.Double(d); }
-  bool String(const char* s, rapidjson::SizeType length, bool copy) { return _document.String(s, length, copy); }
-  bool StartObject() { return _document.StartObject(); }
-  bool Key(const char* s, rapidjson::SizeType length, bool copy) { return _document.Key(s, length, copy); }
-  bool EndObject(rapidjson::SizeType count) { return _document.EndObject(count); }
-  bool StartArray() { return _document.StartArray(); }
-  bool EndArray(rapidjson::SizeType count) { return _document.EndArray(count); }
+  bool Null() {
+    return forward([](auto& h) { return h.Null(); });
+  }
+  bool Bool(bool b) {
+    return forward([b](auto& h) { return h.Bool(b); });
+  }
+  bool Int(int i) {
+    return forward([i](auto& h) { return h.Int(i); });
+  }
+  bool Uint(unsigned i) {
+    return forward([i](auto& h) { return h.Uint(i); });
+  }
+  bool Int64(int64_t i) {
+    return forward([i](auto& h) { return h.Int64(i); });
+  }
+  bool Uint64(uint64_t i) {
+    return forward([i](auto& h) { return h.Uint64(i); });
+  }
+  bool Double(double d) {
+    return forward([d](auto& h) { return h.Double(d); });
+  }
+  bool String(const char* s, rapidjson::SizeType length, bool copy) {
+    return forward([=](auto& h) { return h.String(s, length, copy); });
+  }
+  bool Key(const char* s, rapidjson::SizeType length, bool copy) {
+    return forward([=](auto& h) { return h.Key(s, length, copy); });
+  }
+  bool StartObject() {
+    return enter() && forward([](auto& h) { return h.StartObject(); });
+  }
+  bool EndObject(rapidjson::SizeType count) {
+    --_depth;
+    return forward([count](auto& h) { return h.EndObject(count); });
+  }
+  bool StartArray() {
+    return enter() && forward([](auto& h) { return h.StartArray(); });
+  }
+  bool EndArray(rapidjson::SizeType count) {
+    --_depth;
+    return forward([count](auto& h) { return h.EndArray(count); });
+  }
 
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
     if (isIntegerText(text, length)) {
@@ -69,23 +99,46 @@ class ExactNumberHandler {
       std::from_chars_result result = std::from_chars(digits, text + length, magnitude);
       if (result.ec == std::errc() && result.ptr == text + length) {
         if (!minus) {
-          if (magnitude <= UINT32_MAX) return _document.Uint(static_cast<unsigned>(magnitude));
-          return _document.Uint64(magnitude);
+          if (magnitude <= UINT32_MAX) return Uint(static_cast<unsigned>(magnitude));
+          return Uint64(magnitude);
         }
-        if (magnitude <= 2147483648u) return _document.Int(static_cast<int>(-static_cast<int64_t>(magnitude)));
-        if (magnitude <= 9223372036854775808u) {
-          return _document.Int64(static_cast<int64_t>(0u - magnitude));
-        }
+        if (magnitude <= 2147483648u) return Int(static_cast<int>(-static_cast<int64_t>(magnitude)));
+        if (magnitude <= 9223372036854775808u) return Int64(static_cast<int64_t>(0u - magnitude));
       }
       // Beyond 64 bits: a real, as in the default parse.
     }
     double value = 0.0;
     if (!toDouble(text, length, value)) return false;
-    return _document.Double(value);
+    return Double(value);
   }
 
+  bool tooDeep() const { return _tooDeep; }
+  bool refused() const { return _refused; }
+
  private:
+  bool enter() {
+    if (++_depth <= kMaxDocumentDepth) return true;
+    _tooDeep = true;
+    return false;
+  }
+
+  // After the validator's first refusal the document is no longer built;
+  // the reader goes on to find a malformed text.
+  template <class Event>
+  bool forward(Event event) {
+    if (_refused) return true;
+    if (_validator != nullptr && !event(*_validator)) {
+      _refused = true;
+      return true;
+    }
+    return event(_document);
+  }
+
   rapidjson::Document& _document;
+  rapidjson::SchemaValidator* _validator;
+  std::size_t _depth = 0;
+  bool _tooDeep = false;
+  bool _refused = false;
 };
 
 }  // namespace
@@ -95,44 +148,34 @@ void rapidjsonAssertFailed(const char* condition) {
         [&](tElaborationWriter& items) { addCommentItem(items, condition); });
 }
 
-std::size_t documentDepth(const char* text, std::size_t limit) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  bool inString = false;
-  for (const char* p = text; *p != '\0'; ++p) {
-    char c = *p;
-    if (inString) {
-      if (c == '\\') {
-        if (p[1] == '\0') break;
-        ++p;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) {
-        deepest = depth;
-        if (deepest > limit) break;
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return deepest;
+namespace {
+template <unsigned Flags, class Stream>
+ParseOutcome parseStream(Stream& stream, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+  ParseHandler handler(document, validator);
+  bool parsed = false;
+  auto generate = [&](rapidjson::Document&) {
+    rapidjson::Reader reader;
+    parsed = !reader.Parse<Flags | rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
+    return parsed && !handler.refused();
+  };
+  document.Populate(generate);
+  if (!parsed || handler.tooDeep()) return ParseOutcome::kMalformed;
+  return handler.refused() ? ParseOutcome::kInvalid : ParseOutcome::kParsed;
+}
+}  // namespace
+
+ParseOutcome parseExactly(const char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+  rapidjson::StringStream stream(text);
+  return parseStream<rapidjson::kParseDefaultFlags>(stream, document, validator);
+}
+
+ParseOutcome parseInPlace(char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+  rapidjson::InsituStringStream stream(text);
+  return parseStream<rapidjson::kParseInsituFlag>(stream, document, validator);
 }
 
 bool parseExactly(const char* text, rapidjson::Document& document) {
-  rapidjson::StringStream stream(text);
-  bool parsed = false;
-  auto generate = [&](rapidjson::Document& target) {
-    ExactNumberHandler handler(target);
-    rapidjson::Reader reader;
-    parsed = !reader.Parse<rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
-    return parsed;
-  };
-  document.Populate(generate);
-  return parsed;
+  return parseExactly(text, document, nullptr) == ParseOutcome::kParsed;
 }
 
 }  // namespace impexp

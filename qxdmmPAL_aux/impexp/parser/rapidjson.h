@@ -50,16 +50,29 @@ void rapidjsonRelease(T* object) noexcept {
 
 namespace impexp {
 
-// Documents nested deeper than this are refused before rapidjson sees them.
+// Documents nested deeper than this are refused before rapidjson descends
+// into the level that is too deep (it recurses once per level).
 inline constexpr std::size_t kMaxDocumentDepth = 64;
 
-// The deepest nesting of arrays and objects in the NUL-terminated `text`
-// (brackets inside strings do not count); stops counting once above `limit`.
-std::size_t documentDepth(const char* text, std::size_t limit);
+enum class ParseOutcome {
+  kParsed,
+  // Not JSON, or nested deeper than kMaxDocumentDepth.
+  kMalformed,
+  // JSON, but the validator refused it; a malformed text wins.
+  kInvalid,
+};
 
 // Parses `text` (up to its NUL) with rapidjson's default grammar into
 // `document`, converting every number exactly: integers as the default parse
-// types them, reals correctly rounded. False on any error.
+// types them, reals correctly rounded. With a validator, validates in the
+// same pass; after its first refusal only the grammar is checked on.
+ParseOutcome parseExactly(const char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator);
+
+// The same without a validator; false on any error.
 bool parseExactly(const char* text, rapidjson::Document& document);
+
+// parseExactly on a text the parse may overwrite: the document's strings
+// point into `text`, which must outlive it.
+ParseOutcome parseInPlace(char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator);
 
 }  // namespace impexp

@@ -3,6 +3,8 @@
 // next call works.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "allocationCountdown.h"
 #include "impexpTestSupport.h"
 
@@ -70,4 +72,63 @@ TEST(ImpexpAllocation, EveryOperationSurvivesARefusedAllocation) {
   EXPECT_EQ(qxdmmPAL_aux_Close(engine.vi), VI_SUCCESS);
 }
 
+// The program links with --wrap=malloc: the C allocations of its own
+// objects, the library's among them, pass through here. Armed, the nth one of
+// the watched size from the arming on is refused.
+std::atomic<uint64_t> gRefusedMalloc{0};
+std::atomic<uint64_t> gWatchedMallocs{0};
+std::atomic<size_t> gWatchedSize{0};
+
+void armMalloc(size_t size, uint64_t nth) {
+  gWatchedMallocs = 0;
+  gWatchedSize = size;
+  gRefusedMalloc = nth;
+}
+
+void disarmMalloc() { gRefusedMalloc = 0; }
+
+TEST(ImpexpAllocation, ARefusedSessionControlBlockFailsInitializeCleanly) {
+  tEngineSession engine;
+  tFixedTime time;
+  std::vector<ViInt32> ids = tEngineSession::orderedIds();
+  int controlBlockRefusals = 0;
+  for (uint64_t nth = 1; nth < kMostAttempts; ++nth) {
+    SCOPED_TRACE(nth);
+    ASSERT_EQ(Ivi_ClearErrorInfo(VI_NULL), VI_SUCCESS);
+    // The C allocations of a session's size: its control block among them.
+    armMalloc(sizeof(tAuxSession::Storage), nth);
+    ViStatus result =
+        auxInitialize(engine.vi, 0, kResourceName, kOptionString, kModelNumber, ids.data(), ids.size(), &time);
+    disarmMalloc();
+    if (result == VI_SUCCESS) {
+      ASSERT_GT(nth, 1u);
+      break;
+    }
+    // The control block comes from C malloc: -52000, recorded without a
+    // session; an object's allocation: the standard failure, 0xBFFA0056.
+    ASSERT_TRUE(result == ::impexp::kErrMemoryFull.code || result == kOutOfMemory) << std::hex << result;
+    if (result == ::impexp::kErrMemoryFull.code) {
+      ++controlBlockRefusals;
+      ViStatus primary = 0;
+      ViStatus secondary = 0;
+      ViChar description[4096] = "";
+      ASSERT_EQ(Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, description), VI_SUCCESS);
+      EXPECT_EQ(primary, ::impexp::kErrMemoryFull.code);
+      EXPECT_NE(std::string(description), "");
+    }
+    // Nothing registered; the session object went with the failure (LSan).
+    EXPECT_EQ(qxdmmPAL_aux_Close(engine.vi), static_cast<ViStatus>(0xBFFA1190u));
+  }
+  EXPECT_EQ(controlBlockRefusals, 1);
+  EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(engine.vi), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_aux_Close(engine.vi), VI_SUCCESS);
+}
+
 }  // namespace
+
+extern "C" void* __real_malloc(size_t size);
+extern "C" void* __wrap_malloc(size_t size) {
+  uint64_t nth = gRefusedMalloc.load();
+  if (nth != 0 && size == gWatchedSize && ++gWatchedMallocs == nth) return nullptr;
+  return __real_malloc(size);
+}

@@ -48,6 +48,35 @@ TEST(AttributeContainer, KeyedAccessReachesTheFirstEntry) {
             ::impexp::kErrSoftwareFault.code);
 }
 
+// Many entries, each id also on a second channel and written twice, read in
+// an order other than the one they were added in.
+TEST(AttributeContainer, ManyKeysEachReachTheirFirstEntry) {
+  JSONAttributeVector attributes;
+  JSONAttributeContainer container(&attributes);
+  constexpr int kIds = 300;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int id = 0; id < kIds; ++id) {
+      for (const char* channel : {"", "1"}) {
+        AttributeKey key{id * 64, channel};
+        container.addAttribute(key, 1, std::to_string(pass));
+        if (pass == 0) container.setValue(key, id * 10 + (channel[0] == '\0' ? 0 : 1));
+      }
+    }
+  }
+  ASSERT_EQ(container.size(), 4u * kIds);
+  for (int id = kIds - 1; id >= 0; --id) {
+    for (const char* channel : {"1", ""}) {
+      AttributeKey key{id * 64, channel};
+      int value = -1;
+      container.getValue(key, value);
+      EXPECT_EQ(value, id * 10 + (channel[0] == '\0' ? 0 : 1)) << id << channel;
+      EXPECT_EQ(container.getName(key), "0");
+    }
+  }
+  EXPECT_FALSE(container.contains(AttributeKey{kIds * 64, ""}));
+  EXPECT_FALSE(container.contains(AttributeKey{64, "2"}));
+}
+
 TEST(AttributeContainer, IteratorsAndTheDocumentFactory) {
   JSONAttributeVector attributes;
   JSONAttributeContainer container(&attributes);

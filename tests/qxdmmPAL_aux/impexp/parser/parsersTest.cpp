@@ -42,7 +42,10 @@ std::string nested(size_t depth) { return std::string(depth, '[') + std::string(
 
 TEST_F(Parsers, MalformedTextsAreCorrupted) {
   const std::string cases[] = {"", " \t\r\n", tDocument().text() + " {}", "{\"a\": 1,}", "[NaN]", nested(65),
-                               nested(200000), "{\"formatVersion\": 1e400}"};
+                               nested(200000), "{\"formatVersion\": 1e400}",
+                               // A schema violation does not hide a malformed rest.
+                               "[1, 2", "{\"formatVersion\": \"1\", }", "[" + nested(70) + "]",
+                               "{\"formatVersion\": 1.5, \"x\": 1e400}"};
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
     expectFailure(importFailure(text), kErrCorruptedFormat, kStringParser, {comment("Invalid JSON File!!!")});

@@ -1,0 +1,234 @@
+// The plug-in on the real import/export library: simulated sessions through
+// the family libraries, and the fake family where a test counts the family's
+// calls.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fakeFamily.h"
+#include "privateObjects.h"
+#include "qxdmmAttributes.h"
+#include "qxdmmPAL.h"
+#include "qxdmmPAL_aux.h"
+#include "qxivi/engine.h"
+#include "qxpalu/testing.h"
+#include "qxslgen/tGrowableArray.h"
+#include "sharedStateDir.h"
+
+namespace {
+
+const qxtest::tSharedStateDirectory& gIntegrationState = qxtest::sharedStateDirectory();
+const bool gIntegrationShareDirectory = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
+
+constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190u);
+constexpr size_t kResetConfigurationSlot = 37;
+
+struct tModel {
+  const char* name;
+  const char* driverSetup;
+  ViInt32 product;
+  const char* library;
+};
+
+const tModel kModels[] = {
+    {"PCI_V22A", "Model:V22A;BoardType:PCI", 9376, QX_V22A_LIBRARY_PATH},
+    {"PCIe_V22A", "Model:V22A;BoardType:PCIe", 29348, QX_V22A_LIBRARY_PATH},
+    {"PXI_V22A", "Model:V22A;BoardType:PXI", 29527, QX_V22A_LIBRARY_PATH},
+    {"USB_V22A", "Model:V22A;BoardType:USB", 29492, QX_V22A_LIBRARY_PATH},
+    {"PCI_V31A", "Model:V31A;BoardType:PCI", 11712, QX_V31X_LIBRARY_PATH},
+    {"PXI_V31A", "Model:V31A;BoardType:PXI", 11728, QX_V31X_LIBRARY_PATH},
+    {"PXI_V31B", "Model:V31B;BoardType:PXI", 28938, QX_V31X_LIBRARY_PATH},
+    {"PXI_V31C", "Model:V31C;BoardType:PXI", 28886, QX_V31X_LIBRARY_PATH},
+};
+
+void PrintTo(const tModel& model, std::ostream* out) { *out << model.name; }
+
+// Whether the family library reads in simulation: it exports its table.
+bool familyHasItsTable(const char* path) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  bool found = dlsym(library, "getFunctionPtrs") != nullptr;
+  dlclose(library);
+  return found;
+}
+
+ViSession openSimulated(const char* driverSetup) {
+  std::string options = std::string("Simulate=1,DriverSetup=") + driverSetup;
+  ViSession vi = 0;
+  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, options.c_str(), &vi), VI_SUCCESS) << options;
+  return vi;
+}
+
+// The plug-in's export, the text without its NUL.
+std::string exportText(ViSession vi) {
+  ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+  EXPECT_GT(needed, 1);
+  if (needed <= 1) return "";
+  std::string text(static_cast<size_t>(needed), '\0');
+  EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationBuffer(vi, needed, text.data()), VI_SUCCESS);
+  text.resize(static_cast<size_t>(needed) - 1);
+  return text;
+}
+
+// The document's layout is fixed: one member per line, three spaces per level.
+bool hasLine(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos ||
+                                                                        text.find("\n" + line + ",\n") != std::string::npos; }
+
+size_t attributeCount(const std::string& text) {
+  size_t count = 0;
+  for (size_t at = text.find("\"id\": "); at != std::string::npos; at = text.find("\"id\": ", at + 1)) ++count;
+  return count;
+}
+
+// The text with the time stamp's value blanked.
+std::string withoutTimeStamp(const std::string& text) {
+  const std::string key = "\"timeStamp\": \"";
+  size_t start = text.find(key);
+  if (start == std::string::npos) return text;
+  start += key.size();
+  size_t end = text.find('"', start);
+  return text.substr(0, start) + text.substr(end);
+}
+
+std::string attributeName(ViSession vi, ViInt32 id) {
+  char name[256] = "";
+  Ivi_GetAttributeName(vi, id, sizeof name, name);
+  return name;
+}
+
+template <class T>
+ViStatus writeBackValue(ViSession vi, ViInt32 id, ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*),
+                        ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) {
+  T value{};
+  ViStatus status = get(vi, "", id, 0, &value);
+  return status < 0 ? status : set(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
+}
+
+// Reads the attribute and writes the value back as a user would; the failing
+// status otherwise.
+ViStatus writeBack(ViSession vi, ViInt32 id) {
+  ViInt32 type = 0;
+  ViStatus status = Ivi_GetAttributeType(vi, id, &type);
+  if (status < 0) return status;
+  switch (type) {
+    case IVI_VAL_INT32:
+      return writeBackValue<ViInt32>(vi, id, Ivi_GetAttributeViInt32, Ivi_SetAttributeViInt32);
+    case IVI_VAL_INT64:
+      return writeBackValue<ViInt64>(vi, id, Ivi_GetAttributeViInt64, Ivi_SetAttributeViInt64);
+    case IVI_VAL_REAL64:
+      return writeBackValue<ViReal64>(vi, id, Ivi_GetAttributeViReal64, Ivi_SetAttributeViReal64);
+    case IVI_VAL_BOOLEAN:
+      return writeBackValue<ViBoolean>(vi, id, Ivi_GetAttributeViBoolean, Ivi_SetAttributeViBoolean);
+    case IVI_VAL_SESSION:
+      return writeBackValue<ViSession>(vi, id, Ivi_GetAttributeViSession, Ivi_SetAttributeViSession);
+    case IVI_VAL_STRING: {
+      ViChar value[4096] = "";
+      status = Ivi_GetAttributeViString(vi, "", id, 0, sizeof value, value);
+      return status < 0 ? status : Ivi_SetAttributeViString(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
+    }
+    default:
+      // A pointer means nothing outside the process; it is never exported.
+      return type;
+  }
+}
+
+class RoundTrip : public ::testing::TestWithParam<tModel> {};
+
+// For every model whose family library reads in simulation: export, import
+// and export again, and save, revert and export, give the same bytes.
+TEST_P(RoundTrip, ExportImportExportAndSaveRevertExportGiveTheSameBytes) {
+  const tModel& model = GetParam();
+  if (!familyHasItsTable(model.library)) {
+    GTEST_SKIP() << model.name << ": its family library " << model.library
+                 << " has no function table yet, so a simulated session cannot be opened";
+  }
+  qxpalu_test::resetLibrarySearchPath();
+  ViSession vi = openSimulated(model.driverSetup);
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+
+  nQXSLGEN300::tGrowableArray<ViInt32> ids;
+  ASSERT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, ids), VI_SUCCESS);
+  ASSERT_FALSE(ids.empty());
+  size_t written = 0;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ViStatus status = writeBack(vi, ids[i]);
+    if (status == VI_SUCCESS) {
+      ++written;
+    } else {
+      // The refusals, listed for the record.
+      std::printf("%s refuses %d %s: 0x%08X\n", model.name, ids[i], attributeName(vi, ids[i]).c_str(),
+                  static_cast<unsigned>(status));
+    }
+  }
+  EXPECT_GT(written, 0u);
+  std::printf("%s: %zu of %zu ordered attributes written back\n", model.name, written, ids.size());
+
+  std::string first = exportText(vi);
+  EXPECT_GT(attributeCount(first), 0u) << first;
+  EXPECT_TRUE(hasLine(first, "         \"modelNumber\": " + std::to_string(model.product))) << first;
+
+  ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(first.size() + 1), first.c_str()),
+            VI_SUCCESS);
+  EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+
+  ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
+  EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, RoundTrip, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
+
+TEST(PluginIntegration, TheOpenInitializesTheSessionAndTheCloseEndsIt) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  ViInt32 product = 0;
+  ASSERT_EQ(Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product), VI_SUCCESS);
+
+  std::string text = exportText(vi);
+  EXPECT_TRUE(hasLine(text, "      \"resourceName\": \"Dev1\"")) << text;
+  EXPECT_TRUE(hasLine(text, "      \"optionString\": \"Simulate=1,DriverSetup=Model:V31A;BoardType:PXI\"")) << text;
+  EXPECT_TRUE(hasLine(text, "         \"alias\": \"Dev1\"")) << text;
+  EXPECT_TRUE(hasLine(text, "         \"modelNumber\": " + std::to_string(product))) << text;
+
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr), kInvalidSession);
+  EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(vi), kInvalidSession);
+}
+
+TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeARevert) {
+  qxtest::tFakeFamily fake20("qxdmm20");
+  ASSERT_TRUE(fake20.loaded());
+  fake20.reset();
+  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  std::string text = exportText(vi);
+  ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
+
+  uint32_t resets = fake20.calls(kResetConfigurationSlot);
+  ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str()),
+            VI_SUCCESS);
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
+  ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
+
+  // A failed reset fails the import.
+  fake20.control().results[kResetConfigurationSlot] = static_cast<ViStatus>(0xBFFA4006u);
+  EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str()),
+            static_cast<ViStatus>(0xBFFA4006u));
+  fake20.reset();
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  qxpalu_test::resetLibrarySearchPath();
+}
+
+}  // namespace
