@@ -33,6 +33,7 @@
 #include "streams/iStreamReader.h"
 #include "streams/streamCodes.h"
 #include "streams/tStatusExtractor.h"
+#include "timeZone.h"
 
 namespace sessionep {
 
@@ -40,6 +41,13 @@ using nQXDMM220::tQXGEL;
 using nQXMDBG100::tStatus2;
 
 constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
+
+// The bit pattern of a double, so that NaN values compare too.
+uint64_t sepBits(double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
 
 // A simulated session of a model, initialized by the driver and closed at
 // the end; the V31C gets its board revision first. The session has the
@@ -104,31 +112,6 @@ class SessionEntryPoints : public ::testing::Test {
   }
 };
 
-class tZoneScope {
- public:
-  explicit tZoneScope(const char* zone) {
-    const char* old = std::getenv("TZ");
-    _had = old != nullptr;
-    if (_had) _old = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~tZoneScope() {
-    if (_had) {
-      setenv("TZ", _old.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  tZoneScope(const tZoneScope&) = delete;
-  tZoneScope& operator=(const tZoneScope&) = delete;
-
- private:
-  bool _had = false;
-  std::string _old;
-};
-
 // ---- calibration records
 
 TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
@@ -157,7 +140,7 @@ TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
   ASSERT_EQ(status.code, 0);
 
   {
-    tZoneScope zone("XXX-1");  // UTC+1, no daylight saving
+    qxtest::tTimeZoneScope zone("XXX-1");  // UTC+1, no daylight saving
     ViInt32 month = 0, day = 0, year = 0, hour = 0, minute = 0;
     EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, &day, &year, &hour, &minute), VI_SUCCESS);
     EXPECT_EQ((std::vector<ViInt32>{month, day, year, hour, minute}), (std::vector<ViInt32>{7, 15, 2022, 14, 30}));
@@ -234,12 +217,7 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
       values.push_back(std::to_string(id) + "=" + text);
     }
     for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
-    for (ViAttr id : real64s) {
-      const ViReal64 v = s.real64(id);
-      uint64_t bits = 0;
-      std::memcpy(&bits, &v, sizeof bits);
-      values.push_back(std::to_string(id) + "=" + std::to_string(bits));
-    }
+    for (ViAttr id : real64s) values.push_back(std::to_string(id) + "=" + std::to_string(sepBits(s.real64(id))));
     return values;
   };
   const std::vector<std::string> before = snapshot();
@@ -599,12 +577,7 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
     const auto snapshot = [&] {
       std::vector<uint64_t> values;
       for (ViAttr id : kSavedInt32s) values.push_back(static_cast<uint32_t>(s.int32(id)));
-      for (ViAttr id : kSavedReal64s) {
-        const ViReal64 v = s.real64(id);
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        values.push_back(bits);
-      }
+      for (ViAttr id : kSavedReal64s) values.push_back(sepBits(s.real64(id)));
       return values;
     };
     const std::vector<uint64_t> before = snapshot();
