@@ -41,6 +41,8 @@ using nQXDMM220::tQXGEL;
 using nQXMDBG100::tStatus2;
 
 constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
+// The platform allocator's code for a refused allocation.
+constexpr int32_t kSepPlatformMemoryFull = -52000;
 
 // The bit pattern of a double, so that NaN values compare too.
 uint64_t sepBits(double v) {
@@ -183,20 +185,10 @@ TEST_F(SessionEntryPoints, SimulatedSelfTestPassesAndResetsTheSession) {
   EXPECT_EQ(qxdmm20_self_test(s.vi(), nullptr, message), IVI_ERROR_NULL_POINTER);
 }
 
-// The 23 attributes the device-temperature measurement sets: each has its
-// user's value again although the measurement itself fails.
-TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
-  tInitialized s;
-  ASSERT_TRUE(s.open());
+// The user's values of the 23 attributes the device-temperature measurement
+// sets, as "id=value" texts (real values by their bits).
+std::vector<std::string> deviceTemperatureSettings(const tInitialized& s) {
   const ViSession vi = s.vi();
-  // User values that differ from the temperature configuration where the
-  // model allows it.
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
-
   const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
                           QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
   const ViAttr int32s[] = {
@@ -209,22 +201,62 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
   const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS, QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
                             QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME};
   static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 23);
-  const auto snapshot = [&] {
-    std::vector<std::string> values;
-    for (ViAttr id : texts) {
-      ViChar text[512] = {};
-      EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
-      values.push_back(std::to_string(id) + "=" + text);
-    }
-    for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
-    for (ViAttr id : real64s) values.push_back(std::to_string(id) + "=" + std::to_string(sepBits(s.real64(id))));
-    return values;
-  };
-  const std::vector<std::string> before = snapshot();
+  std::vector<std::string> values;
+  for (ViAttr id : texts) {
+    ViChar text[512] = {};
+    EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
+    values.push_back(std::to_string(id) + "=" + text);
+  }
+  for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
+  for (ViAttr id : real64s) values.push_back(std::to_string(id) + "=" + std::to_string(sepBits(s.real64(id))));
+  return values;
+}
+
+// User values that differ from the temperature configuration where the model
+// allows it.
+void setUserValuesAgainstDeviceTemperature(ViSession vi) {
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
+}
+
+// The 23 attributes the device-temperature measurement sets: each has its
+// user's value again although the measurement itself fails.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  setUserValuesAgainstDeviceTemperature(vi);
+  const std::vector<std::string> before = deviceTemperatureSettings(s);
   ViReal64 temperature = -1.0;
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), nQXDMM220::kFunctionNotSupported);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(deviceTemperatureSettings(s), before);
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+// With any one platform allocation refused, the measurement still gives every
+// attribute its user's value back and leaves nothing allocated: a restore
+// that fails does not keep the later ones from being written.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEverythingWhenAnAllocationIsRefused) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  setUserValuesAgainstDeviceTemperature(vi);
+  const std::vector<std::string> before = deviceTemperatureSettings(s);
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        ViReal64 temperature = -1.0;
+        fail.arm();
+        const ViStatus code = qxdmm20_GetDevTemp(vi, "", &temperature);
+        fail.disarm();
+        EXPECT_EQ(deviceTemperatureSettings(s), before) << "allocation " << fail.nth() << " refused";
+        // The reading itself is a link stub: its answer ends a complete run.
+        return code == nQXDMM220::kFunctionNotSupported ? 0 : code;
+      },
+      {nQXDMM220::kStatus2MemoryFull, kSepPlatformMemoryFull});
+  EXPECT_GT(result.failedRuns, 0u);
 }
 
 TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
@@ -612,7 +644,6 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
 
 // ---- allocation failures
 
-constexpr int32_t kSepPlatformMemoryFull = -52000;
 
 // Builds the pipeline of each chain shape with the k-th allocation refused:
 // the allocator's code, no head stored, nothing left allocated.
