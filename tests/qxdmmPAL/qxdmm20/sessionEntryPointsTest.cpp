@@ -552,6 +552,29 @@ TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedO
   }
 }
 
+// A count word claiming more than the reply carries and more than was asked:
+// the points the reply did not write come out as 0, not as the words of the
+// fetch before, and the mismatch is the fetch's error.
+TEST_F(SepDeviceSession, AnOverClaimingFIFOReplyYieldsNoEarlierWords) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  tInitialized s(0, 0x40, false);
+  ASSERT_TRUE(configure(s, 6));
+  const ViSession vi = s.vi();
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                              qxmrl_test::fifoReadReply({sepFloatWord(4.5f), kRange10, sepFloatWord(5.5f), kRange10,
+                                                         sepFloatWord(6.5f), kRange10}));
+  qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                              qxmrl_test::fifoReadReplyClaiming(9, {sepFloatWord(1.5f), kRange10}));
+  std::vector<ViReal64> values(3, -7.0);
+  ViInt32 points = -1;
+  ASSERT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), VI_SUCCESS);
+  ASSERT_EQ(values, (std::vector<ViReal64>{4.5, 5.5, 6.5}));
+  EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), nQXDMM220::kFifoCountMismatch);
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(values, (std::vector<ViReal64>{1.5, 0.0, 0.0}));
+}
+
 // ---- cable compensation on a V31C run by the framework stand-in
 
 // One LC point: value, quality, dissipation, R, X, voltages 1 and 3, status.
