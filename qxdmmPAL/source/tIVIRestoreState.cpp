@@ -233,7 +233,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
 void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel, ViAttr id,
                                         nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  // `channel` never points into this object's nodes (restoreAll passes a copy).
+  // `channel` may point into an order node only if restoreAll took it out of the order.
   const tKeyView view = tKeyView::of(session, channel, id);
   eraseOrderNodes(view);
   tEntry* entry = findEntry(view);
@@ -297,17 +297,19 @@ void tIVIRestoreState::clear(nQXMDBG100::tStatus2& status) {
 }
 
 void tIVIRestoreState::restoreAll(nQXMDBG100::tStatus2& status) {
-  while (status.isNotFatal()) {
-    ilistNode* n = ilistNext(&_order, nullptr, _restoreInReverse != 0 ? 0 : 1);
-    if (n == nullptr) break;
-    const tOrderNode* node = tOrderNode::of(n);
-    // The node goes with the restore; the key is copied out first.
-    tKey key{};
-    if (!key.assign(node->key.view())) {
-      fold(status, qxrt::kStatus2MemoryFull, __LINE__);
-      break;
+  if (status.isNotFatal()) {
+    // Every key is tried: a failing restore keeps its code (the first error
+    // wins) and the later keys are still written back.
+    while (ilistNode* n = ilistNext(&_order, nullptr, _restoreInReverse != 0 ? 0 : 1)) {
+      // Out of the order first: the restore drops the key's other nodes, and
+      // this node's key stays readable until it is deleted.
+      ilistErase(n);
+      tOrderNode* node = tOrderNode::of(n);
+      nQXMDBG100::tStatus2 restored;
+      restoreAttribute(node->key.session, node->key.channel.c_str(), node->key.id, restored);
+      delete node;
+      status.merge(restored);
     }
-    restoreAttribute(key.session, key.channel.c_str(), key.id, status);
   }
   // Also after an error: nothing saved survives a restore of everything.
   clearContainers(status);

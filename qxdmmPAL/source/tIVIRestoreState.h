@@ -39,8 +39,8 @@ class tIVIRestoreState {
   virtual void discardAttribute(ViSession session, ViConstString channel, ViAttr id, nQXMDBG100::tStatus2& status);
   virtual void clear(nQXMDBG100::tStatus2& status);
   // Restores every saved key in save order (the newest first when restoring
-  // in reverse) while the status is clean, then forgets everything, also
-  // after an error.
+  // in reverse), each also after an earlier one failed (the first error is
+  // kept), then forgets everything. An error on entry restores nothing.
   virtual void restoreAll(nQXMDBG100::tStatus2& status);
   // saveAttribute for each id of a list ended by -1.
   virtual void saveAttributes(ViSession session, ViConstString channel, const ViInt32* ids,

@@ -23,11 +23,22 @@ constexpr ViAttr kSession = 1400005;
 constexpr ViAttr kBoolean = 1400006;
 constexpr ViAttr kInt64 = 1400007;
 constexpr ViAttr kOther = 1400008;
+constexpr ViAttr kRefusing = 1400009;
+
+// The code the refusing attribute's write callback answers while refusing.
+constexpr ViStatus kRefusedWrite = static_cast<ViStatus>(0xBFFA0010);
+bool gRefuseWrites = false;
 
 std::vector<std::string> gWrites;
 
 template <class T>
 ViStatus recordWrite(ViSession, ViSession, ViConstString, ViAttr id, T value) {
+  gWrites.push_back(std::to_string(id) + "=" + std::to_string(value));
+  return VI_SUCCESS;
+}
+
+ViStatus refuseWhenAsked(ViSession, ViSession, ViConstString, ViAttr id, ViInt32 value) {
+  if (gRefuseWrites) return kRefusedWrite;
   gWrites.push_back(std::to_string(id) + "=" + std::to_string(value));
   return VI_SUCCESS;
 }
@@ -45,7 +56,9 @@ class RestoreState : public ::testing::Test {
     ASSERT_EQ(Ivi_AddAttributeViBoolean(vi, kBoolean, "B", VI_TRUE, 0, nullptr, nullptr), VI_SUCCESS);
     ASSERT_EQ(Ivi_AddAttributeViInt64(vi, kInt64, "L", 5, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
     ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kOther, "O", 9, 0, nullptr, recordWrite<ViInt32>, nullptr), VI_SUCCESS);
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kRefusing, "F", 4, 0, nullptr, refuseWhenAsked, nullptr), VI_SUCCESS);
     gWrites.clear();
+    gRefuseWrites = false;
   }
   void TearDown() override { EXPECT_EQ(Ivi_Dispose(vi), VI_SUCCESS); }
 
@@ -155,6 +168,44 @@ TEST_F(RestoreState, A64BitIntegerIsRefusedAtSaveAndAtRestore) {
   nQXMDBG100::tStatus2 again;
   state.restoreAll(again);
   EXPECT_EQ(again.code, 0);
+}
+
+// A restore that fails keeps its code, and every other key is still written
+// back, in either order; nothing stays saved.
+TEST_F(RestoreState, AFailingRestoreDoesNotStopTheOthers) {
+  struct Case {
+    int32_t reverse;
+    std::vector<std::string> writes;
+  };
+  const Case cases[] = {
+      {0, {"1400001=1", "1400008=9"}},
+      {1, {"1400008=9", "1400001=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reverse);
+    tIVIRestoreState state(c.reverse, 0);
+    nQXMDBG100::tStatus2 status;
+    const ViInt32 ids[] = {kInt32, kRefusing, kOther, -1};
+    state.saveAttributes(vi, "", ids, status);
+    ASSERT_EQ(status.code, 0);
+    setInt32(kInt32, 2);
+    setInt32(kRefusing, 6);
+    setInt32(kOther, 3);
+    gWrites.clear();
+    gRefuseWrites = true;
+    state.restoreAll(status);
+    gRefuseWrites = false;
+    EXPECT_EQ(status.code, kRefusedWrite);
+    EXPECT_EQ(gWrites, c.writes);
+    EXPECT_EQ(int32Of(kInt32), 1);
+    EXPECT_EQ(int32Of(kOther), 9);
+    // Forgotten after that.
+    gWrites.clear();
+    nQXMDBG100::tStatus2 again;
+    state.restoreAll(again);
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(gWrites.empty());
+  }
 }
 
 TEST_F(RestoreState, AnErrorStatusRestoresNothingButEmptiesTheState) {

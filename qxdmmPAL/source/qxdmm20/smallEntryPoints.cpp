@@ -91,15 +91,23 @@ constexpr tReal64Setting kTemperatureReal64s[] = {
 
 void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
   tIVIRestoreState saved(0, 1);
+  // All three lists are saved before anything is set: a save refused after
+  // some sets would leave attributes those sets change unsaved.
   saved.saveAttributes(vi, "", kTemperatureTexts, status);
+  for (const tInt32Setting& s : kTemperatureInt32s) saved.saveAttribute(vi, "", s.id, status);
+  for (const tReal64Setting& s : kTemperatureReal64s) saved.saveAttribute(vi, "", s.id, status);
+  if (status.isFatal()) {
+    // Nothing was set, and writing back only the saved part could change
+    // attributes that were not saved: the saves are dropped unwritten.
+    saved.restoreAll(status);
+    return;
+  }
   for (size_t i = 0; kTemperatureTexts[i] != -1; ++i) {
     tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kInternalWrite, "", status);
   }
-  for (const tInt32Setting& s : kTemperatureInt32s) saved.saveAttribute(vi, "", s.id, status);
   for (const tInt32Setting& s : kTemperatureInt32s) {
     tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kInternalWrite, s.value, status);
   }
-  for (const tReal64Setting& s : kTemperatureReal64s) saved.saveAttribute(vi, "", s.id, status);
   for (const tReal64Setting& s : kTemperatureReal64s) {
     tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kInternalWrite, s.value, status);
   }

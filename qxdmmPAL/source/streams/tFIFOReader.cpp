@@ -1,6 +1,7 @@
 #include "streams/tFIFOReader.h"
 
 #include <bit>
+#include <cstring>
 
 #include "streams/primitiveOperation.h"
 #include "streams/streamSupport.h"
@@ -56,8 +57,11 @@ uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, 
   nQXMRL100::tFixedSizeControlParameterBlock in(request, sizeof request);
   in.writeU32(count + 1, status);
   in.writeU32(timeout, status);
-  // A failed operation must not hand out the words of an earlier read.
-  _buffer[0] = 0;
+  // The words a reply does not write are handed out as 0, never as an earlier
+  // read's words or unwritten memory: a failed operation leaves a count of 0,
+  // and a reply whose count word claims more than it carries leaves the rest
+  // zero.
+  std::memset(_buffer, 0, static_cast<size_t>(replyBytes));
   nQXMRL100::tFixedSizeControlParameterBlock out(_buffer, static_cast<uint32_t>(replyBytes));
   runPrimitiveOperation(*_runtime, _dataID, kPrimitiveAction, &in, &out, status);
   const uint32_t n = out.readU32(status);

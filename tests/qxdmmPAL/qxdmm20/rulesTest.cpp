@@ -15,6 +15,7 @@
 #include "qxdmm20/waveformLatency.h"
 #include "qxdmmcaps/lookups.h"
 #include "streams/streamCodes.h"
+#include "timeZone.h"
 
 namespace {
 
@@ -313,30 +314,10 @@ TEST(CalibrationRecord, TemperatureFromSevenBcdDigits) {
   EXPECT_DOUBLE_EQ(calibrationTemperature(large), 123.4567);
 }
 
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    const char* old = std::getenv("TZ");
-    _had = old != nullptr;
-    if (_had) _old = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (_had) setenv("TZ", _old.c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool _had = false;
-  std::string _old;
-};
-
 TEST(CalibrationRecord, DateFromUtcToLocalTime) {
   const uint8_t bytes[6] = {0x15, 0x07, 0x20, 0x22, 0x13, 0x30};
   {
-    TimeZone zone("XXX-1");  // UTC+1, no daylight saving
+    qxtest::tTimeZoneScope zone("XXX-1");  // UTC+1, no daylight saving
     const tLocalDateTime t = calibrationDateToLocal(bytes);
     EXPECT_EQ(t.month, 7);
     EXPECT_EQ(t.day, 15);
@@ -345,11 +326,11 @@ TEST(CalibrationRecord, DateFromUtcToLocalTime) {
     EXPECT_EQ(t.minute, 30);
   }
   {
-    TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");  // daylight saving in July
+    qxtest::tTimeZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");  // daylight saving in July
     EXPECT_EQ(calibrationDateToLocal(bytes).hour, 15);
   }
   {
-    TimeZone zone("XXX+5");  // UTC-5: the day before
+    qxtest::tTimeZoneScope zone("XXX+5");  // UTC-5: the day before
     const uint8_t early[6] = {0x01, 0x01, 0x20, 0x23, 0x02, 0x00};
     const tLocalDateTime t = calibrationDateToLocal(early);
     EXPECT_EQ(t.year, 2022);

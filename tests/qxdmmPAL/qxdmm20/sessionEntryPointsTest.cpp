@@ -33,6 +33,7 @@
 #include "streams/iStreamReader.h"
 #include "streams/streamCodes.h"
 #include "streams/tStatusExtractor.h"
+#include "timeZone.h"
 
 namespace sessionep {
 
@@ -40,6 +41,15 @@ using nQXDMM220::tQXGEL;
 using nQXMDBG100::tStatus2;
 
 constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
+// The platform allocator's code for a refused allocation.
+constexpr int32_t kSepPlatformMemoryFull = -52000;
+
+// The bit pattern of a double, so that NaN values compare too.
+uint64_t sepBits(double v) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
 
 // A simulated session of a model, initialized by the driver and closed at
 // the end; the V31C gets its board revision first. The session has the
@@ -104,31 +114,6 @@ class SessionEntryPoints : public ::testing::Test {
   }
 };
 
-class tZoneScope {
- public:
-  explicit tZoneScope(const char* zone) {
-    const char* old = std::getenv("TZ");
-    _had = old != nullptr;
-    if (_had) _old = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~tZoneScope() {
-    if (_had) {
-      setenv("TZ", _old.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  tZoneScope(const tZoneScope&) = delete;
-  tZoneScope& operator=(const tZoneScope&) = delete;
-
- private:
-  bool _had = false;
-  std::string _old;
-};
-
 // ---- calibration records
 
 TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
@@ -157,7 +142,7 @@ TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
   ASSERT_EQ(status.code, 0);
 
   {
-    tZoneScope zone("XXX-1");  // UTC+1, no daylight saving
+    qxtest::tTimeZoneScope zone("XXX-1");  // UTC+1, no daylight saving
     ViInt32 month = 0, day = 0, year = 0, hour = 0, minute = 0;
     EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), 1, &month, &day, &year, &hour, &minute), VI_SUCCESS);
     EXPECT_EQ((std::vector<ViInt32>{month, day, year, hour, minute}), (std::vector<ViInt32>{7, 15, 2022, 14, 30}));
@@ -200,20 +185,10 @@ TEST_F(SessionEntryPoints, SimulatedSelfTestPassesAndResetsTheSession) {
   EXPECT_EQ(qxdmm20_self_test(s.vi(), nullptr, message), IVI_ERROR_NULL_POINTER);
 }
 
-// The 23 attributes the device-temperature measurement sets: each has its
-// user's value again although the measurement itself fails.
-TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
-  tInitialized s;
-  ASSERT_TRUE(s.open());
+// The user's values of the 23 attributes the device-temperature measurement
+// sets, as "id=value" texts (real values by their bits).
+std::vector<std::string> deviceTemperatureSettings(const tInitialized& s) {
   const ViSession vi = s.vi();
-  // User values that differ from the temperature configuration where the
-  // model allows it.
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
-
   const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
                           QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
   const ViAttr int32s[] = {
@@ -226,27 +201,62 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
   const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS, QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
                             QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME};
   static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 23);
-  const auto snapshot = [&] {
-    std::vector<std::string> values;
-    for (ViAttr id : texts) {
-      ViChar text[512] = {};
-      EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
-      values.push_back(std::to_string(id) + "=" + text);
-    }
-    for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
-    for (ViAttr id : real64s) {
-      const ViReal64 v = s.real64(id);
-      uint64_t bits = 0;
-      std::memcpy(&bits, &v, sizeof bits);
-      values.push_back(std::to_string(id) + "=" + std::to_string(bits));
-    }
-    return values;
-  };
-  const std::vector<std::string> before = snapshot();
+  std::vector<std::string> values;
+  for (ViAttr id : texts) {
+    ViChar text[512] = {};
+    EXPECT_EQ(Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text), VI_SUCCESS) << id;
+    values.push_back(std::to_string(id) + "=" + text);
+  }
+  for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
+  for (ViAttr id : real64s) values.push_back(std::to_string(id) + "=" + std::to_string(sepBits(s.real64(id))));
+  return values;
+}
+
+// User values that differ from the temperature configuration where the model
+// allows it.
+void setUserValuesAgainstDeviceTemperature(ViSession vi) {
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
+}
+
+// The 23 attributes the device-temperature measurement sets: each has its
+// user's value again although the measurement itself fails.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  setUserValuesAgainstDeviceTemperature(vi);
+  const std::vector<std::string> before = deviceTemperatureSettings(s);
   ViReal64 temperature = -1.0;
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), nQXDMM220::kFunctionNotSupported);
-  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(deviceTemperatureSettings(s), before);
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
+}
+
+// With any one platform allocation refused, the measurement still gives every
+// attribute its user's value back and leaves nothing allocated: a restore
+// that fails does not keep the later ones from being written.
+TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEverythingWhenAnAllocationIsRefused) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  setUserValuesAgainstDeviceTemperature(vi);
+  const std::vector<std::string> before = deviceTemperatureSettings(s);
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        ViReal64 temperature = -1.0;
+        fail.arm();
+        const ViStatus code = qxdmm20_GetDevTemp(vi, "", &temperature);
+        fail.disarm();
+        EXPECT_EQ(deviceTemperatureSettings(s), before) << "allocation " << fail.nth() << " refused";
+        // The reading itself is a link stub: its answer ends a complete run.
+        return code == nQXDMM220::kFunctionNotSupported ? 0 : code;
+      },
+      {nQXDMM220::kStatus2MemoryFull, kSepPlatformMemoryFull});
+  EXPECT_GT(result.failedRuns, 0u);
 }
 
 TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
@@ -542,6 +552,29 @@ TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedO
   }
 }
 
+// A count word claiming more than the reply carries and more than was asked:
+// the points the reply did not write come out as 0, not as the words of the
+// fetch before, and the mismatch is the fetch's error.
+TEST_F(SepDeviceSession, AnOverClaimingFIFOReplyYieldsNoEarlierWords) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  tInitialized s(0, 0x40, false);
+  ASSERT_TRUE(configure(s, 6));
+  const ViSession vi = s.vi();
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                              qxmrl_test::fifoReadReply({sepFloatWord(4.5f), kRange10, sepFloatWord(5.5f), kRange10,
+                                                         sepFloatWord(6.5f), kRange10}));
+  qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
+                              qxmrl_test::fifoReadReplyClaiming(9, {sepFloatWord(1.5f), kRange10}));
+  std::vector<ViReal64> values(3, -7.0);
+  ViInt32 points = -1;
+  ASSERT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), VI_SUCCESS);
+  ASSERT_EQ(values, (std::vector<ViReal64>{4.5, 5.5, 6.5}));
+  EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), nQXDMM220::kFifoCountMismatch);
+  EXPECT_EQ(points, 3);
+  EXPECT_EQ(values, (std::vector<ViReal64>{1.5, 0.0, 0.0}));
+}
+
 // ---- cable compensation on a V31C run by the framework stand-in
 
 // One LC point: value, quality, dissipation, R, X, voltages 1 and 3, status.
@@ -599,12 +632,7 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
     const auto snapshot = [&] {
       std::vector<uint64_t> values;
       for (ViAttr id : kSavedInt32s) values.push_back(static_cast<uint32_t>(s.int32(id)));
-      for (ViAttr id : kSavedReal64s) {
-        const ViReal64 v = s.real64(id);
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        values.push_back(bits);
-      }
+      for (ViAttr id : kSavedReal64s) values.push_back(sepBits(s.real64(id)));
       return values;
     };
     const std::vector<uint64_t> before = snapshot();
@@ -639,7 +667,6 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
 
 // ---- allocation failures
 
-constexpr int32_t kSepPlatformMemoryFull = -52000;
 
 // Builds the pipeline of each chain shape with the k-th allocation refused:
 // the allocator's code, no head stored, nothing left allocated.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "deviceRuntime.h"
 #include "qxmrl/codes.h"
 #include "qxpalu/testing.h"
@@ -73,6 +75,20 @@ TEST_F(FIFOReader, CountWordsDifferingFromTheRequest) {
     EXPECT_EQ(status.code, c.code) << c.claimed;
     for (uint32_t i = 0; i < c.returned && i < c.words.size(); ++i) EXPECT_EQ(words[i], c.words[i]);
   }
+}
+
+// A count word claiming more than the reply carries and more than was asked:
+// the words the reply did not write are 0, not those of the read before.
+TEST_F(FIFOReader, WordsAReplyDidNotWriteAreZero) {
+  device.scriptFIFO(qxmrl_test::fifoReadReply({0xDEAD0001, 0xDEAD0002, 0xDEAD0003, 0xDEAD0004}));
+  device.scriptFIFO(qxmrl_test::fifoReadReplyClaiming(9, {7, 8}));
+  tStatus2 status;
+  uint32_t* words = nullptr;
+  ASSERT_EQ(reader.read(&words, 4, 10, status), 4u);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_EQ(reader.read(&words, 4, 10, status), 4u);
+  EXPECT_EQ(status.code, nQXDMM220::kFifoCountMismatch);
+  EXPECT_EQ(std::vector<uint32_t>(words, words + 4), (std::vector<uint32_t>{7, 8, 0, 0}));
 }
 
 TEST_F(FIFOReader, AFailedReadHandsOutNoEarlierWords) {

@@ -5,12 +5,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driverSession.h"
+#include "mainRoad.h"
 #include "qxdmmAttributes.h"
 #include "qxdmmSublibFuncs.h"
 #include "qxivi/codes.h"
@@ -59,14 +59,6 @@ int eventCount(qxmrl_test::tEventKind kind) {
   return n;
 }
 
-std::pair<ViInt32, ViInt32> sessionStates(ViSession vi) {
-  ViInt32 state = -1;
-  ViInt32 previous = -1;
-  EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state), VI_SUCCESS);
-  EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, 0, &previous), VI_SUCCESS);
-  return {state, previous};
-}
-
 TEST(LoadedDriver, SimulatedV31AMeasuresThroughTheTable) {
   qxmrl_test::reset();
   tLoadedDriver driver;
@@ -79,36 +71,17 @@ TEST(LoadedDriver, SimulatedV31AMeasuresThroughTheTable) {
     ASSERT_TRUE(session.ready());
     const ViSession vi = session.vi();
     ASSERT_EQ(table->iviInit("Dev", VI_FALSE, VI_FALSE, vi), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
-    ASSERT_EQ(table->configureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+    qxtest::configureMainRoad(*table, vi);
     EXPECT_TRUE(engineCodes(capture).empty());
 
     ASSERT_EQ(table->initiate(vi), VI_SUCCESS);
     EXPECT_EQ(engineCodes(capture), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(sessionStates(vi).second, 2);
+    EXPECT_EQ(qxtest::sessionStates(vi).second, 2);
 
-    std::vector<ViReal64> values(5, -1.0);
-    ViInt32 points = 0;
-    ASSERT_EQ(table->fetchMultiPoint(vi, -1, 5, values.data(), &points), VI_SUCCESS);
-    EXPECT_EQ(points, 5);
-    const double step = 10.0 / std::pow(10.0, 5.5);
-    for (double v : values) {
-      const double k = (v - 5.0) / step;
-      EXPECT_NEAR(k, std::round(k), 1e-6) << v;
-      EXPECT_GE(std::round(k), 0.0) << v;
-      EXPECT_LE(std::round(k), 9.0) << v;
-    }
-    ViReal64 actualRange = 0.0;
-    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, 0, &actualRange), VI_SUCCESS);
-    EXPECT_EQ(actualRange, 10.0);
-    ViInt32 fetched = 0;
-    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, 0, &fetched), VI_SUCCESS);
-    EXPECT_EQ(fetched, 5);
+    qxtest::fetchMainRoad(*table, vi);
     // The last point stops the acquisition: code 3 alone.
     EXPECT_EQ(engineCodes(capture), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(sessionStates(vi), (std::pair<ViInt32, ViInt32>{2, 3}));
+    EXPECT_EQ(qxtest::sessionStates(vi), (std::pair<ViInt32, ViInt32>{2, 3}));
     const int reservesBeforeClose = eventCount(qxmrl_test::tEventKind::reserve);
 
     capture.clear();
