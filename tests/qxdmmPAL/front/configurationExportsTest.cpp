@@ -300,6 +300,19 @@ TEST_F(Configuration, MultiPointRules) {
   }
 }
 
+TEST_F(Configuration, AFailingDelayModeReadIsMappedAndWritesNoInterval) {
+  ASSERT_EQ(Ivi_SetAttrReadCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_DELAY_MODE,
+                                           [](ViSession, ViSession, ViConstString, ViAttr, ViInt32*) -> ViStatus {
+                                             return -50410;
+                                           }),
+            VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_ConfigureMultiPoint(_vi, 2, 5, 10, 0.5), kConfigMapped50410);
+  EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
+  EXPECT_EQ(writes(),
+            (std::vector<ViAttr>{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER}));
+  expectUnlocked();
+}
+
 TEST_F(Configuration, ExportSignalRoutesRemovesOrIgnores) {
   EXPECT_EQ(qxdmmPAL_ExportSignal(_vi, 1, "PXI_Trig4"), VI_SUCCESS);
   char terminal[32] = "";
