@@ -28,22 +28,6 @@ if(QX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QX_CCACHE})
 endif()
 
-# A faster linker when one is installed (scripts/test installs mold): linking
-# the test programs is a large part of a cold build with the default linker.
-set(QX_LINKER "auto" CACHE STRING "Linker passed as -fuse-ld (auto: mold, then lld, when they work; default: the compiler's)")
-if(QX_LINKER STREQUAL "auto")
-  include(CheckLinkerFlag)
-  foreach(linker mold lld)
-    check_linker_flag(CXX -fuse-ld=${linker} QX_LINKER_${linker}_WORKS)
-    if(QX_LINKER_${linker}_WORKS)
-      add_link_options(-fuse-ld=${linker})
-      break()
-    endif()
-  endforeach()
-elseif(NOT QX_LINKER STREQUAL "default")
-  add_link_options(-fuse-ld=${QX_LINKER})
-endif()
-
 add_compile_options(-Wall -Wextra)
 # A null from operator new must never reach a constructor.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fcheck-new>)
