@@ -7,7 +7,7 @@ option(QX_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 option(QX_TESTS "Build the unit tests" ON)
 option(QX_BENCH "Build the benchmarks" ON)
 option(QX_UNITY_TESTS "Compile the sources of each test program in batches" ON)
-set(QX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test program")
+set(QX_UNITY_BATCH 16 CACHE STRING "Sources per batch of a test program")
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)

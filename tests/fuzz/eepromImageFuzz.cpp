@@ -10,6 +10,7 @@
 // third) of the items read, bytes 10-11 a byte count for the map and block
 // reads (its low 12 bits: the reads go byte by byte, and 4095 bytes from an
 // address near the end still reach past the EEPROM).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -105,14 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto versionAddress = static_cast<uint16_t>(knownAddress);
 
+  // The image the seeds give a fresh device (zeros elsewhere), kept here
+  // rather than read back whole: a copy of the whole EEPROM per input was
+  // most of this target's cost.
+  static std::vector<uint8_t> image(qxmrl_test::kEEPROMSize);
+  std::fill(image.begin(), image.end(), uint8_t{0});
   std::vector<uint8_t> rest(data + 12, data + size);
   if (seedAt + rest.size() > qxmrl_test::kEEPROMSize) rest.resize(qxmrl_test::kEEPROMSize - seedAt);
-  qxmrl_test::seedEEPROM(device, seedAt, rest);
+  CHECK(qxmrl_test::seedEEPROM(device, seedAt, rest));
+  std::copy(rest.begin(), rest.end(), image.begin() + seedAt);
   if (versionAddress + 4u <= qxmrl_test::kEEPROMSize) {
-    qxmrl_test::seedEEPROM(device, versionAddress, std::vector<uint8_t>(data + 1, data + 5));
+    CHECK(qxmrl_test::seedEEPROM(device, versionAddress, std::vector<uint8_t>(data + 1, data + 5)));
+    std::copy(data + 1, data + 5, image.begin() + versionAddress);
   }
-  const std::vector<uint8_t> image = qxmrl_test::readEEPROM(device, 0, qxmrl_test::kEEPROMSize);
-  CHECK(image.size() == qxmrl_test::kEEPROMSize);
 
   nQXMDBG100::tStatus2 status;
   tEEPROMController* controller = open(product, device, 0, status);
