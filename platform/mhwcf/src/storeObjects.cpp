@@ -13,7 +13,6 @@ namespace nQXMHWCF100 {
 
 namespace {
 
-constexpr int32_t kMemoryFull = -50352;
 constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tStorageSession";
 
