@@ -107,10 +107,16 @@ TEST(AutoCloseNames, TheChannelNamesCarryTheSignedLow32Bits) {
   EXPECT_EQ(suffix({5, 0, 0, 1234, 3000000000}), "_5_1234_-1294967296");
   EXPECT_EQ(suffix({0xFFFFFFFF, 7, 7, 0x100000001, 1}), "_-1_1_1");
 
-  // The owner makes the four objects for itself and removes them again.
-  const tSessionKey key{5, 0, 0, 1234, 98765};
-  const auto objects = channelObjects(qxslid::kSessionInformationName, key);
+  // The owner makes the four objects for itself and removes them again. The
+  // key names this live process: the purge of other test processes removes
+  // channels whose registrar has ended.
   qxerr::Status status;
+  qxslid::ProcessCheckerLinux checker;
+  const qxslid::tProcessIdentity self = checker.currentIdentity(status);
+  ASSERT_EQ(status.code, 0);
+  const auto id = static_cast<uint64_t>(self.processId);
+  const tSessionKey key{5, id, self.startTime, id, self.startTime};
+  const auto objects = channelObjects(qxslid::kSessionInformationName, key);
   qxslid::CrossProcessAutoCloseThreadFactory factory(qxslid::kSessionInformationName, qxslid::kStateWordSize, status);
   qxslid::iCrossProcessAutoCloseThread* channel = factory.create(key, qxslid::tChannelRole::kOwner, status);
   ASSERT_NE(channel, nullptr);
