@@ -143,11 +143,19 @@ class RoundTrip : public ::testing::TestWithParam<tModel> {};
 // and export again, and save, revert and export, give the same bytes.
 TEST_P(RoundTrip, ExportImportExportAndSaveRevertExportGiveTheSameBytes) {
   const tModel& model = GetParam();
-  if (!familyHasItsTable(model.library)) {
-    GTEST_SKIP() << model.name << ": its family library " << model.library
-                 << " has no function table yet, so a simulated session cannot be opened";
-  }
   qxpalu_test::resetLibrarySearchPath();
+  if (!familyHasItsTable(model.library)) {
+    // A family library without its function table: the open fails cleanly
+    // with the loader's code and leaves no session. Once the library has its
+    // table, the round trip below runs for its models.
+    std::string options = std::string("Simulate=1,DriverSetup=") + model.driverSetup;
+    ViSession vi = 77;
+    EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, options.c_str(), &vi),
+              static_cast<ViStatus>(0xBFFA000A))
+        << model.name;
+    EXPECT_EQ(vi, 0u);
+    return;
+  }
   ViSession vi = openSimulated(model.driverSetup);
   ASSERT_NE(vi, 0u);
   ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
