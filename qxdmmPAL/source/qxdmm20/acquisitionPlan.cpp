@@ -93,4 +93,9 @@ tPlanResult streamBufferSize(const tAcquisitionSettings& s, const tDataProcessin
   return tPlanResult::ok;
 }
 
+bool waveformRateServesRejection(double rate, int32_t rejection) noexcept {
+  constexpr double kRejectionRateLimit = 200000.0;
+  return (rejection != 1 && rejection != 2) || !(rate > kRejectionRateLimit);
+}
+
 }  // namespace nQXDMM220

@@ -61,4 +61,9 @@ tPlanResult planAcquisition(const tAcquisitionSettings& settings, const tDataPro
 tPlanResult streamBufferSize(const tAcquisitionSettings& settings, const tDataProcessingCodes& codes,
                              const tAcquisitionPlan& plan, uint32_t engineTransferMode, uint32_t& bytes) noexcept;
 
+// Whether DC noise rejection `rejection` (1 and 2 filter) can serve a
+// waveform sampled at `rate` samples per second: the filters reach up to
+// 200000 samples per second.
+bool waveformRateServesRejection(double rate, int32_t rejection) noexcept;
+
 }  // namespace nQXDMM220

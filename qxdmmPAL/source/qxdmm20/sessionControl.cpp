@@ -70,7 +70,6 @@ constexpr ViInt32 kWaveformVoltage = 1003;
 constexpr ViInt32 kWaveformCurrent = 1004;
 constexpr ViInt32 kCapacitance = 1005;
 constexpr ViInt32 kInductance = 1006;
-constexpr ViReal64 kRejectionRateLimit = 200000.0;
 
 void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
@@ -285,7 +284,7 @@ void qxdmm20_UpdateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) 
   tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, &rate, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_DC_NOISE_REJECTION, 0, &rejection, status);
   if (status.isFatal()) return;
-  if ((rejection == 1 || rejection == 2) && rate > kRejectionRateLimit) {
+  if (!waveformRateServesRejection(rate, rejection)) {
     setCode(status, kRateTooHighForRejection, kLineRateTooHigh);
     return;
   }

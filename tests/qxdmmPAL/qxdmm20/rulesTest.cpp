@@ -249,6 +249,23 @@ TEST(AcquisitionPlanLimits, BuffersBeyond32BitsAndOtherModes) {
   EXPECT_EQ(planAcquisition(waveform(-1, 1, -5, 1000.0), kCodes, plan), tPlanResult::sizeTooLarge);
 }
 
+// The DC noise rejection filters serve waveform rates up to 200000 samples
+// per second; without a filter any rate is served.
+TEST(AcquisitionPlanLimits, WaveformRatesTheNoiseRejectionServes) {
+  const struct {
+    double rate;
+    int32_t rejection;
+    bool served;
+  } cases[] = {
+      {200000.0, 2, true},   {200001.0, 2, false},  {200000.0, 1, true},    {200000.5, 1, false},
+      {1800000.0, 2, false}, {200001.0, 0, true},   {200001.0, -1, true},   {1800000.0, 3, true},
+      {10.0, 1, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(waveformRateServesRejection(c.rate, c.rejection), c.served) << c.rate << " rejection " << c.rejection;
+  }
+}
+
 // ---- session state table
 
 // Where an engine control code takes the runtime.

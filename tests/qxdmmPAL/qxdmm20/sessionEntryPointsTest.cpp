@@ -28,11 +28,17 @@
 #include "qxivi/valueTables.h"
 #include "qxmdbg/testing.h"
 #include "qxmrl/testing.h"
+#include "qxmsrl/bufferInputStream.h"
+#include "qxmsrl/testing.h"
+#include "qxpalu/testing.h"
+#include "qxsld/tScanListControllerPrimitiveSettings.h"
 #include "qxmsg/messageLookup.h"
 #include "shareTree.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamCodes.h"
+#include "streams/tMXStreamReader.h"
 #include "streams/tStatusExtractor.h"
+#include "streams/tUpstreamOwner.h"
 #include "timeZone.h"
 
 namespace sessionep {
@@ -348,6 +354,140 @@ TEST_F(SessionEntryPoints, InternalControlKindsAndTheFrontEndsCommitWhileAcquiri
   EXPECT_EQ(codes, (std::vector<std::string>{"engine control 3", "engine control 4", "engine control 5"}));
 }
 
+// The engine control codes a capture saw, in order.
+std::vector<std::string> sepEngineCodes(const nQXMDBG100::testing::tTraceCapture& capture) {
+  std::vector<std::string> codes;
+  for (const auto& line : capture.lines()) {
+    if (line.text.rfind("engine control ", 0) == 0) codes.push_back(line.text.substr(15));
+  }
+  return codes;
+}
+
+// ---- trigger routing and the noise rejection's rate limit
+
+// The trigger terminals and counts a commit checks: an external terminal
+// needs a communication path without bit 0, triggering every sample and
+// the acquisition needs one terminal and slope for both, and the
+// measurement-complete signal cannot leave on a trigger's terminal. Base
+// names compare without case; the two trigger texts compare whole.
+TEST_F(SessionEntryPoints, TriggerRoutingTable) {
+  constexpr ViStatus kUnavailable = static_cast<ViStatus>(0xBFFA4012);
+  constexpr ViStatus kMismatch = static_cast<ViStatus>(0xBFFA4004);
+  constexpr ViStatus kClash = static_cast<ViStatus>(0xBFFA401A);
+  constexpr ViInt32 T = 1005;  // a terminal names the trigger
+  struct tCase {
+    const char* name;
+    const char* source;
+    ViInt32 type;
+    ViInt32 slope;
+    const char* sample;
+    ViInt32 sampleType;
+    ViInt32 sampleSlope;
+    const char* destination;
+    ViInt32 samples;
+    ViInt32 mode;
+    ViInt32 path;
+    ViStatus code;
+  };
+  const tCase cases[] = {
+      {"nothing routed", "", -1, 1, "", -1, 1, "", 1, 0, 25, VI_SUCCESS},
+      {"external trigger, path free", "/Dev/External", T, 1, "", -1, 1, "", 1, 0, 24, VI_SUCCESS},
+      {"external trigger, path taken", "/Dev/eXternal", T, 1, "", -1, 1, "", 1, 0, 25, kUnavailable},
+      {"external sample trigger, path taken", "", -1, 1, "EXTERNAL", T, 1, "", 5, 0, 25, kUnavailable},
+      {"external sample trigger, one sample", "", -1, 1, "External", T, 1, "", 1, 0, 25, VI_SUCCESS},
+      {"external sample trigger, waveform", "", -1, 1, "External", T, 1, "", 5, 1, 25, VI_SUCCESS},
+      {"same terminal and slope", "PXI_Trig0", T, 0, "PXI_Trig0", T, 0, "", 5, 0, 24, VI_SUCCESS},
+      {"same base name, other path", "PXI_Trig0", T, 1, "/Dev/PXI_Trig0", T, 1, "", 5, 0, 24, kMismatch},
+      {"same terminal, other case", "PXI_Trig0", T, 1, "pxi_trig0", T, 1, "", 5, 0, 24, kMismatch},
+      {"same terminal, other slope", "PXI_Trig0", T, 0, "PXI_Trig0", T, 1, "", 5, 0, 24, kMismatch},
+      {"other terminals, one sample", "PXI_Trig0", T, 0, "PXI_Trig1", T, 1, "", 1, 0, 24, VI_SUCCESS},
+      {"other terminals, waveform", "PXI_Trig0", T, 0, "PXI_Trig1", T, 1, "", 5, 1, 24, VI_SUCCESS},
+      {"complete on the trigger's terminal", "/Dev/pxi_trig1", T, 1, "", -1, 1, "PXI_Trig1", 1, 0, 24, kClash},
+      {"complete on an unused trigger text", "PXI_Trig1", -1, 1, "", -1, 1, "PXI_Trig1", 1, 0, 24, VI_SUCCESS},
+      {"complete on the sample trigger's terminal", "", -1, 1, "PXI_TRIG2", T, 1, "/Dev/PXI_Trig2", 5, 0, 24,
+       kClash},
+      {"complete on the sample terminal, one sample", "", -1, 1, "PXI_Trig2", T, 1, "PXI_Trig2", 1, 0, 24,
+       VI_SUCCESS},
+      {"complete on its default destination", "ExternalVMC", T, 1, "", -1, 1, "/Dev/externalvmc", 1, 0, 24,
+       VI_SUCCESS},
+      {"complete on another terminal", "PXI_Trig0", T, 1, "PXI_Trig0", T, 1, "PXI_Trig3", 5, 0, 24, VI_SUCCESS},
+  };
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, c.mode), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, c.source), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0, c.sample), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, c.destination), VI_SUCCESS);
+    const std::pair<ViAttr, ViInt32> int32s[] = {
+        {QXDMM_ATTR_TRIGGER_TYPE, c.type},         {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, c.sampleType},
+        {QXDMM_ATTR_TRIGGER_SLOPE, c.slope},       {QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, c.sampleSlope},
+        {QXDMM_ATTR_SAMPLE_COUNT, c.samples},      {QXDMM_ATTR_KVEL_COMM_PATH, c.path},
+    };
+    for (const auto& [id, value] : int32s) ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id;
+    tStatus2 status;
+    nQXDMM220::qxdmm20_ConfigureTriggerRouting(vi, status);
+    EXPECT_EQ(status.code, c.code) << std::hex << status.code;
+  }
+}
+
+// A routing that cannot be made fails every commit before anything is
+// committed: the session stays idle and has no pipeline.
+TEST_F(SessionEntryPoints, AnUnavailableExternalTerminalFailsTheCommit) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, "/Dev/External"), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_TYPE, 0, 1005), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, 25), VI_SUCCESS);
+  for (ViInt32 kind : {0, 4}) {
+    SCOPED_TRACE(kind);
+    nQXMDBG100::testing::tTraceCapture capture;
+    EXPECT_EQ(qxdmm20_InternalControl(vi, kind, 0), static_cast<ViStatus>(0xBFFA4012));
+    EXPECT_TRUE(sepEngineCodes(capture).empty());
+    EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{0, -1}));
+    EXPECT_EQ(s.head(), nullptr);
+  }
+  EXPECT_EQ(qxdmm20_Initiate(vi), static_cast<ViStatus>(0xBFFA4012));
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, 24), VI_SUCCESS);
+  EXPECT_EQ(qxdmm20_InternalControl(vi, 0, 0), VI_SUCCESS);
+  EXPECT_EQ(s.states().first, 2);
+}
+
+// A waveform's DC noise rejection limits its rate: the commit of a rate the
+// filter cannot serve fails before the session is committed. The rates are
+// those the device can make (the sample clock divided by a whole number).
+TEST_F(SessionEntryPoints, TheNoiseRejectionLimitsTheWaveformRateOfACommit) {
+  struct tCase {
+    ViReal64 rate;
+    ViInt32 rejection;
+    ViStatus code;
+  };
+  const tCase cases[] = {
+      {200000.0, 2, VI_SUCCESS},
+      {225000.0, 2, static_cast<ViStatus>(0xBFFA4018)},
+      {225000.0, 1, static_cast<ViStatus>(0xBFFA4018)},
+      {225000.0, 0, VI_SUCCESS},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " rejection " << c.rejection);
+    qxmrl_test::reset();
+    tInitialized s;
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1003), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, c.rate), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, 100), VI_SUCCESS);
+    ASSERT_EQ(s.real64(QXDMM_ATTR_WAVEFORM_RATE), c.rate) << "a rate the device makes";
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DC_NOISE_REJECTION, 0, c.rejection), VI_SUCCESS);
+    EXPECT_EQ(qxdmm20_InternalControl(vi, 0, 0), c.code);
+    EXPECT_EQ(s.states().first, c.code == VI_SUCCESS ? 2 : 0);
+  }
+}
+
 // ---- status words
 
 class tSepNoWords final : public nQXDMM220::iStreamWordReader {
@@ -466,12 +606,13 @@ class SepDeviceSession : public SessionEntryPoints {
     SessionEntryPoints::SetUp();
     qxtest::installAllFirmware();
   }
-  bool configure(tInitialized& s, ViInt32 samples) {
+  // Transfer mode 0 reads the FIFO, 2 the DMA-filled buffer stream.
+  bool configure(tInitialized& s, ViInt32 samples, ViInt32 transferMode = 0) {
     const ViSession vi = s.vi();
     return s.open() && Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1) == VI_SUCCESS &&
            Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0) == VI_SUCCESS &&
            Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
-           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, 0) == VI_SUCCESS;
+           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, transferMode) == VI_SUCCESS;
   }
   qxtest::tShareTree share{qxtest::committedShareTree().c_str()};
 };
@@ -515,6 +656,163 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
       EXPECT_EQ(qxmrl_test::controlEntries(), (std::vector<std::string>{"op256 FIFO", "op3 AI"}));
       EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3}));
     }
+  }
+}
+
+// The same device in DMA transfer: the buffer stream's samples become
+// values, and its outcomes become the fetch's result. The fetch asks the
+// stream for exactly the words of the points it wants.
+TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  const std::vector<uint32_t> threePoints = {sepFloatWord(1.5f), kRange10, sepFloatWord(-2.25f),
+                                             kRange10, sepFloatWord(3.0f),  kRange10};
+  const std::vector<uint32_t> onePoint = {sepFloatWord(1.5f), kRange10};
+  struct tCase {
+    const char* name;
+    qxmsrl_test::tStreamReply reply;
+    ViStatus result;
+    ViInt32 points;
+  };
+  const tCase cases[] = {
+      {"every sample", {threePoints, 0}, VI_SUCCESS, 3},
+      {"short read", {onePoint, 0}, nQXDMM220::kMaxTimeExceeded, 1},
+      {"stream timed out", {onePoint, nQXMSRL100::kStreamTimeout}, nQXDMM220::kMaxTimeExceeded, 1},
+      {"stream ended", {{}, nQXMSRL100::kStreamEnded}, nQXDMM220::kMaxTimeExceeded, 0},
+      {"buffer overflowed", {onePoint, nQXMSRL100::kStreamBufferOverflow}, nQXDMM220::kStreamOverflow, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3, 2));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmrl_test::clearEvents();
+    qxmsrl_test::scriptStreamRead(c.reply);
+    std::vector<ViReal64> values(4, -7.0);
+    ViInt32 points = -1;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), c.result);
+    const std::vector<qxmsrl_test::tStreamRead> reads = qxmsrl_test::streamReads();
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].count, 6u);
+    EXPECT_EQ(reads[0].timeout, 100u);
+    EXPECT_EQ(reads[0].writerBytes, 24u);
+    EXPECT_TRUE(sepFIFOInputs(s.device()).empty()) << "no FIFO read in DMA transfer";
+    if (c.result == VI_SUCCESS) {
+      EXPECT_EQ(points, 3);
+      EXPECT_EQ(values, (std::vector<ViReal64>{1.5, -2.25, 3.0, -7.0}));
+      EXPECT_EQ(s.real64(QXDMM_ATTR_RANGE_VALUE_FROM_HW), 10.0);
+      EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3})) << "the last point ends the acquisition";
+    } else {
+      EXPECT_EQ(points, c.points);
+      for (ViInt32 i = 0; i < points; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 1.5) << i;
+      EXPECT_EQ(values[3], -7.0) << "nothing past the request";
+      EXPECT_EQ(s.states().first, 3) << "the acquisition is not complete";
+    }
+  }
+}
+
+// The buffer-stream reader at the source end of a pipeline, if it has one.
+nQXDMM220::tMXStreamReader* sepBufferStreamSource(ViAddr head) {
+  using namespace nQXDMM220;
+  auto* owner = dynamic_cast<tUpstreamOwner<iStreamReader>*>(static_cast<iStreamReader*>(head));
+  iStreamWordReader* reader = owner != nullptr ? owner->upstream() : nullptr;
+  while (reader != nullptr) {
+    if (auto* source = dynamic_cast<tMXStreamReader*>(reader)) return source;
+    auto* next = dynamic_cast<tUpstreamOwner<iStreamWordReader>*>(reader);
+    reader = next != nullptr ? next->upstream() : nullptr;
+  }
+  return nullptr;
+}
+
+// A commit of a running session whose configuration did not change since its
+// last commit stops the acquisition and resets the buffers of the pipeline it
+// has; the next Initiate only starts, and measures through that same
+// pipeline. A changed configuration is committed through a pipeline built for
+// it. The front end's commit while the device still acquires changes nothing.
+TEST_F(SepDeviceSession, AVerifiedCommitWhileRunningKeepsThePipeline) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  const auto points = [&](int n, float first) {
+    std::vector<uint32_t> words;
+    for (int i = 0; i < n; ++i) words.insert(words.end(), {sepFloatWord(first + static_cast<float>(i)), kRange10});
+    return words;
+  };
+  struct tCase {
+    const char* name;
+    ViInt32 option;
+    ViInt32 samplesAtCommit;  // 3: unchanged
+    uint32_t acquisitionWord;  // the device's acquisition state; 0: in progress
+    ViStatus result;
+    std::vector<std::string> commitCodes;
+    std::pair<ViInt32, ViInt32> statesAfterCommit;
+  };
+  const tCase cases[] = {
+      {"driver's commit", 0, 3, 1, VI_SUCCESS, {"3"}, {2, 3}},
+      {"front end's commit", 1, 3, 1, VI_SUCCESS, {"3"}, {2, 3}},
+      {"changed sample count", 0, 4, 1, VI_SUCCESS, {"3", "4", "5", "0", "1"}, {2, 0}},
+      {"front end's commit while acquiring", 1, 3, 0, static_cast<ViStatus>(0xBFFA4021), {}, {3, 2}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    tInitialized s(0, 0x40, false);
+    ASSERT_TRUE(configure(s, 3, 2));
+    const ViSession vi = s.vi();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    qxmsrl_test::scriptStreamRead({points(1, 1.5f), 0});
+    std::vector<ViReal64> values(4, 0.0);
+    ViInt32 fetched = 0;
+    ASSERT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 1, values.data(), &fetched), VI_SUCCESS);
+    ASSERT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{3, 2}));
+    const ViAddr running = s.head();
+    nQXDMM220::tMXStreamReader* source = sepBufferStreamSource(running);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->bound());
+    if (c.samplesAtCommit != 3) {
+      ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, c.samplesAtCommit), VI_SUCCESS);
+    }
+
+    qxmrl_test::scriptPrimitive(s.device(), nQXSLD110::tScanListControllerPrimitiveSettings::kSupervisorClassName,
+                                256, qxmrl_test::acquisitionStatusReply(c.acquisitionWord, 0));
+    qxmsrl_test::setStreamAvailable(1);
+    const uint64_t allocations = qxpalu_test::counters().allocations;
+    nQXMDBG100::testing::tTraceCapture capture;
+    EXPECT_EQ(qxdmm20_InternalControl(vi, 0, c.option), c.result);
+    EXPECT_EQ(sepEngineCodes(capture), c.commitCodes);
+    EXPECT_EQ(s.states(), c.statesAfterCommit);
+    if (c.result != VI_SUCCESS) {
+      EXPECT_EQ(s.head(), running);
+      EXPECT_TRUE(source->bound()) << "no reset";
+      continue;
+    }
+    if (c.samplesAtCommit == 3) {
+      // Only the stop reached the engine: no abort, no new pipeline; the
+      // reset reached its source, which binds its stream again on the next
+      // read.
+      EXPECT_EQ(s.head(), running);
+      EXPECT_EQ(sepBufferStreamSource(running), source);
+      EXPECT_FALSE(source->bound());
+    } else {
+      EXPECT_GT(qxpalu_test::counters().allocations, allocations) << "a pipeline was built";
+    }
+    const ViAddr committed = s.head();
+    ASSERT_NE(committed, nullptr);
+
+    // The acquisition goes on through the committed pipeline: every point
+    // arrives and the last one stops it.
+    capture.clear();
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    EXPECT_EQ(sepEngineCodes(capture), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(s.head(), committed);
+    qxmsrl_test::resetStreams();
+    qxmsrl_test::scriptStreamRead({points(c.samplesAtCommit, 10.0f), 0});
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, c.samplesAtCommit, values.data(), &fetched), VI_SUCCESS);
+    EXPECT_EQ(fetched, c.samplesAtCommit);
+    for (ViInt32 i = 0; i < fetched; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 10.0 + i) << i;
+    EXPECT_EQ(s.int32(QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ), c.samplesAtCommit);
+    EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3}));
   }
 }
 
