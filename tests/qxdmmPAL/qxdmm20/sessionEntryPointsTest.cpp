@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -614,6 +615,15 @@ class SepDeviceSession : public SessionEntryPoints {
            Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
            Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, transferMode) == VI_SUCCESS;
   }
+  // A fresh device whose acquisition of `samples` points over the buffer
+  // stream runs; null when it cannot be started.
+  std::unique_ptr<tInitialized> runningOnBufferStream(ViInt32 samples) {
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    auto s = std::make_unique<tInitialized>(0, 0x40, false);
+    if (!configure(*s, samples, 2) || qxdmm20_Initiate(s->vi()) != VI_SUCCESS) return nullptr;
+    return s;
+  }
   qxtest::tShareTree share{qxtest::committedShareTree().c_str()};
 };
 
@@ -682,12 +692,10 @@ TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    qxmrl_test::reset();
-    qxmsrl_test::resetStreams();
-    tInitialized s(0, 0x40, false);
-    ASSERT_TRUE(configure(s, 3, 2));
+    const std::unique_ptr<tInitialized> session = runningOnBufferStream(3);
+    ASSERT_NE(session, nullptr);
+    const tInitialized& s = *session;
     const ViSession vi = s.vi();
-    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
     qxmrl_test::clearEvents();
     qxmsrl_test::scriptStreamRead(c.reply);
     std::vector<ViReal64> values(4, -7.0);
@@ -755,12 +763,10 @@ TEST_F(SepDeviceSession, AVerifiedCommitWhileRunningKeepsThePipeline) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    qxmrl_test::reset();
-    qxmsrl_test::resetStreams();
-    tInitialized s(0, 0x40, false);
-    ASSERT_TRUE(configure(s, 3, 2));
+    const std::unique_ptr<tInitialized> session = runningOnBufferStream(3);
+    ASSERT_NE(session, nullptr);
+    const tInitialized& s = *session;
     const ViSession vi = s.vi();
-    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
     qxmsrl_test::scriptStreamRead({points(1, 1.5f), 0});
     std::vector<ViReal64> values(4, 0.0);
     ViInt32 fetched = 0;
