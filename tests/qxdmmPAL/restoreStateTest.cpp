@@ -43,6 +43,17 @@ ViStatus refuseWhenAsked(ViSession, ViSession, ViConstString, ViAttr id, ViInt32
   return VI_SUCCESS;
 }
 
+// The write-backs of kInt32 (saved as 1) and kOther (saved as 9), in save
+// order and in reverse.
+struct RestoreOrder {
+  int32_t reverse;
+  std::vector<std::string> writes;
+};
+const RestoreOrder kRestoreOrders[] = {
+    {0, {"1400001=1", "1400008=9"}},
+    {1, {"1400008=9", "1400001=1"}},
+};
+
 class RestoreState : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,15 +84,7 @@ class RestoreState : public ::testing::Test {
 };
 
 TEST_F(RestoreState, RestoresInSaveOrderOrInReverse) {
-  struct Case {
-    int32_t reverse;
-    std::vector<std::string> writes;
-  };
-  const Case cases[] = {
-      {0, {"1400001=1", "1400008=9"}},
-      {1, {"1400008=9", "1400001=1"}},
-  };
-  for (const Case& c : cases) {
+  for (const RestoreOrder& c : kRestoreOrders) {
     tIVIRestoreState state(c.reverse, 0);
     nQXMDBG100::tStatus2 status;
     const ViInt32 ids[] = {kInt32, kOther, -1};
@@ -173,15 +176,7 @@ TEST_F(RestoreState, A64BitIntegerIsRefusedAtSaveAndAtRestore) {
 // A restore that fails keeps its code, and every other key is still written
 // back, in either order; nothing stays saved.
 TEST_F(RestoreState, AFailingRestoreDoesNotStopTheOthers) {
-  struct Case {
-    int32_t reverse;
-    std::vector<std::string> writes;
-  };
-  const Case cases[] = {
-      {0, {"1400001=1", "1400008=9"}},
-      {1, {"1400008=9", "1400001=1"}},
-  };
-  for (const Case& c : cases) {
+  for (const RestoreOrder& c : kRestoreOrders) {
     SCOPED_TRACE(c.reverse);
     tIVIRestoreState state(c.reverse, 0);
     nQXMDBG100::tStatus2 status;

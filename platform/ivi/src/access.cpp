@@ -148,31 +148,45 @@ ViStatus storeAndWrite(Session& s, Attribute& a, uint32_t instance, ViConstStrin
   return warning;
 }
 
+// The attribute instance a set or a check writes to.
+struct WriteTarget {
+  Attribute* a = nullptr;
+  uint32_t instance = 0;
+  ViConstString canonical = nullptr;
+};
+
+// Step 1 of a set, which a check takes as well: the argument, then an
+// attribute of the argument's type that these flags may write.
+template <class K>
+ViStatus locateWritable(Session& s, ViConstString channelName, ViAttr attributeId, ViInt32 optionFlags,
+                        typename K::Arg argument, WriteTarget& target) {
+  if constexpr (K::kString) {
+    if (argument == nullptr) return IVI_ERROR_NULL_POINTER;
+  }
+  ViStatus status = locate(s, attributeId, K::kType, channelName, target.a, target.instance, target.canonical);
+  if (status == 0) status = checkWritable(*target.a, optionFlags);
+  return status;
+}
+
 template <class K>
 ViStatus setTyped(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 optionFlags,
                   typename K::Arg argument) {
   return withSession(vi, [&](Session& s) -> ViStatus {
-    if constexpr (K::kString) {
-      if (argument == nullptr) return IVI_ERROR_NULL_POINTER;
-    }
-    Attribute* a = nullptr;
-    uint32_t instance = 0;
-    ViConstString canonical = nullptr;
-    ViStatus status = locate(s, attributeId, K::kType, channelName, a, instance, canonical);
-    if (status == 0) status = checkWritable(*a, optionFlags);
+    WriteTarget t;
+    ViStatus status = locateWritable<K>(s, channelName, attributeId, optionFlags, argument, t);
     if (status != 0) return status;
     typename K::Held desired = K::hold(argument);
     typename K::Held value = desired;
     ViStatus warning = 0;
-    status = checkAndCoerce<K>(s, *a, canonical, value, warning);
+    status = checkAndCoerce<K>(s, *t.a, t.canonical, value, warning);
     if (status < 0) return status;
     std::list<CoercionRecord> pendingRecord;
     if ((optionFlags & IVI_VAL_DIRECT_USER_CALL) && booleanValue(s, IVI_ATTR_RECORD_COERCIONS) &&
         !K::same(desired, value)) {
-      pendingRecord.push_back(makeCoercionRecord(*a, canonical, K::text(desired), K::text(value)));
+      pendingRecord.push_back(makeCoercionRecord(*t.a, t.canonical, K::text(desired), K::text(value)));
     }
     StoreMode mode = (optionFlags & IVI_VAL_DONT_MARK_AS_SET_BY_USER) ? StoreMode::kQuietWrite : StoreMode::kUserWrite;
-    return storeAndWrite<K>(s, *a, instance, canonical, std::move(value), mode, warning, pendingRecord);
+    return storeAndWrite<K>(s, *t.a, t.instance, t.canonical, std::move(value), mode, warning, pendingRecord);
   });
 }
 
@@ -180,18 +194,12 @@ template <class K>
 ViStatus checkTyped(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 optionFlags,
                     typename K::Arg argument, typename K::Arg* coercedOut) {
   return withSession(vi, [&](Session& s) -> ViStatus {
-    if constexpr (K::kString) {
-      if (argument == nullptr) return IVI_ERROR_NULL_POINTER;
-    }
-    Attribute* a = nullptr;
-    uint32_t instance = 0;
-    ViConstString canonical = nullptr;
-    ViStatus status = locate(s, attributeId, K::kType, channelName, a, instance, canonical);
-    if (status == 0) status = checkWritable(*a, optionFlags);
+    WriteTarget t;
+    ViStatus status = locateWritable<K>(s, channelName, attributeId, optionFlags, argument, t);
     if (status != 0) return status;
     typename K::Held value = K::hold(argument);
     ViStatus warning = 0;
-    status = checkAndCoerce<K>(s, *a, canonical, value, warning);
+    status = checkAndCoerce<K>(s, *t.a, t.canonical, value, warning);
     if (status < 0) return status;
     if constexpr (!K::kString) {
       if (coercedOut != nullptr) *coercedOut = value;

@@ -56,13 +56,7 @@ tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint
     status.setCode(kUnknownDeviceName, kComponent, kFile, __LINE__);
     return nullptr;
   }
-  void* block = _memNewUsingCRT(sizeof(tMHWConfiguration), 0, nullptr);
-  if (block == nullptr) {
-    status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
-    return nullptr;
-  }
-  gOpen.fetch_add(1);
-  return new (block) tMHWConfiguration();
+  return initialize(0u, status);
 }
 
 tMHWConfiguration* tMHWConfiguration::initialize(uint32_t, nQXMDBG100::tStatus2& status) noexcept {

@@ -302,20 +302,26 @@ class tFramework final : public tCounted<qxsys::iFramework> {
   }
 };
 
+// The one field list of a device; tRecord and qxsysapi_test::tDevice differ only in their text type.
+template <class tFrom, class tTo>
+void copyDevice(const tFrom& from, tTo& to) {
+  to.alias = from.alias.c_str();
+  to.present = from.present;
+  to.yields = from.yields;
+  to.hasGUID = from.hasGUID;
+  std::memcpy(to.guid, from.guid, sizeof to.guid);
+  to.hasParts = from.hasParts;
+  to.compositionFlag = from.compositionFlag;
+  std::memcpy(to.parts, from.parts, sizeof to.parts);
+  to.productNumber = from.productNumber;
+  to.productAsLegacyProperty = from.productAsLegacyProperty;
+  to.simulated = from.simulated;
+  to.serialNumber = from.serialNumber.c_str();
+}
+
 tRecord toRecord(const qxsysapi_test::tDevice& device) {
   tRecord record{};
-  record.alias = device.alias.c_str();
-  record.present = device.present;
-  record.yields = device.yields;
-  record.hasGUID = device.hasGUID;
-  std::memcpy(record.guid, device.guid, 16);
-  record.hasParts = device.hasParts;
-  record.compositionFlag = device.compositionFlag;
-  std::memcpy(record.parts, device.parts, sizeof record.parts);
-  record.productNumber = device.productNumber;
-  record.productAsLegacyProperty = device.productAsLegacyProperty;
-  record.simulated = device.simulated;
-  record.serialNumber = device.serialNumber.c_str();
+  copyDevice(device, record);
   return record;
 }
 
@@ -366,18 +372,7 @@ std::vector<tDevice> devices() {
   std::vector<tDevice> result;
   for (const tRecord& record : s.devices) {
     tDevice device;
-    device.alias = record.alias.c_str();
-    device.present = record.present;
-    device.yields = record.yields;
-    device.hasGUID = record.hasGUID;
-    std::memcpy(device.guid, record.guid, 16);
-    device.hasParts = record.hasParts;
-    device.compositionFlag = record.compositionFlag;
-    std::memcpy(device.parts, record.parts, sizeof device.parts);
-    device.productNumber = record.productNumber;
-    device.productAsLegacyProperty = record.productAsLegacyProperty;
-    device.simulated = record.simulated;
-    device.serialNumber = record.serialNumber.c_str();
+    copyDevice(record, device);
     result.push_back(device);
   }
   return result;

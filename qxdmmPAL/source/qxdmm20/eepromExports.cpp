@@ -32,6 +32,14 @@ ViStatus checkCall(ViUInt32 vi, ViInt32 count, int64_t maxCount, tQXGEL*& engine
   return VI_SUCCESS;
 }
 
+// The checks of the compensation-data exports, which also need the session's
+// capabilities.
+ViStatus checkCompensationCall(ViUInt32 vi, ViInt32 count, tQXGEL*& engine, const tDMMCaps*& caps) {
+  if (const ViStatus r = checkCall(vi, count, kCompensationDataMaxCount, engine); r != 0) return r;
+  caps = getCapsPtr(vi);
+  return caps != nullptr ? VI_SUCCESS : kMissingObject;
+}
+
 int64_t filterCoefficients(ViUInt32 vi) {
   const tDMMCaps* caps = getCapsPtr(vi);
   return caps != nullptr ? caps->deviceInfo->infoWordsH[0] : 0;
@@ -124,9 +132,8 @@ ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt3
                             ViInt32* year) {
   if (values == nullptr || month == nullptr || day == nullptr || year == nullptr) return IVI_ERROR_NULL_POINTER;
   tQXGEL* engine = nullptr;
-  if (const ViStatus r = checkCall(vi, count, kCompensationDataMaxCount, engine); r != 0) return r;
-  const tDMMCaps* caps = getCapsPtr(vi);
-  if (caps == nullptr) return kMissingObject;
+  const tDMMCaps* caps = nullptr;
+  if (const ViStatus r = checkCompensationCall(vi, count, engine, caps); r != 0) return r;
   const uint64_t words = uint64_t{kWordsPerDouble} * static_cast<uint64_t>(count);
   nQXMDBG100::tStatus2 status;
   uint8_t date[4] = {};
@@ -153,9 +160,8 @@ ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt3
 ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values) {
   if (values == nullptr) return IVI_ERROR_NULL_POINTER;
   tQXGEL* engine = nullptr;
-  if (const ViStatus r = checkCall(vi, count, kCompensationDataMaxCount, engine); r != 0) return r;
-  const tDMMCaps* caps = getCapsPtr(vi);
-  if (caps == nullptr) return kMissingObject;
+  const tDMMCaps* caps = nullptr;
+  if (const ViStatus r = checkCompensationCall(vi, count, engine, caps); r != 0) return r;
   const uint64_t words = uint64_t{kWordsPerDouble} * static_cast<uint64_t>(count);
   nQXMDBG100::tStatus2 status;
   engine->reserveEEPROM(status);

@@ -58,11 +58,12 @@ struct tFetchStart {
   iStreamReader* head = nullptr;
   ViInt32 fetched = 0;
   ViInt32 triggerCount = 0;
+  ViInt32 count = 0;  // the points the acquisition takes
 };
 
 // The checks every fetch makes before reading: a running session in the
 // entry point's operation mode, the points fetched so far, the pipeline.
-void startFetch(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100::tStatus2& status) noexcept {
+void checkSession(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100::tStatus2& status) noexcept {
   f.engine = getSessionQXGEL(vi);
   if (f.engine == nullptr) {
     setCode(status, kMissingObject, kLineNoPipeline);
@@ -83,11 +84,41 @@ void startFetch(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100::
   if (status.isNotFatal() && f.head == nullptr) setCode(status, kMissingObject, kLineNoPipeline);
 }
 
+// The start of a fetch: its arguments, the session's checks and the points
+// the acquisition takes (`countAttribute`). Zero, or what the fetch returns.
+ViStatus startFetch(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* values, ViInt32* actual,
+                    ViInt32 expectedMode, ViAttr countAttribute, tFetchStart& f,
+                    nQXMDBG100::tStatus2& status) noexcept {
+  const ViStatus invalid = checkFetchArguments(maximumTime, arraySize, values, actual);
+  if (invalid != 0) return invalid;
+  *actual = 0;
+  checkSession(vi, expectedMode, f, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", countAttribute, 0, &f.count, status);
+  return status.isFatal() ? status.code : 0;
+}
+
 // The points fetched this acquisition, kept within the attribute's type.
 ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
   const int64_t total = int64_t{fetched} + read;
   return total > std::numeric_limits<ViInt32>::max() ? std::numeric_limits<ViInt32>::max()
                                                       : static_cast<ViInt32>(total);
+}
+
+// Reads what the budget allows into `values` and counts it; `read` holds the
+// reader's result. Returns the points fetched this acquisition.
+ViInt32 readFetch(const tFetchStart& f, ViInt32 maximumTime, uint32_t automatic, ViReal64* values, ViInt32 arraySize,
+                  ViInt32* actual, nQXMDBG100::tStatus2& read) noexcept {
+  uint32_t budget = 0;
+  fetchBudget(maximumTime, automatic, budget);
+  const uint32_t k = f.head->read(values, static_cast<uint32_t>(arraySize), budget, read);
+  *actual = static_cast<ViInt32>(k);
+  return addFetched(f.fetched, k);
+}
+
+// What the hardware reported for the last read: its range and its status.
+void readHardwareState(ViSession vi, ViReal64& range, ViInt32& hardwareStatus, nQXMDBG100::tStatus2& status) noexcept {
+  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &range, status);
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
 }
 
 // The range the last read measured with, and what auto-ranging reports.
@@ -155,15 +186,11 @@ using namespace nQXDMM220;
 
 extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize,
                                             ViReal64* readings, ViInt32* actualPoints) {
-  const ViStatus invalid = checkFetchArguments(maximumTime, arraySize, readings, actualPoints);
-  if (invalid != 0) return invalid;
-  *actualPoints = 0;
   nQXMDBG100::tStatus2 status;
   tFetchStart f;
-  startFetch(vi, 0, f, status);
-  ViInt32 sampleCount = 0;
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &sampleCount, status);
-  if (status.isFatal()) return status.code;
+  const ViStatus started =
+      startFetch(vi, maximumTime, arraySize, readings, actualPoints, 0, QXDMM_ATTR_SAMPLE_COUNT, f, status);
+  if (started != 0) return started;
 
   uint32_t automatic = 0;
   if (maximumTime == kAutomaticTime) {
@@ -175,20 +202,14 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
     if (status.isFatal()) return status.code;
     automatic = automaticPointBudget(first, period, arraySize);
   }
-  uint32_t budget = 0;
-  fetchBudget(maximumTime, automatic, budget);
-
   nQXMDBG100::tStatus2 read;
-  const uint32_t k = f.head->read(readings, static_cast<uint32_t>(arraySize), budget, read);
-  const ViInt32 fetched = addFetched(f.fetched, k);
-  *actualPoints = static_cast<ViInt32>(k);
+  const ViInt32 fetched = readFetch(f, maximumTime, automatic, readings, arraySize, actualPoints, read);
   if (read.isFatal()) return mapPointReadResult(0, read.code).code;
 
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
   ViInt32 function = 0;
-  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &hardwareRange, status);
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
+  readHardwareState(vi, hardwareRange, hardwareStatus, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function, status);
   if (status.isFatal()) return status.code;
   recordActualRange(vi, f.engine, function, hardwareRange, status);
@@ -196,22 +217,18 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
 
   const tReadResult result = mapPointReadResult(hardwareStatus, read.code);
   if (result.fillNegativeInfinity) {
-    for (uint32_t i = 0; i < k; ++i) readings[i] = -std::numeric_limits<double>::infinity();
+    for (ViInt32 i = 0; i < *actualPoints; ++i) readings[i] = -std::numeric_limits<double>::infinity();
   }
-  return finishFetch(vi, f.engine, fetched, acquisitionComplete(fetched, f.triggerCount, sampleCount), result.code);
+  return finishFetch(vi, f.engine, fetched, acquisitionComplete(fetched, f.triggerCount, f.count), result.code);
 }
 
 extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
                                           ViInt32* actualPoints) {
-  const ViStatus invalid = checkFetchArguments(maximumTime, arraySize, waveform, actualPoints);
-  if (invalid != 0) return invalid;
-  *actualPoints = 0;
   nQXMDBG100::tStatus2 status;
   tFetchStart f;
-  startFetch(vi, 1, f, status);
-  ViInt32 points = 0;
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, &points, status);
-  if (status.isFatal()) return status.code;
+  const ViStatus started =
+      startFetch(vi, maximumTime, arraySize, waveform, actualPoints, 1, QXDMM_ATTR_WAVEFORM_POINTS, f, status);
+  if (started != 0) return started;
 
   uint32_t automatic = 0;
   if (maximumTime == kAutomaticTime) {
@@ -226,23 +243,17 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
     const double latency = caps != nullptr ? waveformLatencySeconds(*caps) : 0.0;
     automatic = automaticWaveformBudget(arraySize, rate, delay, settle, latency);
   }
-  uint32_t budget = 0;
-  fetchBudget(maximumTime, automatic, budget);
-
   nQXMDBG100::tStatus2 read;
-  const uint32_t k = f.head->read(waveform, static_cast<uint32_t>(arraySize), budget, read);
-  const ViInt32 fetched = addFetched(f.fetched, k);
-  *actualPoints = static_cast<ViInt32>(k);
+  const ViInt32 fetched = readFetch(f, maximumTime, automatic, waveform, arraySize, actualPoints, read);
   if (read.isFatal()) return mapWaveformReadResult(read.code);
 
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
-  tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &hardwareRange, status);
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
+  readHardwareState(vi, hardwareRange, hardwareStatus, status);
   tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, hardwareRange,
                                           status);
   if (status.isFatal()) return status.code;
-  return finishFetch(vi, f.engine, fetched, fetched >= points, mapWaveformReadResult(read.code));
+  return finishFetch(vi, f.engine, fetched, fetched >= f.count, mapWaveformReadResult(read.code));
 }
 
 extern "C" ViStatus qxdmm20_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,

@@ -1,20 +1,13 @@
 // The translators of the V22A driver: "mxlator_qxDMM" with twelve embedded
 // scripts (Korean and Chinese terms after the Japanese) and "qxxlator_default".
 
-#include "qxxlator/defaultTranslator.h"
 #include "qxxlator/registration.h"
+#include "qxxlatorlua/driverXlators.h"
 #include "qxxlatorlua/embeddedScripts.h"
-#include "qxxlatorlua/luaXlator.h"
 
 namespace {
 
-tXlatorInterface* createMxlator(const char* name, const char* settings, qxerr::Status* status) {
-  return createLuaXlator(name, settings, v22aPreloads(), status);
-}
-
-tXlatorRegistration gMxlator{nullptr, nullptr, kLuaXlatorName, kLuaXlatorSettings, createMxlator};
-const tXlatorRegistrar gMxlatorRegistrar(gMxlator);
-const tXlatorRegistrar gDefaultRegistrar(defaultXlatorRegistration());
+tDriverXlators<v22aPreloads> gXlators;
 
 }  // namespace
 

@@ -93,4 +93,20 @@ class tDeviceRuntime {
   uint32_t streamID = 0;
 };
 
+// A word reader on the device's runtime, bound as the pipeline binds it: its
+// data source by `bindData` to the device's `dataID`, the acquisition status
+// to the scan-list controller.
+template <class tReader, void (tReader::*bindData)(uint32_t, nQXMDBG100::tStatus2&),
+          uint32_t tDeviceRuntime::*dataID>
+class tBoundReaderTest : public ::testing::Test {
+ protected:
+  tBoundReaderTest() : reader(2, device.runtime) {
+    nQXMDBG100::tStatus2 status;
+    (reader.*bindData)(device.*dataID, status);
+    reader.setAcqStatusPrimitiveID(device.controllerID, status);
+  }
+  tDeviceRuntime device;
+  tReader reader;
+};
+
 }  // namespace qxtest

@@ -16,16 +16,8 @@ using nQXDMM220::tFIFOReader;
 using nQXMDBG100::tStatus2;
 using qxmrl_test::tReplyBytes;
 
-class FIFOReader : public ::testing::Test {
- protected:
-  FIFOReader() : reader(2, device.runtime) {
-    tStatus2 status;
-    reader.setDataPrimitiveID(device.fifoID, status);
-    reader.setAcqStatusPrimitiveID(device.controllerID, status);
-  }
-  qxtest::tDeviceRuntime device;
-  tFIFOReader reader;
-};
+using FIFOReader =
+    qxtest::tBoundReaderTest<tFIFOReader, &tFIFOReader::setDataPrimitiveID, &qxtest::tDeviceRuntime::fifoID>;
 
 TEST_F(FIFOReader, AsksForCountPlusOneWithTheTimeout) {
   device.scriptFIFO(qxmrl_test::fifoReadReply({1, 2, 3, 4}));

@@ -14,16 +14,8 @@ namespace {
 using nQXDMM220::tMXStreamReader;
 using nQXMDBG100::tStatus2;
 
-class MXStreamReader : public ::testing::Test {
- protected:
-  MXStreamReader() : reader(2, device.runtime) {
-    tStatus2 status;
-    reader.setBufferStreamID(device.streamID, status);
-    reader.setAcqStatusPrimitiveID(device.controllerID, status);
-  }
-  qxtest::tDeviceRuntime device;
-  tMXStreamReader reader;
-};
+using MXStreamReader = qxtest::tBoundReaderTest<tMXStreamReader, &tMXStreamReader::setBufferStreamID,
+                                                 &qxtest::tDeviceRuntime::streamID>;
 
 TEST_F(MXStreamReader, ReadsTheStreamOfTheBufferStreamSupervisor) {
   qxmsrl_test::scriptStreamRead({{1, 2, 3, 4}, 0});
