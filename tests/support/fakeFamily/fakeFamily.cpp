@@ -222,15 +222,15 @@ constexpr tFakeAttribute kConfigurationAttributes[] = {
 // clang-format on
 #undef FAKE_ATTR
 
-// The session's attribute-state table when slot 10 lists through it.
-nQXDMM220::tAttributeStateTable* listingTable(ViSession vi) {
+// The attribute-state table the plug-in made for the session (null: none).
+nQXDMM220::tAttributeStateTable* sessionTable(ViSession vi) {
   nQXDMM220::tAttributeStateTable* table = nullptr;
-  if (control().listThroughTable || control().listedMissingId != 0) nQXDMM220::getAttributeStateTable(vi, &table);
+  nQXDMM220::getAttributeStateTable(vi, &table);
   return table;
 }
 
 void addConfigurationAttributes(ViSession vi, int32_t set) {
-  nQXDMM220::tAttributeStateTable* table = control().listThroughTable ? listingTable(vi) : nullptr;
+  nQXDMM220::tAttributeStateTable* table = control().listThroughTable ? sessionTable(vi) : nullptr;
   for (const tFakeAttribute& a : kConfigurationAttributes) {
     if ((set == qxtest::kFakeSetV22A && !a.v22a) || (set == qxtest::kFakeSetV31A && !a.v31a)) continue;
     ViInt32 flags = set != qxtest::kFakeSetV22A && a.id == QXDMM_ATTR_TRIGGER_TYPE ? kNotUserWritable : kPlainFlags;
@@ -266,9 +266,10 @@ void addConfigurationAttributes(ViSession vi, int32_t set) {
 
 // Lists `id` in the table, then takes the session's attribute away.
 void listMissingAttribute(ViSession vi, ViAttr id) {
-  nQXDMM220::tAttributeStateTable* table = id != 0 ? listingTable(vi) : nullptr;
+  nQXDMM220::tAttributeStateTable* table = id != 0 ? sessionTable(vi) : nullptr;
   if (table == nullptr) return;
-  if (table->addInt32Attribute(vi, id, "QXTEST_ATTR_LISTED_MISSING", VI_FALSE, 0, kPlainFlags, nullptr, nullptr) >= 0) {
+  const char* name = "QXTEST_ATTR_LISTED_MISSING";
+  if (table->addInt32Attribute(vi, id, name, VI_FALSE, 0, kPlainFlags, nullptr, nullptr) >= 0) {
     Ivi_DeleteAttribute(vi, id);
   }
 }
