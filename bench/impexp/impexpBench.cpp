@@ -60,7 +60,7 @@ struct tSession {
     impexp::JSONSchemaGenerator generator;
     generator.addSchema("attributes", impexp::kAttributesSchema, true);
     schemaJson.Parse(generator.serialize().c_str());
-    schema = std::make_unique<rapidjson::SchemaDocument>(schemaJson);
+    schema = std::make_unique<::impexp::json::SchemaDocument>(schemaJson);
   }
   ~tSession() {
     qxdmmPAL_aux_Close(vi);
@@ -69,7 +69,7 @@ struct tSession {
 
   // The same document written from memory.
   std::string writeReference() const {
-    rapidjson::StringBuffer buffer(nullptr, 256);
+    ::impexp::json::StringBuffer buffer(nullptr, 256);
     impexp::PrettyJsonWriter writer(buffer);
     writer.SetIndent(' ', 3);
     writer.SetMaxDecimalPlaces(324);
@@ -138,8 +138,8 @@ struct tSession {
   std::vector<std::string> names;
   std::vector<tValue> values;
   std::string exported;
-  rapidjson::Document schemaJson;
-  std::unique_ptr<rapidjson::SchemaDocument> schema;
+  ::impexp::json::Document schemaJson;
+  std::unique_ptr<::impexp::json::SchemaDocument> schema;
 };
 
 tSession& session() {
@@ -177,8 +177,8 @@ void importSession(benchmark::State& state) {
 void readWithSchema(benchmark::State& state) {
   tSession& s = session();
   for (auto _ : state) {
-    rapidjson::SchemaValidator validator(*s.schema);
-    rapidjson::Reader reader;
+    ::impexp::json::SchemaValidator validator(*s.schema);
+    ::impexp::json::Reader reader;
     rapidjson::StringStream stream(s.exported.c_str());
     if (reader.Parse(stream, validator).IsError() || !validator.IsValid()) state.SkipWithError("invalid");
   }

@@ -26,7 +26,7 @@ void writeValue(WriterHelper& writer, const std::string& value) { writer.writeSt
 void writeValue(WriterHelper& writer, const unsigned int& value) { writer.writeUInt32("value", &value); }
 void writeValue(WriterHelper& writer, const unsigned short& value) { writer.writeBool("value", &value); }
 
-void parseConstant(rapidjson::Document& document, const char* text) {
+void parseConstant(json::Document& document, const char* text) {
   document.Parse(text);
   if (document.HasParseError()) {
     raise(kErrInternalSoftware, {kSchemaUnit, __LINE__},
@@ -121,7 +121,7 @@ std::string UTCTimeGetter::getTime() {
 }
 
 std::string ConfigurationBufferRenderer::render(const EntityRenderers& renderers) {
-  rapidjson::StringBuffer buffer(nullptr, kInitialBufferCapacity);
+  json::StringBuffer buffer(nullptr, kInitialBufferCapacity);
   PrettyJsonWriter writer(buffer);
   writer.SetMaxDecimalPlaces(kMaxDecimalPlaces);
   writer.SetIndent(' ', kIndent);
@@ -240,25 +240,25 @@ const char kAttributesSchema[] = R"({
   }
 })";
 
-JSONSchemaGenerator::JSONSchemaGenerator() : _schema(new rapidjson::Document) {
+JSONSchemaGenerator::JSONSchemaGenerator() : _schema(new json::Document) {
   parseConstant(*_schema, kHeaderSchema);
 }
 
 void JSONSchemaGenerator::addSchema(const std::string& name, const std::string& schemaText, bool required) {
-  rapidjson::Document::AllocatorType& allocator = _schema->GetAllocator();
-  rapidjson::Document part(&allocator);
+  json::Document::AllocatorType& allocator = _schema->GetAllocator();
+  json::Document part(&allocator);
   parseConstant(part, schemaText.c_str());
-  rapidjson::Value key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), allocator);
+  json::Value key(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), allocator);
   (*_schema)["properties"].AddMember(key, part, allocator);
   if (required) {
-    rapidjson::Value entry(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), allocator);
+    json::Value entry(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), allocator);
     (*_schema)["required"].PushBack(entry, allocator);
   }
 }
 
 std::string JSONSchemaGenerator::serialize() {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  json::StringBuffer buffer;
+  json::Writer writer(buffer);
   writer.SetMaxDecimalPlaces(kMaxDecimalPlaces);
   _schema->Accept(writer);
   return std::string(buffer.GetString(), buffer.GetSize());

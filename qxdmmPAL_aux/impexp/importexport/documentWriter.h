@@ -14,7 +14,7 @@
 
 namespace impexp {
 
-using PrettyJsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using PrettyJsonWriter = json::PrettyWriter;
 
 class WriterHelper : private boost::noncopyable {
  public:
@@ -113,7 +113,7 @@ class JSONSchemaGenerator : public SchemaGeneratorInterface, private boost::nonc
   std::string serialize() override;
 
  private:
-  boost::shared_ptr<rapidjson::Document> _schema;
+  boost::shared_ptr<json::Document> _schema;
 };
 
 extern const char kHeaderSchema[];

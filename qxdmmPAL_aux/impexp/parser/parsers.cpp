@@ -13,10 +13,10 @@ constexpr char kStringParserUnit[] = "impexp/parser/JSONStringParser";
 constexpr char kDocumentParserUnit[] = "impexp/parser/JSONDocumentParser";
 constexpr char kAttributeParserUnit[] = "impexp/parser/AttributeJSONParser";
 
-using rapidjson::Value;
+using json::Value;
 
-std::string stringify(const rapidjson::Pointer& pointer) {
-  rapidjson::StringBuffer buffer;
+std::string stringify(const json::Pointer& pointer) {
+  json::StringBuffer buffer;
   pointer.StringifyUriFragment(buffer);
   return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -165,7 +165,7 @@ JSONStringParser::JSONStringParser(const std::string& schemaText) : _schemaText(
     raise(kErrInternalSoftware, {kStringParserUnit, __LINE__},
           [](tElaborationWriter& items) { addCommentItem(items, "Invalid schema text."); });
   }
-  _schema = std::make_unique<rapidjson::SchemaDocument>(_schemaJson);
+  _schema = std::make_unique<json::SchemaDocument>(_schemaJson, nullptr, &_schemaPool);
 }
 
 JSONStringParser::~JSONStringParser() = default;
@@ -181,12 +181,12 @@ ParsedDocument JSONStringParser::parse(std::string&& text) {
   // The document's strings stay in the text it holds.
   struct Parsed {
     std::string text;
-    rapidjson::Document document;
+    json::Document document;
   };
   auto parsed = boost::make_shared<Parsed>();
   parsed->text = std::move(text);
   ParsedDocument document(parsed, &parsed->document);
-  rapidjson::SchemaValidator validator(*_schema);
+  json::SchemaValidator validator(*_schema);
   ParseOutcome outcome = parseInPlace(parsed->text.data(), parsed->document, &validator);
   if (outcome == ParseOutcome::kMalformed) raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
   if (outcome == ParseOutcome::kInvalid) {
@@ -250,7 +250,7 @@ void JSONDocumentParser::setValueRetargeter(int32_t id, const StringValueRetarge
   _retargeters.setRetargeter(id, retargeter);
 }
 
-RetargetingMaps JSONDocumentParser::runImportChecks(const rapidjson::Document& document, AliasList documentAliases,
+RetargetingMaps JSONDocumentParser::runImportChecks(const json::Document& document, AliasList documentAliases,
                                                     AliasList sessionAliases) {
   const char* unit = kDocumentParserUnit;
   const Value& root = requireObject(document, unit, __LINE__, "#");

@@ -17,7 +17,7 @@
 
 namespace impexp {
 
-using ParsedDocument = boost::shared_ptr<rapidjson::Document>;
+using ParsedDocument = boost::shared_ptr<json::Document>;
 using AliasList = std::vector<std::string>;
 
 // ---------------------------------------------------------------- retargeting
@@ -93,9 +93,10 @@ class JSONStringParser : public JSONStringParserInterface {
 
  private:
   std::string _schemaText;
-  // Built once from the schema text.
-  rapidjson::Document _schemaJson;
-  std::unique_ptr<rapidjson::SchemaDocument> _schema;
+  // Built once from the schema text; the schema's storage is in the pool.
+  json::Document _schemaJson;
+  json::PoolAllocator _schemaPool;
+  std::unique_ptr<json::SchemaDocument> _schema;
 };
 
 class ImportableConfigurationEntityParserInterface {
@@ -122,7 +123,7 @@ class JSONDocumentParser : public JSONDocumentParserInterface, private boost::no
   void setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) override;
 
  private:
-  RetargetingMaps runImportChecks(const rapidjson::Document& document, AliasList documentAliases,
+  RetargetingMaps runImportChecks(const json::Document& document, AliasList documentAliases,
                                   AliasList sessionAliases);
 
   const SessionInformation* _session;

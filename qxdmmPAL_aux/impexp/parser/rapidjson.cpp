@@ -46,7 +46,7 @@ bool toDouble(const char* text, std::size_t length, double& value) {
 // default parse would have sent, and refusing too deep nesting.
 class ParseHandler {
  public:
-  ParseHandler(rapidjson::Document& document, rapidjson::SchemaValidator* validator)
+  ParseHandler(json::Document& document, json::SchemaValidator* validator)
       : _document(document), _validator(validator) {}
 
   bool Null() {
@@ -134,8 +134,8 @@ class ParseHandler {
     return event(_document);
   }
 
-  rapidjson::Document& _document;
-  rapidjson::SchemaValidator* _validator;
+  json::Document& _document;
+  json::SchemaValidator* _validator;
   std::size_t _depth = 0;
   bool _tooDeep = false;
   bool _refused = false;
@@ -150,11 +150,11 @@ void rapidjsonAssertFailed(const char* condition) {
 
 namespace {
 template <unsigned Flags, class Stream>
-ParseOutcome parseStream(Stream& stream, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+ParseOutcome parseStream(Stream& stream, json::Document& document, json::SchemaValidator* validator) {
   ParseHandler handler(document, validator);
   bool parsed = false;
-  auto generate = [&](rapidjson::Document&) {
-    rapidjson::Reader reader;
+  auto generate = [&](json::Document&) {
+    json::Reader reader;
     parsed = !reader.Parse<Flags | rapidjson::kParseNumbersAsStringsFlag>(stream, handler).IsError();
     return parsed && !handler.refused();
   };
@@ -164,17 +164,17 @@ ParseOutcome parseStream(Stream& stream, rapidjson::Document& document, rapidjso
 }
 }  // namespace
 
-ParseOutcome parseExactly(const char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+ParseOutcome parseExactly(const char* text, json::Document& document, json::SchemaValidator* validator) {
   rapidjson::StringStream stream(text);
   return parseStream<rapidjson::kParseDefaultFlags>(stream, document, validator);
 }
 
-ParseOutcome parseInPlace(char* text, rapidjson::Document& document, rapidjson::SchemaValidator* validator) {
+ParseOutcome parseInPlace(char* text, json::Document& document, json::SchemaValidator* validator) {
   rapidjson::InsituStringStream stream(text);
   return parseStream<rapidjson::kParseInsituFlag>(stream, document, validator);
 }
 
-bool parseExactly(const char* text, rapidjson::Document& document) {
+bool parseExactly(const char* text, json::Document& document) {
   return parseExactly(text, document, nullptr) == ParseOutcome::kParsed;
 }
 

@@ -31,9 +31,9 @@ struct tFailure {
   std::vector<std::string> items;
 };
 
-inline std::string compact(const rapidjson::Value& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+inline std::string compact(const ::impexp::json::Value& value) {
+  ::impexp::json::StringBuffer buffer;
+  ::impexp::json::Writer writer(buffer);
   value.Accept(writer);
   return buffer.GetString();
 }
@@ -42,10 +42,10 @@ inline tFailure readFailure(const qxerr::Exception& failure) {
   tFailure result;
   result.thrown = true;
   result.code = failure.status.code;
-  rapidjson::Document detail;
+  ::impexp::json::Document detail;
   detail.Parse(failure.detailText());
   if (!detail.IsObject()) return result;
-  auto text = [&](const rapidjson::Value& object, const char* name) {
+  auto text = [&](const ::impexp::json::Value& object, const char* name) {
     auto found = object.FindMember(name);
     return found != object.MemberEnd() && found->value.IsString() ? std::string(found->value.GetString())
                                                                   : std::string();
@@ -75,8 +75,8 @@ tFailure failureOf(Call&& call) {
 }
 
 inline std::string quoted(const std::string& text) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  ::impexp::json::StringBuffer buffer;
+  ::impexp::json::Writer writer(buffer);
   writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
   return buffer.GetString();
 }

@@ -16,6 +16,7 @@
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxivi/engine.h"
+#include "qxivi/testing.h"
 #include "qxpalu/testing.h"
 #include "qxslgen/tGrowableArray.h"
 #include "sharedStateDir.h"
@@ -236,6 +237,57 @@ TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeAR
             static_cast<ViStatus>(0xBFFA4006u));
   fake20.reset();
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  qxpalu_test::resetLibrarySearchPath();
+}
+
+// The import/export session holds the ids a family lists in the session's
+// attribute-state table; a listed id the session has no attribute for fails
+// the open with the import/export session's 0xBFFA000C and leaves nothing.
+TEST(PluginIntegration, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsTheOpen) {
+  qxtest::tFakeFamily fake20("qxdmm20");
+  ASSERT_TRUE(fake20.loaded());
+  fake20.reset();
+  fake20.control().attributeSet = qxtest::kFakeSetV31A;
+  fake20.control().listThroughTable = true;
+  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  nQXSLGEN300::tGrowableArray<ViInt32> ids;
+  ASSERT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, ids), VI_SUCCESS);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(attributeCount(exportText(vi)), 0u);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", ids[0], 0, 3), VI_SUCCESS);
+  std::string text = exportText(vi);
+  EXPECT_EQ(attributeCount(text), 1u) << text;
+  EXPECT_TRUE(hasLine(text, "         \"id\": " + std::to_string(ids[0]))) << text;
+  ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+
+  constexpr ViAttr kMissingId = 1150999;
+  fake20.control().listedMissingId = kMissingId;
+  ViUInt32 liveSessions = qxivi_testLiveSessionCount();
+  uint32_t closes = fake20.calls(12);
+  ASSERT_EQ(Ivi_ClearErrorInfo(VI_NULL), VI_SUCCESS);
+  vi = 77;
+  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI",
+                                     &vi),
+            IVI_ERROR_INVALID_ATTRIBUTE);
+  EXPECT_EQ(vi, 0u);
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  ViChar description[1024] = "";
+  ASSERT_EQ(Ivi_GetErrorInfo(VI_NULL, &primary, &secondary, description), VI_SUCCESS);
+  EXPECT_EQ(primary, IVI_ERROR_INVALID_ATTRIBUTE);
+  // The driver-side session was closed and the IVI session disposed.
+  EXPECT_EQ(fake20.calls(12), closes + 1);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), liveSessions);
+
+  // Nothing is left behind: the next open works.
+  fake20.control().listedMissingId = 0;
+  vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  fake20.reset();
   qxpalu_test::resetLibrarySearchPath();
 }
 

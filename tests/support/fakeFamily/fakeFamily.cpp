@@ -15,6 +15,8 @@
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/timer.h"
+#include "qxrt/memory.h"
+#include "tAttributeStateTable.h"
 
 #define FAKE_EXPORT __attribute__((visibility("default")))
 
@@ -64,6 +66,8 @@ void resetControl() {
   c.guardResourceName[0] = '\0';
   c.nullTable = false;
   c.attributeSet = qxtest::kFakeSetNone;
+  c.listThroughTable = false;
+  c.listedMissingId = 0;
   c.failAttribute = 0;
   c.failStatus = 0;
   c.writeCount = 0;
@@ -218,17 +222,33 @@ constexpr tFakeAttribute kConfigurationAttributes[] = {
 // clang-format on
 #undef FAKE_ATTR
 
+// The attribute-state table the plug-in made for the session (null: none).
+nQXDMM220::tAttributeStateTable* sessionTable(ViSession vi) {
+  nQXDMM220::tAttributeStateTable* table = nullptr;
+  nQXDMM220::getAttributeStateTable(vi, &table);
+  return table;
+}
+
 void addConfigurationAttributes(ViSession vi, int32_t set) {
+  nQXDMM220::tAttributeStateTable* table = control().listThroughTable ? sessionTable(vi) : nullptr;
   for (const tFakeAttribute& a : kConfigurationAttributes) {
     if ((set == qxtest::kFakeSetV22A && !a.v22a) || (set == qxtest::kFakeSetV31A && !a.v31a)) continue;
     ViInt32 flags = set != qxtest::kFakeSetV22A && a.id == QXDMM_ATTR_TRIGGER_TYPE ? kNotUserWritable : kPlainFlags;
     switch (a.type) {
       case 'i':
-        Ivi_AddAttributeViInt32(vi, a.id, a.name, 0, flags, nullptr, writeInt32, nullptr);
+        if (table != nullptr) {
+          table->addInt32Attribute(vi, a.id, a.name, VI_FALSE, 0, flags, nullptr, writeInt32);
+        } else {
+          Ivi_AddAttributeViInt32(vi, a.id, a.name, 0, flags, nullptr, writeInt32, nullptr);
+        }
         Ivi_SetAttrCheckCallbackViInt32(vi, a.id, checkInt32);
         break;
       case 'r':
-        Ivi_AddAttributeViReal64(vi, a.id, a.name, 0.0, flags, nullptr, writeReal64, nullptr, 0);
+        if (table != nullptr) {
+          table->addReal64Attribute(vi, a.id, a.name, VI_FALSE, flags, 0.0, nullptr, writeReal64, nullptr, 0);
+        } else {
+          Ivi_AddAttributeViReal64(vi, a.id, a.name, 0.0, flags, nullptr, writeReal64, nullptr, 0);
+        }
         Ivi_SetAttrCheckCallbackViReal64(vi, a.id, checkReal64);
         break;
       default:
@@ -242,6 +262,16 @@ void addConfigurationAttributes(ViSession vi, int32_t set) {
   if (set != qxtest::kFakeSetV22A) Ivi_SetAttrCoerceCallbackViReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, coercePowerline);
   Ivi_AddAttributeViAddr(vi, QXDMM_ATTR_CAPS_PTR, "QXDMM_ATTR_CAPS_PTR", nullptr, kPrivateFlags, nullptr, nullptr);
   Ivi_BuildChannelTable(vi, qxtest::kFakeChannelName);
+}
+
+// Lists `id` in the table, then takes the session's attribute away.
+void listMissingAttribute(ViSession vi, ViAttr id) {
+  nQXDMM220::tAttributeStateTable* table = id != 0 ? sessionTable(vi) : nullptr;
+  if (table == nullptr) return;
+  const char* name = "QXTEST_ATTR_LISTED_MISSING";
+  if (table->addInt32Attribute(vi, id, name, VI_FALSE, 0, kPlainFlags, nullptr, nullptr) >= 0) {
+    Ivi_DeleteAttribute(vi, id);
+  }
 }
 
 ViStatus fetchPoints(ViSession vi, size_t slot, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readings,
@@ -296,6 +326,7 @@ ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession
   c.identityPresent = identity != nullptr;
   if (c.addAttributes) addMeasurementAttributes(vi);
   if (c.attributeSet != qxtest::kFakeSetNone) addConfigurationAttributes(vi, c.attributeSet);
+  listMissingAttribute(vi, c.listedMissingId);
   if (c.productToSet != 0) {
     Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, c.productToSet);
   }
@@ -407,6 +438,11 @@ const qxdmmSublibFuncs kTable = {
 };
 
 }  // namespace
+
+// The attribute-state table's allocations, over the platform allocator as in
+// the family drivers' runtime copies (the fake links no runtime).
+void* memAllocate(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
+void memFree(void* p) noexcept { _memDelete(p); }
 
 namespace qxtest_fake {
 

@@ -82,6 +82,13 @@ struct tFakeFamilyControl {
   // `failAttribute` (0: for none).
   std::atomic<ViAttr> failAttribute;
   std::atomic<ViStatus> failStatus;
+  // Slot 10 lists the configuration set's ViInt32 and ViReal64 attributes in
+  // the session's attribute-state table, as a family driver does (the
+  // plug-in builds the import/export session on the table's ids), and lists
+  // `listedMissingId` there too (0: none), an id the session then has no
+  // attribute for.
+  std::atomic<bool> listThroughTable;
+  std::atomic<ViAttr> listedMissingId;
   // Every write of a configuration attribute, in order.
   ViAttr writeLog[kFakeWriteLogSize];
   std::atomic<uint32_t> writeCount;

@@ -111,7 +111,7 @@ TEST_F(DocumentWriter, ANonFiniteRealIsWrittenAsNullAndKeptOnImport) {
 // The text of one value as the document writer writes it.
 template <class Write>
 std::string written(Write&& write) {
-  rapidjson::StringBuffer buffer;
+  ::impexp::json::StringBuffer buffer;
   ::impexp::PrettyJsonWriter writer(buffer);
   writer.SetIndent(' ', 3);
   writer.SetMaxDecimalPlaces(324);
@@ -202,10 +202,10 @@ TEST(DocumentWriterTables, TheTimeStampHasTheIsoExtendedForm) {
 TEST(DocumentWriterTables, TheSchemaListsAttributesLast) {
   ::impexp::JSONSchemaGenerator generator;
   generator.addSchema("attributes", ::impexp::kAttributesSchema, true);
-  rapidjson::Document schema;
+  ::impexp::json::Document schema;
   schema.Parse(generator.serialize().c_str());
   ASSERT_TRUE(schema.IsObject());
-  const rapidjson::Value& properties = schema["properties"];
+  const ::impexp::json::Value& properties = schema["properties"];
   auto last = properties.MemberEnd();
   --last;
   EXPECT_STREQ(last->name.GetString(), "attributes");

@@ -295,13 +295,13 @@ TEST(ExactNumbers, RealsReadBackToTheSameDouble) {
                            -1e-300, 123456789.123456789};
   for (double value : values) {
     char text[64];
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    ::impexp::json::StringBuffer buffer;
+    ::impexp::json::Writer writer(buffer);
     writer.StartArray();
     writer.Double(value);
     writer.EndArray();
     std::snprintf(text, sizeof text, "%s", buffer.GetString());
-    rapidjson::Document document;
+    ::impexp::json::Document document;
     ASSERT_TRUE(::impexp::parseExactly(text, document)) << text;
     double read = document[0].GetDouble();
     EXPECT_EQ(std::memcmp(&read, &value, sizeof read), 0) << text;
@@ -309,7 +309,7 @@ TEST(ExactNumbers, RealsReadBackToTheSameDouble) {
 }
 
 TEST(ExactNumbers, IntegersAreTypedLikeTheDefaultParse) {
-  rapidjson::Document document;
+  ::impexp::json::Document document;
   ASSERT_TRUE(::impexp::parseExactly(
       "[0, -0, 2147483647, 2147483648, -2147483648, -2147483649, 4294967296, 18446744073709551615, "
       "18446744073709551616, -9223372036854775808, -9223372036854775809, 1e-400]",
