@@ -20,18 +20,18 @@ namespace impexp {
 
 namespace json {
 
-// The C heap, refusals thrown. A refused Realloc leaves the original block
-// with its owner, which frees it as before.
+// The C heap, refusals thrown. A refused Realloc leaves the block as it was,
+// still owned by its caller, which frees it as before.
 class HeapAllocator {
  public:
   static const bool kNeedFree = true;
   void* Malloc(std::size_t size) { return size == 0 ? nullptr : checked(std::malloc(size)); }
-  void* Realloc(void* original, std::size_t, std::size_t size) {
+  void* Realloc(void* block, std::size_t, std::size_t size) {
     if (size == 0) {
-      std::free(original);
+      std::free(block);
       return nullptr;
     }
-    return checked(std::realloc(original, size));
+    return checked(std::realloc(block, size));
   }
   static void Free(void* block) { std::free(block); }
 
