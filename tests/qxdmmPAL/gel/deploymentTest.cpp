@@ -13,6 +13,9 @@
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"
+#include "qxpalu/testing.h"
+#include "qxslgen/attributeIds.h"
+#include "qxslgen/iScanList.h"
 
 namespace geltest {
 namespace {
@@ -134,6 +137,28 @@ TEST_F(Deployment, AGroupWhoseEntryFailedIsEnteredAgainByTheNextBuild) {
   EXPECT_EQ(build(), 0);
   EXPECT_EQ(entries(), (std::vector<std::string>{"add SLC env2", "add FIFO env2", "add KMS env2", "add UMS env1",
                                                  "add TRIG env2", "add AI env2"}));
+}
+
+// A refused update leaves its group dirty too: the next build sends the new
+// rate again instead of losing it.
+TEST_F(Deployment, AGroupWhoseUpdateFailedIsUpdatedAgainByTheNextBuild) {
+  prepare(qxtest::kPXIV31A, kPIO);
+  tStatus2 status;
+  engine->setEffectiveRate(100.0, status);
+  ASSERT_EQ(build(), 0);
+  ASSERT_EQ(deploy(), 0);
+  const std::vector<std::string> umsUpdate = {"update " + std::to_string(idOf("UMS")) + " flag0"};
+  session->setDirty(false);
+  engine->setEffectiveRate(200.0, status);
+  qxmrl_test::clearEvents();
+  qxmrl_test::failCall(qxmrl_test::tCall::changeListUpdate, -4711);
+  EXPECT_EQ(build(), -4711);
+  EXPECT_EQ(entries().size(), 1u) << "the stream's update, refused";
+  qxmrl_test::clearEvents();
+  EXPECT_EQ(build(), 0);
+  EXPECT_EQ(entries(), umsUpdate);
+  ASSERT_EQ(deploy(), 0);
+  EXPECT_DOUBLE_EQ(deployed()["UMS"].aggregatesPerSecond, 200.0);
 }
 
 TEST_F(Deployment, RebuildsEnterOnlyWhatChangedAndTheHeadHearsTheIDsEveryTime) {
@@ -312,6 +337,65 @@ TEST_F(Deployment, TheScanListIsRefusedBeyondTheRecordsLength) {
   ASSERT_EQ(build(), 0);
   ASSERT_EQ(deploy(), 0);
   EXPECT_EQ(deployed()["SLC"].scanList, words);
+}
+
+// The engine's scan list with a length of its own choosing: everything else
+// goes to the real one. Once the length is read, the platform refuses every
+// allocation, so a buffer made for the length shows as the allocator's code.
+class tScanListOfLength final : public nQXSLGEN300::iScanList {
+ public:
+  tScanListOfLength(nQXSLGEN300::iScanList& real, int32_t length) : _real(real), _length(length) {}
+  void trace(nQXMDBG100::tTrace& stream) override { _real.trace(stream); }
+  void generate(tStatus2& status) override { _real.generate(status); }
+  int32_t getI32(int32_t id, tStatus2& status) override {
+    if (id != nQXSLGEN300::kSLNumScanListElements) return _real.getI32(id, status);
+    ++lengthReads;
+    qxpalu_test::failAllocation(1, true);
+    return _length;
+  }
+  double getF64(int32_t id, tStatus2& status) override { return _real.getF64(id, status); }
+  void setI32(int32_t id, int32_t value, tStatus2& status) override { _real.setI32(id, value, status); }
+  void setF64(int32_t id, double value, tStatus2& status) override { _real.setF64(id, value, status); }
+  void setInputs(const nQXSLGEN300::tMeasurementInfoArray& infos, nQXSLGEN300::iScanAcqInfo* acquisition,
+                 tStatus2& status) override {
+    _real.setInputs(infos, acquisition, status);
+  }
+  const char* getI32AttributeName(int32_t id, tStatus2& status) override {
+    return _real.getI32AttributeName(id, status);
+  }
+  const char* getF64AttributeName(int32_t id, tStatus2& status) override {
+    return _real.getF64AttributeName(id, status);
+  }
+  nQXSLGEN300::iScanAcqInfo* getScanAcqInfo(tStatus2& status) override { return _real.getScanAcqInfo(status); }
+  void writeHWScanList(uint16_t* words, int32_t length, tStatus2& status) override {
+    ++writes;
+    _real.writeHWScanList(words, length, status);
+  }
+
+  int lengthReads = 0;
+  int writes = 0;
+
+ private:
+  nQXSLGEN300::iScanList& _real;
+  int32_t _length;
+};
+
+// A negative length is refused like one beyond the record's, before a buffer
+// is allocated for it or a word is written.
+TEST_F(Deployment, ANegativeScanListLengthIsRefusedBeforeAnythingIsAllocated) {
+  prepare(qxtest::kPXIV31A, kPIO);
+  nQXSLGEN300::iScanList* real = inspect().replaceScanList(nullptr);
+  ASSERT_NE(real, nullptr);
+  tScanListOfLength negative(*real, -1);
+  inspect().replaceScanList(&negative);
+  session->setDirty(true);
+  const int32_t built = build();
+  qxpalu_test::disarm();
+  inspect().replaceScanList(real);
+  EXPECT_EQ(built, nQXDMM220::kScanListTooLong);
+  EXPECT_EQ(negative.lengthReads, 1);
+  EXPECT_EQ(negative.writes, 0);
+  EXPECT_TRUE(entries().empty());
 }
 
 // Trigger routing: which terminal reaches "Scanner Advanced", the

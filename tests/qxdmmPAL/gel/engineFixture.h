@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engineSession.h"
@@ -69,6 +70,8 @@ class tInspectableEngine : public tQXGEL {
   void setAuxiliaryStream(nQXDMM220::iAuxiliaryStream* stream) { _auxiliaryStream = stream; }
   int32_t reserveCount() const { return _eepromReserveCount; }
   const nQXSLD110::tEEPROMController* controller() const { return _eepromController; }
+  // Puts another scan list in the engine's place; returns the one it held.
+  nQXSLGEN300::iScanList* replaceScanList(nQXSLGEN300::iScanList* list) { return std::exchange(_scanList, list); }
 };
 
 class EngineTest : public ::testing::Test {

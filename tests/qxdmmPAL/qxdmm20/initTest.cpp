@@ -160,13 +160,15 @@ class V31xInitFailure : public ::testing::Test {
   void TearDown() override { qxmrl_test::reset(); }
 };
 
-// A framework load error of device creation: the engine goes again (the
-// leak checker watches), and nothing holds it.
+// A framework load error of device creation: the engine goes again (every
+// platform block the initialization took is back), and nothing holds it.
 TEST_F(V31xInitFailure, ABrokerLoadErrorGivesTheLoadCodeAndLeavesNoEngine) {
   qxtest::tDriverSession session(0x2DD0);
   ASSERT_TRUE(session.ready());
   qxmrl_test::failCall(qxmrl_test::tCall::createDriverClient, -50300);
+  const int64_t blocks = qxtest::liveBlocks();
   EXPECT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi()), nQXDMM220::kDriverLoadFailed);
+  EXPECT_EQ(qxtest::liveBlocks(), blocks) << "the engine was not freed";
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_QXGEL_PTR));
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_FUNCTION));
 }
@@ -177,7 +179,9 @@ TEST_F(V31xInitFailure, AFailedAttributeCreationTakesTheEngineDown) {
   ASSERT_TRUE(session.ready());
   // The state table's attribute holds none: the creation stops at the table.
   ASSERT_EQ(Ivi_SetAttributeViAddr(session.vi(), "", QXDMM_ATTR_ATTRIBUTE_STATE_PTR, 0, nullptr), VI_SUCCESS);
+  const int64_t blocks = qxtest::liveBlocks();
   EXPECT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi()), nQXDMM220::kMissingObject);
+  EXPECT_EQ(qxtest::liveBlocks(), blocks) << "the engine was not freed";
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_QXGEL_PTR));
   EXPECT_TRUE(exists(session.vi(), QXDMM_ATTR_ID_QUERY_RESPONSE));
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_OPERATION_MODE));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +36,15 @@
 #include "qxsld/tScanListControllerPrimitiveSettings.h"
 #include "qxmsg/messageLookup.h"
 #include "shareTree.h"
+#include "streams/compensationFilters.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamCodes.h"
+#include "streams/streamSupport.h"
+#include "streams/tIsUnderRangeFilter.h"
 #include "streams/tMXStreamReader.h"
 #include "streams/tStatusExtractor.h"
 #include "streams/tUpstreamOwner.h"
+#include "streams/wordDecoders.h"
 #include "timeZone.h"
 
 namespace sessionep {
@@ -57,6 +62,21 @@ uint64_t sepBits(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   return bits;
 }
+
+// The platform's test clock for the life of a scope: every reading is
+// `stepNanoseconds` after the one before, so simulated points arrive without
+// waiting in real time.
+class tSepTestClock {
+ public:
+  explicit tSepTestClock(uint64_t stepNanoseconds = 1000000) {
+    qxpalu_test::tTestClock clock;
+    clock.stepNanoseconds = stepNanoseconds;
+    qxpalu_test::installTestClock(clock);
+  }
+  ~tSepTestClock() { qxpalu_test::removeTestClock(); }
+  tSepTestClock(const tSepTestClock&) = delete;
+  tSepTestClock& operator=(const tSepTestClock&) = delete;
+};
 
 // A simulated session of a model, initialized by the driver and closed at
 // the end; the V31C gets its board revision first. The session has the
@@ -364,6 +384,90 @@ std::vector<std::string> sepEngineCodes(const nQXMDBG100::testing::tTraceCapture
   return codes;
 }
 
+// ---- simulated acquisitions
+
+// The generator of a simulated session ends with the acquisition: every
+// trigger's samples, here 5 samples for each of 2 triggers.
+TEST_F(SessionEntryPoints, ASimulatedAcquisitionDeliversTheSamplesOfEveryTrigger) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 2), VI_SUCCESS);
+  tSepTestClock clock;
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  std::vector<ViReal64> values(10, -1.0);
+  ViInt32 points = -1;
+  EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 10000, 10, values.data(), &points), VI_SUCCESS);
+  EXPECT_EQ(points, 10);
+  for (ViReal64 v : values) EXPECT_GE(v, 5.0) << "half the range and up";
+  EXPECT_EQ(s.int32(QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ), 10);
+  EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3})) << "the last point ends the acquisition";
+}
+
+// qxdmm20_ReadWaveform: the initiate and the fetch share one budget, measured
+// on the monotonic timebase; a failure of either is the call's result and the
+// session's error.
+TEST_F(SessionEntryPoints, ReadWaveformInitiatesAndFetchesWithinOneBudget) {
+  constexpr uint64_t kMillisecond = 1000000;
+  constexpr ViStatus kWrongOperationMode = static_cast<ViStatus>(0xBFFA4016);
+  constexpr ViStatus kTerminalUnavailable = static_cast<ViStatus>(0xBFFA4012);
+  constexpr ViInt32 kUntouched = -7;
+  struct tCase {
+    const char* name;
+    ViInt32 operationMode;             // 1: waveform, 0: multimeter
+    bool externalTriggerOnATakenPath;  // the initiate fails
+    uint64_t clockStep;                // nanoseconds per clock reading
+    ViInt32 maximumTime;
+    ViStatus result;
+    ViInt32 points;
+    std::pair<ViInt32, ViInt32> states;
+  };
+  const tCase cases[] = {
+      {"a waveform of 5 points", 1, false, kMillisecond, 1000, VI_SUCCESS, 5, {2, 3}},
+      {"the automatic budget", 1, false, kMillisecond, -1, VI_SUCCESS, 5, {2, 3}},
+      {"the initiate spends the budget", 1, false, 1000 * kMillisecond, 500, nQXDMM220::kMaxTimeExceeded, kUntouched,
+       {3, 2}},
+      {"a multimeter configuration", 0, false, kMillisecond, 1000, kWrongOperationMode, 0, {3, 2}},
+      {"the initiate fails", 1, true, kMillisecond, 1000, kTerminalUnavailable, kUntouched, {0, -1}},
+  };
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s;
+    ASSERT_TRUE(s.open());
+    const ViSession vi = s.vi();
+    // A multimeter configuration is the session's default.
+    if (c.operationMode == 1) {
+      ASSERT_EQ(qxdmm20_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1000.0, 5), VI_SUCCESS);
+    }
+    if (c.externalTriggerOnATakenPath) {
+      ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, "/Dev/External"), VI_SUCCESS);
+      ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_TYPE, 0, 1005), VI_SUCCESS);
+      ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, 25), VI_SUCCESS);
+    }
+    std::vector<ViReal64> waveform(5, -1.0);
+    ViInt32 points = kUntouched;
+    {
+      tSepTestClock clock(c.clockStep);
+      EXPECT_EQ(qxdmm20_ReadWaveform(vi, c.maximumTime, 5, waveform.data(), &points), c.result);
+    }
+    EXPECT_EQ(points, c.points);
+    EXPECT_EQ(s.states(), c.states);
+    ViStatus primary = 0;
+    ViStatus secondary = 0;
+    ViChar elaboration[256] = {};
+    ASSERT_EQ(Ivi_GetErrorInfo(vi, &primary, &secondary, elaboration), VI_SUCCESS);
+    EXPECT_EQ(primary, c.result);
+    if (c.result != VI_SUCCESS) continue;
+    for (ViReal64 v : waveform) EXPECT_GE(v, 5.0) << "half the range and up";
+    EXPECT_EQ(s.int32(QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ), 5);
+  }
+}
+
 // ---- trigger routing and the noise rejection's rate limit
 
 // The trigger terminals and counts a commit checks: an external terminal
@@ -572,6 +676,39 @@ TEST_F(SessionEntryPoints, StatusWordsAndTheStatusRegisterRetry) {
   double range = 0.0;
   extractor.decodeStatusWord(kUnknownCode, "", &range, nullptr, nullptr, status);
   EXPECT_EQ(status.code, static_cast<int32_t>(0xBFFA4389));
+}
+
+// The range check of capacitance points: a non-finite reading that a
+// hardware status explains becomes minus infinity with the under-range
+// warning. A device error (a negative status) stays in the status for the
+// fetch to return; a positive status is cleared.
+TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiveStatus) {
+  tInitialized s(3, 0x50);
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionCapacitance), VI_SUCCESS);
+  struct tCase {
+    const char* name;
+    uint32_t statusWord;  // range code 5 (100 nF), no scan-list entry
+    int32_t status;
+  };
+  const tCase cases[] = {
+      {"device error -3", 0xFFFF0385u, -3},
+      {"hardware status +3", 0xFFFF0305u, 0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, nQXDMM220::kInternalWrite, 0), VI_SUCCESS);
+    tStatus2 made;
+    nQXDMM220::tIsUnderRangeFilter filter(vi, new nQXDMM220::tFloat32WordFilter, s.caps(), s.engine(), 1, made);
+    ASSERT_EQ(made.code, 0);
+    uint32_t words[2] = {std::bit_cast<uint32_t>(std::nanf("")), c.statusWord};
+    tStatus2 status;
+    const double value = filter.process(words, status);
+    EXPECT_TRUE(std::isinf(value) && value < 0.0) << value;
+    EXPECT_EQ(s.int32(QXDMM_ATTR_HWSTATUS_FROM_HW), nQXDMM220::kUnderRangeWarning);
+    EXPECT_EQ(status.code, c.status);
+  }
 }
 
 // ---- a device session: words scripted through the framework stand-in
