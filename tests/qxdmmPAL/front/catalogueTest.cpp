@@ -43,12 +43,14 @@ const char* const kPassedOnCodeFiles[] = {"platform/ivi/include/qxivi/codes.h"};
 // Literals that bound or re-base code ranges in the mapping tables, and a
 // range bound named like a code; none of them is a status.
 const std::set<int32_t> kRangeBounds = {
-    static_cast<int32_t>(0x3FFA0000u), static_cast<int32_t>(0x3FFA7FFFu), static_cast<int32_t>(0x3FFC0000u),
-    static_cast<int32_t>(0x3FFF0000u), static_cast<int32_t>(0x3FFFFFFFu), static_cast<int32_t>(0xBFFA7FFFu),
-    static_cast<int32_t>(0xBFFF0000u), static_cast<int32_t>(0xBFFFFFFFu), static_cast<int32_t>(0xBFFA47FFu),
-    static_cast<int32_t>(0xBFFA479Bu), static_cast<int32_t>(0xBFFA4BFFu), static_cast<int32_t>(0xBFFA67FFu),
-    static_cast<int32_t>(0xBFFA6FFFu), static_cast<int32_t>(0xBFFA63FFu), static_cast<int32_t>(0xBFFA7064u),
-    -50651,
+    static_cast<int32_t>(0x3FFA0000u), static_cast<int32_t>(0x3FFA7FFFu),
+    static_cast<int32_t>(0x3FFC0000u), static_cast<int32_t>(0x3FFF0000u),
+    static_cast<int32_t>(0x3FFFFFFFu), static_cast<int32_t>(0xBFFA7FFFu),
+    static_cast<int32_t>(0xBFFF0000u), static_cast<int32_t>(0xBFFFFFFFu),
+    static_cast<int32_t>(0xBFFA47FFu), static_cast<int32_t>(0xBFFA479Bu),
+    static_cast<int32_t>(0xBFFA4BFFu), static_cast<int32_t>(0xBFFA67FFu),
+    static_cast<int32_t>(0xBFFA6FFFu), static_cast<int32_t>(0xBFFA63FFu),
+    static_cast<int32_t>(0xBFFA7064u), -50651,
 };
 // What a hexadecimal literal that is not of an IVI family must follow to be
 // a status.

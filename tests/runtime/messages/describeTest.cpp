@@ -225,8 +225,9 @@ TEST_F(Describe, FormatTakesLanguageAndDriverFromTheSession) {
                "L'op\xc3\xa9ration s'est termin\xc3\xa9"
                "e avec succ\xc3\xa8s.");
   EXPECT_EQ(formatErrorMessage(vi, static_cast<int32_t>(0xBFFA4011), 0, "", sizeof buffer, buffer), 0);
-  EXPECT_STREQ(buffer, "La ressource est d\xc3\xa9j\xc3\xa0 utilis\xc3\xa9"
-                       "e par une autre session.");
+  EXPECT_STREQ(buffer,
+               "La ressource est d\xc3\xa9j\xc3\xa0 utilis\xc3\xa9"
+               "e par une autre session.");
   Ivi_Dispose(vi);
 }
 
