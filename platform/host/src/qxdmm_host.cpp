@@ -2,13 +2,19 @@
 // loads the plug-in. It opens a session, configures a measurement, reads one
 // value and a multi-point array, prints them and closes the session.
 //
+// It follows the user's locale, so resource names and texts may hold any
+// character the locale can represent.
+//
 // Exit status: 0 when every step succeeded, 1 after a failure (printed with
 // the plug-in's error text), 2 for a bad command line.
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qxdmmPAL.h"
@@ -33,6 +39,7 @@ struct tSettings {
   ViReal64 resolution = 5.5;
   ViInt32 points = 5;
   ViInt32 maximumTime = -1;
+  bool reset = false;
   std::vector<qxsysapi_test::tDevice> devices;
 };
 
@@ -65,8 +72,11 @@ void usage(FILE* out) {
                "  --resolution DIGITS  resolution in digits (default 5.5)\n"
                "  --points N           points of the multi-point read, 1..10000 (default 5)\n"
                "  --time MS            maximum time of each read in ms, -1 for none (default -1)\n"
+               "  --reset              opens the session with a reset, which loads a V31x\n"
+               "                       device's signal-processor firmware\n"
                "  --device ALIAS:PRODUCT[:SERIAL]\n"
-               "                       adds a present device to the system configuration\n"
+               "                       adds a present device to the system configuration;\n"
+               "                       no hardware stands behind it, so it needs Simulate=1\n"
                "  --help               this text\n",
                kDefaultResource, kDefaultOptions);
 }
@@ -105,11 +115,47 @@ bool parseDevice(const std::string& text, qxsysapi_test::tDevice& device) {
   return true;
 }
 
+std::string_view trimmed(std::string_view text) {
+  const char* const blanks = " \t\r\n";
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool caselessEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Whether the option string opens a simulated session: its last "Simulate"
+// item, names and values read without regard to case, is 1 or true.
+bool asksForSimulation(std::string_view options) {
+  bool simulate = false;
+  while (true) {
+    size_t comma = options.find(',');
+    std::string_view item = options.substr(0, comma);
+    size_t equals = item.find('=');
+    if (equals != std::string_view::npos && caselessEquals(trimmed(item.substr(0, equals)), "Simulate")) {
+      std::string_view value = trimmed(item.substr(equals + 1));
+      simulate = value == "1" || caselessEquals(value, "true");
+    }
+    if (comma == std::string_view::npos) return simulate;
+    options.remove_prefix(comma + 1);
+  }
+}
+
 // 0 when the command line is good, 2 otherwise; 1 asks for the help text.
 int parseArguments(int argc, char** argv, tSettings& settings) {
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option == "--help" || option == "-h") return 1;
+    if (option == "--reset") {
+      settings.reset = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "qxdmm_host: %s needs a value\n", option.c_str());
       return 2;
@@ -146,6 +192,14 @@ int parseArguments(int argc, char** argv, tSettings& settings) {
       std::fprintf(stderr, "qxdmm_host: bad value for %s: %s\n", option.c_str(), value);
       return 2;
     }
+  }
+  // A session without simulation asks the driver framework for the device,
+  // which knows only real hardware.
+  if (!settings.devices.empty() && !asksForSimulation(settings.options)) {
+    std::fprintf(stderr,
+                 "qxdmm_host: --device needs Simulate=1 in --options: the device is added to the system "
+                 "configuration only, no hardware stands behind it, so only a simulated session can open it\n");
+    return 2;
   }
   return 0;
 }
@@ -185,7 +239,7 @@ int run(const tSettings& settings) {
   for (const qxsysapi_test::tDevice& device : settings.devices) qxsysapi_test::addDevice(device);
 
   ViSession vi = 0;
-  ViStatus status = qxdmmPAL_InitWithOptions(settings.resource.c_str(), VI_FALSE, VI_FALSE,
+  ViStatus status = qxdmmPAL_InitWithOptions(settings.resource.c_str(), VI_FALSE, settings.reset ? VI_TRUE : VI_FALSE,
                                              settings.options.c_str(), &vi);
   if (status < 0) {
     printError("qxdmmPAL_InitWithOptions", status, 0);
@@ -231,6 +285,9 @@ int run(const tSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (std::setlocale(LC_ALL, "") == nullptr) {
+    std::fprintf(stderr, "qxdmm_host: the locale the environment names is not available; using the C locale\n");
+  }
   tSettings settings;
   int parsed = parseArguments(argc, argv, settings);
   if (parsed == 1) {

@@ -1,18 +1,48 @@
 #!/usr/bin/env bash
-# Runs the host program as scripts/demo does (a fresh 0700 shared-state
-# directory, the project's catalogue) and checks its exit status and output.
-# usage: hostTest.sh <program> <share dir> <V31x library> <case>
+# Runs the host program as scripts/demo does (scripts/lib/hostEnvironment.sh:
+# a fresh shared-state directory, the project's catalogue, placeholder
+# firmware, a UTF-8 locale when none is named) and checks its exit status and
+# output. Every case but "locale" pins the locale, so the output's numbers do
+# not depend on the caller's.
+# usage: hostTest.sh <program> <checkout> <build dir> <V31x library> <case>
 set -uo pipefail
-program=$1 share=$2 library=$3 case=$4
+program=$1 checkout=$2 build=$3 library=$4 case=$5
+source "$checkout/scripts/lib/hostEnvironment.sh"
 
-state=$(mktemp -d)
-chmod 0700 "$state"
-trap 'rm -rf "$state"' EXIT
-run() { QXDMM_SHARED_STATE_DIR="$state" QXDMM_SHARE_DIR="$share" "$program" "$@" >"$state.out" 2>"$state.err"; }
-out() { cat "$state.out"; }
-err() { cat "$state.err"; }
-fail() { echo "FAIL: $*"; echo "-- stdout"; out; echo "-- stderr"; err; rm -f "$state.out" "$state.err"; exit 1; }
-trap 'rm -rf "$state" "$state.out" "$state.err"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+runs=0
+# One run in surroundings of its own; `firmware` below them is the data root's.
+run() {
+  runs=$((runs + 1))
+  local dir="$work/$runs"
+  mkdir "$dir"
+  (host_environment "$dir" "$checkout" "$build" && ${prepare:-true} "$dir" && exec "$program" "$@") \
+    >"$work/out" 2>"$work/err"
+}
+out() { cat "$work/out"; }
+err() { cat "$work/err"; }
+fail() { echo "FAIL: $*"; echo "-- stdout"; out; echo "-- stderr"; err; exit 1; }
+# A run that fails with `code` and prints `text`, and no missing description.
+expect_failure() { # code text args...
+  local code=$1 text=$2; shift 2
+  run "$@"; local status=$?
+  [ "$status" -eq 1 ] || fail "$*: exit $status"
+  err | grep -q "failed: $code" || fail "$*: not $code"
+  err | grep -qF "$text" || fail "$*: no text \"$text\""
+  ! err | grep -q "Error description not found" || fail "$*: a code without text"
+}
+expect_measurement() { # model args...
+  local model=$1; shift
+  run "$@"; local status=$?
+  [ "$status" -eq 0 ] || fail "$*: exit $status"
+  out | grep -q "^Model: $model$" || fail "$*: no model $model"
+  out | grep -Eq "^Reading: [-0-9.e+]+ V$" || fail "$*: no reading"
+  out | grep -Eq "^Multi-point \(5\):( [-0-9.e+]+){5} V$" || fail "$*: no multi-point values"
+}
+remove_acquisition_program() { rm "$1/data/qx-dmm/sharcFiles/qxV31A/PXIV31Aacq_code.cfg"; }
+
+[ "$case" = locale ] || export LC_ALL=C.UTF-8
 
 case $case in
 help)
@@ -26,23 +56,41 @@ badArgument)
   err | grep -q "bad value for --points" || fail "no message"
   ;;
 unknownModel)
-  run --options "Simulate=1,DriverSetup=Model:V99Z"; status=$?
-  [ "$status" -eq 1 ] || fail "exit $status"
-  err | grep -q "qxdmmPAL_InitWithOptions failed: 0xBFFA4002" || fail "no status"
-  err | grep -q "no supported product" || fail "no text"
+  expect_failure 0xBFFA4002 "no supported product" --options "Simulate=1,DriverSetup=Model:V99Z"
   ;;
 unknownDevice)
-  run --options "" --resource Nowhere; status=$?
-  [ "$status" -eq 1 ] || fail "exit $status"
-  err | grep -q "failed: 0xBFFA4000" || fail "no status"
+  expect_failure 0xBFFA4000 "not found in the system configuration" --options "" --resource Nowhere
   ;;
 measurement)
   nm -D --defined-only "$library" | grep -qw getFunctionPtrs || fail "libqxdmm20 exports no getFunctionPtrs"
-  run; status=$?
-  [ "$status" -eq 0 ] || fail "exit $status"
-  out | grep -q "^Model: QX PXI-V31A$" || fail "no model"
-  out | grep -Eq "^Reading: [-0-9.e+]+ V$" || fail "no reading"
-  out | grep -Eq "^Multi-point \(5\):( [-0-9.e+]+){5} V$" || fail "no multi-point values"
+  expect_measurement "QX PXI-V31A"
+  ;;
+errorTexts)
+  # Each code, its secondary and its elaboration have words.
+  expect_failure 0xBFFA0010 "A value is not valid" --range 1e9
+  expect_failure 0xBFFA0018 "has no range setting" --function 1050
+  expect_failure 0xBFFA004B "names an unknown option" --options "Simulate=1,Foo=1"
+  expect_failure 0xBFFA004C "has a value that is not valid" --options "Simulate=1,DriverSetup=Model:V31A;Foo:1"
+  ;;
+locale)
+  # Without a locale in the environment the program runs under C.UTF-8.
+  unset LC_ALL LC_CTYPE LANG
+  expect_measurement "QX PXI-V31A" --resource "Gerät-ü"
+  # Under the C locale the name cannot be converted, and the text says why.
+  LC_ALL=C expect_failure 0xBFFA4006 "Run the program under a UTF-8 locale" --resource "Gerät-ü"
+  ;;
+device)
+  # A device of the system configuration opens simulated, as its product.
+  expect_measurement "QX PCI-V31A" --device Dev1:11712 --options "Simulate=1"
+  # Without simulation nothing stands behind it: refused with the reason.
+  run --device Dev1:11712 --options ""; status=$?
+  [ "$status" -eq 2 ] || fail "exit $status"
+  err | grep -q -- "--device needs Simulate=1" || fail "no reason"
+  ;;
+reset)
+  # A reset loads the acquisition program from the data root.
+  expect_measurement "QX PXI-V31A" --reset
+  prepare=remove_acquisition_program expect_failure 0xBFFA4006 "A firmware file is missing" --reset
   ;;
 *)
   echo "unknown case $case"; exit 2 ;;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "dataRoot.h"
 #include "driverCodes.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
@@ -232,6 +233,32 @@ TEST_F(V31xInitFailure, EveryRefusedAllocationOfInitAndCloseEndsCleanly) {
       },
       {nQXDMM220::kOutOfMemory, nQXDMM220::kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull});
   EXPECT_GT(result.failedRuns, 10u);
+}
+
+// A reset of a simulated device is a reset like any other: it loads the
+// model's signal-processor program from the data root, and fails without it
+// (firmware is part of an installation, a simulated device included).
+TEST_F(V31xInitFailure, ASimulatedResetLoadsTheAcquisitionProgram) {
+  constexpr int32_t kFirmwareFileInvalid = -201166;
+  constexpr uint32_t kDownloadProgram = 5000;
+  qxtest::installAllFirmware();
+  {
+    qxtest::tDriverSession session(0x2DD0);
+    ASSERT_TRUE(session.ready());
+    EXPECT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_TRUE, session.vi()), VI_SUCCESS);
+    const std::vector<qxmrl_test::tDownload> downloads = qxmrl_test::downloads(session.device());
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].code, kDownloadProgram);
+    EXPECT_EQ(downloads[0].payload, qxtest::firmwarePayload("PXIV31A", "acq_code"));
+    EXPECT_EQ(qxdmm20_IviClose(session.vi()), VI_SUCCESS);
+  }
+  qxtest::removeFirmware("sharcFiles/qxV31A/", "PXIV31A", "acq_code");
+  qxmrl_test::reset();
+  qxtest::tDriverSession session(0x2DD0);
+  ASSERT_TRUE(session.ready());
+  EXPECT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_TRUE, session.vi()), kFirmwareFileInvalid);
+  EXPECT_TRUE(qxmrl_test::downloads(session.device()).empty());
+  EXPECT_EQ(qxdmm20_IviClose(session.vi()), VI_SUCCESS);
 }
 
 }  // namespace inittest

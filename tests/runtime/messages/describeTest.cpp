@@ -63,9 +63,10 @@ TEST_F(Describe, EachKindFromItsSource) {
       {"class registry", rebaseStatusCode(-88306), 0, 0, L"The class is abstract: it cannot be created or deleted."},
       {"platform", -50352, 3, 0, L"Not enough memory is available."},
       {"driver code", static_cast<int32_t>(0xBFFA4011), 0, 0, L"The resource is already in use by another session."},
-      {"engine, French", IVI_ERROR_NULL_POINTER, 1, 0, L"Pointeur nul passé pour un paramètre qui attend une adresse."},
-      {"engine, Korean falls back to English", IVI_ERROR_NULL_POINTER, 4, 0,
-       L"Null pointer passed for a parameter that needs an address."},
+      {"engine code, French general table", IVI_ERROR_NULL_POINTER, 1, 0,
+       L"Un argument d'adresse obligatoire est un pointeur nul."},
+      {"engine code, Korean falls back to English", IVI_ERROR_NULL_POINTER, 4, 0,
+       L"A required address argument is a null pointer."},
       {"success", 0, 1, 0, L"L'opération s'est terminée avec succès."},
   };
   for (const auto& c : cases) {
@@ -74,6 +75,21 @@ TEST_F(Describe, EachKindFromItsSource) {
     EXPECT_EQ(d.status, c.result) << c.what;
     EXPECT_EQ(d.text, c.text) << c.what;
   }
+}
+
+// Without a catalogue text, an IVI code takes the engine's own text, in the
+// engine's language where it has one.
+TEST(DescribeEngine, AnIviCodeTheCatalogueLacksTakesTheEnginesText) {
+  qxtest::tLocaleScope locale("C.UTF-8");
+  qxtest::tShareTree empty;
+  resetMessageDirectoryForTesting();
+  tDescription french = describe(IVI_ERROR_NULL_POINTER, 1);
+  EXPECT_EQ(french.result, 0);
+  EXPECT_EQ(french.text, L"Pointeur nul passé pour un paramètre qui attend une adresse.");
+  tDescription korean = describe(IVI_ERROR_NULL_POINTER, 4);
+  EXPECT_EQ(korean.result, 0);
+  EXPECT_EQ(korean.text, L"Null pointer passed for a parameter that needs an address.");
+  resetMessageDirectoryForTesting();
 }
 
 TEST_F(Describe, ACodeNobodyKnowsGivesTheUnknownWarningForTheFrontEnd) {
@@ -209,7 +225,9 @@ TEST_F(Describe, FormatTakesLanguageAndDriverFromTheSession) {
                "L'op\xc3\xa9ration s'est termin\xc3\xa9"
                "e avec succ\xc3\xa8s.");
   EXPECT_EQ(formatErrorMessage(vi, static_cast<int32_t>(0xBFFA4011), 0, "", sizeof buffer, buffer), 0);
-  EXPECT_STREQ(buffer, "The resource is already in use by another session.");
+  EXPECT_STREQ(buffer,
+               "La ressource est d\xc3\xa9j\xc3\xa0 utilis\xc3\xa9"
+               "e par une autre session.");
   Ivi_Dispose(vi);
 }
 
