@@ -1,7 +1,6 @@
 #include "qxslid/SessionInformationManager.h"
 
 #include "qxerr/Status.h"
-#include "qxrt/codes.h"
 #include "qxrt/mbsToUtf8.h"
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationTable.h"
@@ -155,7 +154,7 @@ void SessionInformationManager::purge(qxerr::Status& status) noexcept {
         }
         return true;
       },
-      &purge);
+      &purge, status);
 }
 
 uint8_t* SessionInformationManager::eraseDead(uint8_t* record, qxerr::Status& status) noexcept {
@@ -241,15 +240,17 @@ bool SessionInformationManager::scan(tScan& request, qxerr::Status& status) noex
     status.mergeFrom(relock, nullptr);
     if (status.isError()) return false;
     if (asked.isError() && holdsRecordOf(key)) {
-      // Not answered in time: the owner may have died meanwhile.
+      // The owner may have ended since the walk: a watcher that nobody maps
+      // any more fails at once, one that hangs times out.
       qxerr::Status fresh;
-      if (asked.code == qxrt::kTimeout && !SessionRecordPolicy(_checker).bothAlive(key, fresh)) {
+      if (!SessionRecordPolicy(_checker).bothAlive(key, fresh)) {
         for (uint8_t* at = _table->begin(); at != _table->end(); at = SessionInformationTable::next(at)) {
           if (tRecordView(at).key() == key) {
             eraseDead(at, status);
             break;
           }
         }
+        if (status.isError()) return false;
         continue;
       }
       status.mergeFrom(asked, nullptr);
