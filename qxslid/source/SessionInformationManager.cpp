@@ -112,9 +112,8 @@ struct SessionInformationManager::tScan {
 
 SessionInformationManager::SessionInformationManager(iAutoCloseManager* autoClose, iProcessChecker* checker,
                                                      SessionInformationTable* table, qxerr::Status& status) noexcept
-    : _autoClose(autoClose), _checker(checker), _policy(checker), _table(table) {
-  purge(status);
-  if (!status.isError()) _autoClose->removeDeadChannelObjects();
+    : _autoClose(autoClose), _checker(checker), _policy(checker), _table(table), _startUpPurgeDone(false) {
+  purgeAtStartUp(status);
 }
 
 SessionInformationManager::~SessionInformationManager() {
@@ -122,12 +121,34 @@ SessionInformationManager::~SessionInformationManager() {
   purge(scratch);
 }
 
-void SessionInformationManager::lock(qxerr::Status& status) noexcept { _table->lock(status); }
+void SessionInformationManager::purgeAtStartUp(qxerr::Status& status) noexcept {
+  // Without this process's identity neither its records nor the liveness of
+  // others can be told: the purge waits for a lock that can read it.
+  tProcessIdentity me;
+  if (!ownIdentity(me)) return;
+  purge(status);
+  if (status.isError()) return;
+  _autoClose->removeDeadChannelObjects();
+  _startUpPurgeDone = true;
+}
+
+void SessionInformationManager::lock(qxerr::Status& status) noexcept {
+  _table->lock(status);
+  if (status.isError() || _startUpPurgeDone) return;
+  qxerr::Status scratch;
+  purgeAtStartUp(scratch);
+}
 void SessionInformationManager::unlock() noexcept { _table->unlock(); }
 bool SessionInformationManager::isLocked() const noexcept { return _table->isLocked(); }
 
 tProcessIdentity SessionInformationManager::self(qxerr::Status& status) noexcept {
   return _checker->currentIdentity(status);
+}
+
+bool SessionInformationManager::ownIdentity(tProcessIdentity& me) noexcept {
+  qxerr::Status unreadable;
+  me = self(unreadable);
+  return !unreadable.isError();
 }
 
 void SessionInformationManager::purge(qxerr::Status& status) noexcept {
@@ -435,9 +456,8 @@ void SessionInformationManager::getSessionsOfDevice(const ScopedLock&, const nQX
 
 void SessionInformationManager::detachLinkedSession(const ScopedLock&, uint32_t session,
                                                     qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   _table->repair();
   for (uint8_t* record = _table->begin(); record != _table->end(); record = SessionInformationTable::next(record)) {
     const tSessionKey key = tRecordView(record).key();
@@ -450,9 +470,8 @@ void SessionInformationManager::detachLinkedSession(const ScopedLock&, uint32_t 
 
 void SessionInformationManager::removeSession(const ScopedLock&, uint32_t session, const tProcessIdentity& owner,
                                               qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   _table->repair();
   uint8_t* record = _table->begin();
   while (record != _table->end()) {
@@ -485,8 +504,8 @@ void SessionInformationManager::removeSession(const ScopedLock&, uint32_t sessio
 
 void SessionInformationManager::removeSessionOfHandle(const ScopedLock& lock, uint32_t session,
                                                       qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   removeSession(lock, session, me, status);
 }
 
