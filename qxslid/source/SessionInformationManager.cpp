@@ -1,7 +1,6 @@
 #include "qxslid/SessionInformationManager.h"
 
 #include "qxerr/Status.h"
-#include "qxrt/codes.h"
 #include "qxrt/mbsToUtf8.h"
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationTable.h"
@@ -113,9 +112,8 @@ struct SessionInformationManager::tScan {
 
 SessionInformationManager::SessionInformationManager(iAutoCloseManager* autoClose, iProcessChecker* checker,
                                                      SessionInformationTable* table, qxerr::Status& status) noexcept
-    : _autoClose(autoClose), _checker(checker), _policy(checker), _table(table) {
-  purge(status);
-  if (!status.isError()) _autoClose->removeDeadChannelObjects();
+    : _autoClose(autoClose), _checker(checker), _policy(checker), _table(table), _startUpPurgeDone(false) {
+  purgeAtStartUp(status);
 }
 
 SessionInformationManager::~SessionInformationManager() {
@@ -123,12 +121,34 @@ SessionInformationManager::~SessionInformationManager() {
   purge(scratch);
 }
 
-void SessionInformationManager::lock(qxerr::Status& status) noexcept { _table->lock(status); }
+void SessionInformationManager::purgeAtStartUp(qxerr::Status& status) noexcept {
+  // Without this process's identity neither its records nor the liveness of
+  // others can be told: the purge waits for a lock that can read it.
+  tProcessIdentity me;
+  if (!ownIdentity(me)) return;
+  purge(status);
+  if (status.isError()) return;
+  _autoClose->removeDeadChannelObjects();
+  _startUpPurgeDone = true;
+}
+
+void SessionInformationManager::lock(qxerr::Status& status) noexcept {
+  _table->lock(status);
+  if (status.isError() || _startUpPurgeDone) return;
+  qxerr::Status scratch;
+  purgeAtStartUp(scratch);
+}
 void SessionInformationManager::unlock() noexcept { _table->unlock(); }
 bool SessionInformationManager::isLocked() const noexcept { return _table->isLocked(); }
 
 tProcessIdentity SessionInformationManager::self(qxerr::Status& status) noexcept {
   return _checker->currentIdentity(status);
+}
+
+bool SessionInformationManager::ownIdentity(tProcessIdentity& me) noexcept {
+  qxerr::Status unreadable;
+  me = self(unreadable);
+  return !unreadable.isError();
 }
 
 void SessionInformationManager::purge(qxerr::Status& status) noexcept {
@@ -155,7 +175,7 @@ void SessionInformationManager::purge(qxerr::Status& status) noexcept {
         }
         return true;
       },
-      &purge);
+      &purge, status);
 }
 
 uint8_t* SessionInformationManager::eraseDead(uint8_t* record, qxerr::Status& status) noexcept {
@@ -241,15 +261,17 @@ bool SessionInformationManager::scan(tScan& request, qxerr::Status& status) noex
     status.mergeFrom(relock, nullptr);
     if (status.isError()) return false;
     if (asked.isError() && holdsRecordOf(key)) {
-      // Not answered in time: the owner may have died meanwhile.
+      // The owner may have ended since the walk: a watcher that nobody maps
+      // any more fails at once, one that hangs times out.
       qxerr::Status fresh;
-      if (asked.code == qxrt::kTimeout && !SessionRecordPolicy(_checker).bothAlive(key, fresh)) {
+      if (!SessionRecordPolicy(_checker).bothAlive(key, fresh)) {
         for (uint8_t* at = _table->begin(); at != _table->end(); at = SessionInformationTable::next(at)) {
           if (tRecordView(at).key() == key) {
             eraseDead(at, status);
             break;
           }
         }
+        if (status.isError()) return false;
         continue;
       }
       status.mergeFrom(asked, nullptr);
@@ -434,9 +456,8 @@ void SessionInformationManager::getSessionsOfDevice(const ScopedLock&, const nQX
 
 void SessionInformationManager::detachLinkedSession(const ScopedLock&, uint32_t session,
                                                     qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   _table->repair();
   for (uint8_t* record = _table->begin(); record != _table->end(); record = SessionInformationTable::next(record)) {
     const tSessionKey key = tRecordView(record).key();
@@ -449,9 +470,8 @@ void SessionInformationManager::detachLinkedSession(const ScopedLock&, uint32_t 
 
 void SessionInformationManager::removeSession(const ScopedLock&, uint32_t session, const tProcessIdentity& owner,
                                               qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
-  if (status.isError()) return;
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   _table->repair();
   uint8_t* record = _table->begin();
   while (record != _table->end()) {
@@ -484,8 +504,8 @@ void SessionInformationManager::removeSession(const ScopedLock&, uint32_t sessio
 
 void SessionInformationManager::removeSessionOfHandle(const ScopedLock& lock, uint32_t session,
                                                       qxerr::Status& status) noexcept {
-  if (status.isError()) return;
-  const tProcessIdentity me = self(status);
+  tProcessIdentity me;
+  if (status.isError() || !ownIdentity(me)) return;
   removeSession(lock, session, me, status);
 }
 

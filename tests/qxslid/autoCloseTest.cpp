@@ -314,7 +314,8 @@ TEST(AutoCloseManager, AnOwnerThatDoesNotAnswerTimesOut) {
   });
   tSessionKey key{};
   ASSERT_TRUE(keyPipe.receiveValue(key));
-  owner.kill(SIGSTOP);
+  // Its watcher thread, too, must be stopped before the request.
+  ASSERT_TRUE(owner.stop());
   qxerr::Status status;
   {
     qxtest::tWatchdog watchdog;

@@ -1,6 +1,7 @@
 // Several processes on one table: a close through another process's
-// watcher, the purge after a killed process, and processes killed at random
-// points while they register and unregister.
+// watcher, the purge after a killed process, a holder that ends before a
+// close request reaches it, processes killed at random points while they
+// register and unregister, and changes of the table killed at each write.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,12 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "qxerr/Status.h"
+#include "qxslid/MutexCrossProcess.h"
 #include "qxslid/SessionInformationEntry.h"
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationTable.h"
@@ -194,6 +199,79 @@ TEST(MultiProcess, TheRecordAndChannelOfAKilledProcessArePurged) {
   }
 }
 
+// True once `process` waits for the flock of `path` (a blocked request in /proc/locks).
+bool waitsForFileLock(pid_t process, const std::string& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0) return false;
+  const std::string wanted = std::to_string(process);
+  return qxtest::pollUntil(
+      [&] {
+        std::ifstream locks("/proc/locks");
+        std::string line;
+        while (std::getline(locks, line)) {
+          std::istringstream fields(line);
+          std::string number, arrow, kind, mode, access, pid, device;
+          fields >> number >> arrow >> kind >> mode >> access >> pid >> device;
+          const size_t inode = device.rfind(':');
+          if (arrow == "->" && kind == "FLOCK" && pid == wanted && inode != std::string::npos &&
+              device.substr(inode + 1) == std::to_string(file.st_ino)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      qxtest::kChildTimeoutMs);
+}
+
+// The holder of an "AnyProcess" session ends after the opener found it alive
+// and before the close request reaches it: the request fails at once, since
+// nobody maps the holder's objects any more; the record's processes are
+// checked again, and the open goes on.
+TEST(MultiProcess, AHolderThatEndsBeforeTheCloseRequestIsErased) {
+  const std::string base = "MpHolderGone";
+  qxtest::tTableStack stack(base);
+  ASSERT_TRUE(stack.ok());
+  qxtest::tPipe registered;
+  qxtest::tChild holder([&] {
+    qxtest::tTableStack own(base);
+    useCloseFunction(own);
+    qxerr::Status status;
+    if (!registerHere(own, 60, qxslid::kAutoCloseFromAnyProcess, 1, status)) return 1;
+    registered.send();
+    pause();
+    return 0;
+  });
+  ASSERT_TRUE(registered.receive());
+
+  // Close requests wait for the auto-close lock, which this process holds.
+  qxerr::Status status;
+  qxslid::MutexCrossProcess requests((base + "AutoCloseManagerMutex").c_str(), status);
+  requests.lock(status);
+  ASSERT_EQ(status.code, 0);
+  qxtest::tPipe result;
+  qxtest::tChild opener([&] {
+    qxtest::tTableStack own(base);
+    useCloseFunction(own);
+    qxerr::Status opened;
+    registerHere(own, 61, qxslid::kAutoCloseNever, 1, opened);
+    result.sendValue(opened.code);
+    unregisterHere(own, 61);
+    return 0;
+  });
+  ASSERT_TRUE(waitsForFileLock(opener.pid(), requests.path())) << "the opener never asked for a close";
+  holder.kill(SIGKILL);
+  ASSERT_TRUE(holder.wait());
+  requests.unlock();
+
+  int32_t code = 1;
+  ASSERT_TRUE(result.receiveValue(code));
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(opener.succeeded());
+  // The holder's record went, and its channel with it.
+  EXPECT_EQ(census(stack).records, 0u);
+  EXPECT_EQ(deadChannelObjects(base), std::vector<std::string>{});
+}
+
 // glibc makes a named semaphore under a temporary name ("sem." and six
 // characters) and links it into place; a process killed in between leaves
 // the temporary file. These are the ones of this user.
@@ -312,6 +390,166 @@ TEST(MultiProcess, ProcessesKilledAtRandomPointsLeaveAValidTable) {
   // removes what its kills left.
   for (const std::string& path : temporarySemaphores()) {
     if (std::find(temporaryBefore.begin(), temporaryBefore.end(), path) == temporaryBefore.end()) fs::remove(path);
+  }
+}
+
+// ---- Changes of the table killed at any write -----------------------------
+
+// Exit codes of a process killed at a write: a single word, or a copy.
+constexpr int kKilledAtAWord = 9;
+constexpr int kKilledInACopy = 10;
+
+// Ends the process before its `at`-th write to the table; with `tear`, half
+// of a copy's bytes are garbage first, as a kill inside the copy may leave them.
+class tKillAtWrite : public qxslid::iTableWriteObserver {
+ public:
+  tKillAtWrite(int at, bool tear) : _at(at), _tear(tear) {}
+  void beforeWrite(void* bytes, size_t length, bool tearable) noexcept override {
+    if (++_seen < _at) return;
+    if (_tear && tearable) std::memset(bytes, 0xA5, (length + 1) / 2);
+    _exit(tearable ? kKilledInACopy : kKilledAtAWord);
+  }
+
+ private:
+  int _at;
+  bool _tear;
+  int _seen = 0;
+};
+
+struct tNamedSession {
+  uint32_t session;
+  std::string name;
+};
+
+void fillTable(qxslid::SessionInformationTable& table, const std::vector<tNamedSession>& records) {
+  qxerr::Status status;
+  ScopedLock lock(table, status);
+  table.setDataSize(0);
+  for (const tNamedSession& r : records) {
+    const qxslid::tSessionRecordFields fields{
+        kSharedDevice, {r.session, 7, 7, 7, 7}, qxslid::kNoLinkedSession, 0, 0, 0, 1, 1, 0, {}};
+    qxslid::SessionInformationEntry entry(fields, r.name.c_str(), "", status);
+    table.append(entry.bytes(), entry.length(), status);
+  }
+  ASSERT_EQ(status.code, 0);
+}
+
+// The sessions in table order, once the lock has finished what a killed process left.
+std::vector<uint32_t> sessionsOf(qxslid::SessionInformationTable& table) {
+  std::vector<uint32_t> sessions;
+  qxerr::Status status;
+  ScopedLock lock(table, status);
+  EXPECT_TRUE(table.isValid());
+  for (uint8_t* at = table.begin(); at != table.end(); at = qxslid::SessionInformationTable::next(at)) {
+    sessions.push_back(static_cast<uint32_t>(qxslid::tRecordView(at).session()));
+  }
+  return sessions;
+}
+
+using tChange = std::function<void(qxslid::SessionInformationTable&, qxerr::Status&)>;
+
+// Runs `change` in a process of its own on the table `name`, killed at its
+// `at`-th write; the exit code, 0 when the change finished first.
+int runKilledAt(const std::string& name, int at, bool tear, const tChange& change) {
+  qxtest::tChild child([&] {
+    qxerr::Status status;
+    qxslid::SessionInformationTable table(new qxslid::GrowableSharedMemory(name.c_str(), status));
+    tKillAtWrite killer(at, tear);
+    // Before the lock: finishing a change that a killed process left counts too.
+    table.observeWrites(&killer);
+    ScopedLock lock(table, status);
+    if (!lock.locked()) return 2;
+    change(table, status);
+    return status.code == 0 ? 0 : 3;
+  });
+  child.wait();
+  return child.exitCode();
+}
+
+// Every record that is not removed stays exactly once and in its place; a
+// removed one stays at most once.
+void expectEveryRecordKept(const std::vector<uint32_t>& sessions, const std::vector<tNamedSession>& records,
+                           const std::vector<uint32_t>& removed, bool finished) {
+  size_t next = 0;
+  for (const tNamedSession& r : records) {
+    const bool dropped = std::find(removed.begin(), removed.end(), r.session) != removed.end();
+    if (next < sessions.size() && sessions[next] == r.session && !(finished && dropped)) {
+      ++next;
+    } else {
+      EXPECT_TRUE(dropped) << "session " << r.session << " was lost";
+    }
+  }
+  EXPECT_EQ(next, sessions.size()) << "a record is there twice or out of place";
+}
+
+TEST(MultiProcess, AChangeKilledAtAnyWriteLosesAndRepeatsNoRecord) {
+  const std::string name = "MpKilledChange";
+  qxerr::Status status;
+  qxslid::SessionInformationTable table(new qxslid::GrowableSharedMemory(name.c_str(), status));
+  ASSERT_EQ(status.code, 0);
+  // Moved in several pieces: longer than twice the gap in front of it.
+  const std::string longName(160, 'L');
+  struct tCase {
+    const char* what;
+    std::vector<tNamedSession> records;
+    std::vector<uint32_t> removed;
+    bool purge;  // else: one erase
+  };
+  const tCase cases[] = {
+      {"with records of equal length, a child killed while erasing the first leaves no session key twice",
+       {{1, "Dev1"}, {2, "Dev2"}},
+       {1},
+       false},
+      {"a purge of records at the start, in the middle and at the end, moving the others",
+       {{1, "Gone1"}, {2, "Kept2"}, {3, longName}, {4, "Gone4"}, {5, "Gone5"}, {6, "Kept6"}, {7, "Gone7"}},
+       {1, 4, 5, 7},
+       true},
+  };
+  for (const tCase& c : cases) {
+    const tChange change = [&c](qxslid::SessionInformationTable& t, qxerr::Status& s) {
+      if (c.purge) {
+        std::vector<uint32_t> removed = c.removed;
+        t.removeIf(
+            [](const uint8_t* record, void* user) {
+              const auto& sessions = *static_cast<const std::vector<uint32_t>*>(user);
+              const auto session = static_cast<uint32_t>(qxslid::tRecordView(record).session());
+              return std::find(sessions.begin(), sessions.end(), session) != sessions.end();
+            },
+            &removed, s);
+        return;
+      }
+      for (uint8_t* at = t.begin(); at != t.end(); at = qxslid::SessionInformationTable::next(at)) {
+        if (qxslid::tRecordView(at).session() == c.removed[0]) {
+          t.erase(at, s);
+          return;
+        }
+      }
+    };
+    const tChange nothing = [](qxslid::SessionInformationTable&, qxerr::Status&) {};
+    // Killed at each write in turn until the change finishes; where the
+    // write is a copy, a second time with that copy half done.
+    bool finished = false;
+    for (int at = 1; !finished; ++at) {
+      for (const bool tear : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ": killed at write " + std::to_string(at) + (tear ? ", torn" : ""));
+        fillTable(table, c.records);
+        const int changed = runKilledAt(name, at, tear, change);
+        finished = changed == 0;
+        if (finished) {
+          EXPECT_EQ(sessionsOf(table).size(), c.records.size() - c.removed.size());
+          expectEveryRecordKept(sessionsOf(table), c.records, c.removed, true);
+          break;
+        }
+        ASSERT_TRUE(changed == kKilledAtAWord || changed == kKilledInACopy) << changed;
+        // The next process to lock finishes the change: here it is killed at
+        // its first write, and the lock of this process finishes it.
+        const int finishing = runKilledAt(name, 1, tear, nothing);
+        ASSERT_TRUE(finishing == 0 || finishing == kKilledAtAWord || finishing == kKilledInACopy) << finishing;
+        expectEveryRecordKept(sessionsOf(table), c.records, c.removed, false);
+        if (HasFailure()) return;
+        if (changed == kKilledAtAWord) break;
+      }
+    }
   }
 }
 

@@ -78,7 +78,8 @@ TEST(ProcessCheckerLinux, LivenessByIdAndStartTime) {
       {"id 0", 0, self.startTime, &ok, false},
       {"id -1", -1, self.startTime, &ok, false},
       {"id 2^31", int64_t{1} << 31, self.startTime, &ok, false},
-      {"id 2^32 + 1 (this process in its low bits)", (int64_t{1} << 32) + 1, self.startTime, &ok, false},
+      {"id 2^32 + this id (this process in its low bits)", (int64_t{1} << 32) + self.processId, self.startTime, &ok,
+       false},
       {"a status that already failed", 0, 0, &failed, true},
   };
   for (const tCase& c : cases) {

@@ -3,10 +3,8 @@
 // program its private shared-state directory before any table is used.
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,14 +66,14 @@ inline char processState(pid_t pid) {
 // True once the child sleeps (blocked in a lock or a wait); false when it
 // ended first or did not block within the child time-out.
 inline bool waitUntilBlocked(const tChild& child) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChildTimeoutMs);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const char state = processState(child.pid());
-    if (state == 'S' || state == 'D') return true;
-    if (state == 0 || state == 'Z' || state == 'X') return false;
-    sched_yield();
-  }
-  return false;
+  char state = 0;
+  pollUntil(
+      [&] {
+        state = processState(child.pid());
+        return state == 'S' || state == 'D' || state == 0 || state == 'Z' || state == 'X';
+      },
+      kChildTimeoutMs);
+  return state == 'S' || state == 'D';
 }
 
 inline constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +24,17 @@ namespace qxtest {
 // Generous bounds: long enough for a loaded machine, short enough for CI.
 inline constexpr int kChildTimeoutMs = 30000;
 inline constexpr int kSignalTimeoutMs = 15000;
+
+// Polls `holds` until it is true or the time has passed; true when it held.
+template <class Condition>
+bool pollUntil(Condition holds, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    sched_yield();
+  }
+  return true;
+}
 
 class tChild {
  public:
@@ -80,6 +93,20 @@ class tChild {
     return true;
   }
   void kill(int signal) const { ::kill(_pid, signal); }
+  // Stops the child and returns once every thread of it has stopped (false
+  // when that did not happen in time). kill() returns before a stop takes
+  // effect, and "/proc/<pid>/stat" tells only the main thread's state; the
+  // kernel reports a stop to the parent once the last thread has stopped.
+  bool stop(int timeoutMs = kSignalTimeoutMs) const {
+    if (!started() || _reaped || ::kill(_pid, SIGSTOP) != 0) return false;
+    return pollUntil(
+        [this] {
+          siginfo_t info{};
+          return waitid(P_PID, static_cast<id_t>(_pid), &info, WSTOPPED | WNOHANG) == 0 && info.si_pid == _pid;
+        },
+        timeoutMs);
+  }
+
   // Readable once the child has ended, for poll.
   int endedDescriptor() const { return _pidfd; }
   // Reaps the child when it has ended; never waits.

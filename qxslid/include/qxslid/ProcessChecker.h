@@ -31,6 +31,7 @@ class iProcessChecker {
   virtual ~iProcessChecker() = default;
   virtual bool isAlive(int64_t processId, uint64_t startTime, qxerr::Status& status) noexcept = 0;
   virtual int64_t currentProcessId() noexcept = 0;
+  // Once read, the identity stays readable in the process (until a fork).
   virtual tProcessIdentity currentIdentity(qxerr::Status& status) noexcept = 0;
 };
 

@@ -60,7 +60,10 @@ class SessionInformationManager : public iLockable {
 
   // None of the three is owned. Purges the table: records of ended processes
   // and records this process wrote earlier go, and so do channel objects
-  // whose registrar has ended.
+  // whose registrar has ended. While this process's identity cannot be read,
+  // nothing can be judged: the purge waits for the first lock that can read
+  // it, and only the operations that judge or add records fail meanwhile (a
+  // lock alone, which is all a simulated open takes, works).
   SessionInformationManager(iAutoCloseManager* autoClose, iProcessChecker* checker, SessionInformationTable* table,
                             qxerr::Status& status) noexcept;
   // Purges the table: every record this process wrote goes.
@@ -124,7 +127,9 @@ class SessionInformationManager : public iLockable {
   virtual void getSessionsOfDevice(const ScopedLock& lock, const nQXORB100::tGUID& device, tRecords& records,
                                    qxerr::Status& status) noexcept;
   // The first record of the session that this process registered loses its
-  // linked session.
+  // linked session. This and the removals below do nothing while the
+  // identity cannot be read: the identity is kept once read, so a process
+  // that cannot read it has registered nothing.
   virtual void detachLinkedSession(const ScopedLock& lock, uint32_t session, qxerr::Status& status) noexcept;
   // Removes the first record of the session and owner that this process
   // registered (stopping its watcher), then closes its linked session
@@ -142,6 +147,9 @@ class SessionInformationManager : public iLockable {
   // The conflict scan; `act` closes what overlaps and is closable.
   bool scan(tScan& request, qxerr::Status& status) noexcept;
   tProcessIdentity self(qxerr::Status& status) noexcept;
+  // False when the identity cannot be read.
+  bool ownIdentity(tProcessIdentity& me) noexcept;
+  void purgeAtStartUp(qxerr::Status& status) noexcept;
   // Erases a record found dead (and its channel objects when its registrar
   // has ended); returns the same position.
   uint8_t* eraseDead(uint8_t* record, qxerr::Status& status) noexcept;
@@ -157,6 +165,7 @@ class SessionInformationManager : public iLockable {
   iProcessChecker* _checker;
   SessionRecordPolicy _policy;
   SessionInformationTable* _table;
+  bool _startUpPurgeDone;  // read and written under the table lock
 };
 
 // The registration of one session by one open. It registers in its
