@@ -52,6 +52,10 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return false;
   if (function == kTemperature) return result.take(kNoAbsoluteResolution);
+  // No range of its own, no range code to convert with.
+  bool none = false;
+  if (!keepsNoRange(result, vi, function, none)) return false;
+  if (none) return result.take(kNoRangeAttribute);
   return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
 }
 

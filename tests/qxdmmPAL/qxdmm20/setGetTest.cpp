@@ -424,6 +424,11 @@ TEST_F(V31xCallbacks, TheRangeIsKeptAsWrittenWhereNoFunctionRangeExists) {
     ViReal64 dcVolts = -9;
     ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_DC_VOLTS, 0, &dcVolts), VI_SUCCESS);
     EXPECT_EQ(dcVolts, 100.0) << function;
+    // Without a range code there is no absolute resolution.
+    ViReal64 resolution = 0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution),
+              nQXDMM220::kNoRangeAttribute)
+        << function;
   }
 }
 
