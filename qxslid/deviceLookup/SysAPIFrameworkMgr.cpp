@@ -77,6 +77,11 @@ void setSoftwareFault(qxerr::Status& status, uint32_t line) {
   writer.addUsageElaboration(qxrt::kSoftwareFaultConstant);
 }
 
+void setMemoryFull(qxerr::Status& status, uint32_t line) {
+  status.setError(qxrt::kMemoryFull, tApalSourceLocation{kFile, line, qxrt::kComponent, qxrt::kMemoryFullConstant},
+                  nullptr);
+}
+
 size_t length16(const char16_t* text) {
   size_t n = 0;
   while (text[n] != 0) ++n;
@@ -153,7 +158,7 @@ void SysAPIFrameworkMgr::start(int64_t* timeStamp, const char16_t* frameworkList
   void* block = list != nullptr ? memAllocate(sizeof(SysAPIFrameworkMgr)) : nullptr;
   if (block == nullptr) {
     memFree(list);
-    setSoftwareFault(status, kLineCreate);
+    setMemoryFull(status, kLineCreate);
     return;
   }
   auto* manager = new (block) SysAPIFrameworkMgr(timeStamp, list);
@@ -240,7 +245,7 @@ int32_t SysAPIFrameworkMgr::findDevice(const char16_t* name, qxsys::iItem** obje
   }
   if (searchPath == nullptr) {
     releaseObject(filter);
-    setSoftwareFault(status, kLineSearch);
+    setMemoryFull(status, kLineSearch);
     return status.code;
   }
   qxsys::iEnumeration* found = nullptr;

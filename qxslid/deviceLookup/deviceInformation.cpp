@@ -110,6 +110,10 @@ nQXORB100::tGUID readIdentity(qxsys::iItem* item, qxerr::Status& status) {
 
 int64_t gFrameworkOpened = 0;
 
+// A refused allocation, by the runtime or by the API: no answer about the
+// alias.
+bool isMemoryFailure(int32_t code) { return code == qxrt::kMemoryFull || code == qxsys::kOutOfMemory; }
+
 }  // namespace
 
 SystemAPIDeviceInformationRetriever::SystemAPIDeviceInformationRetriever(const char* frameworkList,
@@ -137,8 +141,15 @@ qxslid::DeviceInformation SystemAPIDeviceInformationRetriever::getDeviceInformat
   int32_t search = qxslid::SysAPIFrameworkMgr::findDevice(name, &item, status);
   memFree(name);
   if (item == nullptr) {
+    const bool memoryShort = isMemoryFailure(status.code) || isMemoryFailure(search);
+    if (memoryShort && status.code == qxrt::kMemoryFull) return information;
     status.code = 0;
     status.resetDetail(nullptr);
+    if (memoryShort) {
+      status.setError(qxrt::kMemoryFull,
+                      tApalSourceLocation{kFile, kLineNotFound, qxrt::kComponent, qxrt::kMemoryFullConstant}, nullptr);
+      return information;
+    }
     if (_errorCodeIfAliasNotFound != 0 &&
         status.setCodeAt(_errorCodeIfAliasNotFound, tApalSourceLocation{kFile, kLineNotFound, qxrt::kComponent, nullptr},
                          nullptr)) {

@@ -55,13 +55,6 @@ void replaceConversionFailure(qxerr::Status& status, uint32_t line, const char* 
   setBadOptionValue(status, kFile, line, nullptr, usage, value);
 }
 
-size_t lastIndexOf(const char* text, size_t length, char c, size_t before) {
-  for (size_t i = before < length ? before : length; i > 0; --i) {
-    if (text[i - 1] == c) return i - 1;
-  }
-  return kNotFound;
-}
-
 // `text` from `begin` up to and including the next `delimiter` (or to the
 // end) removed.
 bool removeThrough(qxhtl::String& text, size_t begin, char delimiter) {
@@ -70,6 +63,50 @@ bool removeThrough(qxhtl::String& text, size_t begin, char delimiter) {
   char* end = static_cast<char*>(std::memchr(first, delimiter, stop - first));
   text.erase(first, end != nullptr ? end + 1 : stop);
   return true;
+}
+
+// Where extractDriverSetup finds the driver-setup text in trimmed option
+// text [first, last): its offsets, and the offset of its "DriverSetup" key
+// (kNotFound when the whole text is the driver setup). False when there is
+// none.
+bool locateDriverSetup(const char* first, const char* last, size_t& key, size_t& begin, size_t& end) {
+  key = kNotFound;
+  if (std::memchr(first, '=', last - first) == nullptr) {
+    begin = 0;
+    end = static_cast<size_t>(last - first);
+    return true;
+  }
+  size_t item = findCaseless(first, last, "DriverSetup");
+  if (item == kNotFound) return false;
+  const char* equal = static_cast<const char*>(std::memchr(first + item, '=', last - (first + item)));
+  if (equal == nullptr || equal + 1 == last) return false;
+  const char* stop = static_cast<const char*>(std::memchr(equal + 1, ',', last - (equal + 1)));
+  key = item;
+  begin = static_cast<size_t>(equal + 1 - first);
+  end = static_cast<size_t>((stop != nullptr ? stop : last) - first);
+  return true;
+}
+
+// The item of the driver-setup text [begin, end) whose tag is "Language",
+// found by its tag: `tag` where the tag starts, `colon` its ":" and
+// `itemEnd` the ";" that closes it (or `end`). False when no item has that
+// tag.
+bool findLanguageItem(const char* begin, const char* end, const char*& tag, const char*& colon, const char*& itemEnd) {
+  static constexpr char kTag[] = "Language";
+  for (const char* item = begin; item < end; item = itemEnd + 1) {
+    itemEnd = static_cast<const char*>(std::memchr(item, ';', end - item));
+    if (itemEnd == nullptr) itemEnd = end;
+    colon = static_cast<const char*>(std::memchr(item, ':', itemEnd - item));
+    const char* tagBegin = item;
+    const char* tagEnd = colon != nullptr ? colon : itemEnd;
+    trimView(tagBegin, tagEnd);
+    if (colon != nullptr && utf8CaseInsensitiveCompare(tagBegin, tagEnd, kTag, kTag + sizeof kTag - 1) == 0) {
+      tag = tagBegin;
+      return true;
+    }
+    if (itemEnd == end) break;
+  }
+  return false;
 }
 
 }  // namespace
@@ -309,19 +346,12 @@ void DriverSetupParser::extractDriverSetup(const char* options, qxhtl::String& t
   const char* begin = options != nullptr ? options : "";
   if (!assignTrimmed(begin, begin + std::strlen(begin), trimmed, status)) return;
   text.clear();
-  if (std::strchr(trimmed.c_str(), '=') == nullptr) {
-    text.swap(trimmed);
-    return;
-  }
   const char* first = trimmed.c_str();
-  const char* last = first + trimmed.size();
-  size_t item = findCaseless(first, last, "DriverSetup");
-  if (item == kNotFound) return;
-  const char* equal = static_cast<const char*>(std::memchr(first + item, '=', last - (first + item)));
-  if (equal == nullptr || equal + 1 == last) return;
-  const char* value = equal + 1;
-  const char* end = static_cast<const char*>(std::memchr(value, ',', last - value));
-  text.assign(value, end != nullptr ? end : last, status);
+  size_t key = kNotFound;
+  size_t setupBegin = 0;
+  size_t setupEnd = 0;
+  if (!locateDriverSetup(first, first + trimmed.size(), key, setupBegin, setupEnd)) return;
+  text.assign(first + setupBegin, first + setupEnd, status);
 }
 
 void DriverSetupParser::splitLanguage(const char* options, qxhtl::String& language, qxhtl::String* remainder,
@@ -334,46 +364,35 @@ void DriverSetupParser::splitLanguage(const char* options, qxhtl::String& langua
   }
   qxhtl::String trimmedOptions;
   if (!assignTrimmed(options, options + std::strlen(options), trimmedOptions, status)) return;
-  qxhtl::String setup;
-  extractDriverSetup(options, setup, status);
-  qxhtl::String trimmedSetup;
-  if (!assignTrimmed(setup.c_str(), setup.c_str() + setup.size(), trimmedSetup, status)) return;
-
-  const char* text = trimmedSetup.c_str();
-  const size_t length = trimmedSetup.size();
-  size_t start = findCaseless(text, text + length, "Language");
-  bool startsItem = start == 0;
-  if (start != kNotFound && start != 0) {
-    size_t semicolon = lastIndexOf(text, length, ';', start);
-    startsItem = semicolon != kNotFound;
-    for (size_t i = semicolon + 1; startsItem && i < start; ++i) startsItem = text[i] == ' ' || text[i] == ';';
+  const char* first = trimmedOptions.c_str();
+  size_t key = kNotFound;
+  size_t setupBegin = 0;
+  size_t setupEnd = 0;
+  const char* tag = nullptr;
+  const char* colon = nullptr;
+  const char* itemEnd = nullptr;
+  const char* begin = first;
+  const char* end = first;
+  if (locateDriverSetup(first, first + trimmedOptions.size(), key, setupBegin, setupEnd)) {
+    begin = first + setupBegin;
+    end = first + setupEnd;
+    trimView(begin, end);
   }
-  size_t colon = kNotFound;
-  if (start != kNotFound && startsItem) {
-    size_t i = start + std::strlen("Language");
-    while (i < length && text[i] == ' ') ++i;
-    if (i < length && text[i] == ':' && i + 1 < length) colon = i;
-  }
-  if (colon == kNotFound) {
+  // A ":" that ends the driver setup gives no value.
+  if (!findLanguageItem(begin, end, tag, colon, itemEnd) || colon + 1 == end) {
     if (remainder != nullptr) remainder->swap(trimmedOptions);
     return;
   }
-  const char* valueBegin = text + colon + 1;
-  const char* semicolon = static_cast<const char*>(std::memchr(valueBegin, ';', text + length - valueBegin));
-  const char* valueEnd = semicolon != nullptr ? semicolon : text + length;
-  if (!assignTrimmed(valueBegin, valueEnd, language, status)) return;
+  if (!assignTrimmed(colon + 1, itemEnd, language, status)) return;
   if (remainder == nullptr) return;
 
-  size_t end = static_cast<size_t>(valueEnd - text);
-  const char* optionsText = trimmedOptions.c_str();
-  const char* optionsEnd = optionsText + trimmedOptions.size();
-  if (end - start + 1 >= length) {
+  if (tag == begin && (itemEnd == end || itemEnd + 1 == end)) {
     // The language is the whole driver setup: its item goes with its ",".
-    size_t item = findCaseless(optionsText, optionsEnd, "DriverSetup");
-    removeThrough(trimmedOptions, item != kNotFound ? item : 0, ',');
+    removeThrough(trimmedOptions, key != kNotFound ? key : 0, ',');
   } else {
-    size_t item = findCaseless(optionsText, optionsEnd, "Language");
-    if (item != kNotFound) removeThrough(trimmedOptions, item, ';');
+    // The item goes with the ";" that closes it.
+    char* data = trimmedOptions.data();
+    trimmedOptions.erase(data + (tag - first), data + ((itemEnd < end ? itemEnd + 1 : end) - first));
   }
   remainder->swap(trimmedOptions);
 }

@@ -46,6 +46,34 @@ TEST(Translation, EndToEndInFrench) {
       << text;
 }
 
+// The open records a refused driver setup with this translation: it names
+// what the parser refused.
+TEST(Translation, ADriverSetupFailureNamesTheTagOrValue) {
+  const struct {
+    const char* usage;
+    const char* value;
+    const char* expected;
+  } rows[] = {
+      {"kSidlInvalidTag", "Foo", "Invalid DriverSetup tag"},
+      {"kSidlRepeatedTag", "Model", "Repeated DriverSetup tag."},
+      {"Invalid value for AutoCloseBehavior", "Sometimes", "Invalid value for AutoCloseBehavior"},
+  };
+  for (const auto& row : rows) {
+    qxerr::Status status;
+    status.setError(static_cast<int32_t>(0xBFFA004Cu), {"DriverSetupParser", 156, "qxdmmPAL", nullptr}, nullptr);
+    tElaborationWriter writer;
+    attachTranslatorInfo(writer, "mxlator_qxDMM", status);
+    addUsageItem(writer, row.usage, row.value);
+    qxerr::Status own;
+    qxhtl::String out;
+    qxxlator::mxlateStatusToText(status, 0, 0x40000003, out, own);
+    EXPECT_EQ(own.code, 0) << (own.detail != nullptr ? own.detail : "");
+    std::string text = out.c_str();
+    EXPECT_NE(text.find(row.expected), std::string::npos) << text;
+    EXPECT_NE(text.find(row.value), std::string::npos) << text;
+  }
+}
+
 // A driver library opened on its own, as the manager opens it.
 class tDriver {
  public:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "allocationSweep.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxslid/DeviceInformation.h"
@@ -169,6 +170,29 @@ TEST_F(DeviceLookup, FailingReadsAreReportedWithTheirCode) {
   information = lookUp("Dev1", held);
   EXPECT_EQ(held.code, -1);
   EXPECT_EQ(information.productNumber, 0);
+}
+
+TEST_F(DeviceLookup, ARefusedAllocationIsReportedAsSuchNotAsAnUnknownAlias) {
+  qxsysapi_test::setDevices({lookupDevice("Dev1", 0x10, 11728)});
+  // The framework first: it is opened once per process.
+  qxerr::Status warm;
+  ASSERT_EQ(lookUp("Dev1", warm).productNumber, 11728);
+  ASSERT_EQ(warm.code, 0);
+  qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        qxerr::Status status;
+        fail.arm();
+        qxslid::DeviceInformation information = lookUp("Dev1", status);
+        fail.disarm();
+        if (status.code == 0) {
+          EXPECT_EQ(information.productNumber, 11728);
+        }
+        return status.code;
+      },
+      // The serial number's conversion reports its own refusal as a
+      // software fault.
+      {qxrt::kMemoryFull, qxrt::kSoftwareFault});
+  EXPECT_GT(result.failedRuns, 2u);
 }
 
 TEST_F(DeviceLookup, OneWorkerOpensTheFrameworkAndTheFirstLookupWaitsForIt) {

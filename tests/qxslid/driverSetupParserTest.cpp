@@ -340,6 +340,12 @@ TEST(DriverSetupLanguage, TheItemComesOutOfTheOptionString) {
       {"DriverSetup=Language=fr", "", "DriverSetup=Language=fr"},
       {"DriverSetup=Language x:fr", "", "DriverSetup=Language x:fr"},
       {"DriverSetup=Language:", "", "DriverSetup=Language:"},
+      // The item is found by its tag, whatever the values before it hold.
+      {"Simulate=1,DriverSetup=DebugSession:MyLanguageTest;Language:fr", "fr",
+       "Simulate=1,DriverSetup=DebugSession:MyLanguageTest;"},
+      {"DriverSetup=DebugSession:x;Language;Language:de", "de", "DriverSetup=DebugSession:x;Language;"},
+      // Only the item goes, not the options after the driver setup.
+      {"DriverSetup=Model:V31A;Language:de,Simulate=1", "de", "DriverSetup=Model:V31A;,Simulate=1"},
       {"  Simulate=1  ", "", "Simulate=1"},
       {nullptr, "", ""},
   };

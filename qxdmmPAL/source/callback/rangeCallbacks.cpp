@@ -33,6 +33,18 @@ ViStatus readModeAndRangeCode(ViSession vi, ViConstString channel, ViInt32& mode
   return status.code;
 }
 
+// Whether the function keeps no range of its own: the device temperature
+// and the private functions (from the capability record's first
+// calibration configuration on). The generic range is then kept as written.
+bool keepsNoRange(tIviResult& result, ViSession vi, ViInt32 function, bool& none) {
+  none = function == kDeviceTemperature;
+  if (none) return true;
+  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return false;
+  none = function >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId);
+  return true;
+}
+
 // The device mode and range code an absolute-resolution conversion takes;
 // false (the error in `result`) when there is none, as under temperature.
 bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstString channel, ViInt32& mode,
@@ -40,6 +52,10 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return false;
   if (function == kTemperature) return result.take(kNoAbsoluteResolution);
+  // No range of its own, no range code to convert with.
+  bool none = false;
+  if (!keepsNoRange(result, vi, function, none)) return false;
+  if (none) return result.take(kNoRangeAttribute);
   return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
 }
 
@@ -49,7 +65,8 @@ ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, V
   tIviResult result;
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function == kDeviceTemperature) return result.code();
+  bool none = false;
+  if (!keepsNoRange(result, vi, function, none) || none) return result.code();
   if (function == kTemperature) {
     if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, value))) {
       return result.code();
@@ -72,13 +89,10 @@ ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAtt
   tIviResult result;
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return result.code();
-  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
-  if (!result.take(readCapsRecord(vi, caps))) return result.code();
-  // The device temperature and the private functions keep no range of their
-  // own: the engine handed in the stored value, which is the answer.
-  if (function == kDeviceTemperature || function >= static_cast<ViInt32>(caps->deviceInfo->firstCalConfigId)) {
-    return result.code();
-  }
+  // Without a range of its own the engine handed in the stored value, which
+  // is the answer.
+  bool none = false;
+  if (!keepsNoRange(result, vi, function, none) || none) return result.code();
   ViAttr rangeAttribute = QXDMM_ATTR_RANGE_TEMPERATURE;
   if (function != kTemperature &&
       !result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) {
@@ -93,7 +107,12 @@ ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, Iv
   tIviResult result;
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function == kTemperature) {
+  // The temperature range is checked by its own attribute; a function
+  // without a range of its own has none to check against, so a saved
+  // configuration of it can be applied again.
+  bool none = false;
+  if (!keepsNoRange(result, vi, function, none)) return result.code();
+  if (function == kTemperature || none) {
     *table = nullptr;
     return result.code();
   }

@@ -1,14 +1,15 @@
 #include "qxdmm20/exports.h"
 
 #include "driverCodes.h"
+#include "qxdmmAttributes.h"
 #include "qxerr/Status.h"
 #include "qxerr/detailText.h"
-#include "qxjson/json.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
+#include "qxjson/json.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxrt/component.h"
 #include "qxsld/tG50ADriverClient.h"
+#include "qxslid/DeviceInformation.h"
 
 namespace nQXDMM220 {
 
@@ -79,14 +80,13 @@ void controlG50A(const nQXORB100::tGUID& device, int32_t productNumber, ViInt32 
 
 ViStatus qxdmm20_G50AControl(ViConstString resourceName, ViInt32 value) {
   nQXMDBG100::tStatus2 status;
-  nQXORB100::tGUID device;
-  int32_t productNumber = 0;
+  qxslid::DeviceInformation device{};
   {
     qxerr::Status lookup;
-    nQXDMM220::lookUpDevice(resourceName, device, productNumber, lookup);
+    device = qxslid::driverDeviceRetriever().getDeviceInformation(resourceName, lookup);
     nQXDMM220::foldRuntimeStatus(lookup, status);
   }
-  nQXDMM220::controlG50A(device, productNumber, value, status);
+  nQXDMM220::controlG50A(device.identity, device.productNumber, value, status);
   return status.code;
 }
 

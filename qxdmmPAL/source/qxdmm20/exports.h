@@ -31,11 +31,6 @@ QXDMM20_EXPORT ViStatus qxDMM_GetLCStuff(ViUInt32 vi, ViReal64* dissipationFacto
 
 namespace nQXDMM220 {
 
-// The device of a resource name through the system configuration: its
-// identity and product number.
-void lookUpDevice(const char* resourceName, nQXORB100::tGUID& device, int32_t& productNumber,
-                  qxerr::Status& status) noexcept;
-
 // Records the code of the runtime's status with the "component", "file" and
 // "line" its detail names (empty texts and line 0 for what it lacks).
 void foldRuntimeStatus(const qxerr::Status& from, nQXMDBG100::tStatus2& status) noexcept;

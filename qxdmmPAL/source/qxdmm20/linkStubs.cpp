@@ -4,14 +4,11 @@
 // parts that own them replace this file piece by piece.
 #include "driverCodes.h"
 #include "gel/tQXGEL.h"
+#include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmmAttributes.h"
-#include "tIVIStatusWrapper.h"
-#include "qxdmm20/exports.h"
-#include "qxerr/Status.h"
-#include "qxdmm20/calibrationServices.h"
 #include "qxrt/component.h"
-#include "qxrt/deviceInformationRetriever.h"
+#include "tIVIStatusWrapper.h"
 
 namespace {
 
@@ -38,14 +35,6 @@ void runV31BAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& s
 uint8_t toPackedBcd(uint8_t value) noexcept {
   if (value <= 10) return value;
   return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-// Stub: the device lookup through the system configuration is not built
-// yet, so no resource name is found (the driver retriever's answer for an
-// unknown alias).
-void lookUpDevice(const char*, nQXORB100::tGUID&, int32_t&, qxerr::Status& status) noexcept {
-  status.setCodeAt(::kDriverAliasNotFound,
-                   {kSource, static_cast<uint32_t>(__LINE__), qxrt::kComponent, nullptr}, nullptr);
 }
 
 // Stub: no external calibration can be open yet, so there is no image to

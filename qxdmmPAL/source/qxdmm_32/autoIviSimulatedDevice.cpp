@@ -14,13 +14,16 @@ constexpr uint32_t kOneObject = 1;
 
 enum tLine : int32_t { kLineNoClass = 120, kLineName = 100 };
 
-// Removes the object with its own status: what the caller sees is its own.
-// Needs no allocation.
-void deleteObject(nQXMS100::tStorageSession* session, const tSSGUID& object) {
-  nQXMDBG100::tStatus2 status;
-  nQXMS100::tStorageSessionWriterWithLock writer(session, status);
-  writer.deleteObject(object, kOneObject, status);
-  writer.save(status);
+// Removes the object with a status of its own, whose failure is then merged
+// into the caller's. Needs no allocation.
+void deleteObject(nQXMS100::tStorageSession* session, const tSSGUID& object, nQXMDBG100::tStatus2& status) {
+  nQXMDBG100::tStatus2 own;
+  {
+    nQXMS100::tStorageSessionWriterWithLock writer(session, own);
+    writer.deleteObject(object, kOneObject, own);
+    writer.save(own);
+  }
+  status.merge(own);
 }
 
 }  // namespace
@@ -69,7 +72,8 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
     }
     // A failure after the object was created must not leave it in the store.
     if (status.isFatal() && !(created == tSSGUID{})) {
-      deleteObject(session, created);
+      nQXMDBG100::tStatus2 ignored;
+      deleteObject(session, created, ignored);
       _identity = nQXORB100::tGUID();
     }
     // The object's session stays open for its removal.
@@ -84,9 +88,9 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
   nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, releaseStatus);
 }
 
-void tAutoIviSimulatedDevice::remove() noexcept {
+void tAutoIviSimulatedDevice::remove(nQXMDBG100::tStatus2& status) noexcept {
   if (_session != nullptr) {
-    if (!_identity.isNil()) deleteObject(_session, tSSGUID::fromBytes(_identity.getBytes()));
+    if (!_identity.isNil()) deleteObject(_session, tSSGUID::fromBytes(_identity.getBytes()), status);
     nQXMDBG100::tStatus2 releaseStatus;
     nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(_session, releaseStatus);
     _session = nullptr;

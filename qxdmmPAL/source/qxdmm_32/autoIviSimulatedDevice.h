@@ -30,13 +30,17 @@ class tAutoIviSimulatedDevice {
   // `statusIfNoClass` (0: no error). A failure leaves nothing in the store.
   tAutoIviSimulatedDevice(uint32_t productNumber, bool useGivenProduct, uint32_t defaultProductNumber,
                           int32_t statusIfNoClass, const wchar_t* name, nQXMDBG100::tStatus2& status) noexcept;
-  ~tAutoIviSimulatedDevice() { remove(); }
+  ~tAutoIviSimulatedDevice() {
+    nQXMDBG100::tStatus2 ignored;
+    remove(ignored);
+  }
   tAutoIviSimulatedDevice(const tAutoIviSimulatedDevice&) = delete;
   tAutoIviSimulatedDevice& operator=(const tAutoIviSimulatedDevice&) = delete;
 
-  // Deletes the store object and releases the storage session; failures are
-  // not reported. Frees the name.
-  void remove() noexcept;
+  // Deletes the store object and releases the storage session; a failed
+  // deletion is merged into `status` (the entry is gone all the same).
+  // Frees the name.
+  void remove(nQXMDBG100::tStatus2& status) noexcept;
   // The object's identity; all zero when the status holds an error.
   nQXORB100::tGUID copyDeviceGuid(const nQXMDBG100::tStatus2& status) const noexcept;
   // The name the store generated.

@@ -8,13 +8,15 @@
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
+#include "qxerr/tFixedStatus.h"
 #include "qxivi/engine.h"
 #include "qxmdbg/tStatus2.h"
+#include "qxmsai/statusString.h"
 #include "qxmsg/describeStatusCode.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/nString.h"
-#include "qxerr/tFixedStatus.h"
 #include "qxsidl/errorText.h"
+#include "sessionSteps.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
@@ -27,6 +29,8 @@ constexpr ViStatus kGenericIviError = static_cast<ViStatus>(0xBFFA0000);
 constexpr int32_t kInternalErrorMessage = 3053;
 constexpr int32_t kNullBufferMessage = 3052;
 constexpr ViInt32 kErrorMessageSize = 256;
+// The buffer of a recorded elaboration.
+constexpr size_t kElaborationSize = 1024;
 
 // The language of the texts: the session's, else the process's.
 int32_t textLanguage(ViSession session) {
@@ -68,6 +72,9 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   tFixedStatus fixed = tFixedStatus::make();
   nString::wideToNarrowChecked(wide, narrow, codePageForLanguage(language), fixed);
   copyCut(buffer, size, narrow.c_str(), narrow.size());
+  // The service's text for a code it has none for is the description: the
+  // code is unknown to it like an IVI code the engine does not know.
+  if (result == nQXMSAI100::kStatusStringNotFound) result = kUnknownStatusCode;
   if (result != kUnknownStatusCode || session == 0) return result;
   // The message service does not know the code: the family driver may.
   const qxdmmSublibFuncs* table = nullptr;
@@ -80,6 +87,27 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
 }
 
 }  // namespace
+
+void moveErrorToThread(ViSession session, bool replace) noexcept {
+  if (session == 0) return;
+  char elaboration[kElaborationSize] = "";
+  Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof elaboration, elaboration);
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  char taken[kErrorMessageSize];
+  Ivi_GetErrorInfo(session, &primary, &secondary, taken);
+  if (primary == 0) return;
+  Ivi_SetErrorInfo(0, replace ? VI_TRUE : VI_FALSE, primary, secondary, elaboration[0] != '\0' ? elaboration : nullptr);
+}
+
+ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept {
+  if (result >= 0) return result;
+  ViStatus recorded = 0;
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &recorded);
+  if (recorded != result) Ivi_SetErrorInfo(0, VI_TRUE, result, 0, nullptr);
+  qxdmmPAL_GetError(0, &result, descriptionSize, description);
+  return result;
+}
 
 }  // namespace qxdmmPAL
 

@@ -195,7 +195,7 @@ void tSetUp::undo(bool driverInitialized) {
   nQXMDBG100::tStatus2 ignored;
   removeSimulatedEntry(vi, ignored);
   if (entry != nullptr) {
-    entry->remove();
+    entry->remove(ignored);
     entry->~tAutoIviSimulatedDevice();
     memFree(entry);
   }
@@ -219,7 +219,7 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
   status.setCode(Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr),
                  qxrt::kComponent, kFile, __LINE__);
   auto* entry = static_cast<tAutoIviSimulatedDevice*>(entryAddress);
-  entry->remove();
+  entry->remove(status);
   entry->~tAutoIviSimulatedDevice();
   memFree(entry);
   memFree(identityAddress);

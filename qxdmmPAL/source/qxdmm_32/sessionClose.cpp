@@ -44,11 +44,6 @@ long closeSessionFromTable(unsigned long session) {
 // host replaces it.
 const bool gCloseFunctionInstalled = (qxslid::setCloseFunctionPointer(&closeSessionFromTable), true);
 
-ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) {
-  if (result < 0) qxdmmPAL_GetError(0, &result, descriptionSize, description);
-  return result;
-}
-
 }  // namespace
 
 }  // namespace qxdmmPAL
@@ -66,7 +61,13 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   // The family library stays loaded; its handle is only read.
   ViAddr library = nullptr;
   merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_HANDLE, kOptionNone, &library), __LINE__);
-  removeSimulatedEntry(vi, status);
+  nQXMDBG100::tStatus2 removal;
+  removeSimulatedEntry(vi, removal);
+  ViStatus removed = removal.code;
+  // The session still exists to carry the error information of a failed
+  // removal; the close moves it to the thread below.
+  if (removed < 0) setIviErrorFromStatus(vi, removed);
+  merge(status, removed, __LINE__);
   ViAddr remoteAddress = nullptr;
   merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress),
         __LINE__);
@@ -74,6 +75,7 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
         Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
         __LINE__);
   if (locked) Ivi_UnlockSession(vi, nullptr);
+  const bool sessionStepFailed = status.isFatal();
 
   auto* remote = static_cast<tRemoteSessionManager*>(remoteAddress);
   qxerr::Status tableStatus;
@@ -96,12 +98,16 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
     remote->freeIfAllocated();
   }
   merge(status, tableStatus.code, __LINE__);
+  // A failure of the session's own steps is the result (it came first); its
+  // error information must outlive the session.
+  if (sessionStepFailed) moveErrorToThread(vi, true);
   Ivi_Dispose(vi);
   tRemoteSessionManager::destroy(remote);
   return status.code;
 }
 
 ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize, ViChar* description) noexcept {
+  Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
   return describeFailure(qxdmmPAL_close(vi), descriptionSize, description);
 }
@@ -146,6 +152,10 @@ ViStatus JW_qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString passwo
 
 ViStatus JW_qxdmmPAL_CloseExtCal(ViSession vi, ViInt32 action, ViInt32 descriptionSize,
                                  ViChar* description) noexcept {
+  Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(qxdmmPAL_CloseExtCal(vi, action), descriptionSize, description);
+  ViStatus result = qxdmmPAL_CloseExtCal(vi, action);
+  // The failure is recorded on the session.
+  if (result < 0) moveErrorToThread(vi, true);
+  return describeFailure(result, descriptionSize, description);
 }

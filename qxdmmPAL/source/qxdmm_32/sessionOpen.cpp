@@ -15,6 +15,7 @@
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxerr/Status.h"
+#include "qxerr/statusBridge.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxhtl/BasicString.h"
 #include "qxivi/engine.h"
@@ -45,14 +46,15 @@ constexpr char kDriverPrefix[] = "qxDMM";
 // The reservation message: message 3054 and the resource name.
 constexpr int32_t kReservedMessage = 3054;
 constexpr size_t kReservationTextSize = 512;
-// How a failure is translated for the error information of no session.
+// How a failure is translated for the error information of no session, and
+// how a driver-setup failure is, with the tag or value its usage names.
 constexpr uint32_t kTranslateStatus = 0x40000002;
+constexpr uint32_t kTranslateWithUsages = 0x40000003;
 // The record of an open: usage class, channel mask and count, no linked session.
 constexpr int32_t kUsageClass = 0;
 constexpr uint64_t kChannelMask = 1;
 constexpr uint64_t kChannelCount = 1;
 constexpr uint32_t kNoLinkedSession = 0xFFFFFFFF;
-constexpr size_t kElaborationSize = 1024;
 
 // Records a failure for no session with the status's translated text.
 void recordTranslated(const qxerr::Status& status) {
@@ -60,6 +62,21 @@ void recordTranslated(const qxerr::Status& status) {
   qxerr::Status own;
   qxxlator::mxlateStatusToText(status, processLanguageIndex(), kTranslateStatus, text, own);
   Ivi_SetErrorInfo(0, VI_FALSE, status.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
+}
+
+// A refused driver setup, mapped and recorded on the session with the
+// parser's elaboration as text, which names the tag or value refused.
+// Without a translator the text is the elaboration's raw form, which names
+// them too.
+ViStatus recordOptionFailure(ViSession session, const nQXMDBG100::tStatus2& options) {
+  qxerr::Status detailed;
+  qxerr::mdbgStatusToStatus(options, detailed);
+  qxhtl::String text;
+  qxerr::Status own;
+  qxxlator::mxlateStatusToText(detailed, processLanguageIndex(), kTranslateWithUsages, text, own);
+  ViStatus status = options.code;
+  setIviErrorFromStatus(session, status, text.empty() ? nullptr : text.c_str());
+  return status;
 }
 
 // A non-zero step status mapped and recorded on the session; true when it
@@ -80,19 +97,6 @@ ViStatus toUtf8(const char* name, qxstd::string& utf8) {
     return fixed.code != 0 ? static_cast<ViStatus>(fixed.code) : kStatus2MemoryFull;
   }
   return utf8.failed() ? kStatus2MemoryFull : VI_SUCCESS;
-}
-
-// The session's error information, which its disposal would lose, becomes
-// the thread's, where a caller without a session reads it.
-void moveErrorToThread(ViSession session) {
-  if (session == 0) return;
-  char elaboration[kElaborationSize] = "";
-  Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof elaboration, elaboration);
-  ViStatus primary = 0;
-  ViStatus secondary = 0;
-  char taken[256];
-  Ivi_GetErrorInfo(session, &primary, &secondary, taken);
-  if (primary != 0) Ivi_SetErrorInfo(0, VI_FALSE, primary, secondary, elaboration[0] != '\0' ? elaboration : nullptr);
 }
 
 ViStatus initializeImportExport(ViSession vi, const qxstd::string& utf8Name, const char* optionString) {
@@ -164,14 +168,14 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
     status = toUtf8(resolvedName, utf8Name);
     if (mapped(session, status)) return;
     setup.parseOptionString(resolvedOptions, options);
-    status = options.code;
-    if (mapped(session, status)) return;
     int32_t autoClose = setup.getAutoCloseBehavior(options);
     qxslid::tSessionTokens tokens{};
     setup.getTokens(tokens.values, options);
     int32_t priority = setup.getPriority(options);
-    status = options.code;
-    if (mapped(session, status)) return;
+    if (options.code != 0) {
+      status = recordOptionFailure(session, options);
+      if (status < 0) return;
+    }
 
     if (!simulated) {
       qxerr::Status lookupStatus;
@@ -237,7 +241,7 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
       nQXMDBG100::tStatus2 ignored;
       removeSimulatedEntry(session, ignored);
     }
-    moveErrorToThread(session);
+    moveErrorToThread(session, false);
     Ivi_Dispose(session);
     *vi = 0;
   } else {
@@ -246,11 +250,6 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
   }
   if (registration != nullptr) registration->~SessionRegistration();
   return status;
-}
-
-ViStatus wrapWithDescription(ViStatus result, ViInt32 descriptionSize, ViChar* description) {
-  if (result < 0) qxdmmPAL_GetError(0, &result, descriptionSize, description);
-  return result;
 }
 
 }  // namespace
@@ -283,8 +282,7 @@ ViStatus JW_qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoole
                           ViInt32 descriptionSize, ViChar* description) noexcept {
   Ivi_ClearErrorInfo(0);
   qxdmmPAL::setProcessLanguageIndex(jwLanguageFromHost());
-  return qxdmmPAL::wrapWithDescription(qxdmmPAL_init(resourceName, idQuery, reset, vi), descriptionSize,
-                                       description);
+  return qxdmmPAL::describeFailure(qxdmmPAL_init(resourceName, idQuery, reset, vi), descriptionSize, description);
 }
 
 ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -292,8 +290,8 @@ ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQue
                                      ViChar* description) noexcept {
   Ivi_ClearErrorInfo(0);
   qxdmmPAL::setProcessLanguageIndex(jwLanguageFromHost());
-  return qxdmmPAL::wrapWithDescription(qxdmmPAL_InitWithOptions(resourceName, idQuery, reset, optionString, vi),
-                                       descriptionSize, description);
+  return qxdmmPAL::describeFailure(qxdmmPAL_InitWithOptions(resourceName, idQuery, reset, optionString, vi),
+                                   descriptionSize, description);
 }
 
 ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceName, ViBoolean* isOpen,

@@ -9,7 +9,20 @@ namespace qxdmmPAL {
 // For a simulated session: nulls QXDMM_ATTR_IVISIM_DEVICE_PTR and
 // QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, removes the simulated device from the
 // configuration store and frees the entry and the identity block. Every
-// attribute access is merged into `status`.
+// attribute access and a failed removal from the store are merged into
+// `status`.
 void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexcept;
+
+// The session's error information, which its disposal would lose, becomes
+// the thread's, where a caller without a session reads it; with `replace` it
+// takes the place of what the thread holds. Nothing for session 0.
+void moveErrorToThread(ViSession session, bool replace) noexcept;
+
+// The description that the graphical hosts' wrappers return with a negative
+// result: the thread's error information, taken. When that information does
+// not hold the result (nothing was recorded, or an older error stayed), the
+// result itself is recorded and described, so the wrapper never answers a
+// failure with success or with another error.
+ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept;
 
 }  // namespace qxdmmPAL

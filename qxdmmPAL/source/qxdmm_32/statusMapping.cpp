@@ -81,10 +81,10 @@ tMappedStatus mapStatus(ViStatus code) noexcept {
   return {code, 0};
 }
 
-ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status) noexcept {
+ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* elaboration) noexcept {
   tMappedStatus mapped = mapStatus(status);
   status = mapped.primary;
-  return Ivi_SetErrorInfo(session, VI_FALSE, mapped.primary, mapped.secondary, nullptr);
+  return Ivi_SetErrorInfo(session, VI_FALSE, mapped.primary, mapped.secondary, elaboration);
 }
 
 }  // namespace qxdmmPAL

@@ -18,7 +18,7 @@ struct tMappedStatus {
 tMappedStatus mapStatus(ViStatus code) noexcept;
 
 // Rewrites `status` in place and records the mapped pair as the session's
-// error information (session 0: the thread's), without elaboration.
-ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status) noexcept;
+// error information (session 0: the thread's), with the elaboration given.
+ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* elaboration = nullptr) noexcept;
 
 }  // namespace qxdmmPAL

@@ -28,7 +28,8 @@ class SystemAPIDeviceInformationRetriever : public DeviceInformationRetriever {
   // The device of the alias (UTF-8): its identity (composed from three
   // numbers when it has none), product number, simulation mark and serial
   // number. An alias that names no single present device gives all zero and
-  // errorCodeIfAliasNotFound. Nothing on an error status.
+  // errorCodeIfAliasNotFound; a refused allocation gives all zero and -52000.
+  // Nothing on an error status.
   qxslid::DeviceInformation getDeviceInformation(const char* utf8Name, qxerr::Status& status) override;
 
   const char* frameworkList() const noexcept { return _frameworkList; }

@@ -12,6 +12,8 @@ namespace {
 using ErrorExports = FrontTest;
 
 constexpr ViStatus kSomeDriverError = static_cast<ViStatus>(0xBFFA4002);
+// The message service's warning for a code it has no text for.
+constexpr ViStatus kUnknownStatus = static_cast<ViStatus>(0x3FFF0085);
 
 std::string getErrorText(ViSession vi, ViInt32 size, ViStatus* result, ViStatus* code = nullptr) {
   std::string buffer(size > 0 ? static_cast<size_t>(size) : 2048, '#');
@@ -121,7 +123,7 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   EXPECT_NE(std::string(text).find("no supported product"), std::string::npos) << text;
   // An IVI code nobody knows: without a session no driver knows more.
   const ViStatus unknown = static_cast<ViStatus>(0xBFFA7FF0);
-  EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, unknown, sizeof text, text), static_cast<ViStatus>(0x3FFF0085));
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, unknown, sizeof text, text), kUnknownStatus);
   ViSession vi = openSimulated("Model:V31A");
   ASSERT_NE(vi, 0u);
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
@@ -130,6 +132,23 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   // A null buffer with a size names the position.
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, 10, nullptr), kNullPointer);
   EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+TEST_F(ErrorExports, ACodeWithoutATextOfItsOwnIsDescribedWithoutFailing) {
+  // Outside the IVI ranges, and no library of the system returns it.
+  const ViStatus unknown = 1;
+  char text[256] = "";
+  EXPECT_EQ(qxdmmPAL_error_message(0, unknown, text), VI_SUCCESS);
+  EXPECT_NE(text[0], '\0');
+  text[0] = '\0';
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, unknown, sizeof text, text), kUnknownStatus);
+  EXPECT_NE(text[0], '\0');
+  // With a session the family driver has its say.
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
+  EXPECT_EQ(std::string(text), "Fake text of 1");
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
@@ -162,6 +181,36 @@ TEST_F(ErrorExports, TheWrappersDescribeAFailure) {
             VI_SUCCESS);
   EXPECT_EQ(qxdmmPAL_CloseExtCal(vi, 0), kNotSupported);
   EXPECT_EQ(JW_qxdmmPAL_close(vi, sizeof description, description), VI_SUCCESS);
+}
+
+// The wrappers of the closes answer with their own failure, recorded on the
+// session or not recorded at all, never with success or with an older error
+// of the thread; the description takes the error information.
+TEST_F(ErrorExports, TheCloseWrappersAnswerWithTheirOwnFailure) {
+  char formatted[2][64];
+  auto recordOlderError = [&] {
+    EXPECT_EQ(qxdmmPAL_FormatMeas(1, 10.0, 5.5, 1.0, nullptr, formatted[0], formatted[1]), kNullPointer);
+  };
+  char description[1024] = "";
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  recordOlderError();
+  EXPECT_EQ(JW_qxdmmPAL_CloseExtCal(vi, 0, sizeof description, description), kNotSupported);
+  EXPECT_EQ(takeError(0).primary, 0);
+  EXPECT_EQ(takeError(vi).primary, 0);
+
+  // A close after the driver side is gone fails; its wrapper says so.
+  ViSession other = openSimulated("Model:V31A");
+  ASSERT_NE(other, 0u);
+  ASSERT_EQ(qxdmmPAL_IviClose(other), VI_SUCCESS);
+  const ViStatus closeResult = qxdmmPAL_close(other);
+  ASSERT_LT(closeResult, 0);
+  ASSERT_NE(closeResult, kNullPointer);
+  ASSERT_EQ(qxdmmPAL_IviClose(vi), VI_SUCCESS);
+  recordOlderError();
+  EXPECT_EQ(JW_qxdmmPAL_close(vi, sizeof description, description), closeResult);
+  EXPECT_EQ(takeError(0).primary, 0);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore);
 }
 
 }  // namespace

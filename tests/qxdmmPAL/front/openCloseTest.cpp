@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontFixture.h"
+#include "qxmsg/messageLookup.h"
 
 namespace fronttest {
 namespace {
@@ -216,6 +217,84 @@ TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
 }
 
+TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
+  const std::string longName(256, 'n');
+  const std::string longOptions = "Simulate=1,DriverSetup=DebugSession:" + std::string(230, 'd');
+  struct tRow {
+    const char* resource;
+    const char* options;
+    ViStatus expected;
+    // What the error's elaboration names. This program has no translator
+    // manager, so a parser's elaboration comes in its raw form.
+    const char* named;
+  };
+  const tRow rows[] = {
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;Foo:1", kBadOption, "Foo"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;model:V31B", kBadOption, "model"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes", kBadOption, "Sometimes"},
+      {"Dev1", "Simulate=1,DriverSetup=Model=V31A", kBadOption, "kSidlSetupContainsEqual"},
+      {"Dev1", "Simulate=1,DriverSetup=Priority:high", kBadOption, "high"},
+      {longName.c_str(), "Simulate=1", kInvalidValue, "resource name is longer than 255 characters"},
+      {"Dev1", longOptions.c_str(), kInvalidValue, "option string is longer than 255 characters"},
+  };
+  for (const tRow& row : rows) {
+    ViSession vi = 77;
+    EXPECT_EQ(qxdmmPAL_InitWithOptions(row.resource, VI_FALSE, VI_FALSE, row.options, &vi), row.expected)
+        << row.options;
+    EXPECT_EQ(vi, 0u);
+    tErrorInfo info = takeError(0);
+    EXPECT_EQ(info.primary, row.expected) << row.options;
+    EXPECT_NE(info.elaboration.find(row.named), std::string::npos) << row.options << ": " << info.elaboration;
+  }
+  // Just below the limits both open.
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_InitWithOptions(std::string(255, 'n').c_str(), VI_FALSE, VI_FALSE,
+                                     longOptions.substr(0, 255).c_str(), &vi),
+            VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+TEST_F(OpenClose, TheLanguageItemIsFoundByItsTag) {
+  struct tRow {
+    const char* driverSetup;
+    ViInt32 language;
+  };
+  // Without a Language item an open keeps the process's language, which
+  // the previous open set.
+  const tRow rows[] = {
+      {"Language:en;DebugSession:x", 0},
+      {"DebugSession:Language:fr", 0},
+      {"DebugSession:MyLanguageTest;Language:fr", 1},
+      {"Language:de;DebugSession:Language", 2},
+  };
+  for (const tRow& row : rows) {
+    ViSession vi = openSimulated(row.driverSetup);
+    ASSERT_NE(vi, 0u) << row.driverSetup;
+    EXPECT_EQ(int32Of(vi, kSecmAttrLanguage), row.language) << row.driverSetup;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+TEST_F(OpenClose, AStoreEntryThatCannotBeRemovedFailsTheCloseWhichStillEndsTheSession) {
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore + 1);
+  const std::string entryName = _fake20.control().resourceNameSeen;
+  constexpr int32_t kStoreFailure = -88123;
+  qxmhwcf_test::failStoreOperation(qxmhwcf_test::tStoreOperation::kDeleteObject, kStoreFailure);
+  Ivi_ClearErrorInfo(0);
+  EXPECT_EQ(qxdmmPAL_close(vi), kInternalError);
+  tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.primary, kInternalError);
+  EXPECT_EQ(info.secondary, kStoreFailure);
+  EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore);
+  // The entry stayed in the store; the test takes it out.
+  ASSERT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore + 1);
+  for (const qxmhwcf_test::tDevice& device : qxmhwcf_test::devices()) {
+    if (device.name == entryName) qxmhwcf_test::removeDevice(device.guid);
+  }
+  qxmhwcf_test::clearStoreFailures();
+}
 
 TEST_F(OpenClose, ARealDeviceIsFoundRegisteredAndSeenByTheDriver) {
   qxsysapi_test::setDevices({realDevice("Dev1")});

@@ -174,9 +174,8 @@ TEST_F(OpenSessionsExport, EveryRefusedAllocationEndsMappedWithTheTableUnlocked)
         Ivi_ClearErrorInfo(0);
         return status;
       },
-      // The device lookup answers any failed search, a refused allocation
-      // too, as a device it does not know.
-      {static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFA0056), kDeviceNotFound, -52000, -50352});
+      // A refused allocation is never a device the lookup does not know.
+      {static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFA0056), -52000, -50352});
   EXPECT_GT(result.failedRuns, 0u);
 }
 

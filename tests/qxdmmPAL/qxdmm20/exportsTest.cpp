@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "qxerr/Status.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"
+#include "qxsysapi/testing.h"
 #include "resolution.h"
 
 namespace exportstest {
@@ -207,9 +209,7 @@ TEST_F(V31xExports, TheCustomLoaderTurnsTheOverRangeCheckOffWhateverTheLoadGave)
   EXPECT_EQ(check, VI_FALSE);
 }
 
-// The guard module: the steps after the device lookup. The lookup itself
-// comes with the device lookup through the system configuration; until then
-// no name is found.
+// The guard module: the steps after the device lookup.
 TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
   qxmrl_test::reset();
   const nQXORB100::tGUID guard = qxtest::guidOf(0x70);
@@ -241,8 +241,49 @@ TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
   failed.setCode(-5, "test", "test", 1);
   controlG50A(guard, 29180, 8, failed);
   EXPECT_EQ(failed.code, -5);
-  // The device lookup is still a link stub: no alias is found.
-  EXPECT_EQ(qxdmm20_G50AControl("Guard", 8), static_cast<ViStatus>(0xBFFA4000));
+  qxmhwcf_test::removeDevice(guard);
+  qxmhwcf_test::removeDevice(meter);
+}
+
+qxsysapi_test::tDevice configuredDevice(const char* alias, const nQXORB100::tGUID& identity, uint32_t product) {
+  qxsysapi_test::tDevice device;
+  device.alias = alias;
+  std::memcpy(device.guid, identity.getBytes(), sizeof device.guid);
+  device.productNumber = product;
+  return device;
+}
+
+// The export finds the device by its name in the system configuration.
+TEST(G50AControl, TheExportFindsTheDeviceByItsName) {
+  qxmrl_test::reset();
+  qxsysapi_test::reset();
+  const nQXORB100::tGUID guard = qxtest::guidOf(0x72);
+  const nQXORB100::tGUID meter = qxtest::guidOf(0x73);
+  qxmhwcf_test::addDevice({guard, "G1", 29180, false});
+  qxmhwcf_test::addDevice({meter, "SimDMM", 0x2DD0, false});
+  qxsysapi_test::setDevices({configuredDevice("SimDMM", meter, 0x2DD0), configuredDevice("G1", guard, 29180)});
+  struct tCase {
+    const char* name;
+    ViInt32 value;
+    ViStatus status;
+    std::vector<std::vector<uint8_t>> sent;
+  };
+  const tCase cases[] = {
+      {"SimDMM", 1, kInvalidValue, {}},
+      {"SimDMM", 8, kUnknownModel, {}},
+      {"G1", 2, VI_SUCCESS, {{2}}},
+      {"Nobody", 2, static_cast<ViStatus>(0xBFFA4000), {}},
+  };
+  for (const tCase& c : cases) {
+    qxmrl_test::clearEvents();
+    EXPECT_EQ(qxdmm20_G50AControl(c.name, c.value), c.status) << c.name << " " << c.value;
+    std::vector<std::vector<uint8_t>> sent;
+    for (const qxmrl_test::tEvent& e : qxmrl_test::events()) {
+      if (e.kind == qxmrl_test::tEventKind::proxyControl && e.device == guard && e.code == 0) sent.push_back(e.input);
+    }
+    EXPECT_EQ(sent, c.sent) << c.name << " " << c.value;
+  }
+  qxsysapi_test::reset();
   qxmhwcf_test::removeDevice(guard);
   qxmhwcf_test::removeDevice(meter);
 }

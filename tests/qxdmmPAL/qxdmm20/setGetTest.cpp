@@ -404,16 +404,31 @@ TEST_F(V31xCallbacks, TheRateCoercionNeverDividesByZero) {
 }
 
 // Without a range attribute of its own (the device temperature, the private
-// functions), the generic range reads what was last written.
-TEST_F(V31xCallbacks, TheRangeReadsTheStoredValueWhereNoFunctionRangeExists) {
+// functions), the generic range reads what was last written, and a write is
+// kept as written and changes no function's range.
+TEST_F(V31xCallbacks, TheRangeIsKeptAsWrittenWhereNoFunctionRangeExists) {
   for (ViInt32 function : {1050, 100000, 100021}) {
     tInitialized session(kPxiV31A);
     ASSERT_TRUE(session.ready());
-    ASSERT_EQ(Ivi_SetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RANGE, 0, 100.0), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_FUNCTION, 0, function), VI_SUCCESS);
+    const ViSession vi = session.vi();
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 100.0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, function), VI_SUCCESS);
     ViReal64 range = -9;
-    ASSERT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RANGE, 0, &range), VI_SUCCESS) << function;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range), VI_SUCCESS) << function;
     EXPECT_EQ(range, 100.0) << function;
+    for (ViReal64 written : {0.1, -1.0, 1e9}) {
+      EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, written), VI_SUCCESS) << function;
+      ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range), VI_SUCCESS) << function;
+      EXPECT_EQ(range, written) << function;
+    }
+    ViReal64 dcVolts = -9;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_DC_VOLTS, 0, &dcVolts), VI_SUCCESS);
+    EXPECT_EQ(dcVolts, 100.0) << function;
+    // Without a range code there is no absolute resolution.
+    ViReal64 resolution = 0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution),
+              nQXDMM220::kNoRangeAttribute)
+        << function;
   }
 }
 

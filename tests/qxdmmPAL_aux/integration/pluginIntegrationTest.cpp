@@ -195,6 +195,30 @@ TEST_P(RoundTrip, ExportImportExportAndSaveRevertExportGiveTheSameBytes) {
 INSTANTIATE_TEST_SUITE_P(EveryModel, RoundTrip, ::testing::ValuesIn(kModels),
                          [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
 
+// The device temperature and the private functions have no range of their
+// own; a session measuring one imports the range it exported.
+TEST(PluginIntegration, FunctionsWithoutARangeOfTheirOwnImportWhatTheyExported) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  for (ViInt32 function : {1050, 100000}) {
+    ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, IVI_VAL_DIRECT_USER_CALL, function), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, IVI_VAL_DIRECT_USER_CALL, 10.0), VI_SUCCESS)
+        << function;
+    std::string first = exportText(vi);
+    EXPECT_TRUE(hasLine(first, "         \"id\": " + std::to_string(QXDMM_ATTR_RANGE))) << first;
+    ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(first.size() + 1), first.c_str()),
+              VI_SUCCESS)
+        << function;
+    EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+    ViReal64 range = 0;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 10.0) << function;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 TEST(PluginIntegration, TheOpenInitializesTheSessionAndTheCloseEndsIt) {
   ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
   qxpalu_test::resetLibrarySearchPath();
