@@ -68,9 +68,15 @@ measurement)
 errorTexts)
   # Each code, its secondary and its elaboration have words.
   expect_failure 0xBFFA0010 "A value is not valid" --range 1e9
-  expect_failure 0xBFFA0018 "has no range setting" --function 1050
   expect_failure 0xBFFA004B "names an unknown option" --options "Simulate=1,Foo=1"
   expect_failure 0xBFFA004C "has a value that is not valid" --options "Simulate=1,DriverSetup=Model:V31A;Foo:1"
+  # A refused driver setup names the tag or value it refused.
+  expect_failure 0xBFFA004C "Invalid DriverSetup tag: Foo" --options "Simulate=1,DriverSetup=Model:V31A;Foo:1"
+  expect_failure 0xBFFA004C "AutoCloseBehavior: Sometimes" \
+    --options "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes"
+  # The device temperature has no range of its own: a range given with it is kept, not refused.
+  run --function 1050 || fail "--function 1050: exit $?"
+  out | grep -q "^Reading: " || fail "--function 1050: no reading"
   ;;
 locale)
   # Without a locale in the environment the program runs under C.UTF-8.
