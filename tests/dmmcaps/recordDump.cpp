@@ -257,6 +257,9 @@ void functions(const tDMMCaps& c) {
           for (double requested : {-1.0, -1.5, 0.0, 0.02, 0.3}) {
             g.add(c.getApertureLimits(m, r, 0, 0, kind, digits, 20.0, 60.0, requested));
             g.add(c.getApertureLimits(m, r, 1, 2, kind, digits, 1.0, 50.0, requested));
+            // A high lowest AC frequency lets short default apertures through
+            // the floor of four AC periods.
+            g.add(c.getApertureLimits(m, r, 0, 0, kind, digits, 1e5, 400.0, requested));
           }
   line("getApertureLimits grid", g);
 
