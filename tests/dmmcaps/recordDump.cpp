@@ -387,6 +387,21 @@ void functions(const tDMMCaps& c) {
   line("getAutoZero", az);
   line("getDigitsCode", dig);
 
+  // ADC calibration and auto zero again over every mode and range code.
+  adc = {};
+  az = {};
+  for (uint32_t m = 0; m <= 50; ++m)
+    for (int32_t requested : {-1, 0, 1, 3})
+      for (double digits : {3.5, 5.5, 6.5, 7.5})
+        for (double aperture : {-1.0, 0.0}) {
+          adc.add(c.getADCCalibration(m, requested, digits, aperture));
+          for (uint32_t r = 0; r <= 21; ++r)
+            for (int32_t oc : {0, 1})
+              for (int32_t ocr : {-1, 0, 1}) az.add(c.getAutoZero(m, r, requested, oc, ocr, digits, aperture));
+        }
+  line("getADCCalibration grid", adc);
+  line("getAutoZero grid", az);
+
   const struct {
     const char* name;
     tRowLCWord f;
