@@ -39,6 +39,15 @@ bool fitsEEPROM(uint32_t address, uint32_t length) {
   return static_cast<uint64_t>(address) + length <= qxmrl_test::kEEPROMSize;
 }
 
+// What an event records of a change-list entry (its supervisor aside).
+void recordEntry(tEventRecord& e, const tEntry& entry) {
+  e.primitiveID = entry.id;
+  e.environmentKind = entry.environmentKind;
+  e.environmentName = entry.environmentName;
+  e.flag = entry.flag;
+  e.input = entry.bytes;
+}
+
 }  // namespace
 
 // ---- change list
@@ -84,12 +93,8 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
   std::lock_guard<std::mutex> lock(s.mutex);
   tEventRecord& e = record(s, kind);
   e.changeList = serial;
-  e.primitiveID = entry.id;
+  recordEntry(e, entry);
   e.supervisor = entry.supervisor;
-  e.environmentKind = entry.environmentKind;
-  e.environmentName = entry.environmentName;
-  e.flag = entry.flag;
-  e.input = entry.bytes;
   e.result = status.code;
   if (status.isNotFatal()) entries.push_back(std::move(entry));
 }
@@ -283,11 +288,7 @@ void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEn
   tEventRecord& e = record(s, kind);
   e.runtime = serial;
   e.changeList = list.serial;
-  e.primitiveID = entry.id;
-  e.flag = entry.flag;
-  e.environmentKind = entry.environmentKind;
-  e.environmentName = entry.environmentName;
-  e.input = entry.bytes;
+  recordEntry(e, entry);
   tPrimitive* deployed = find(entry.id);
   const tSupervisor* supervisor = entry.kind == tEntryKind::add ? findSupervisor(entry.supervisor.c_str())
                                   : deployed != nullptr         ? deployed->supervisor
