@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "driverCodes.h"
+#include "iviTypedCalls.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -65,14 +67,25 @@ struct tIVIRestoreState::tEntry {
   rbNode link;
   tKey key;
   ViInt32 type = 0;
-  union {
-    ViInt32 int32;
-    ViReal64 real64;
-    ViAddr addr;
-    ViSession session;
-    ViBoolean boolean;
-  } value{};
+  // A value of the entry's type in its own bytes; text in `text`.
+  unsigned char scalar[8] = {};
   qxstd::string text;
+
+  template <class T>
+  T value() const {
+    if constexpr (std::is_same_v<T, ViConstString>) {
+      return text.c_str();
+    } else {
+      static_assert(sizeof(T) <= sizeof scalar);
+      T v;
+      std::memcpy(&v, scalar, sizeof v);
+      return v;
+    }
+  }
+  template <class T>
+  void keep(T v) {
+    std::memcpy(scalar, &v, sizeof v);
+  }
 
   static tEntry* of(const rbNode* node) {
     return reinterpret_cast<tEntry*>(reinterpret_cast<uintptr_t>(node) - offsetof(tEntry, link));
@@ -135,34 +148,21 @@ void tIVIRestoreState::eraseOrderNodes(const tKeyView& view) {
   }
 }
 
-void tIVIRestoreState::readValue(ViSession session, ViConstString channel, ViAttr id, tEntry& entry,
+bool tIVIRestoreState::readValue(ViSession session, ViConstString channel, ViAttr id, tEntry& entry,
                                  nQXMDBG100::tStatus2& status) {
-  switch (entry.type) {
-    case IVI_VAL_INT32:
-      fold(status, Ivi_GetAttributeViInt32(session, channel, id, 0, &entry.value.int32), __LINE__);
-      return;
-    case IVI_VAL_REAL64:
-      fold(status, Ivi_GetAttributeViReal64(session, channel, id, 0, &entry.value.real64), __LINE__);
-      return;
-    case IVI_VAL_STRING: {
+  return visitIviValueType(entry.type, [&]<class T>(std::type_identity<T>) {
+    if constexpr (std::is_same_v<T, ViConstString>) {
       ViChar buffer[kTextBufferSize] = {};
-      fold(status, Ivi_GetAttributeViString(session, channel, id, 0, kTextBufferSize, buffer), __LINE__);
+      fold(status, tIviTypedCalls<T>::get(session, channel, id, 0, kTextBufferSize, buffer), __LINE__);
       if (status.isFatal()) return;
       if (!entry.text.assign(buffer)) fold(status, qxrt::kStatus2MemoryFull, __LINE__);
-      return;
+    } else {
+      // The entry keeps what the engine left in the value, also after a failed read.
+      T value = entry.value<T>();
+      fold(status, tIviTypedCalls<T>::get(session, channel, id, 0, &value), __LINE__);
+      entry.keep(value);
     }
-    case IVI_VAL_ADDR:
-      fold(status, Ivi_GetAttributeViAddr(session, channel, id, 0, &entry.value.addr), __LINE__);
-      return;
-    case IVI_VAL_SESSION:
-      fold(status, Ivi_GetAttributeViSession(session, channel, id, 0, &entry.value.session), __LINE__);
-      return;
-    case IVI_VAL_BOOLEAN:
-      fold(status, Ivi_GetAttributeViBoolean(session, channel, id, 0, &entry.value.boolean), __LINE__);
-      return;
-    default:
-      return;
-  }
+  });
 }
 
 void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, ViAttr id,
@@ -211,23 +211,14 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
     undo();
     return;
   }
-  switch (type) {
-    case IVI_VAL_INT32:
-    case IVI_VAL_REAL64:
-    case IVI_VAL_STRING:
-    case IVI_VAL_ADDR:
-    case IVI_VAL_SESSION:
-    case IVI_VAL_BOOLEAN:
-      entry->type = type;
-      readValue(session, channel, id, *entry, status);
-      if (status.isFatal()) undo();
-      return;
-    default:
-      // ViInt64 and the rest cannot be kept; the save order still holds the key.
-      eraseEntry(entry);
-      fold(status, kInvalidSetting, __LINE__);
-      return;
+  entry->type = type;
+  if (!readValue(session, channel, id, *entry, status)) {
+    // ViInt64 and the rest cannot be kept; the save order still holds the key.
+    eraseEntry(entry);
+    fold(status, kInvalidSetting, __LINE__);
+    return;
   }
+  if (status.isFatal()) undo();
 }
 
 void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel, ViAttr id,
@@ -242,29 +233,10 @@ void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel
     return;
   }
   constexpr ViInt32 kRestoreFlags = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
-  switch (entry->type) {
-    case IVI_VAL_INT32:
-      fold(status, Ivi_SetAttributeViInt32(session, channel, id, kRestoreFlags, entry->value.int32), __LINE__);
-      break;
-    case IVI_VAL_REAL64:
-      fold(status, Ivi_SetAttributeViReal64(session, channel, id, kRestoreFlags, entry->value.real64), __LINE__);
-      break;
-    case IVI_VAL_STRING:
-      fold(status, Ivi_SetAttributeViString(session, channel, id, kRestoreFlags, entry->text.c_str()), __LINE__);
-      break;
-    case IVI_VAL_ADDR:
-      fold(status, Ivi_SetAttributeViAddr(session, channel, id, kRestoreFlags, entry->value.addr), __LINE__);
-      break;
-    case IVI_VAL_SESSION:
-      fold(status, Ivi_SetAttributeViSession(session, channel, id, kRestoreFlags, entry->value.session), __LINE__);
-      break;
-    case IVI_VAL_BOOLEAN:
-      fold(status, Ivi_SetAttributeViBoolean(session, channel, id, kRestoreFlags, entry->value.boolean), __LINE__);
-      break;
-    default:
-      fold(status, kInvalidSetting, __LINE__);
-      break;
-  }
+  const bool kept = visitIviValueType(entry->type, [&]<class T>(std::type_identity<T>) {
+    fold(status, tIviTypedCalls<T>::set(session, channel, id, kRestoreFlags, entry->value<T>()), __LINE__);
+  });
+  if (!kept) fold(status, kInvalidSetting, __LINE__);
   eraseEntry(entry);
 }
 

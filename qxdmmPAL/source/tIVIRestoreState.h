@@ -55,7 +55,9 @@ class tIVIRestoreState {
   tEntry* findEntry(const tKeyView& key) const;
   void eraseEntry(tEntry* entry);
   void eraseOrderNodes(const tKeyView& key);
-  void readValue(ViSession session, ViConstString channel, ViAttr id, tEntry& entry, nQXMDBG100::tStatus2& status);
+  // Reads the attribute as the entry's type; false, reading nothing, for a
+  // type that cannot be kept.
+  bool readValue(ViSession session, ViConstString channel, ViAttr id, tEntry& entry, nQXMDBG100::tStatus2& status);
   void empty();
   // Empties both containers; a container that failed to grow gives -50352.
   void clearContainers(nQXMDBG100::tStatus2& status);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "iviTypedCalls.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 
@@ -15,43 +16,53 @@ void fold(ViStatus result, int line, nQXMDBG100::tStatus2& status) noexcept {
   status.setCode(result, qxrt::kComponent, kFile, line);
 }
 
+// One typed call, folded at the calling operation's line.
+template <class T>
+void get(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags, T* value, int line,
+         nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(tIviTypedCalls<T>::get(vi, channel, id, optionFlags, value), line, status);
+}
+
+template <class T>
+void set(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags, T value, int line,
+         nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  fold(tIviTypedCalls<T>::set(vi, channel, id, optionFlags, value), line, status);
+}
+
 }  // namespace
 
 void tIVIStatusWrapper::getAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                             ViInt32* value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_GetAttributeViInt32(vi, channel, id, optionFlags, value), __LINE__, status);
+  get(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::getAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                              ViReal64* value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_GetAttributeViReal64(vi, channel, id, optionFlags, value), __LINE__, status);
+  get(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::getAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                               ViBoolean* value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_GetAttributeViBoolean(vi, channel, id, optionFlags, value), __LINE__, status);
+  get(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::getAttributeViAddr(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                            ViAddr* value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_GetAttributeViAddr(vi, channel, id, optionFlags, value), __LINE__, status);
+  get(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::getAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                               ViSession* value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_GetAttributeViSession(vi, channel, id, optionFlags, value), __LINE__, status);
+  get(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::getAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                              qxstd::string& value, tStatus2& status) noexcept {
   if (status.isFatal()) return;
   ViChar buffer[kStringBufferSize] = {};
-  fold(Ivi_GetAttributeViString(vi, channel, id, optionFlags, kStringBufferSize, buffer), __LINE__, status);
+  fold(tIviTypedCalls<ViConstString>::get(vi, channel, id, optionFlags, kStringBufferSize, buffer), __LINE__, status);
   if (status.isFatal()) return;
   // The engine may fill the buffer without a terminator when the text is longer.
   value.assign(buffer, strnlen(buffer, sizeof buffer));
@@ -59,27 +70,22 @@ void tIVIStatusWrapper::getAttributeViString(ViSession vi, ViConstString channel
 
 void tIVIStatusWrapper::setAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                             ViInt32 value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViInt32(vi, channel, id, optionFlags, value), __LINE__, status);
+  set(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::setAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                              ViReal64 value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViReal64(vi, channel, id, optionFlags, value), __LINE__, status);
+  set(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::setAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                               ViInt32 value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViBoolean(vi, channel, id, optionFlags, static_cast<ViBoolean>(value & 0xFFFF)), __LINE__,
-       status);
+  set(vi, channel, id, optionFlags, static_cast<ViBoolean>(value & 0xFFFF), __LINE__, status);
 }
 
 void tIVIStatusWrapper::setAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                              ViConstString value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViString(vi, channel, id, optionFlags, value), __LINE__, status);
+  set(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::setAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
@@ -89,14 +95,12 @@ void tIVIStatusWrapper::setAttributeViString(ViSession vi, ViConstString channel
 
 void tIVIStatusWrapper::setAttributeViAddr(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                            ViAddr value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViAddr(vi, channel, id, optionFlags, value), __LINE__, status);
+  set(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::setAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                               ViSession value, tStatus2& status) noexcept {
-  if (status.isFatal()) return;
-  fold(Ivi_SetAttributeViSession(vi, channel, id, optionFlags, value), __LINE__, status);
+  set(vi, channel, id, optionFlags, value, __LINE__, status);
 }
 
 void tIVIStatusWrapper::resetAttribute(ViSession vi, ViConstString channel, ViAttr id, tStatus2& status) noexcept {

@@ -34,7 +34,7 @@ CNeoRecordMember* createMetadata(CNeoRecordMember* members, int classID, const c
   name::~name() = default;                                                                          \
   int name::getClassID() const { return kClassID; }                                                 \
   CNeoRecordMember** name::getMembers() const { return &FMembers; }                                 \
-  constinit const OzsGUID name::ID = qxrt::guidFromText<OzsGUID>(guidText);                         \
+  constinit const OzsGUID name::ID = qxneutral::guidFromText<OzsGUID>(guidText);                         \
   constinit const ClassDataRecord name::ClassData = {                                               \
       &name::ID, kClassID, 0, &base::ClassData, &name::InitializeClass, &name::InitializeInstance}; \
   CNeoRecordMember* name::CreateMetadata(CNeoRecordMember* members, int requestedClassID) {         \

@@ -7,7 +7,7 @@
 
 #include "ozs/records.h"
 #include "persistentClasses.h"
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 #include "qxrt/versionTexts.h"
 
 #ifndef QX_BUILD_FLAVOUR
@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little, "IDs and texts are sto
 
 namespace {
 
-constexpr OzsGUID kComponentGuid = qxrt::guidFromText<OzsGUID>("ee726c41-34db-fcdb-9746-56291ed3f43f");
+constexpr OzsGUID kComponentGuid = qxneutral::guidFromText<OzsGUID>("ee726c41-34db-fcdb-9746-56291ed3f43f");
 // 22.5.0f55, from the most significant byte: 22, 5 and 0 as two nibbles, the
 // phase f, 55.
 constexpr uint32_t kComponentVersion = 0x1650C037;

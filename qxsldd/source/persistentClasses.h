@@ -13,7 +13,7 @@
 #include "ozs/records.h"
 #include "ozs/swizzlers.h"
 #include "qxhwdbdd/classes.h"
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 #define QXSLDD_API __attribute__((visibility("default")))
 
@@ -37,7 +37,7 @@
     static int InitializeInstance(CNeoPersist* object, int flag, long tagCount, const long* tags); \
   };                                                                                               \
   static_assert(sizeof(name) == sizeof(base), #name " must be exactly as large as its base");      \
-  static_assert(ozsClassIdOfGuid(qxrt::guidFromText<OzsGUID>(guidText)) == (idNumber),             \
+  static_assert(ozsClassIdOfGuid(qxneutral::guidFromText<OzsGUID>(guidText)) == (idNumber),             \
                 #name ": the class ID does not follow from the GUID");
 
 QXSL_IDENTITY_TABLE(QXSL_DECLARE_CLASS)

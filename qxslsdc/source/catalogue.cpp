@@ -32,7 +32,7 @@ constexpr const char32_t* kEmptyTexts[1] = {kEmptyText};
 constexpr const char32_t* kSoftFrontPanels[1] = {U"QX-DMM Soft Front Panel.exe"};
 constexpr const char32_t* kConnectorNames[1] = {U"Connector 0"};
 constexpr const int32_t* kPXIV31ABooleans[] = {&kZero, &kZero, &kOne, &kOne, &kZero, &kZero};
-constexpr qxrt::tGuidBytes kNoGuid = {};
+constexpr qxneutral::tGuidBytes kNoGuid = {};
 
 // Class names in the driver attributes.
 constexpr const char32_t* kV31ADriver = U"nQXSLD110::tV31ADriver";
@@ -65,12 +65,12 @@ consteval std::array<T, kClassCount> perClass(F value) {
   return values;
 }
 
-constexpr auto kGuids = perClass<qxrt::tGuidBytes>([](const tClassRow& row) { return row.guid; });
+constexpr auto kGuids = perClass<qxneutral::tGuidBytes>([](const tClassRow& row) { return row.guid; });
 constexpr auto kProductNumbers = perClass<int32_t>([](const tClassRow& row) { return row.productNumber; });
 constexpr auto kBusKinds = perClass<int32_t>([](const tClassRow& row) { return row.busKind; });
 constexpr auto kDisplayNames = perClass<const char32_t*>(
     [](const tClassRow& row) { return row.displayName[0] == U'\0' ? kEmptyText : row.displayName; });
-constexpr auto kParentGuids = perClass<const qxrt::tGuidBytes*>([](const tClassRow& row) {
+constexpr auto kParentGuids = perClass<const qxneutral::tGuidBytes*>([](const tClassRow& row) {
   const std::size_t own = classIndexOf(row.parent);
   if (own < kClassCount) return &kGuids[own];
   for (const tOutsideParent& parent : kOutsideParents) {
@@ -78,7 +78,7 @@ constexpr auto kParentGuids = perClass<const qxrt::tGuidBytes*>([](const tClassR
   }
   throw "parent without a GUID";
 });
-constexpr auto kBusClassGuids = perClass<const qxrt::tGuidBytes*>([](const tClassRow& row) {
+constexpr auto kBusClassGuids = perClass<const qxneutral::tGuidBytes*>([](const tClassRow& row) {
   if (row.busClass == kNoBusClass) return &kNoGuid;
   const std::size_t bus = classIndexOf(row.busClass);
   if (bus == kClassCount) throw "bus class not in the table";

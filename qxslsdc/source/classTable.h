@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <iterator>
 
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 namespace qxslsdc {
 
-using qxrt::guidFromText;
+using qxneutral::guidFromText;
 
 // clang-format off
 enum tClass : int {
@@ -25,7 +25,7 @@ constexpr const char* kNoBusClass = nullptr;
 
 struct tClassRow {
   tClass row;
-  qxrt::tGuidBytes guid;
+  qxneutral::tGuidBytes guid;
   const char* name;
   int32_t attributes;     // how many attributes the rules must give the class
   int32_t productNumber;  // 0 for non-products
@@ -64,7 +64,7 @@ static_assert(std::size(kClassTable) == kClassCount);
 
 struct tOutsideParent {
   const char* name;
-  qxrt::tGuidBytes guid;
+  qxneutral::tGuidBytes guid;
 };
 
 constexpr tOutsideParent kOutsideParents[] = {

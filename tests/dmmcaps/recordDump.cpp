@@ -247,6 +247,42 @@ void functions(const tDMMCaps& c) {
   line("getTimingInfo", ticks);
   line("prepareMeasurement", prepare);
 
+  // The time settings again over a dense grid of codes, rows or not: every
+  // mode and range code up to the auto-range ones, every digits setting.
+  g = {};
+  for (uint32_t m = 0; m <= 50; ++m)
+    for (uint32_t r = 0; r <= 21; ++r)
+      for (uint32_t kind = 0; kind <= 10; ++kind)
+        for (double digits : {2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5})
+          for (double requested : {-1.0, -1.5, 0.0, 0.02, 0.3}) {
+            g.add(c.getApertureLimits(m, r, 0, 0, kind, digits, 20.0, 60.0, requested));
+            g.add(c.getApertureLimits(m, r, 1, 2, kind, digits, 1.0, 50.0, requested));
+            // A high lowest AC frequency lets short default apertures through
+            // the floor of four AC periods.
+            g.add(c.getApertureLimits(m, r, 0, 0, kind, digits, 1e5, 400.0, requested));
+          }
+  line("getApertureLimits grid", g);
+
+  g = {};
+  ticks = {};
+  const uint32_t newModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 48, 49};
+  const uint32_t newRanges[] = {0, 1, 2, 3, 5, 7, 8, 9, 12, 13, 14, 16, 17, 18, 19};
+  const uint32_t previousModes[] = {0, 1, 4, 6, 7, 8, 10, 12, 37, 40, 43, 48};
+  const uint32_t previousRanges[] = {1, 5, 8, 9, 12, 13, 14, 17, 18, 19};
+  for (uint32_t m : newModes)
+    for (uint32_t r : newRanges)
+      for (uint32_t t : {0u, 1u, 3u})
+        for (uint32_t pm : previousModes)
+          for (uint32_t pr : previousRanges)
+            for (uint32_t pt : {0u, 2u}) {
+              g.add(c.getSettleTime(m, r, t, pm, pr, pt, 1e-5, 5.5, 0, 0, 0));
+              g.add(c.getSettleTime(m, r, t, pm, pr, pt, -1, 7.5, 1, 1, 1));
+              ticks.add(c.getTimingInfo(m, r, t, pm, pr, pt, 0, 500, 0, 0));
+              ticks.add(c.getTimingInfo(m, r, t, pm, pr, pt, 1, 700, 1, 1));
+            }
+  line("getSettleTime grid", g);
+  line("getTimingInfo grid", ticks);
+
   g = {};
   tDigest names;
   tDigest find;
@@ -350,6 +386,21 @@ void functions(const tDMMCaps& c) {
   line("getADCCalibration", adc);
   line("getAutoZero", az);
   line("getDigitsCode", dig);
+
+  // ADC calibration and auto zero again over every mode and range code.
+  adc = {};
+  az = {};
+  for (uint32_t m = 0; m <= 50; ++m)
+    for (int32_t requested : {-1, 0, 1, 3})
+      for (double digits : {3.5, 5.5, 6.5, 7.5})
+        for (double aperture : {-1.0, 0.0}) {
+          adc.add(c.getADCCalibration(m, requested, digits, aperture));
+          for (uint32_t r = 0; r <= 21; ++r)
+            for (int32_t oc : {0, 1})
+              for (int32_t ocr : {-1, 0, 1}) az.add(c.getAutoZero(m, r, requested, oc, ocr, digits, aperture));
+        }
+  line("getADCCalibration grid", adc);
+  line("getAutoZero grid", az);
 
   const struct {
     const char* name;

@@ -89,7 +89,8 @@ nQXDMM220::iStreamReader* makeChain(uint8_t kind, uint32_t shape, uint32_t avera
       auto* averaging = new tLCAveragingReader(8, 7, n, source, 0, status);
       auto* extractor = new tLCExtractor(8, 1, averaging, 0);
       nQXMDBG100::tStatus2 unused;
-      auto* compensation = new tShortCompFilter(0, new tFloat32WordFilter, kFunctionCapacitance, 1, unused);
+      auto* compensation = new tCompensationFilter(tCableCompensation::shortSeries, 0, new tFloat32WordFilter,
+                                                   kFunctionCapacitance, 1, unused);
       return new tMeasurementReader(8, extractor, compensation);
     }
   }

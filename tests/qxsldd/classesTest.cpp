@@ -13,7 +13,7 @@
 #include "ozs/testing.h"
 #include "pluginFixture.h"
 #include "qxhwdbdd/classes.h"
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using qxsldd_test::tPlugin;
 struct tIdentity {
   const char* name;
   int32_t classID;
-  qxrt::tGuidBytes guid;
+  qxneutral::tGuidBytes guid;
   const char* displayName;
   const char* parent;
   std::size_t size;  // of the hardware-database class the chain of bases ends in
@@ -31,27 +31,27 @@ struct tIdentity {
 
 // clang-format off
 const tIdentity kIdentities[] = {
-  {"CQXSLDMMPCIBus", 1209191940, qxrt::guidFromText("04ce12c8-93eb-3ee3-c8ed-af958b92c45b"), "DMM PCI Bus", "CQXHWDBHWDBPCIBus", sizeof(CQXHWDBHWDBPCIBus)},
-  {"CQXSLV22ADevice", 1505814320, qxrt::guidFromText("30e7c019-d110-3dde-b66b-f6823a2bd2ff"), "V22A Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPCIeV22A", 1258793760, qxrt::guidFromText("20ab074b-82bc-3f7d-c3a5-d9a4217d03fc"), "PCIe-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLGuardCardPXIBus", 1837935648, qxrt::guidFromText("20ac8cad-9f2d-386d-9322-f903ac9ec3ce"), "GuardCard PXI Bus", "CQXHWDBHWDBPXIBus", sizeof(CQXHWDBHWDBPXIBus)},
-  {"CQXSLUSBV22ADevice", 1241996582, qxrt::guidFromText("275d078a-2500-3aa3-0e22-dc5e37e9a2f5"), "USB V22A Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLDMMDevice", 1143302846, qxrt::guidFromText("be6a2504-361d-3f16-56dd-be8a12d3457f"), "DMM Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPXIV31B", 2013718832, qxrt::guidFromText("30e90678-3bc1-3bae-a65e-a54f25aaa77e"), "PXI-V31B", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLDMMPXIBus", 1152771122, qxrt::guidFromText("33e4b544-279a-3a91-0f85-99fda5c87e72"), "DMM PXI Bus", "CQXHWDBHWDBPXIBus", sizeof(CQXHWDBHWDBPXIBus)},
-  {"CQXSLDMMV22ABus", 1852648004, qxrt::guidFromText("442a6d2e-03b1-3a38-223d-c3c874666e5f"), "DMM V22A Bus", "CQXHWDBHWDBPCIBus", sizeof(CQXHWDBHWDBPCIBus)},
-  {"CQXSLPCIDMMKVELCapabilities", 2120292340, qxrt::guidFromText("f41761be-e2c6-388b-7327-ee6daee8606d"), "PCI DMM KVEL Capabilities", "CQXHWDBKVELCapabilities", sizeof(CQXHWDBKVELCapabilities)},
-  {"CQXSLPXIDMMKVELCapabilities", 2011852120, qxrt::guidFromText("586dea37-949e-3de6-ad65-b39041ede49a"), "PXI DMM KVEL Capabilities", "CQXSLPCIDMMKVELCapabilities", sizeof(CQXHWDBKVELCapabilities)},
-  {"CQXSLUSBV22A", 1750122592, qxrt::guidFromText("61c050a8-ab22-3d13-8a46-9bcaf06b5767"), "USB-V22A", "CQXSLUSBV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLUSBDMMLoader", 1760579676, qxrt::guidFromText("5d50f0a8-d44f-3bfc-70ef-84b0179f9690"), "USB-DMM Loader", "CQXSLUSBV22A", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPCIV31A", 2009200990, qxrt::guidFromText("5ff9c1b7-2ded-3ac7-6610-dba8140336c4"), "PCI-V31A", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPXIV31C", 2045088614, qxrt::guidFromText("6693e5f9-d3a6-3a3a-3539-e5b4a89aa7ac"), "PXI-V31C", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPXIG50A", 2034723196, qxrt::guidFromText("7c6947b9-3485-3b6a-fbc6-f5f1e9829031"), "PXI-G50A", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPXIV22A", 1997703576, qxrt::guidFromText("99891277-2ee0-3850-f693-c12354207db1"), "PXI-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLPCIV22A", 2108949990, qxrt::guidFromText("e605b43d-4ee3-39f5-d89d-d8b899940e4c"), "PCI-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLDMMUSBBus", 1147401192, qxrt::guidFromText("e9f36344-d657-3f5c-5509-e55217cfc0cf"), "DMM USB Bus", "CQXHWDBHWDBMBDCUSBBus", sizeof(CQXHWDBHWDBMBDCUSBBus)},
-  {"CQXSLPXIV31A", 1748389876, qxrt::guidFromText("f44f36a8-012b-3f75-c8bc-f3a7333a916c"), "PXI-V31A", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
-  {"CQXSLDMMPCIeBus", 1109135352, qxrt::guidFromText("f90f1c82-753e-3dc7-227c-db54746eab50"), "DMM PCIe Bus", "CQXHWDBHWDBPCIeBus", sizeof(CQXHWDBHWDBPCIeBus)},
+  {"CQXSLDMMPCIBus", 1209191940, qxneutral::guidFromText("04ce12c8-93eb-3ee3-c8ed-af958b92c45b"), "DMM PCI Bus", "CQXHWDBHWDBPCIBus", sizeof(CQXHWDBHWDBPCIBus)},
+  {"CQXSLV22ADevice", 1505814320, qxneutral::guidFromText("30e7c019-d110-3dde-b66b-f6823a2bd2ff"), "V22A Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPCIeV22A", 1258793760, qxneutral::guidFromText("20ab074b-82bc-3f7d-c3a5-d9a4217d03fc"), "PCIe-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLGuardCardPXIBus", 1837935648, qxneutral::guidFromText("20ac8cad-9f2d-386d-9322-f903ac9ec3ce"), "GuardCard PXI Bus", "CQXHWDBHWDBPXIBus", sizeof(CQXHWDBHWDBPXIBus)},
+  {"CQXSLUSBV22ADevice", 1241996582, qxneutral::guidFromText("275d078a-2500-3aa3-0e22-dc5e37e9a2f5"), "USB V22A Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLDMMDevice", 1143302846, qxneutral::guidFromText("be6a2504-361d-3f16-56dd-be8a12d3457f"), "DMM Device", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPXIV31B", 2013718832, qxneutral::guidFromText("30e90678-3bc1-3bae-a65e-a54f25aaa77e"), "PXI-V31B", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLDMMPXIBus", 1152771122, qxneutral::guidFromText("33e4b544-279a-3a91-0f85-99fda5c87e72"), "DMM PXI Bus", "CQXHWDBHWDBPXIBus", sizeof(CQXHWDBHWDBPXIBus)},
+  {"CQXSLDMMV22ABus", 1852648004, qxneutral::guidFromText("442a6d2e-03b1-3a38-223d-c3c874666e5f"), "DMM V22A Bus", "CQXHWDBHWDBPCIBus", sizeof(CQXHWDBHWDBPCIBus)},
+  {"CQXSLPCIDMMKVELCapabilities", 2120292340, qxneutral::guidFromText("f41761be-e2c6-388b-7327-ee6daee8606d"), "PCI DMM KVEL Capabilities", "CQXHWDBKVELCapabilities", sizeof(CQXHWDBKVELCapabilities)},
+  {"CQXSLPXIDMMKVELCapabilities", 2011852120, qxneutral::guidFromText("586dea37-949e-3de6-ad65-b39041ede49a"), "PXI DMM KVEL Capabilities", "CQXSLPCIDMMKVELCapabilities", sizeof(CQXHWDBKVELCapabilities)},
+  {"CQXSLUSBV22A", 1750122592, qxneutral::guidFromText("61c050a8-ab22-3d13-8a46-9bcaf06b5767"), "USB-V22A", "CQXSLUSBV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLUSBDMMLoader", 1760579676, qxneutral::guidFromText("5d50f0a8-d44f-3bfc-70ef-84b0179f9690"), "USB-DMM Loader", "CQXSLUSBV22A", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPCIV31A", 2009200990, qxneutral::guidFromText("5ff9c1b7-2ded-3ac7-6610-dba8140336c4"), "PCI-V31A", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPXIV31C", 2045088614, qxneutral::guidFromText("6693e5f9-d3a6-3a3a-3539-e5b4a89aa7ac"), "PXI-V31C", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPXIG50A", 2034723196, qxneutral::guidFromText("7c6947b9-3485-3b6a-fbc6-f5f1e9829031"), "PXI-G50A", "CQXHWDBHWDBMeasurementDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPXIV22A", 1997703576, qxneutral::guidFromText("99891277-2ee0-3850-f693-c12354207db1"), "PXI-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLPCIV22A", 2108949990, qxneutral::guidFromText("e605b43d-4ee3-39f5-d89d-d8b899940e4c"), "PCI-V22A", "CQXSLV22ADevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLDMMUSBBus", 1147401192, qxneutral::guidFromText("e9f36344-d657-3f5c-5509-e55217cfc0cf"), "DMM USB Bus", "CQXHWDBHWDBMBDCUSBBus", sizeof(CQXHWDBHWDBMBDCUSBBus)},
+  {"CQXSLPXIV31A", 1748389876, qxneutral::guidFromText("f44f36a8-012b-3f75-c8bc-f3a7333a916c"), "PXI-V31A", "CQXSLDMMDevice", sizeof(CQXHWDBHWDBMeasurementDevice)},
+  {"CQXSLDMMPCIeBus", 1109135352, qxneutral::guidFromText("f90f1c82-753e-3dc7-227c-db54746eab50"), "DMM PCIe Bus", "CQXHWDBHWDBPCIeBus", sizeof(CQXHWDBHWDBPCIeBus)},
 };
 // clang-format on
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pluginFixture.h"
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 #include "qxrt/versionTexts.h"
 
 namespace {
@@ -18,9 +18,9 @@ constexpr uint8_t kComponentGuidBytes[16] = {0x41, 0x6C, 0x72, 0xEE, 0xDB, 0x34,
                                              0x97, 0x46, 0x56, 0x29, 0x1E, 0xD3, 0xF4, 0x3F};
 
 TEST(GuidText, ConvertsTheComponentGuidToItsStorageBytes) {
-  constexpr qxrt::tGuidBytes converted = qxrt::guidFromText("ee726c41-34db-fcdb-9746-56291ed3f43f");
+  constexpr qxneutral::tGuidBytes converted = qxneutral::guidFromText("ee726c41-34db-fcdb-9746-56291ed3f43f");
   EXPECT_EQ(std::memcmp(converted.bytes, kComponentGuidBytes, 16), 0);
-  constexpr qxrt::tGuidBytes upper = qxrt::guidFromText("EE726C41-34DB-FCDB-9746-56291ED3F43F");
+  constexpr qxneutral::tGuidBytes upper = qxneutral::guidFromText("EE726C41-34DB-FCDB-9746-56291ED3F43F");
   EXPECT_EQ(std::memcmp(upper.bytes, kComponentGuidBytes, 16), 0);
 }
 

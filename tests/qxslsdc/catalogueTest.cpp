@@ -96,13 +96,13 @@ TEST_F(Catalogue, DocumentedLookups) {
 }
 
 TEST_F(Catalogue, UnknownClassesLeaveTypeAndCountUntouched) {
-  std::vector<qxrt::tGuidBytes> unknown(1, qxrt::tGuidBytes{});  // all zero
+  std::vector<qxneutral::tGuidBytes> unknown(1, qxneutral::tGuidBytes{});  // all zero
   for (const char* name : {"CQXSLDMMPCIBus", "CQXSLPXIV31A", "CQXSLDMMPCIeBus"}) {
     for (int delta : {-1, 1}) {
-      qxrt::tGuidBytes lastByte = factsOf(name).guid;
+      qxneutral::tGuidBytes lastByte = factsOf(name).guid;
       lastByte.bytes[15] = static_cast<uint8_t>(lastByte.bytes[15] + delta);
       unknown.push_back(lastByte);
-      qxrt::tGuidBytes firstWord = factsOf(name).guid;
+      qxneutral::tGuidBytes firstWord = factsOf(name).guid;
       uint32_t word;
       std::memcpy(&word, firstWord.bytes, 4);
       word += static_cast<uint32_t>(delta);
@@ -110,7 +110,7 @@ TEST_F(Catalogue, UnknownClassesLeaveTypeAndCountUntouched) {
       unknown.push_back(firstWord);
     }
   }
-  for (const qxrt::tGuidBytes& guid : unknown) {
+  for (const qxneutral::tGuidBytes& guid : unknown) {
     const auto result = lookup(guid.bytes, 8989);
     EXPECT_EQ(result.value, nullptr);
     EXPECT_EQ(result.type, kCanary);
@@ -120,7 +120,7 @@ TEST_F(Catalogue, UnknownClassesLeaveTypeAndCountUntouched) {
 
 TEST_F(Catalogue, TheIgnoredParameterChangesNothing) {
   int32_t type = 0, count = 0;
-  const qxrt::tGuidBytes& guid = factsOf("CQXSLPXIV31A").guid;
+  const qxneutral::tGuidBytes& guid = factsOf("CQXSLPXIV31A").guid;
   const void* withNull = library.getClassAttribute(guid.bytes, nullptr, 8989, &type, &count);
   const void* withPointer = library.getClassAttribute(guid.bytes, &type, 8989, &type, &count);
   EXPECT_EQ(withNull, withPointer);
@@ -158,7 +158,7 @@ TEST_F(Catalogue, NullPointersWriteNothingAndReturnNull) {
   EXPECT_EQ(count, 21u);
 
   int32_t type = kCanary, elements = kCanary;
-  const qxrt::tGuidBytes& guid = factsOf("CQXSLPXIV31A").guid;
+  const qxneutral::tGuidBytes& guid = factsOf("CQXSLPXIV31A").guid;
   EXPECT_EQ(library.getClassAttribute(nullptr, nullptr, 8989, &type, &elements), nullptr);
   EXPECT_EQ(library.getClassAttribute(guid.bytes, nullptr, 8989, nullptr, &elements), nullptr);
   EXPECT_EQ(library.getClassAttribute(guid.bytes, nullptr, 8989, &type, nullptr), nullptr);

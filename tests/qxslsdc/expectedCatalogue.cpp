@@ -6,15 +6,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 namespace qxslsdc_test {
 
 namespace {
 
-using qxrt::guidFromText;
+using qxneutral::guidFromText;
 
-constexpr qxrt::tGuidBytes kNone{};
+constexpr qxneutral::tGuidBytes kNone{};
 
 // Parents' GUIDs.
 constexpr auto kPCIBusBase = guidFromText("58c84782-c288-38c5-6d8f-e5ec0c56731d");
@@ -46,7 +46,7 @@ tExpected number(int32_t type, int32_t value) { return {type, -1, {value}, {}, {
 tExpected array(int32_t type, int32_t value) { return {type, 1, {value}, {}, {}, {}}; }
 tExpected text(std::u32string value) { return {7, -1, {}, std::move(value), {}, {}}; }
 tExpected texts(std::u32string value) { return {15, 1, {}, {}, {std::move(value)}, {}}; }
-tExpected guidValue(const qxrt::tGuidBytes& value) { return {8, -1, {}, {}, {}, value}; }
+tExpected guidValue(const qxneutral::tGuidBytes& value) { return {8, -1, {}, {}, {}, value}; }
 
 }  // namespace
 

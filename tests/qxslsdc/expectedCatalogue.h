@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 namespace qxslsdc_test {
 
@@ -16,13 +16,13 @@ enum tKind { kBusOrKVEL, kDeviceClass, kProduct };
 
 struct tClassFacts {
   const char* name;
-  qxrt::tGuidBytes guid;
+  qxneutral::tGuidBytes guid;
   tKind kind;
   int32_t productNumber;
   int32_t busKind;  // 0: none
   std::u32string displayName;
-  qxrt::tGuidBytes parentGuid;
-  qxrt::tGuidBytes busClassGuid;  // all zero: none
+  qxneutral::tGuidBytes parentGuid;
+  qxneutral::tGuidBytes busClassGuid;  // all zero: none
 };
 
 // The 21 classes in GUID order.
@@ -35,7 +35,7 @@ struct tExpected {
   std::vector<int32_t> numbers;       // types 1, 2, 3, 9, 10
   std::u32string text;                // type 7
   std::vector<std::u32string> texts;  // type 15
-  qxrt::tGuidBytes guid{};            // type 8
+  qxneutral::tGuidBytes guid{};            // type 8
 };
 
 // Every attribute ID any class carries, ascending.

@@ -34,6 +34,7 @@ inline void derivedValueDisagrees() {}
 inline void byteOutOfRange() {}
 inline void rowCoveredTwice() {}
 inline void rowNotCovered() {}
+inline void modeOutsideTheModeSet() {}
 
 constexpr bool textEqual(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -86,6 +87,15 @@ constexpr std::array<T, N> exactly(std::initializer_list<T> values) {
 }
 
 // Copies a table and replaces the listed entries {position, value}.
+// The entries of `first`, then those of `second`.
+template <class T, size_t N, size_t M>
+constexpr std::array<T, N + M> joined(const T (&first)[N], const T (&second)[M]) {
+  std::array<T, N + M> out{};
+  std::copy(first, first + N, out.begin());
+  std::copy(second, second + M, out.begin() + N);
+  return out;
+}
+
 template <class T, size_t N>
 constexpr std::array<T, N> withEntries(std::array<T, N> base, std::initializer_list<std::pair<size_t, T>> changes) {
   for (const std::pair<size_t, T>& c : changes) {

@@ -30,13 +30,13 @@ constexpr tTables kT = buildFamily<d::kRowCount, d::kPlanes, d::kRanges, d::kThi
     build::buildSharedPositions<d::kRowCount>(d::kSharedLines, d::kSelfPairs), d::kConfigs, d::kModeConfigIndexes,
     d::kModeConfigIndexes142, -1);
 constexpr auto kAC = buildACTable<d::kRowCount>(d::kACIndexRuns, d::kACCount);
-constexpr auto kWords = kT.words;
 
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
 static_assert(configurationsMeasureRows(kT));
-using v31aSet::flagged;
+using v31aSet::afterSettleFlags;
 using v31aSet::isAutoRange;
+using v31aSet::keepsFrontEnd;
 constexpr uint32_t kNoChange = v31aSet::kNoChange<false>;
 static_assert(kT.autoRangeCodes.autoRange == v31aSet::kAutoRange<false> && kT.autoRangeCodes.noChange == kNoChange &&
               kT.autoRangeCodes.autoRangeOnce == v31aSet::kAutoRangeOnce<false>);
@@ -65,18 +65,9 @@ double settle(const tTransition& a, const char* source) {
   if (inList(a.newMode, {1, 2, 3, 7, 8, 10, 11}) || inList(a.previousMode, {1, 2, 3, 7, 8, 10, 11}))
     f = at(0.000284444, 8192);
   if (a.ohmsOffset == 1) f = at(0.0007, 20160);
-  const double kFlagged = at(0.0004, 11520);
-  if (flagged(a.newMode)) {
-    f = kFlagged;
-  } else if (flagged(a.previousMode) && f < kFlagged) {
-    f = kFlagged;
-  }
+  f = afterSettleFlags(f, at(0.0004, 11520), a.newMode, a.previousMode);
   if (a.newRange == kNoChange) return a.newMode == a.previousMode ? f : kSwitch;
-  if (a.previousRange == kNoChange) {
-    const bool newCurrent = a.newMode >= 6 && a.newMode <= 8;
-    const bool previousCurrent = a.previousMode >= 6 && a.previousMode <= 8;
-    return a.newMode == a.previousMode || newCurrent == previousCurrent ? kSameMode : kSwitch;
-  }
+  if (a.previousRange == kNoChange) return keepsFrontEnd(a.newMode, a.previousMode) ? kSameMode : kSwitch;
   const int32_t newRow = kT.rowOf(a.newMode, a.newRange, a.newThird);
   if (newRow < 0) {
     if (!kTicks) return kSwitch;
@@ -124,26 +115,7 @@ constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::k
 constinit tDMMCapsDeviceInfo gPCIInfo = data::deviceInfoOf(data::kPCIV31A);
 constinit tDMMCapsDeviceInfo gPXIInfo = data::deviceInfoOf(data::kPXIV31A);
 
-struct tModel {
-  static constexpr const auto& kTables = kT;
-  static constexpr const auto& kACTable = kAC;
-  static constexpr const auto& kWords = family::kWords;
-  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
-  static constexpr const auto& kDefaultRanges = d::kDefaultRanges;
-  static constexpr uint32_t kDefaultRangeModeLimit = d::kDefaultRangeModeLimit;
-  static constexpr const auto& kSelfCalTiming = gV31ASelfCalTiming;
-  static constexpr const auto& kExtraTableA = d::kExtraTableA;
-  static constexpr const auto& kExtraTableB = d::kExtraTableB;
-  static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
-  static constexpr const auto& kRangeConstants = d::kRangeConstants;
-  static constexpr const auto& kEepromAddressTable = d::kEepromAddressTable;
-  static constexpr const auto& kDoubleConstants2 = d::kDoubleConstants2;
-  static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
-  static constexpr const auto& kDimensions = d::kDimensions;
-  static constexpr bool kLC = false;
-  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
-  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
-};
+using tModel = tV31xModel<kT, kAC, gV31ASelfCalTiming, &getRangeValue, &getSettleTime>;
 
 }  // namespace
 

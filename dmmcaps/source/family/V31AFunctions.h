@@ -8,8 +8,10 @@
 #include <span>
 
 #include "build/lineTypes.h"
+#include "build/tableBuilders.h"
 #include "family/digits.h"
 #include "family/v31xSlots.h"
+#include "family/v31xTimeSettings.h"
 
 namespace nQXDMMCAPS000::family::v31aSet {
 
@@ -65,83 +67,47 @@ double getAutoRangeValue(int32_t function, double value) noexcept {
   return decadeAbove(x);
 }
 
-template <bool kLC>
-double defaultSettleTime(uint32_t mode, uint32_t range, double requested) noexcept {
-  switch (mode) {
-    case 0:
-    case 37:
-    case 41:
-    case 42:
-      return range >= 2 && range <= 4 ? 0.001 : 0.002;
-    case 1:
-    case 38:
-      return 1.0;
-    case 2:
-    case 7:
-      return 3e-6;
-    case 4:
-    case 5:
-      if (range == 5 || range == 6) return 0.001;
-      if (range == 7) return 0.005;
-      if (range == 8) return 0.025;
-      if (range == 9) return 0.1;
-      if (range == 10 || range == 11) return 0.25;
-      return 0.05;
-    case 6:
-    case 39:
-      return 0.0001;
-    case 9:
-      return 0.01;
-    case 10:
-    case 11:
-      return 0.5;
-    case 12:
-      return 1.111111e-6;
-    default:
-      if (kLC && mode >= 43 && mode <= 46) return 3e-6;
-      return requested;
-  }
-}
+// The time settings of the V31A; the V31C adds its L/C modes.
+// clang-format off
+inline constexpr tSettleRow kSettleRows[] = {
+    // modes          seconds  ranges
+    {{0, 37, 41, 42}, 0.001,   2, 4},
+    {{0, 37, 41, 42}, 0.002},
+    {{4, 5},          0.001,   5, 6},
+    {{4, 5},          0.005,   7, 7},
+    {{4, 5},          0.025,   8, 8},
+    {{4, 5},          0.1,     9, 9},
+    {{4, 5},          0.25,    10, 11},
+    {{4, 5},          0.05},
+    {{6, 39},         0.0001},
+    {{7},             3e-6},
+};
+inline constexpr tSettleRow kLCModeSettleRows[] = {
+    {{43, 44, 45, 46}, 3e-6},
+};
+inline constexpr auto kLCSettleRows = build::joined(kSettleRows, kLCModeSettleRows);
+
+inline constexpr tApertureRow kApertureRows[] = {
+    // digits aperture
+    {7.5,     {1, true}},  // one power-line cycle
+    {6.5,     {0.1}},
+    {5.5,     {0.0005}},
+    {4.5,     {2e-5}},
+    {3.5,     {2e-5}},
+};
+// clang-format on
 
 template <bool kLC>
-double getApertureLimits(uint32_t mode, uint32_t range, uint32_t, int32_t, uint32_t kind, double digits,
-                         double acMinFrequency, double powerLineFrequency, double requested) noexcept {
-  if (isAutoRange<kLC>(range)) digits = 5.5;
-  if (kind == 1) return 0.0001;
-  if (kind > 9) return -1;
-  if (kind <= 4) {
-    const double t = defaultSettleTime<kLC>(mode, range, requested);
-    const double v = present(requested) ? requested : t;
-    if (kind == 2) return v / 2;
-    if (kind == 3) return std::min(v, t);
-    return v;
-  }
-  double q = requested;
-  if (!present(q)) {
-    if (mode == 10 || mode == 11) {
-      q = 2 / acMinFrequency * 1.1;
-    } else if (mode == 12) {
-      q = 0.01;
-    } else {
-      if (digitsAre(digits, 7.5)) {
-        q = 1 / powerLineFrequency;
-      } else if (digitsAre(digits, 6.5)) {
-        q = 0.1;
-      } else if (digitsAre(digits, 5.5)) {
-        q = 0.0005;
-      } else if (digitsAre(digits, 4.5) || digitsAre(digits, 3.5)) {
-        q = 2e-5;
-      } else {
-        q = 0.0005;
-      }
-      if (inList(mode, {1, 2, 3, 7, 8})) q = std::max(4 / acMinFrequency, q);
-    }
-  }
-  if (kind == 7) return q / 2;
-  const bool clamped = inList(mode, {0, 4, 5, 6, 9, 37, 38, 39}) || (kLC && (mode == 43 || mode == 44));
-  if (kind == 6 || (kind == 8 && clamped)) return std::min(0.06, q);
-  return q;
-}
+inline constexpr tTimeSettings kTimeSettings{
+    .autoRange = kAutoRange<kLC>,
+    .autoRangeOnce = kAutoRangeOnce<kLC>,
+    .settleRows = kLC ? std::span<const tSettleRow>(kLCSettleRows) : std::span<const tSettleRow>(kSettleRows),
+    .apertureRows = kApertureRows,
+    .acFloorModes = {1, 2, 3, 7, 8},
+    .kind6Limit = {0.06},
+    .kind8Limit = {0.06},
+    .kind8Modes = kLC ? tModeSet{0, 4, 5, 6, 9, 37, 38, 39, 43, 44} : tModeSet{0, 4, 5, 6, 9, 37, 38, 39},
+};
 
 inline int32_t getNumberOfAverages(uint32_t mode, uint32_t, uint32_t, int32_t, int32_t requested, double*,
                                    double digits, double, double aperture) noexcept {
@@ -150,14 +116,23 @@ inline int32_t getNumberOfAverages(uint32_t mode, uint32_t, uint32_t, int32_t, i
   return 1;
 }
 
-inline int32_t getADCCalibration(uint32_t mode, int32_t requested, double digits, double aperture) noexcept {
-  if (requested != -1) return mode == 10 || mode == 11 ? 0 : requested;
+// Modes that never calibrate the ADC.
+inline constexpr tModeSet kUncalibratedModes{10, 11};
+
+template <const tModeSet& kNoCalibration>
+int32_t getADCCalibration(uint32_t mode, int32_t requested, double digits, double aperture) noexcept {
+  if (kNoCalibration.has(mode)) return 0;
+  if (requested != -1) return requested;
   if (aperture == -1 && inList(mode, {0, 4, 5, 6, 9})) return digitsAre(digits, 7.5) || digitsAre(digits, 6.5) ? 1 : 0;
   return 0;
 }
 
-inline int32_t getAutoZero(uint32_t mode, uint32_t range, int32_t requested, int32_t offsetCompensation,
-                           int32_t offsetCompensationRequest, double digits, double aperture) noexcept {
+// Resistance (modes 4 and 5) under offset compensation measures without auto
+// zero below `kCompensatedRange`, and on it when the offset-compensation
+// request is 1; on `kForcedRange` an auto zero that is on becomes 3.
+template <uint32_t kCompensatedRange, uint32_t kForcedRange>
+int32_t getAutoZero(uint32_t mode, uint32_t range, int32_t requested, int32_t offsetCompensation,
+                    int32_t offsetCompensationRequest, double digits, double aperture) noexcept {
   int32_t b = requested;
   if (b == -1) {
     b = 0;
@@ -165,9 +140,9 @@ inline int32_t getAutoZero(uint32_t mode, uint32_t range, int32_t requested, int
   }
   if (mode == 10 || mode == 11) b = 0;
   if ((mode == 4 || mode == 5) && offsetCompensation == 1 &&
-      (range < 8 || (offsetCompensationRequest == 1 && range == 8)))
+      (range < kCompensatedRange || (offsetCompensationRequest == 1 && range == kCompensatedRange)))
     return 0;
-  if (b != 0 && range == 12) return 3;
+  if (b != 0 && range == kForcedRange) return 3;
   return b;
 }
 
@@ -181,6 +156,21 @@ inline constexpr int32_t kSettleFlags[] = {1, 1, 1, 0, 1, 1};
 inline bool flagged(uint32_t mode) noexcept {
   return mode >= kSettleFlagFirstMode && mode < kSettleFlagFirstMode + std::size(kSettleFlags) &&
          kSettleFlags[mode - kSettleFlagFirstMode] == 1;
+}
+
+// The settle time `f` after the flags: a flagged new mode takes
+// `flaggedTime`, a flagged previous mode at least that.
+inline double afterSettleFlags(double f, double flaggedTime, uint32_t newMode, uint32_t previousMode) noexcept {
+  if (flagged(newMode)) return flaggedTime;
+  if (flagged(previousMode) && f < flaggedTime) return flaggedTime;
+  return f;
+}
+
+// Whether the front end stays after a "no change" previous range: a current
+// mode (6 to 8) after a current mode, or neither (the same mode, too).
+inline bool keepsFrontEnd(uint32_t newMode, uint32_t previousMode) noexcept {
+  const auto current = [](uint32_t mode) { return mode >= 6 && mode <= 8; };
+  return current(newMode) == current(previousMode);
 }
 
 }  // namespace nQXDMMCAPS000::family::v31aSet

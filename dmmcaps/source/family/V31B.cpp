@@ -31,7 +31,6 @@ constexpr tTables kT = buildFamily<d::kRowCount, d::kPlanes, d::kRanges, d::kThi
     data::tFamily::kV31B, kRows, kVocabulary, build::buildSharedPositions<d::kRowCount>(d::kSharedLines, d::kSelfPairs),
     kConfigs, d::kModeConfigIndexes, d::kModeConfigIndexes142, -1);
 constexpr auto kAC = buildACTable<d::kRowCount>(d::kACIndexRuns, data::v31a::kACCount);
-constexpr auto kWords = kT.words;
 
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
@@ -79,85 +78,47 @@ double getAutoRangeValue(int32_t function, double value) noexcept {
 
 // ---- time settings
 
-double defaultSettleTime(uint32_t mode, uint32_t range, double requested) {
-  switch (mode) {
-    case 0:
-    case 37:
-    case 41:
-    case 42:
-      if (range < 6) return 0.002;
-      if (range <= 8) return 0.001;
-      if (range <= 10) return 0.005;
-      return 0.002;
-    case 1:
-    case 38:
-      return 1.0;
-    case 2:
-      return 3e-6;
-    case 4:
-    case 5:
-      if (range == 9 || range == 10) return 0.001;
-      if (range == 11) return 0.005;
-      if (range == 12) return 0.025;
-      if (range == 13) return 0.1;
-      if (range >= 14 && range <= 16) return 0.25;
-      return 0.05;
-    case 6:
-    case 7:
-    case 39:
-      return range >= 17 && range <= 19 ? 0.0007 : 3e-6;
-    case 9:
-      return 0.01;
-    case 10:
-    case 11:
-      return 0.5;
-    case 12:
-      return 1.111111e-6;
-    default:
-      return requested;
-  }
-}
+// clang-format off
+constexpr tSettleRow kSettleRows[] = {
+    // modes          seconds  ranges
+    {{0, 37, 41, 42}, 0.001,   6, 8},
+    {{0, 37, 41, 42}, 0.005,   9, 10},
+    {{0, 37, 41, 42}, 0.002},
+    {{4, 5},          0.001,   9, 10},
+    {{4, 5},          0.005,   11, 11},
+    {{4, 5},          0.025,   12, 12},
+    {{4, 5},          0.1,     13, 13},
+    {{4, 5},          0.25,    14, 16},
+    {{4, 5},          0.05},
+    {{6, 7, 39},      0.0007,  17, 19},
+    {{6, 7, 39},      3e-6},
+};
 
-double getApertureLimits(uint32_t mode, uint32_t range, uint32_t, int32_t, uint32_t kind, double digits,
-                         double acMinFrequency, double powerLineFrequency, double requested) noexcept {
-  if (isAutoRange(range)) digits = 5.5;
-  if (kind == 1) return 0.0001;
-  if (kind > 9) return -1;
-  if (kind <= 4) {
-    const double t = defaultSettleTime(mode, range, requested);
-    const double v = present(requested) ? requested : t;
-    if (kind == 2) return v / 2;
-    if (kind == 3) return std::min(v, t);
-    return v;
-  }
-  double q = requested;
-  if (!present(q)) {
-    if (mode == 10 || mode == 11) {
-      q = 2 / acMinFrequency * 1.1;
-    } else if (mode == 12) {
-      q = 0.01;
-    } else {
-      const bool dcVoltage100V = mode == 0 && range == 9;
-      if (digitsAre(digits, 7.5) || digitsAre(digits, 6.5)) {
-        q = 0.1;
-      } else if (digitsAre(digits, 5.5)) {
-        q = dcVoltage100V ? 0.0016 : 0.0005;
-      } else if (digitsAre(digits, 4.5)) {
-        q = dcVoltage100V ? 5e-5 : 2e-5;
-      } else if (digitsAre(digits, 3.5)) {
-        q = 2e-5;
-      } else {
-        q = 0.0005;
-      }
-      // On the V31B the floor covers every mode up to 8, not only the AC modes.
-      if (mode <= 8) q = std::max(4 / acMinFrequency, q);
-    }
-  }
-  if (kind == 7) return q / 2;
-  if (kind == 6) return std::min(2 / powerLineFrequency, q);
-  if (kind == 8 && inList(mode, {0, 4, 5, 6, 9, 37, 38, 39})) return std::min(4 / powerLineFrequency, q);
-  return q;
-}
+// DC voltage on the 100 V range (mode 0, range 9) takes longer apertures.
+constexpr tApertureRow kApertureRows[] = {
+    // digits aperture  mode, range
+    {7.5,     {0.1}},
+    {6.5,     {0.1}},
+    {5.5,     {0.0016}, 0, 9},
+    {5.5,     {0.0005}},
+    {4.5,     {5e-5},   0, 9},
+    {4.5,     {2e-5}},
+    {3.5,     {2e-5}},
+};
+// clang-format on
+
+// The floor of four AC periods covers every mode up to 8, not only the AC
+// modes; kinds 6 and 8 limit the aperture to power-line cycles.
+constexpr tTimeSettings kTimeSettings{
+    .autoRange = kAutoRange,
+    .autoRangeOnce = kAutoRangeOnce,
+    .settleRows = kSettleRows,
+    .apertureRows = kApertureRows,
+    .acFloorModes = {0, 1, 2, 3, 4, 5, 6, 7, 8},
+    .kind6Limit = {2, true},
+    .kind8Limit = {4, true},
+    .kind8Modes = {0, 4, 5, 6, 9, 37, 38, 39},
+};
 
 int32_t clampedCeiling(double x) {
   if (!(x > INT32_MIN)) return INT32_MIN;
@@ -186,27 +147,8 @@ int32_t getNumberOfAverages(uint32_t mode, uint32_t, uint32_t, int32_t kind, int
   return 1;
 }
 
-int32_t getADCCalibration(uint32_t mode, int32_t requested, double digits, double aperture) noexcept {
-  if (inList(mode, {1, 2, 7, 10, 11})) return 0;
-  if (requested != -1) return requested;
-  if (aperture == -1 && inList(mode, {0, 4, 5, 6, 9})) return digitsAre(digits, 7.5) || digitsAre(digits, 6.5) ? 1 : 0;
-  return 0;
-}
-
-int32_t getAutoZero(uint32_t mode, uint32_t range, int32_t requested, int32_t offsetCompensation,
-                    int32_t offsetCompensationRequest, double digits, double aperture) noexcept {
-  int32_t b = requested;
-  if (b == -1) {
-    b = 0;
-    if (aperture == -1 && inList(mode, {0, 4, 5, 6, 9})) b = digitsAre(digits, 7.5) || digitsAre(digits, 6.5) ? 3 : 1;
-  }
-  if (mode == 10 || mode == 11) b = 0;
-  if ((mode == 4 || mode == 5) && offsetCompensation == 1 &&
-      (range < 12 || (offsetCompensationRequest == 1 && range == 12)))
-    return 0;
-  if (b != 0 && range == 17) return 3;
-  return b;
-}
+// Besides the AC-current modes, modes 1, 2 and 7 never calibrate the ADC.
+constexpr tModeSet kUncalibratedModes{1, 2, 7, 10, 11};
 
 int32_t getDigitsCode(uint32_t mode, double requested, double digits) noexcept {
   if (mode >= 10 && mode <= 12) return 1;
@@ -217,7 +159,8 @@ int32_t getDigitsCode(uint32_t mode, double requested, double digits) noexcept {
 // ---- settling between two triples, in seconds or in device-clock ticks
 
 // Modes 37 to 42 carry the V31A flags.
-using v31aSet::flagged;
+using v31aSet::afterSettleFlags;
+using v31aSet::keepsFrontEnd;
 
 bool currentMode(uint32_t mode) { return inList(mode, {6, 7, 8, 39}); }
 
@@ -251,18 +194,9 @@ double settle(const tTransition& a) {
     if (longMeasurement) f = kSlow;
   }
   if (a.ohmsOffset == 1) f = at(0.0007, 20160);
-  const double kFlagged = at(0.0004, 11520);
-  if (flagged(a.newMode)) {
-    f = kFlagged;
-  } else if (flagged(a.previousMode) && f < kFlagged) {
-    f = kFlagged;
-  }
+  f = afterSettleFlags(f, at(0.0004, 11520), a.newMode, a.previousMode);
   if (a.newRange == kNoChange) return a.newMode == a.previousMode ? f : kSwitch;
-  if (a.previousRange == kNoChange) {
-    const bool newCurrent = a.newMode >= 6 && a.newMode <= 8;
-    const bool previousCurrent = a.previousMode >= 6 && a.previousMode <= 8;
-    return a.newMode == a.previousMode || newCurrent == previousCurrent ? kSameMode : kSwitch;
-  }
+  if (a.previousRange == kNoChange) return keepsFrontEnd(a.newMode, a.previousMode) ? kSameMode : kSwitch;
   const int32_t newRow = kT.rowOf(a.newMode, a.newRange, a.newThird);
   const int32_t previousRow = kT.rowOf(a.previousMode, a.previousRange, a.previousThird);
   if (newRow < 0 || previousRow < 0) {
@@ -312,21 +246,9 @@ static_assert(planTriplesAreRows(kT, kPlan));
 constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
 constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31B);
 
-}  // namespace
-
-constinit tSelfCalTimingTable gV31BSelfCalTiming =
-    buildSelfCalTiming(d::kSelfCalIdsFlag0, d::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicksV31B);
-
-namespace {
-
-struct tModel {
-  static constexpr const auto& kTables = kT;
-  static constexpr const auto& kACTable = kAC;
-  static constexpr const auto& kWords = family::kWords;
-  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
+struct tModel : tV31xModel<kT, kAC, gV31BSelfCalTiming, &getRangeValue, &getSettleTime> {
   static constexpr const auto& kDefaultRanges = d::kDefaultRanges;
   static constexpr uint32_t kDefaultRangeModeLimit = d::kDefaultRangeModeLimit;
-  static constexpr const auto& kSelfCalTiming = gV31BSelfCalTiming;
   static constexpr const auto& kExtraTableA = d::kExtraTableA;
   static constexpr const auto& kExtraTableB = d::kExtraTableB;
   static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
@@ -335,29 +257,30 @@ struct tModel {
   static constexpr const auto& kDoubleConstants2 = d::kDoubleConstants2;
   static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
   static constexpr const auto& kDimensions = d::kDimensions;
-  static constexpr bool kLC = false;
-  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
-  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
+  static constexpr const tTimeSettings& kTimeSettings = family::kTimeSettings;
 };
 
-// The V31B answers apertures, resolutions, auto range, averaging, ADC
-// calibration, auto zero and digits with its own function set.
+// The V31B answers resolutions, auto range, averaging and digits with its own
+// function set, ADC calibration and auto zero with the V31A's over its own
+// modes and ranges.
 constexpr tDMMCaps makeV31BRecord() {
   tDMMCaps record = makeV31xRecord<tModel>(&gInfo, &gDoubleConstants, &kPlan, &family::getTimingInfo);
-  record.getApertureLimits = &family::getApertureLimits;
   record.absoluteToDigits = &family::absoluteToDigits;
   record.absoluteToDigitsForMode = &family::absoluteToDigitsForMode;
   record.digitsToAbsolute = &family::digitsToAbsolute;
   record.digitsToAbsoluteForMode = &family::digitsToAbsoluteForMode;
   record.getAutoRangeValue = &family::getAutoRangeValue;
   record.getNumberOfAverages = &family::getNumberOfAverages;
-  record.getADCCalibration = &family::getADCCalibration;
-  record.getAutoZero = &family::getAutoZero;
+  record.getADCCalibration = &v31aSet::getADCCalibration<kUncalibratedModes>;
+  record.getAutoZero = &v31aSet::getAutoZero<12, 17>;
   record.getDigitsCode = &family::getDigitsCode;
   return record;
 }
 
 }  // namespace
+
+constinit tSelfCalTimingTable gV31BSelfCalTiming =
+    buildSelfCalTiming(d::kSelfCalIdsFlag0, d::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicksV31B);
 
 constinit tDMMCaps gPXIV31BCaps = makeV31BRecord();
 

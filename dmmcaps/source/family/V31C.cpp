@@ -34,7 +34,6 @@ constexpr tTables kT = buildFamily<d::kRowCount, d::kPlanes, d::kRanges, d::kThi
     data::tFamily::kV31C, kRows, kVocabulary, build::buildSharedPositions<d::kRowCount>(d::kSharedLines, d::kSelfPairs),
     kConfigs, d::kModeConfigIndexes, d::kModeConfigIndexes142, d::kModeWithoutRows);
 constexpr auto kAC = buildACTable<d::kRowCount>(d::kACIndexRuns, a::kACCount);
-constexpr auto kWords = kT.words;
 
 static_assert(blocksAgree(kT, d::kRangeConstants, d::kImpedanceConstants, d::kCalConfigConstants));
 static_assert(rowNamesAgreeWithBlocks(kT, d::kRangeConstants, d::kImpedanceConstants));
@@ -72,8 +71,9 @@ constexpr bool calibrationRangePositionsAgree() {
 }
 static_assert(calibrationRangePositionsAgree());
 
-using v31aSet::flagged;
+using v31aSet::afterSettleFlags;
 using v31aSet::isAutoRange;
+using v31aSet::keepsFrontEnd;
 constexpr uint32_t kNoChange = v31aSet::kNoChange<true>;
 static_assert(kT.autoRangeCodes.autoRange == v31aSet::kAutoRange<true> && kT.autoRangeCodes.noChange == kNoChange &&
               kT.autoRangeCodes.autoRangeOnce == v31aSet::kAutoRangeOnce<true>);
@@ -215,12 +215,7 @@ double settle(const tTransition& x) {
   if (inList(x.newMode, {1, 2, 3, 7, 8, 10, 11}) || inList(x.previousMode, {1, 2, 3, 7, 8, 10, 11}))
     f = at(0.000284444, 8192);
   if (x.ohmsOffset == 1) f = at(0.0007, 20160);
-  const double kFlagged = at(0.0004, 11520);
-  if (flagged(x.newMode)) {
-    f = kFlagged;
-  } else if (flagged(x.previousMode) && f < kFlagged) {
-    f = kFlagged;
-  }
+  f = afterSettleFlags(f, at(0.0004, 11520), x.newMode, x.previousMode);
   const bool lcMode = inList(x.newMode, {43, 44, 45, 46, 48, 49});
   const double kFrontEndChange = at(0.1, 2880000);
   const int32_t newRow = kT.rowOf(x.newMode, x.newRange, x.newThird);
@@ -238,11 +233,7 @@ double settle(const tTransition& x) {
   if (inList(x.newMode, {43, 44, 48}))
     f = getRowWordF(x.newMode, x.newRange, x.newThird) == 2048 ? at(0.012, 345600) : at(0.005, 144000);
   if (x.newRange == kNoChange) return x.newMode == x.previousMode ? f : kSwitch;
-  if (x.previousRange == kNoChange) {
-    const bool newCurrent = x.newMode >= 6 && x.newMode <= 8;
-    const bool previousCurrent = x.previousMode >= 6 && x.previousMode <= 8;
-    return x.newMode == x.previousMode || newCurrent == previousCurrent ? kSameMode : kSwitch;
-  }
+  if (x.previousRange == kNoChange) return keepsFrontEnd(x.newMode, x.previousMode) ? kSameMode : kSwitch;
   const tRowWords& n = kT.words[newRow];
   const tRowWords& p = kT.words[previousRow];
   if (n.first != p.first) return lcMode ? kFrontEndChange : kSwitch;
@@ -287,32 +278,15 @@ static_assert(planTriplesAreRows(kT, kPlan));
 constinit tDMMCapsDoubleConstants gDoubleConstants = makeDoubleConstants(0, d::kDoubleConstants);
 constinit tDMMCapsDeviceInfo gInfo = data::deviceInfoOf(data::kPXIV31C);
 
-}  // namespace
-
-constinit tSelfCalTimingTable gV31CSelfCalTiming =
-    buildSelfCalTiming(a::kSelfCalIdsFlag0, a::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicks);
-
-namespace {
-
-struct tModel {
-  static constexpr const auto& kTables = kT;
-  static constexpr const auto& kACTable = kAC;
-  static constexpr const auto& kWords = family::kWords;
-  static constexpr uint32_t kPlaneWidth = d::kDimensions[1];
-  static constexpr const auto& kDefaultRanges = a::kDefaultRanges;
-  static constexpr uint32_t kDefaultRangeModeLimit = a::kDefaultRangeModeLimit;
-  static constexpr const auto& kSelfCalTiming = gV31CSelfCalTiming;
+struct tModel : tV31xModel<kT, kAC, gV31CSelfCalTiming, &getRangeValue, &getSettleTime> {
   static constexpr const auto& kExtraTableA = kExtraTableAArray;
-  static constexpr const auto& kExtraTableB = a::kExtraTableB;
   static constexpr const auto& kCalConfigConstants = d::kCalConfigConstants;
   static constexpr const auto& kRangeConstants = d::kRangeConstants;
   static constexpr const auto& kEepromAddressTable = d::kEepromAddressTable;
-  static constexpr const auto& kDoubleConstants2 = a::kDoubleConstants2;
   static constexpr const auto& kImpedanceConstants = d::kImpedanceConstants;
   static constexpr const auto& kDimensions = d::kDimensions;
   static constexpr bool kLC = true;
-  static constexpr tGetRangeValue getRangeValue = &family::getRangeValue;
-  static constexpr tGetSettleTime getSettleTime = &family::getSettleTime;
+  static constexpr const tTimeSettings& kTimeSettings = v31aSet::kTimeSettings<true>;
 };
 
 // The V31C adds its L/C calculation models, the per-row L/C entries and the
@@ -335,6 +309,9 @@ constexpr tDMMCaps makeV31CRecord() {
 }
 
 }  // namespace
+
+constinit tSelfCalTimingTable gV31CSelfCalTiming =
+    buildSelfCalTiming(a::kSelfCalIdsFlag0, a::kSelfCalIdsFlag1, data::kClockHz, kSelfCalFirstTicks);
 
 constinit tDMMCaps gPXIV31CCaps = makeV31CRecord();
 

@@ -1,18 +1,7 @@
 #pragma once
-// The V31x record as the V31A model builds it. A model describes itself with
-// a traits struct of compile-time references (below); the V31B and V31C
-// records start from this one and replace only the slots their models answer
-// differently.
-//
-//   kTables, kACTable, kWords        the model's derived tables
-//   kPlaneWidth                      entries per plane of the front-end words
-//   kDefaultRanges, kDefaultRangeModeLimit   the default ranges of the MRZ names
-//   kSelfCalTiming                   the model's self-calibration timing table
-//   kExtraTableA, kExtraTableB
-//   kCalConfigConstants, kRangeConstants, kEepromAddressTable,
-//   kDoubleConstants2, kImpedanceConstants, kDimensions
-//   kLC                              the V31A function set with the L/C modes
-//   getRangeValue, getSettleTime     the model's own functions
+// The V31x record as the V31A model builds it, from the traits of a model
+// (below). The V31B and V31C records start from this one and replace only the
+// slots their models answer differently.
 
 #include "data/V31A.h"
 #include "data/sharedBlocks.h"
@@ -20,9 +9,38 @@
 #include "family/loadTime.h"
 #include "family/tableSlots.h"
 #include "family/v31xSlots.h"
+#include "family/v31xTimeSettings.h"
 #include "qxdmmcaps/tDMMCaps.h"
 
 namespace nQXDMMCAPS000::family {
+
+// The traits of a V31x model: its derived tables, self-calibration timing and
+// own functions, which every model gives; its data blocks, default ranges,
+// function set (kLC: the V31A set with the L/C modes) and time settings, which
+// are the V31A's unless the model overrides them.
+template <const auto& kModelTables, const auto& kModelACTable, const auto& kModelSelfCalTiming,
+          tGetRangeValue kModelRangeValue, tGetSettleTime kModelSettleTime>
+struct tV31xModel {
+  static constexpr const auto& kTables = kModelTables;
+  static constexpr const auto& kACTable = kModelACTable;
+  static constexpr auto kWords = kModelTables.words;
+  static constexpr const auto& kSelfCalTiming = kModelSelfCalTiming;
+  static constexpr tGetRangeValue getRangeValue = kModelRangeValue;
+  static constexpr tGetSettleTime getSettleTime = kModelSettleTime;
+
+  static constexpr const auto& kDefaultRanges = data::v31a::kDefaultRanges;
+  static constexpr uint32_t kDefaultRangeModeLimit = data::v31a::kDefaultRangeModeLimit;
+  static constexpr const auto& kExtraTableA = data::v31a::kExtraTableA;
+  static constexpr const auto& kExtraTableB = data::v31a::kExtraTableB;
+  static constexpr const auto& kCalConfigConstants = data::v31a::kCalConfigConstants;
+  static constexpr const auto& kRangeConstants = data::v31a::kRangeConstants;
+  static constexpr const auto& kEepromAddressTable = data::v31a::kEepromAddressTable;
+  static constexpr const auto& kDoubleConstants2 = data::v31a::kDoubleConstants2;
+  static constexpr const auto& kImpedanceConstants = data::v31a::kImpedanceConstants;
+  static constexpr const auto& kDimensions = data::v31a::kDimensions;
+  static constexpr bool kLC = false;
+  static constexpr const tTimeSettings& kTimeSettings = v31aSet::kTimeSettings<false>;
+};
 
 template <class tModel>
 constexpr tDMMCaps makeV31xRecord(tDMMCapsDeviceInfo* info, tDMMCapsDoubleConstants* doubleConstants,
@@ -58,12 +76,12 @@ constexpr tDMMCaps makeV31xRecord(tDMMCapsDeviceInfo* info, tDMMCapsDoubleConsta
       .getRowSettings = &getRowSettings<tModel::kTables>,
       .getSharedConstantPosition = &getSharedConstantPosition<tModel::kTables>,
       .getRowACIndex = &getRowACIndex<tModel::kACTable>,
-      .getFrontEndWords = &getFrontEndWords<tModel::kWords, tModel::kPlaneWidth>,
+      .getFrontEndWords = &getFrontEndWords<tModel::kWords, static_cast<uint32_t>(tModel::kDimensions[1])>,
       .getModeConstantPosition = &getModeConstantPosition<tModel::kTables>,
       .getConstantE = &getConstantE,
       .getConstantF = &getConstantF,
       .getLayoutPosition = &getLayoutPosition<tModel::kTables>,
-      .getApertureLimits = &v31aSet::getApertureLimits<kLC>,
+      .getApertureLimits = &getApertureLimits<tModel::kTimeSettings>,
       .getResolutionCode = &v31xResolutionCode,
       .getSettleTime = tModel::getSettleTime,
       .prepareMeasurement = &noTransition,
@@ -80,8 +98,8 @@ constexpr tDMMCaps makeV31xRecord(tDMMCapsDeviceInfo* info, tDMMCapsDoubleConsta
       .getRangeValue = tModel::getRangeValue,
       .getAutoRangeValue = &v31aSet::getAutoRangeValue<kLC>,
       .getNumberOfAverages = &v31aSet::getNumberOfAverages,
-      .getADCCalibration = &v31aSet::getADCCalibration,
-      .getAutoZero = &v31aSet::getAutoZero,
+      .getADCCalibration = &v31aSet::getADCCalibration<v31aSet::kUncalibratedModes>,
+      .getAutoZero = &v31aSet::getAutoZero<8, 12>,
       .getDigitsCode = &v31aSet::getDigitsCode,
       .getRowFlagA = &noRowLCWord,
       .getDefaultLCModel = &noRowLCWord,

@@ -245,19 +245,10 @@ std::vector<tRegiCommand> regiCommands() {
   std::vector<tRegiCommand> result;
   for (const qxmrl::tRegiRecord& r : s.regi.records) {
     tRegiCommand c;
-    c.sequence = r.sequence;
-    c.device = r.device;
-    c.code = r.code;
-    c.hasInput = r.hasInput;
-    c.inputSize = r.inputSize;
+    static_cast<tRegiCommandHead&>(c) = r;
     c.name.assign(r.name.c_str(), r.name.size());
     c.values.assign(r.values.begin(), r.values.end());
-    c.hasMode = r.hasMode;
-    c.mode = r.mode;
     c.bytes.assign(r.bytes.begin(), r.bytes.end());
-    c.hasOutput = r.hasOutput;
-    c.outputSize = r.outputSize;
-    c.result = r.result;
     result.push_back(std::move(c));
   }
   return result;

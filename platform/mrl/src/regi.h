@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "qxmrl/testing.h"
 #include "qxorb/tGUID.h"
 #include "qxpalu/standin.h"
 
@@ -21,20 +22,12 @@ struct tRegiScript {
   uint32_t times;  // 0: every call
 };
 
-struct tRegiRecord {
-  uint64_t sequence = 0;
-  nQXORB100::tGUID device;
-  uint32_t code = 0;
-  bool hasInput = false;
-  uint32_t inputSize = 0;
+// A regi command as the stand-in keeps it: the test view's head, its texts
+// and lists on the stand-in's own allocator.
+struct tRegiRecord : qxmrl_test::tRegiCommandHead {
   qxpalu_standin::tText name;
   qxpalu_standin::tVector<uint64_t> values;
-  bool hasMode = false;
-  uint32_t mode = 0;
   qxpalu_standin::tVector<uint8_t> bytes;
-  bool hasOutput = false;
-  uint32_t outputSize = 0;
-  int32_t result = 0;
 };
 
 struct tRegiState {

@@ -39,6 +39,15 @@ bool fitsEEPROM(uint32_t address, uint32_t length) {
   return static_cast<uint64_t>(address) + length <= qxmrl_test::kEEPROMSize;
 }
 
+// What an event records of a change-list entry (its supervisor aside).
+void recordEntry(tEventRecord& e, const tEntry& entry) {
+  e.primitiveID = entry.id;
+  e.environmentKind = entry.environmentKind;
+  e.environmentName = entry.environmentName;
+  e.flag = entry.flag;
+  e.input = entry.bytes;
+}
+
 }  // namespace
 
 // ---- change list
@@ -84,12 +93,8 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
   std::lock_guard<std::mutex> lock(s.mutex);
   tEventRecord& e = record(s, kind);
   e.changeList = serial;
-  e.primitiveID = entry.id;
+  recordEntry(e, entry);
   e.supervisor = entry.supervisor;
-  e.environmentKind = entry.environmentKind;
-  e.environmentName = entry.environmentName;
-  e.flag = entry.flag;
-  e.input = entry.bytes;
   e.result = status.code;
   if (status.isNotFatal()) entries.push_back(std::move(entry));
 }
@@ -283,11 +288,7 @@ void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEn
   tEventRecord& e = record(s, kind);
   e.runtime = serial;
   e.changeList = list.serial;
-  e.primitiveID = entry.id;
-  e.flag = entry.flag;
-  e.environmentKind = entry.environmentKind;
-  e.environmentName = entry.environmentName;
-  e.input = entry.bytes;
+  recordEntry(e, entry);
   tPrimitive* deployed = find(entry.id);
   const tSupervisor* supervisor = entry.kind == tEntryKind::add ? findSupervisor(entry.supervisor.c_str())
                                   : deployed != nullptr         ? deployed->supervisor
@@ -539,6 +540,34 @@ nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tS
   return found->object;
 }
 
+// What both factories do: an injected failure records the event with its
+// code and makes nothing; otherwise the object gets the next serial, and the
+// event that serial (0, with kMemoryFull, when the allocation failed).
+template <class T>
+T* createWithSerial(tCall call, tEventKind kind, uint64_t tState::*lastSerial,
+                    uint64_t qxmrl_test::tEventHead::*eventSerial, const char* factory, int line,
+                    nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return nullptr;
+  tState& s = state();
+  uint64_t serial;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int32_t injected = 0;
+    if (takeFailure(s, call, injected)) {
+      if (injected != 0) setError(status, injected, factory, line);
+      record(s, kind).result = injected;
+      return nullptr;
+    }
+    serial = ++(s.*lastSerial);
+  }
+  auto* made = new T(serial);
+  std::lock_guard<std::mutex> lock(s.mutex);
+  tEventRecord& e = record(s, kind);
+  e.*eventSerial = made != nullptr ? serial : 0;
+  e.result = made != nullptr ? 0 : nQXMRL100::kMemoryFull;
+  return made;
+}
+
 }  // namespace qxmrl
 
 namespace nQXMRL110 {
@@ -546,25 +575,9 @@ namespace nQXMRL110 {
 iRuntime::~iRuntime() = default;
 
 iRuntime* tRuntimeFactory::createRuntime(nQXMDBG100::tStatus2& status) noexcept {
-  if (status.isFatal()) return nullptr;
-  qxmrl::tState& s = qxmrl::state();
-  uint64_t serial;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    int32_t injected = 0;
-    if (qxmrl::takeFailure(s, qxmrl_test::tCall::createRuntime, injected)) {
-      if (injected != 0) qxmrl::setError(status, injected, "tRuntimeFactory", __LINE__);
-      qxmrl::record(s, qxmrl_test::tEventKind::runtimeCreate).result = injected;
-      return nullptr;
-    }
-    serial = ++s.runtimeSerial;
-  }
-  auto* runtime = new qxmrl::tSimulatedRuntime(serial);
-  std::lock_guard<std::mutex> lock(s.mutex);
-  qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::runtimeCreate);
-  e.runtime = runtime != nullptr ? serial : 0;
-  e.result = runtime != nullptr ? 0 : nQXMRL100::kMemoryFull;
-  return runtime;
+  return qxmrl::createWithSerial<qxmrl::tSimulatedRuntime>(
+      qxmrl_test::tCall::createRuntime, qxmrl_test::tEventKind::runtimeCreate, &qxmrl::tState::runtimeSerial,
+      &qxmrl_test::tEventHead::runtime, "tRuntimeFactory", __LINE__, status);
 }
 
 void tRuntimeFactory::destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2&) noexcept {
@@ -586,25 +599,9 @@ iRuntimeSpecificationChangeList::~iRuntimeSpecificationChangeList() = default;
 
 iRuntimeSpecificationChangeList* tRuntimeSpecificationChangeListFactory::createChangeList(
     nQXMDBG100::tStatus2& status) noexcept {
-  if (status.isFatal()) return nullptr;
-  qxmrl::tState& s = qxmrl::state();
-  uint64_t serial;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    int32_t injected = 0;
-    if (qxmrl::takeFailure(s, qxmrl_test::tCall::createChangeList, injected)) {
-      if (injected != 0) qxmrl::setError(status, injected, "tRuntimeSpecificationChangeListFactory", __LINE__);
-      qxmrl::record(s, qxmrl_test::tEventKind::changeListCreate).result = injected;
-      return nullptr;
-    }
-    serial = ++s.changeListSerial;
-  }
-  auto* list = new qxmrl::tChangeList(serial);
-  std::lock_guard<std::mutex> lock(s.mutex);
-  qxmrl::tEventRecord& e = qxmrl::record(s, qxmrl_test::tEventKind::changeListCreate);
-  e.changeList = list != nullptr ? serial : 0;
-  e.result = list != nullptr ? 0 : kMemoryFull;
-  return list;
+  return qxmrl::createWithSerial<qxmrl::tChangeList>(
+      qxmrl_test::tCall::createChangeList, qxmrl_test::tEventKind::changeListCreate, &qxmrl::tState::changeListSerial,
+      &qxmrl_test::tEventHead::changeList, "tRuntimeSpecificationChangeListFactory", __LINE__, status);
 }
 
 void tRuntimeSpecificationChangeListFactory::destroyChangeList(iRuntimeSpecificationChangeList* changeList,

@@ -32,23 +32,12 @@ struct tDecoded : qxmrl_test::tSettingsWords {
   tVector<uint8_t> bytes;
 };
 
-struct tEventRecord {
-  uint64_t sequence = 0;
-  uint64_t time = 0;
-  qxmrl_test::tEventKind kind = qxmrl_test::tEventKind::proxyControl;
-  uint64_t runtime = 0;
-  uint64_t changeList = 0;
-  nQXORB100::tGUID device;
-  uint32_t code = 0;
-  uint32_t primitiveID = 0xFFFFFFFF;
-  int32_t result = 0;
+// An event as the stand-in keeps it: the test view's head, its texts and
+// lists on the stand-in's own allocator.
+struct tEventRecord : qxmrl_test::tEventHead {
   tText supervisor;
-  uint32_t environmentKind = 0;
   tText environmentName;
-  uint32_t flag = 0;
   tVector<uint8_t> input;
-  bool hasOutput = false;
-  uint32_t outputSize = 0;
   tVector<uint8_t> payload;
   bool hasSettings = false;
   tDecoded settings;

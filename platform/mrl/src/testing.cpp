@@ -141,22 +141,10 @@ std::vector<tEvent> events() {
   result.reserve(s.events.size());
   for (const qxmrl::tEventRecord& r : s.events) {
     tEvent e;
-    e.sequence = r.sequence;
-    e.time = r.time;
-    e.kind = r.kind;
-    e.runtime = r.runtime;
-    e.changeList = r.changeList;
-    e.device = r.device;
-    e.code = r.code;
-    e.primitiveID = r.primitiveID;
-    e.result = r.result;
+    static_cast<tEventHead&>(e) = r;
     e.supervisor = text(r.supervisor);
-    e.environmentKind = r.environmentKind;
     e.environmentName = text(r.environmentName);
-    e.flag = r.flag;
     e.input.assign(r.input.begin(), r.input.end());
-    e.hasOutput = r.hasOutput;
-    e.outputSize = r.outputSize;
     e.payload.assign(r.payload.begin(), r.payload.end());
     if (r.hasSettings) {
       e.settings = toTest(r.settings, r.supervisor.c_str(), r.environmentKind, r.environmentName);

@@ -39,17 +39,12 @@ using qxpalu_standin::tVector;
 // before anything is allocated for it.
 constexpr uint32_t kMaxExpandedSize = 16u << 20;
 
-struct tDecompressionRecord {
-  uint64_t sequence;
-  uint32_t version;
-  uint32_t sizeWord;
-  const void* blobAddress;
+// A decompression as the stand-in keeps it: the test view's head, its lists
+// on the stand-in's own allocator.
+struct tDecompressionRecord : qxmru_test::tDecompressionHead {
   tVector<uint8_t> blob;
-  tVector<uint32_t> ids;
-  tVector<tText> names;
-  const void* information;
-  const void* handle;
-  int32_t result;
+  tVector<uint32_t> terminalSetIDs;
+  tVector<tText> terminalSetNames;
 };
 
 struct tCleanupRecord {
@@ -187,21 +182,19 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
   merge(status, code);
 
   std::lock_guard<std::mutex> lock(s.mutex);
-  tDecompressionRecord record{qxpalu_standin::nextEventSequence(),
-                              version.getPacked(),
-                              sizeWord,
-                              blob,
-                              {},
-                              {},
-                              {},
-                              information,
-                              handle,
-                              status};
+  tDecompressionRecord record;
+  record.sequence = qxpalu_standin::nextEventSequence();
+  record.version = version.getPacked();
+  record.sizeWord = sizeWord;
+  record.blobAddress = blob;
+  record.information = information;
+  record.handle = handle;
+  record.result = status;
   if (blob != nullptr) record.blob.assign(blob, blob + blobLength);
   for (unsigned int i = 0; i < terminalSetCount; ++i) {
-    if (terminalSetIDs != nullptr) record.ids.push_back(terminalSetIDs[i]);
+    if (terminalSetIDs != nullptr) record.terminalSetIDs.push_back(terminalSetIDs[i]);
     if (terminalSetNames != nullptr)
-      record.names.push_back(terminalSetNames[i] != nullptr ? terminalSetNames[i] : "(null)");
+      record.terminalSetNames.push_back(terminalSetNames[i] != nullptr ? terminalSetNames[i] : "(null)");
   }
   s.decompressions.push_back(std::move(record));
   if (information == nullptr) return nullptr;
@@ -259,16 +252,10 @@ std::vector<tDecompression> decompressions() {
   std::vector<tDecompression> result;
   for (const tDecompressionRecord& r : s.decompressions) {
     tDecompression d;
-    d.sequence = r.sequence;
-    d.version = r.version;
-    d.sizeWord = r.sizeWord;
-    d.blobAddress = r.blobAddress;
+    static_cast<tDecompressionHead&>(d) = r;
     d.blob.assign(r.blob.begin(), r.blob.end());
-    d.terminalSetIDs.assign(r.ids.begin(), r.ids.end());
-    for (const tText& name : r.names) d.terminalSetNames.emplace_back(name.c_str(), name.size());
-    d.information = r.information;
-    d.handle = r.handle;
-    d.result = r.result;
+    d.terminalSetIDs.assign(r.terminalSetIDs.begin(), r.terminalSetIDs.end());
+    for (const tText& name : r.terminalSetNames) d.terminalSetNames.emplace_back(name.c_str(), name.size());
     result.push_back(std::move(d));
   }
   return result;

@@ -56,20 +56,12 @@ constexpr char kFile[] = "tSpecifier";
 constexpr uint32_t kNoID = 0xFFFFFFFF;
 constexpr uint32_t kEnvironmentKind = 2;
 
-struct tRecord {
-  uint64_t serial = 0;
-  tSpecifierKind kind = tSpecifierKind::route;
-  bool live = true;
-  bool initialized = false;
-  nQXORB100::tGUID device;
+// A specifier as the stand-in keeps it: the test view's head, its texts on
+// the stand-in's own allocator.
+struct tRecord : qxmru_test::tSpecifierHead {
   tWideText source;
   tWideText destination;
-  uint32_t modifiers = 0;
   tWideText terminal;
-  uint32_t whatToDo = 0;
-  uint32_t compiles = 0;
-  bool released = false;
-  uint32_t primitiveID = kNoID;
 };
 
 struct tScript {
@@ -435,19 +427,10 @@ std::vector<tSpecifierRecord> specifiers() {
   std::vector<tSpecifierRecord> result;
   for (const tRecord& r : s.records) {
     tSpecifierRecord out;
-    out.serial = r.serial;
-    out.kind = r.kind;
-    out.live = r.live;
-    out.initialized = r.initialized;
-    out.device = r.device;
+    static_cast<tSpecifierHead&>(out) = r;
     out.source = toStd(r.source);
     out.destination = toStd(r.destination);
-    out.modifiers = r.modifiers;
     out.terminal = toStd(r.terminal);
-    out.whatToDo = r.whatToDo;
-    out.compiles = r.compiles;
-    out.released = r.released;
-    out.primitiveID = r.primitiveID;
     result.push_back(std::move(out));
   }
   return result;

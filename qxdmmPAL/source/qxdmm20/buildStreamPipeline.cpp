@@ -128,26 +128,6 @@ ViStatus appendTemperatureFilter(ViSession vi, tTemperatureKind kind, tPieces& p
   return 0;
 }
 
-// The compensation filter the plan names.
-void appendCompensationFilter(ViSession vi, tCompensationKind kind, ViInt32 function, uint32_t valueWords,
-                              tPieces& pieces, nQXMDBG100::tStatus2& status) {
-  switch (kind) {
-    case tCompensationKind::none: break;
-    case tCompensationKind::openParallel:
-      pieces.wrapFilter<tOpenCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-      break;
-    case tCompensationKind::shortSeries:
-      pieces.wrapFilter<tShortCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-      break;
-    case tCompensationKind::bothParallel:
-      pieces.wrapFilter<tBothParallelCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-      break;
-    case tCompensationKind::bothSeries:
-      pieces.wrapFilter<tBothSeriesCompFilter>(status, vi, pieces.chain, function, valueWords, status);
-      break;
-  }
-}
-
 // The source of the words: the FIFO by programmed I/O or the DMA stream.
 bool makeSource(tPieces& pieces, tQXGEL& engine, const tChainPlan& plan, nQXMDBG100::tStatus2& status) {
   nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
@@ -241,7 +221,10 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
   } else {
     pieces.wrapFilter<tFloat32WordFilter>(status);
   }
-  appendCompensationFilter(vi, plan.compensation, s.function, plan.valueWords, pieces, status);
+  if (plan.compensation != tCableCompensation::none) {
+    pieces.wrapFilter<tCompensationFilter>(status, plan.compensation, vi, pieces.chain, s.function, plan.valueWords,
+                                           status);
+  }
   if (plan.underRange) {
     pieces.wrapFilter<tIsUnderRangeFilter>(status, vi, pieces.chain, in.caps, &engine, plan.statusIndex, status);
   }

@@ -4,14 +4,14 @@ namespace nQXDMM220 {
 
 namespace {
 
-tCompensationKind compensationOf(const tChainSettings& s) noexcept {
+tCableCompensation compensationOf(const tChainSettings& s) noexcept {
   const bool parallel = s.lcModel == s.parallelModel;
   const bool series = s.lcModel == s.seriesModel;
-  if (s.compensationType == kCompensationOpen && parallel) return tCompensationKind::openParallel;
-  if (s.compensationType == kCompensationShort && series) return tCompensationKind::shortSeries;
-  if (s.compensationType == kCompensationBoth && parallel) return tCompensationKind::bothParallel;
-  if (s.compensationType == kCompensationBoth && series) return tCompensationKind::bothSeries;
-  return tCompensationKind::none;
+  if (s.compensationType == kCompensationOpen && parallel) return tCableCompensation::openParallel;
+  if (s.compensationType == kCompensationShort && series) return tCableCompensation::shortSeries;
+  if (s.compensationType == kCompensationBoth && parallel) return tCableCompensation::bothParallel;
+  if (s.compensationType == kCompensationBoth && series) return tCableCompensation::bothSeries;
+  return tCableCompensation::none;
 }
 
 tTemperatureKind temperatureOf(int32_t transducer) noexcept {

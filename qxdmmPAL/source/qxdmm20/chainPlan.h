@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "qxdmm20/acquisitionPlan.h"
+#include "streams/lcMath.h"
 
 namespace nQXDMM220 {
 
 enum class tDecoderKind : uint8_t { none, float32, float64, int16Pair };
-enum class tCompensationKind : uint8_t { none, shortSeries, openParallel, bothSeries, bothParallel };
 enum class tTemperatureKind : uint8_t { none, thermocouple, thermistor, rtd };
 enum class tSourceKind : uint8_t { none, fifo, dma };
 enum class tHeadKind : uint8_t { none, measurement, generator, waveformF32, waveformI16 };
@@ -56,7 +56,7 @@ struct tChainSettings {
 
 struct tChainPlan {
   tDecoderKind decoder = tDecoderKind::none;
-  tCompensationKind compensation = tCompensationKind::none;
+  tCableCompensation compensation = tCableCompensation::none;
   bool underRange = false;
   tTemperatureKind temperature = tTemperatureKind::none;
   tSourceKind source = tSourceKind::none;

@@ -21,6 +21,7 @@ struct tInputs {
 
 tInputs inputsOf(tCableCompensation kind) noexcept {
   switch (kind) {
+    case tCableCompensation::none: return {false, false};
     case tCableCompensation::shortSeries: return {false, true};
     case tCableCompensation::openParallel: return {true, false};
     default: return {true, true};

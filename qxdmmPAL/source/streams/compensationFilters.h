@@ -5,12 +5,9 @@
 // once, at construction; a value that is not a normal number (unset values
 // are NaN) gives 0xBFFA401E there. Each point writes the compensated
 // resistive and reactive parts (or conductance and susceptance) to the
-// attributes that report them.
-//
-//   tShortCompFilter         series model,   short-circuit impedance
-//   tOpenCompFilter          parallel model, open-circuit admittance
-//   tBothSeriesCompFilter    series model,   both
-//   tBothParallelCompFilter  parallel model, both
+// attributes that report them. The kind (lcMath.h) names the model and the
+// stored values: short-circuit impedance in the series model, open-circuit
+// admittance in the parallel model, or both in either.
 
 #include "qxivi/types.h"
 #include "streams/iStreamFilter.h"
@@ -18,8 +15,11 @@
 
 namespace nQXDMM220 {
 
-class tCompensationFilter : public iStreamFilter {
+class tCompensationFilter final : public iStreamFilter {
  public:
+  // Takes ownership of `upstream`.
+  tCompensationFilter(tCableCompensation kind, ViSession vi, iStreamFilter* upstream, int32_t function,
+                      uint32_t valueWords, nQXMDBG100::tStatus2& status) noexcept;
   ~tCompensationFilter() override;
   tCompensationFilter(const tCompensationFilter&) = delete;
   tCompensationFilter& operator=(const tCompensationFilter&) = delete;
@@ -31,11 +31,6 @@ class tCompensationFilter : public iStreamFilter {
   iStreamFilter* upstream() const noexcept { return _upstream; }
   const tCableCompensationValues& cable() const noexcept { return _cable; }
 
- protected:
-  // Takes ownership of `upstream`.
-  tCompensationFilter(tCableCompensation kind, ViSession vi, iStreamFilter* upstream, int32_t function,
-                      uint32_t valueWords, nQXMDBG100::tStatus2& status) noexcept;
-
  private:
   iStreamFilter* _upstream;
   tCableCompensation _kind;
@@ -43,34 +38,6 @@ class tCompensationFilter : public iStreamFilter {
   int32_t _function;
   uint32_t _valueWords;
   ViSession _vi;
-};
-
-class tShortCompFilter final : public tCompensationFilter {
- public:
-  tShortCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
-                   nQXMDBG100::tStatus2& status) noexcept
-      : tCompensationFilter(tCableCompensation::shortSeries, vi, upstream, function, valueWords, status) {}
-};
-
-class tOpenCompFilter final : public tCompensationFilter {
- public:
-  tOpenCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
-                  nQXMDBG100::tStatus2& status) noexcept
-      : tCompensationFilter(tCableCompensation::openParallel, vi, upstream, function, valueWords, status) {}
-};
-
-class tBothSeriesCompFilter final : public tCompensationFilter {
- public:
-  tBothSeriesCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
-                        nQXMDBG100::tStatus2& status) noexcept
-      : tCompensationFilter(tCableCompensation::bothSeries, vi, upstream, function, valueWords, status) {}
-};
-
-class tBothParallelCompFilter final : public tCompensationFilter {
- public:
-  tBothParallelCompFilter(ViSession vi, iStreamFilter* upstream, int32_t function, uint32_t valueWords,
-                          nQXMDBG100::tStatus2& status) noexcept
-      : tCompensationFilter(tCableCompensation::bothParallel, vi, upstream, function, valueWords, status) {}
 };
 
 // The IVI functions of the LC measurements.

@@ -20,64 +20,49 @@ tComplex complexDivide(tComplex num, tComplex den) noexcept {
 
 namespace {
 
-// The measuring frequency recovered from a capacitance or an inductance and
-// the reactive part that produced it, in the model's form.
-double frequencyFromReactance(tLCFunction function, double reactance, double value) noexcept {
-  if (function == tLCFunction::capacitance) return -1.0 / (2.0 * reactance * kCompensationPi * value);
-  return reactance / (value * kCompensationTwoPi);
+// Frequency f and value v (a capacitance C or an inductance L) enter the
+// reactive part alike: X = -1/(2 pi f C) or 2 pi f L in the series model,
+// B = 2 pi f C or -1/(2 pi f L) in the parallel model. So one expression
+// gives f from the part and v, and v from the part and f: the reciprocal form
+// for a series capacitance and a parallel inductance, the proportional form
+// for the other two.
+double solveReactivePart(bool reciprocal, double part, double known) noexcept {
+  if (reciprocal) return -1.0 / (2.0 * part * kCompensationPi * known);
+  return part / (known * kCompensationTwoPi);
 }
 
-double frequencyFromSusceptance(tLCFunction function, double susceptance, double value) noexcept {
-  if (function == tLCFunction::capacitance) return susceptance / (value * kCompensationTwoPi);
-  return -1.0 / (2.0 * susceptance * kCompensationPi * value);
-}
-
-double valueFromReactance(tLCFunction function, double reactance, double frequency) noexcept {
-  if (function == tLCFunction::capacitance) return -1.0 / (2.0 * reactance * kCompensationPi * frequency);
-  return reactance / (frequency * kCompensationTwoPi);
-}
-
-double valueFromSusceptance(tLCFunction function, double susceptance, double frequency) noexcept {
-  if (function == tLCFunction::capacitance) return susceptance / (frequency * kCompensationTwoPi);
-  return -1.0 / (2.0 * susceptance * kCompensationPi * frequency);
+// The compensated resistive and reactive parts (R and X, or G and B).
+tComplex compensatedParts(tCableCompensation kind, tLCReading m, const tCableCompensationValues& cable) noexcept {
+  const tComplex zs{cable.shortResistance, cable.shortReactance};
+  const tComplex y0{cable.openConductance, cable.openSusceptance};
+  switch (kind) {
+    case tCableCompensation::shortSeries: return {m.real - cable.shortResistance, m.imaginary - cable.shortReactance};
+    case tCableCompensation::openParallel: return {m.real - cable.openConductance, m.imaginary - cable.openSusceptance};
+    case tCableCompensation::bothSeries: {
+      const tComplex z{m.real, m.imaginary};
+      const tComplex zy0{z.re * y0.re - z.im * y0.im, z.re * y0.im + z.im * y0.re};
+      return complexDivide({zs.re - z.re, zs.im - z.im}, {zy0.re - 1.0, zy0.im});
+    }
+    case tCableCompensation::bothParallel: {
+      const tComplex y{m.real, m.imaginary};
+      const tComplex yzs{y.re * zs.re - y.im * zs.im, y.re * zs.im + y.im * zs.re};
+      return complexDivide({y0.re - y.re, y0.im - y.im}, {yzs.re - 1.0, yzs.im});
+    }
+    case tCableCompensation::none: break;
+  }
+  return {m.real, m.imaginary};
 }
 
 }  // namespace
 
 tLCReading compensateCable(tCableCompensation kind, tLCFunction function, tLCReading m,
                            const tCableCompensationValues& cable) noexcept {
-  if (function == tLCFunction::other) return m;
-  const tComplex zs{cable.shortResistance, cable.shortReactance};
-  const tComplex y0{cable.openConductance, cable.openSusceptance};
-  switch (kind) {
-    case tCableCompensation::shortSeries: {
-      const double f = frequencyFromReactance(function, m.imaginary, m.value);
-      const double x = m.imaginary - cable.shortReactance;
-      const double r = m.real - cable.shortResistance;
-      return {valueFromReactance(function, x, f), r, x};
-    }
-    case tCableCompensation::openParallel: {
-      const double f = frequencyFromSusceptance(function, m.imaginary, m.value);
-      const double b = m.imaginary - cable.openSusceptance;
-      const double g = m.real - cable.openConductance;
-      return {valueFromSusceptance(function, b, f), g, b};
-    }
-    case tCableCompensation::bothSeries: {
-      const double f = frequencyFromReactance(function, m.imaginary, m.value);
-      const tComplex z{m.real, m.imaginary};
-      const tComplex zy0{z.re * y0.re - z.im * y0.im, z.re * y0.im + z.im * y0.re};
-      const tComplex compensated = complexDivide({zs.re - z.re, zs.im - z.im}, {zy0.re - 1.0, zy0.im});
-      return {valueFromReactance(function, compensated.im, f), compensated.re, compensated.im};
-    }
-    case tCableCompensation::bothParallel: {
-      const double f = frequencyFromSusceptance(function, m.imaginary, m.value);
-      const tComplex y{m.real, m.imaginary};
-      const tComplex yzs{y.re * zs.re - y.im * zs.im, y.re * zs.im + y.im * zs.re};
-      const tComplex compensated = complexDivide({y0.re - y.re, y0.im - y.im}, {yzs.re - 1.0, yzs.im});
-      return {valueFromSusceptance(function, compensated.im, f), compensated.re, compensated.im};
-    }
-  }
-  return m;
+  if (function == tLCFunction::other || kind == tCableCompensation::none) return m;
+  const bool series = kind == tCableCompensation::shortSeries || kind == tCableCompensation::bothSeries;
+  const bool reciprocal = series == (function == tLCFunction::capacitance);
+  const double f = solveReactivePart(reciprocal, m.imaginary, m.value);
+  const tComplex parts = compensatedParts(kind, m, cable);
+  return {solveReactivePart(reciprocal, parts.im, f), parts.re, parts.im};
 }
 
 tRangeVerdict classifyLCReading(tLCFunction function, double v, double rangeValue, int32_t hardwareStatus) noexcept {

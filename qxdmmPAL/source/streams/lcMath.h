@@ -24,6 +24,7 @@ tComplex complexDivide(tComplex numerator, tComplex denominator) noexcept;
 enum class tLCFunction { capacitance, inductance, other };
 
 enum class tCableCompensation {
+  none,          // the reading passes unchanged
   shortSeries,   // short-circuit impedance, series model: reads R and X
   openParallel,  // open-circuit admittance, parallel model: reads G and B
   bothSeries,    // both, series model
@@ -47,8 +48,8 @@ struct tLCReading {
   double imaginary;
 };
 
-// The compensated reading; functions other than capacitance and inductance
-// pass unchanged.
+// The compensated reading; functions other than capacitance and inductance,
+// and the kind none, pass unchanged.
 tLCReading compensateCable(tCableCompensation kind, tLCFunction function, tLCReading measured,
                            const tCableCompensationValues& cable) noexcept;
 

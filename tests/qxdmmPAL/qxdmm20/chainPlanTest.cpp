@@ -11,7 +11,7 @@ namespace {
 using namespace nQXDMM220;
 
 using D = tDecoderKind;
-using C = tCompensationKind;
+using C = tCableCompensation;
 using T = tTemperatureKind;
 using S = tSourceKind;
 using H = tHeadKind;

@@ -123,31 +123,31 @@ TEST_F(LCFilterSession, ExtractorStopsAtTheFirstFailingWriteAndKeepsTheError) {
   EXPECT_EQ(real(QXDMM_ATTR_DISSIPATION_FACTOR), 3.0);
 }
 
-template <class tFilter>
-std::unique_ptr<tFilter> makeCompensation(ViSession vi, int32_t function, tStatus2& status) {
-  return std::make_unique<tFilter>(vi, new tFloat32WordFilter, function, 1u, status);
+template <tCableCompensation kKind>
+std::unique_ptr<tCompensationFilter> makeCompensation(ViSession vi, int32_t function, tStatus2& status) {
+  return std::make_unique<tCompensationFilter>(kKind, vi, new tFloat32WordFilter, function, 1u, status);
 }
 
 TEST_F(LCFilterSession, UnsetOrNonFiniteCableValuesAreRefusedAtConstruction) {
   tStatus2 status;
-  makeCompensation<tShortCompFilter>(vi, kFunctionCapacitance, status);
+  makeCompensation<tCableCompensation::shortSeries>(vi, kFunctionCapacitance, status);
   EXPECT_EQ(status.code, kCompensationValueNotSet);
   // Only the values the kind reads matter.
   setCable(NAN, NAN, 0.0, 0.0);
   tStatus2 shortOnly;
-  makeCompensation<tShortCompFilter>(vi, kFunctionCapacitance, shortOnly);
+  makeCompensation<tCableCompensation::shortSeries>(vi, kFunctionCapacitance, shortOnly);
   EXPECT_EQ(shortOnly.code, 0);
   tStatus2 open;
-  makeCompensation<tOpenCompFilter>(vi, kFunctionCapacitance, open);
+  makeCompensation<tCableCompensation::openParallel>(vi, kFunctionCapacitance, open);
   EXPECT_EQ(open.code, kCompensationValueNotSet);
   setCable(0.0, 0.0, INFINITY, 0.0);
   tStatus2 both;
-  makeCompensation<tBothSeriesCompFilter>(vi, kFunctionInductance, both);
+  makeCompensation<tCableCompensation::bothSeries>(vi, kFunctionInductance, both);
   EXPECT_EQ(both.code, kCompensationValueNotSet);
   // An earlier error stays.
   tStatus2 earlier;
   earlier.setCode(-5, "test", "lcFiltersTest", 1);
-  makeCompensation<tBothParallelCompFilter>(vi, kFunctionInductance, earlier);
+  makeCompensation<tCableCompensation::bothParallel>(vi, kFunctionInductance, earlier);
   EXPECT_EQ(earlier.code, -5);
 }
 
@@ -156,7 +156,7 @@ TEST_F(LCFilterSession, ZeroCompensationPassesTheReadingAndWritesItsParts) {
   const float x = static_cast<float>(-1.0 / (2.0 * kCompensationPi * 1000.0 * 1e-9));
   for (int32_t function : {kFunctionCapacitance, kFunctionInductance}) {
     tStatus2 status;
-    auto filter = makeCompensation<tShortCompFilter>(vi, function, status);
+    auto filter = makeCompensation<tCableCompensation::shortSeries>(vi, function, status);
     std::vector<uint32_t> words = lcfPoint(1e-9f, 0.0f, 0.0f, 50.0f, x, 0.0f, 0.0f);
     const double value = filter->process(words.data(), status);
     EXPECT_EQ(status.code, 0);
@@ -171,7 +171,7 @@ TEST_F(LCFilterSession, OpenCompensationOfACapacitancePoint) {
   const double g0 = 2e-6;
   setCable(b0, g0, NAN, NAN);
   tStatus2 status;
-  auto filter = makeCompensation<tOpenCompFilter>(vi, kFunctionCapacitance, status);
+  auto filter = makeCompensation<tCableCompensation::openParallel>(vi, kFunctionCapacitance, status);
   ASSERT_EQ(status.code, 0);
   const auto b = static_cast<float>(kCompensationTwoPi * 1000.0 * 1e-9);
   std::vector<uint32_t> words = lcfPoint(1e-9f, 0.0f, 0.0f, 5e-6f, b, 0.0f, 0.0f);
@@ -186,7 +186,7 @@ TEST_F(LCFilterSession, OpenCompensationOfACapacitancePoint) {
 TEST_F(LCFilterSession, OtherFunctionsAndErrorStatusesPassThrough) {
   setCable(1e-9, 1e-6, 3.0, 4.0);
   tStatus2 status;
-  auto filter = makeCompensation<tBothParallelCompFilter>(vi, 1, status);
+  auto filter = makeCompensation<tCableCompensation::bothParallel>(vi, 1, status);
   std::vector<uint32_t> words = lcfPoint(2.5f, 0.0f, 0.0f, 7.0f, 8.0f, 0.0f, 0.0f);
   EXPECT_EQ(filter->process(words.data(), status), 2.5);
   EXPECT_EQ(real(QXDMM_ATTR_LC_RESISTANCE), 7.0);

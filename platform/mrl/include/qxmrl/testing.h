@@ -308,7 +308,9 @@ enum class tEventKind {
   primitiveControl,
 };
 
-struct tEvent {
+// What an event records besides its texts and lists; the stand-in's own
+// record shares this head.
+struct tEventHead {
   uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
   uint64_t time = 0;      // nanoseconds, qxpalu_standin::clockNow (the test clock when installed)
   tEventKind kind = tEventKind::proxyControl;
@@ -318,13 +320,16 @@ struct tEvent {
   uint32_t code = 0;        // proxy control code or primitive operation
   uint32_t primitiveID = 0xFFFFFFFF;
   int32_t result = 0;  // the status code after the call
-  std::string supervisor;
   uint32_t environmentKind = 0;
+  uint32_t flag = 0;        // update flag
+  bool hasOutput = false;   // primitive controls: an output block was given
+  uint32_t outputSize = 0;  // and the bytes it held
+};
+
+struct tEvent : tEventHead {
+  std::string supervisor;
   std::string environmentName;
-  uint32_t flag = 0;                          // update flag
   std::vector<uint8_t> input;                 // control input bytes; serialized settings of change-list entries
-  bool hasOutput = false;                     // primitive controls: an output block was given
-  uint32_t outputSize = 0;                    // and the bytes it held
   std::vector<uint8_t> payload;               // the program of a download (5000, 5004)
   std::optional<tDeployedSettings> settings;  // deploy and update
 };
@@ -465,22 +470,27 @@ inline tReply regiEntriesReply(uint32_t count, const std::vector<uint8_t>& kinds
   return tReply{0, b.bytes(), times};
 }
 
-// One regi command as the kernel driver received it. Calls made with an error
-// status are not recorded.
-struct tRegiCommand {
+// What a regi command records besides its texts and lists; the stand-in's
+// own record shares this head.
+struct tRegiCommandHead {
   uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
   nQXORB100::tGUID device;
   uint32_t code = 0;
   bool hasInput = false;
-  uint32_t inputSize = 0;        // bytes the input block held
-  std::string name;              // T
-  std::vector<uint64_t> values;  // the U32 and U64 fields in order, the mode excluded
+  uint32_t inputSize = 0;  // bytes the input block held
   bool hasMode = false;
-  uint32_t mode = 0;           // M
-  std::vector<uint8_t> bytes;  // B
+  uint32_t mode = 0;  // M
   bool hasOutput = false;
   uint32_t outputSize = 0;  // bytes the output block held
   int32_t result = 0;       // the status code after the call
+};
+
+// One regi command as the kernel driver received it. Calls made with an error
+// status are not recorded.
+struct tRegiCommand : tRegiCommandHead {
+  std::string name;              // T
+  std::vector<uint64_t> values;  // the U32 and U64 fields in order, the mode excluded
+  std::vector<uint8_t> bytes;    // B
 };
 
 QXMRL_API std::vector<tRegiCommand> regiCommands();

@@ -21,17 +21,22 @@ QXMRU_API void reset();
 // The next `times` decompressions fail with `code` and expand nothing.
 QXMRU_API void failDecompress(int32_t code, uint32_t times = 1);
 
-struct tDecompression {
+// What a decompression records besides its lists; the stand-in's own record
+// shares this head.
+struct tDecompressionHead {
   uint64_t sequence = 0;  // qxpalu_standin::nextEventSequence
   uint32_t version = 0;
   uint32_t sizeWord = 0;
   const void* blobAddress = nullptr;
+  const void* information = nullptr;  // the result
+  const void* handle = nullptr;
+  int32_t result = 0;  // the status after the call
+};
+
+struct tDecompression : tDecompressionHead {
   std::vector<uint8_t> blob;
   std::vector<uint32_t> terminalSetIDs;
   std::vector<std::string> terminalSetNames;  // "(null)" for a null name
-  const void* information = nullptr;          // the result
-  const void* handle = nullptr;
-  int32_t result = 0;  // the status after the call
 };
 
 struct tCleanup {
@@ -65,20 +70,25 @@ QXMRU_API void failCompile(tSpecifierKind kind, int32_t code, uint32_t times = 1
 // Manager mode: compile and release deploy through the manager.
 QXMRU_API void setManagerMode(bool on);
 
-struct tSpecifierRecord {
+// What a specifier records besides its texts; the stand-in's own record shares
+// this head.
+struct tSpecifierHead {
   uint64_t serial = 0;
   tSpecifierKind kind = tSpecifierKind::route;
   bool live = true;
   bool initialized = false;
   nQXORB100::tGUID device;
-  std::wstring source;
-  std::wstring destination;
   uint32_t modifiers = 0;
-  std::wstring terminal;
   uint32_t whatToDo = 0;
   uint32_t compiles = 0;
   bool released = false;
   uint32_t primitiveID = 0xFFFFFFFF;  // manager mode
+};
+
+struct tSpecifierRecord : tSpecifierHead {
+  std::wstring source;
+  std::wstring destination;
+  std::wstring terminal;
 };
 
 // Every specifier made since the last reset, in order of construction, as it

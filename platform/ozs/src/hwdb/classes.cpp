@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qxhwdbdd/testing.h"
-#include "qxrt/guidText.h"
+#include "qxneutral/guidText.h"
 
 namespace {
 
@@ -79,12 +79,12 @@ constexpr long kTagPXIKVELCommunication = 0x20C0001A;
 // classes derive from the framework directly: parent class ID 0, no parent
 // record.
 #define QXHWDB_DEFINE_CLASS(name, classID, guidText, memberDescriptions)                                      \
-  static_assert(ozsClassIdOfGuid(qxrt::guidFromText<OzsGUID>(guidText)) == (classID));                        \
+  static_assert(ozsClassIdOfGuid(qxneutral::guidFromText<OzsGUID>(guidText)) == (classID));                        \
   name::name() noexcept = default;                                                                            \
   name::~name() = default;                                                                                    \
   int name::getClassID() const { return (classID); }                                                          \
   CNeoRecordMember** name::getMembers() const { return &FMembers; }                                           \
-  constinit const OzsGUID name::ID = qxrt::guidFromText<OzsGUID>(guidText);                                   \
+  constinit const OzsGUID name::ID = qxneutral::guidFromText<OzsGUID>(guidText);                                   \
   constinit const ClassDataRecord name::ClassData = {                                                         \
       &name::ID, (classID), 0, nullptr, &name::InitializeClass, &name::InitializeInstance};                   \
   constinit CNeoMetaSwizzler name::FMeta;                                                                     \

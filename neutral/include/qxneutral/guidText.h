@@ -2,13 +2,12 @@
 // GUIDs written in their usual text form, "ee726c41-34db-fcdb-9746-56291ed3f43f",
 // turned at compile time into the 16 bytes in storage order: the first group
 // is a little-endian 32-bit number, the next two are little-endian 16-bit
-// numbers, the last two groups are bytes in the order written. Header only,
-// for libraries without the runtime too.
+// numbers, the last two groups are bytes in the order written.
 
 #include <cstddef>
 #include <cstdint>
 
-namespace qxrt {
+namespace qxneutral {
 
 struct tGuidBytes {
   uint8_t bytes[16];
@@ -41,4 +40,4 @@ consteval T guidFromText(const char (&text)[37]) {
   return guid;
 }
 
-}  // namespace qxrt
+}  // namespace qxneutral
