@@ -5,9 +5,9 @@
 // two ratios; no limits.
 #include <benchmark/benchmark.h>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmAttributes.h"
 #include "ratioReporter.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmAttributes.h"
 #include "qxpalu/testing.h"
 #include "ratioReporter.h"
 

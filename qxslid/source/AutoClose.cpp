@@ -29,7 +29,7 @@ constexpr tErrorSite kEarlierWatcherBusy{qxrt::kThreadRunning, nullptr, "AutoClo
 constexpr tErrorSite kWatcherNotArmed{qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, "AutoCloseRequester",
                                       58};
 
-std::atomic<CloseFunctionPtr> gCloseFunction{nullptr};
+std::atomic<tCloseFunction> gCloseFunction{nullptr};
 thread_local const AutoCloseWatcher* tRunningWatcher = nullptr;
 
 // Room for a base name, a kind, a suffix and a file tail.
@@ -97,9 +97,9 @@ void removeIfRegistrarEnded(const char* name, void* user) {
 
 }  // namespace
 
-CloseFunctionPtr closeFunctionPointer() noexcept { return gCloseFunction.load(std::memory_order_acquire); }
+tCloseFunction closeFunctionPointer() noexcept { return gCloseFunction.load(std::memory_order_acquire); }
 
-void setCloseFunctionPointer(CloseFunctionPtr closeFunction) noexcept {
+void setCloseFunctionPointer(tCloseFunction closeFunction) noexcept {
   gCloseFunction.store(closeFunction, std::memory_order_release);
 }
 
@@ -165,7 +165,7 @@ void removeDeadChannelObjects(const char* baseName) noexcept {
 // ---- Watcher and requester ------------------------------------------------
 
 AutoCloseWatcher::AutoCloseWatcher(iCrossProcessAutoCloseThread* channel, uint64_t session,
-                                   CloseFunctionPtr closeFunction) noexcept
+                                   tCloseFunction closeFunction) noexcept
     : _channel(channel), _session(session), _closeFunction(closeFunction), _finished(false) {}
 
 AutoCloseWatcher::~AutoCloseWatcher() { delete _channel; }
@@ -277,7 +277,7 @@ AutoCloseWatcherFactory::AutoCloseWatcherFactory(const char* baseName, iCrossPro
                                                  qxerr::Status& status) noexcept
     : _baseName(baseName, status), _channels(channels), _closeFunction(nullptr) {}
 
-void AutoCloseWatcherFactory::setCloseFunction(CloseFunctionPtr closeFunction) noexcept {
+void AutoCloseWatcherFactory::setCloseFunction(tCloseFunction closeFunction) noexcept {
   _closeFunction.store(closeFunction, std::memory_order_release);
 }
 
@@ -455,7 +455,7 @@ void AutoCloseManager::forgetInherited() noexcept {
   _generation.store(forkGeneration(), std::memory_order_release);
 }
 
-void AutoCloseManager::setCloseFunction(CloseFunctionPtr closeFunction, qxerr::Status& status) noexcept {
+void AutoCloseManager::setCloseFunction(tCloseFunction closeFunction, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   _closeFunction.store(closeFunction, std::memory_order_release);
   _watchers->setCloseFunction(closeFunction);
@@ -569,7 +569,7 @@ void AutoCloseManager::requestClose(const tSessionKey& key, int32_t autoCloseBeh
 }
 
 void AutoCloseManager::closeDirect(const tSessionKey& key) noexcept {
-  CloseFunctionPtr close = _closeFunction.load(std::memory_order_acquire);
+  tCloseFunction close = _closeFunction.load(std::memory_order_acquire);
   if (close != nullptr) close(static_cast<unsigned long>(key.session));
 }
 

@@ -280,7 +280,7 @@ bool SessionInformationManager::scan(tScan& request, qxerr::Status& status) noex
   }
 }
 
-void SessionInformationManager::setCloseFunction(const ScopedLock&, CloseFunctionPtr closeFunction,
+void SessionInformationManager::setCloseFunction(const ScopedLock&, tCloseFunction closeFunction,
                                                  qxerr::Status& status) noexcept {
   _autoClose->setCloseFunction(closeFunction, status);
 }
@@ -513,7 +513,7 @@ void SessionInformationManager::removeSessionOfHandle(const ScopedLock& lock, ui
 
 SessionRegistration::SessionRegistration(const ScopedLock& lock, const char* name, const char* linkedName,
                                          uint32_t session, uint32_t linkedSession, SessionInformationManager* manager,
-                                         CloseFunctionPtr closeFunction, int32_t errorCodeIfReserved,
+                                         tCloseFunction closeFunction, int32_t errorCodeIfReserved,
                                          const nQXORB100::tGUID& device, int32_t autoCloseBehavior, int32_t usageClass,
                                          uint64_t channelMask, uint64_t channelCount, int32_t priority,
                                          const tSessionTokens& tokens, qxerr::Status& status) noexcept

@@ -63,7 +63,7 @@ class tParityChecker : public qxslid::iProcessChecker {
 // Asked to close, nothing closes: the check must end all the same.
 class tIdleAutoClose : public qxslid::iAutoCloseManager {
  public:
-  void setCloseFunction(CloseFunctionPtr, qxerr::Status&) noexcept override {}
+  void setCloseFunction(qxslid::tCloseFunction, qxerr::Status&) noexcept override {}
   void startWatcher(const qxslid::tSessionKey&, qxerr::Status&) noexcept override {}
   void stopWatcher(const qxslid::tSessionKey&, qxerr::Status&) noexcept override {}
   void requestClose(const qxslid::tSessionKey&, int32_t, qxerr::Status&) noexcept override {}

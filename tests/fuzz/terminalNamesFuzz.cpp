@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "terminalUtils.h"
+#include "driverCommon/terminalUtils.h"
 
 namespace {
 

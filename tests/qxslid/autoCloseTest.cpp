@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "qxdmmPAL.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxslid/AutoClose.h"
@@ -202,10 +201,10 @@ TEST(AutoCloseManager, WithoutACloseFunctionNothingStartsOrCloses) {
   stack.autoClose->closeDirect(key);
   EXPECT_EQ(stack.autoClose->watcherCount(), 0u);
 
-  // The export stores whatever it is given and reports success.
-  EXPECT_EQ(qxdmmPAL_SetCloseFunctionPointer(&countingClose), VI_SUCCESS);
+  // The process-wide pointer keeps whatever it is given.
+  qxslid::setCloseFunctionPointer(&countingClose);
   EXPECT_EQ(qxslid::closeFunctionPointer(), &countingClose);
-  EXPECT_EQ(qxdmmPAL_SetCloseFunctionPointer(nullptr), VI_SUCCESS);
+  qxslid::setCloseFunctionPointer(nullptr);
   EXPECT_EQ(qxslid::closeFunctionPointer(), nullptr);
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "qxdmmAttributes.h"
-#include "qxmhwcf/testing.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "orbTestSupport.h"
+#include "qxmhwcf/testing.h"
 
 namespace qxtest {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "driverCommon/tAttributeStateTable.h"
 #include "qxivi/engine.h"
 #include "qxorb/tGUID.h"
-#include "tAttributeStateTable.h"
 
 namespace qxtest {
 

@@ -5,8 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmhwcf/testing.h"

@@ -1,7 +1,7 @@
 // Callbacks that only mark what a change invalidates.
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
-#include "iviResult.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
 
 namespace nQXDMM220 {
 

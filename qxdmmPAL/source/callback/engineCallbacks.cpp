@@ -1,9 +1,9 @@
 // Callbacks that reach the session's device engine.
 #include "callback/callbacks.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 
 namespace nQXDMM220 {
 

@@ -1,12 +1,12 @@
 // The generic range and resolution over the present function's attributes.
 #include "callback/callbacks.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/resolution.h"
+#include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
-#include "iviResult.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "resolution.h"
-#include "sessionRecord.h"
 
 namespace nQXDMM220 {
 

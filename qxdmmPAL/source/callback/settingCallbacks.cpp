@@ -1,8 +1,8 @@
 // Callbacks of single settings: function coercion, settle time, simulation.
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
-#include "driverCodes.h"
-#include "iviResult.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
 
 namespace nQXDMM220 {
 

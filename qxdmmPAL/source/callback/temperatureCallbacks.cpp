@@ -1,7 +1,7 @@
 // Standard temperature-sensor coefficients.
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 
 namespace nQXDMM220 {
 

@@ -1,11 +1,11 @@
 // Trigger values over their type and terminal-text attributes.
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
-#include "driverCodes.h"
-#include "iviResult.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/terminalUtils.h"
 #include "qxrt/codes.h"
 #include "qxstd/String.h"
-#include "terminalUtils.h"
 
 namespace nQXDMM220 {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tChangedMap.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"
 #include "qxmrl/tDriverBroker.h"

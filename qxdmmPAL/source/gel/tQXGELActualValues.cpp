@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmsg/messageLookup.h"
 #include "qxslgen/attributeIds.h"

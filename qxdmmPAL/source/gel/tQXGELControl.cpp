@@ -1,10 +1,10 @@
 // Runtime control: the control codes and the six transitions of the runtime
 // (reserve, commit, start, stop, uncommit, unreserve), the verification
 // queries and the data-transfer mode.
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxslgen/attributeIds.h"
 #include "streams/iStreamReader.h"
 

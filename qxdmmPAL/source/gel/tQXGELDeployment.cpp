@@ -4,11 +4,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxmsg/withFixedStatus.h"
 #include "qxpalu/memory.h"

@@ -2,10 +2,10 @@
 // versions and firmware loading.
 #include <cmath>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxsld/tEEPROMControllerFactory.h"
 #include "qxsld/tV31ADriverClient.h"

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
 

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "attributeFrame.h"
+#include "driverCommon/attributeFrame.h"
 
 namespace nQXDMM220 {
 

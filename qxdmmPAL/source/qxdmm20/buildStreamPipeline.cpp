@@ -4,14 +4,15 @@
 // was built is destroyed and nothing is stored.
 #include <cmath>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/acquisitionPlan.h"
 #include "qxdmm20/chainPlan.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/sessionControl.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -29,7 +30,6 @@
 #include "streams/temperatureFilters.h"
 #include "streams/waveformReaders.h"
 #include "streams/wordDecoders.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

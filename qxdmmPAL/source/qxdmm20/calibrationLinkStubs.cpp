@@ -2,7 +2,7 @@
 // of self-calibration, which are not built yet. Each answers 0xBFFA0011 and
 // changes nothing; none of them is done. They join the driver's other link
 // stubs once those are in this tree.
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxrt/component.h"
 

@@ -4,11 +4,11 @@
 // configuration comes back on every exit.
 #include <cstddef>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"

@@ -1,8 +1,8 @@
 // The V31x driver table: filled when the library loads, never changed.
 // Slot 26 (LC adjustment) has no V31x entry point; slot 34 is empty in both
 // family drivers.
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmSublibFuncs.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
-#include "utility.h"
 
 namespace nQXDMM220 {
 

@@ -1,7 +1,7 @@
 #include "qxdmm20/exports.h"
 
-#include "driverCodes.h"
-#include "qxdmmAttributes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxerr/Status.h"
 #include "qxerr/detailText.h"
 #include "qxivi/engine.h"

@@ -2,7 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
@@ -10,14 +12,12 @@
 #include "qxdmm20/sessionControl.h"
 #include "qxdmm20/sessionStateTable.h"
 #include "qxdmm20/waveformLatency.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamSupport.h"
 #include "streams/tDeadlineTimer.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

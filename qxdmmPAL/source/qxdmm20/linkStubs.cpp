@@ -2,13 +2,13 @@
 // calls before they land. Each does what its part states for an idle
 // session, or answers 0xBFFA0011 where there is nothing it could do; the
 // parts that own them replace this file piece by piece.
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmAttributes.h"
 #include "qxrt/component.h"
-#include "tIVIStatusWrapper.h"
 
 namespace {
 

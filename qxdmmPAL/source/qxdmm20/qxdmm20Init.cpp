@@ -1,16 +1,16 @@
 // Initialization, close and the configuration reset of the V31x driver.
-#include "attributeFrame.h"
-#include "driverCodes.h"
+#include "driverCommon/attributeFrame.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/attributeSet.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxrt/component.h"
 #include "streams/iStreamReader.h"
-#include "tIVIStatusWrapper.h"
 
 using namespace nQXDMM220;
 

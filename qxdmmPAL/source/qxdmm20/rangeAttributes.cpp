@@ -1,9 +1,9 @@
 // The V31x driver's per-function range attributes: QXDMM_ATTR_RANGE stands
 // for one of them, chosen by the measurement function (and, for temperature,
 // by the transducer).
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 
 namespace nQXDMM220 {

@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-#include "qxdmmAttributes.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/rangeTableBuilder.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "rangeTableBuilder.h"
 
 namespace nQXDMM220 {
 

@@ -3,25 +3,25 @@
 
 #include <cstring>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/acquisitionPlan.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/sessionStateTable.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #ifdef QX_TRACE_ENGINE_CONTROL
 #include "qxmdbg/tTrace.h"
 #endif
+#include "driverCommon/tIVIStatusWrapper.h"
+#include "driverCommon/terminalUtils.h"
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamSupport.h"
 #include "streams/tSimulStreamGenerator.h"
-#include "tIVIStatusWrapper.h"
-#include "terminalUtils.h"
 
 namespace nQXDMM220 {
 

@@ -2,15 +2,15 @@
 // input-resistance checks, waveform rate and resolution digits.
 #include <cmath>
 
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
-#include "driverCodes.h"
-#include "iviResult.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/sessionRecord.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "sessionRecord.h"
 
 namespace nQXDMM220 {
 

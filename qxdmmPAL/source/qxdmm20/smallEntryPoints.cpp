@@ -3,7 +3,10 @@
 // the calibration records kept in the EEPROM.
 #include <cstring>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIRestoreState.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationRecord.h"
@@ -13,7 +16,6 @@
 #include "qxdmm20/moduleHooks.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmm20/sessionStateTable.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
@@ -22,8 +24,6 @@
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 #include "streams/streamSupport.h"
-#include "tIVIRestoreState.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

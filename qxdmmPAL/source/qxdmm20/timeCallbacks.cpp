@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "iviResult.h"
 #include "qxdmm20/v31xCallbacks.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/component.h"
-#include "sessionRecord.h"
 
 namespace nQXDMM220 {
 

@@ -1,11 +1,11 @@
 #include "qxdmm20/v31xUtility.h"
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
+#include "qxdmm20/tSubservientStatusWrapper.h"
 #include "qxrt/component.h"
-#include "tSubservientStatusWrapper.h"
-#include "utility.h"
 
 namespace nQXDMM220 {
 

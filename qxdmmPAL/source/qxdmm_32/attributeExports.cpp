@@ -4,10 +4,10 @@
 // the restore of saved attributes.
 #include <cstring>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "exportFrame.h"
 #include "frontCodes.h"
 #include "measurementSupport.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
 #include "qxmsg/messageLookup.h"

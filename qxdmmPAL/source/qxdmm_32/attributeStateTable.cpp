@@ -1,13 +1,13 @@
 // The session's attribute-state table in QXDMM_ATTR_ATTRIBUTE_STATE_PTR.
 #include <new>
 
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tAttributeStateTable.h"
 #include "frontCodes.h"
 #include "privateObjects.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"
 #include "qxslgen/tGrowableArray.h"
-#include "tAttributeStateTable.h"
 
 namespace qxdmmPAL {
 

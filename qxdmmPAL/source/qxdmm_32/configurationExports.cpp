@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "exportFrame.h"
 #include "frontCodes.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"

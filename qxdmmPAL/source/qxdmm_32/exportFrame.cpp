@@ -1,6 +1,6 @@
 #include "exportFrame.h"
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "frontCodes.h"
 #include "qxivi/engine.h"
 #include "remote/tRemoteSessionManager.h"

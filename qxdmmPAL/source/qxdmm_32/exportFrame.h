@@ -25,7 +25,7 @@
 //   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
 //   return frame.finish();
 
-#include "qxdmmSublibFuncs.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxivi/types.h"
 
 namespace qxdmmPAL {

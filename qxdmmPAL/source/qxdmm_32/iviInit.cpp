@@ -7,13 +7,13 @@
 #include <new>
 
 #include "autoIviSimulatedDevice.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "frontCodes.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmSubservientLoader.h"
-#include "qxdmmSublibFuncs.h"
 #include "qxivi/engine.h"
 #include "qxpalu/tSSVersion.h"
 #include "qxrt/component.h"

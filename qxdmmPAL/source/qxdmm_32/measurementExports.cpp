@@ -1,11 +1,11 @@
 // Configure, initiate, fetch and read, waveforms, reset, self-test and the
 // hooks around attribute-configuration import and export. Each runs in the
 // export frame and forwards to one slot of the family driver's table.
+#include "driverCommon/qxdmmAttributes.h"
 #include "exportFrame.h"
 #include "frontCodes.h"
 #include "measurementSupport.h"
 #include "privateObjects.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxivi/engine.h"

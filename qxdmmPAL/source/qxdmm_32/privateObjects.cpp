@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "frontCodes.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"
 

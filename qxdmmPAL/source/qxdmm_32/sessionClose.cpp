@@ -1,10 +1,11 @@
 // Closing a session: every step runs, and the first error is what the caller
 // gets. The IVI session lock covers the session's own steps, the session
 // table's lock only the removal of its record; neither is held with the other.
+#include "driverCommon/qxdmmAttributes.h"
+#include "exportFrame.h"
 #include "frontCodes.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxerr/Status.h"
@@ -19,7 +20,6 @@
 #include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
 #include "statusMapping.h"
-#include "exportFrame.h"
 
 namespace qxdmmPAL {
 

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSetupOptions.h"
 #include "frontCodes.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxerr/Status.h"

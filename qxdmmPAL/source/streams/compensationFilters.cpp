@@ -1,10 +1,10 @@
 #include "streams/compensationFilters.h"
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "qxivi/engine.h"
 #include "streams/streamSupport.h"
 #include "streams/wordDecoders.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
 
 namespace nQXDMM220 {
 

@@ -1,12 +1,12 @@
 #include "streams/tIsUnderRangeFilter.h"
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "qxivi/engine.h"
 #include "streams/compensationFilters.h"
 #include "streams/lcMath.h"
 #include "streams/streamSupport.h"
 #include "streams/tStatusExtractor.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

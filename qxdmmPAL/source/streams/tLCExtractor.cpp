@@ -1,9 +1,9 @@
 #include "streams/tLCExtractor.h"
 
-#include "qxdmmAttributes.h"
-#include "streams/wordDecoders.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "streams/streamSupport.h"
-#include "tIVIStatusWrapper.h"
+#include "streams/wordDecoders.h"
 
 namespace nQXDMM220 {
 

@@ -1,17 +1,17 @@
 #include "streams/tStatusExtractor.h"
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/rangeTableLookups.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxmrl/controlParameterBlock.h"
-#include "rangeTableLookups.h"
 #include "streams/statusWord.h"
 #include "streams/streamSupport.h"
-#include "tIVIStatusWrapper.h"
 
 namespace nQXDMM220 {
 

@@ -23,10 +23,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "qxdmmPAL.h"
 #include "qxhtl/BasicString.h"
 #include "qxjson/rbTree.h"
 #include "qxrt/tThreadRunnable.h"
+#include "qxslid/CloseFunction.h"
 #include "qxslid/SemaphoreCrossProcess.h"
 #include "qxslid/SessionKey.h"
 #include "qxslid/SharedMemory.h"
@@ -50,8 +50,8 @@ enum tWatchState : uint32_t {
 };
 
 // The process-wide close function that opens register (null until set).
-CloseFunctionPtr closeFunctionPointer() noexcept;
-void setCloseFunctionPointer(CloseFunctionPtr closeFunction) noexcept;
+tCloseFunction closeFunctionPointer() noexcept;
+void setCloseFunctionPointer(tCloseFunction closeFunction) noexcept;
 
 // "_<session>_<registrar id>_<registrar start>", each the signed low 32 bits.
 void channelSuffix(const tSessionKey& key, char (&out)[40]) noexcept;
@@ -104,7 +104,7 @@ void removeDeadChannelObjects(const char* baseName) noexcept;
 class AutoCloseWatcher : public tThreadRunnable {
  public:
   // Owns the channel.
-  AutoCloseWatcher(iCrossProcessAutoCloseThread* channel, uint64_t session, CloseFunctionPtr closeFunction) noexcept;
+  AutoCloseWatcher(iCrossProcessAutoCloseThread* channel, uint64_t session, tCloseFunction closeFunction) noexcept;
   ~AutoCloseWatcher() override;
   AutoCloseWatcher(const AutoCloseWatcher&) = delete;
   AutoCloseWatcher& operator=(const AutoCloseWatcher&) = delete;
@@ -123,7 +123,7 @@ class AutoCloseWatcher : public tThreadRunnable {
  private:
   iCrossProcessAutoCloseThread* _channel;
   uint64_t _session;
-  CloseFunctionPtr _closeFunction;
+  tCloseFunction _closeFunction;
   std::atomic<bool> _finished;
 };
 
@@ -185,7 +185,7 @@ class CrossProcessAutoCloseThreadFactory : public iCrossProcessAutoCloseThreadFa
 class iAutoCloseWatcherFactory {
  public:
   virtual ~iAutoCloseWatcherFactory() = default;
-  virtual void setCloseFunction(CloseFunctionPtr closeFunction) noexcept = 0;
+  virtual void setCloseFunction(tCloseFunction closeFunction) noexcept = 0;
   // The owner's channel for the key, armed (state 2); null on failure.
   virtual AutoCloseWatcher* createWatcher(const tSessionKey& key, qxerr::Status& status) noexcept = 0;
 };
@@ -194,14 +194,14 @@ class AutoCloseWatcherFactory : public iAutoCloseWatcherFactory {
  public:
   AutoCloseWatcherFactory(const char* baseName, iCrossProcessAutoCloseThreadFactory* channels,
                           qxerr::Status& status) noexcept;
-  void setCloseFunction(CloseFunctionPtr closeFunction) noexcept override;
+  void setCloseFunction(tCloseFunction closeFunction) noexcept override;
   AutoCloseWatcher* createWatcher(const tSessionKey& key, qxerr::Status& status) noexcept override;
   void releaseName() noexcept { _baseName.release(); }
 
  private:
   qxhtl::String _baseName;
   iCrossProcessAutoCloseThreadFactory* _channels;
-  std::atomic<CloseFunctionPtr> _closeFunction;
+  std::atomic<tCloseFunction> _closeFunction;
 };
 
 class iAutoCloseRequesterFactory {
@@ -228,7 +228,7 @@ class AutoCloseRequesterFactory : public iAutoCloseRequesterFactory {
 class iAutoCloseManager {
  public:
   virtual ~iAutoCloseManager() = default;
-  virtual void setCloseFunction(CloseFunctionPtr closeFunction, qxerr::Status& status) noexcept = 0;
+  virtual void setCloseFunction(tCloseFunction closeFunction, qxerr::Status& status) noexcept = 0;
   virtual void startWatcher(const tSessionKey& key, qxerr::Status& status) noexcept = 0;
   virtual void stopWatcher(const tSessionKey& key, qxerr::Status& status) noexcept = 0;
   virtual void requestClose(const tSessionKey& key, int32_t autoCloseBehavior, qxerr::Status& status) noexcept = 0;
@@ -256,7 +256,7 @@ class AutoCloseManager : public iAutoCloseManager {
   AutoCloseManager(const AutoCloseManager&) = delete;
   AutoCloseManager& operator=(const AutoCloseManager&) = delete;
 
-  void setCloseFunction(CloseFunctionPtr closeFunction, qxerr::Status& status) noexcept override;
+  void setCloseFunction(tCloseFunction closeFunction, qxerr::Status& status) noexcept override;
   // -52003 without a close function. A node the key already has is stopped,
   // joined and removed first, so a key never has two threads.
   void startWatcher(const tSessionKey& key, qxerr::Status& status) noexcept override;
@@ -291,7 +291,7 @@ class AutoCloseManager : public iAutoCloseManager {
   static void park(tNode* node) noexcept;
 
   qxhtl::String _baseName;
-  std::atomic<CloseFunctionPtr> _closeFunction;
+  std::atomic<tCloseFunction> _closeFunction;
   MutexCrossProcess* _mutex;
   iCrossProcessAutoCloseThreadFactory* _channels;
   iAutoCloseWatcherFactory* _watchers;

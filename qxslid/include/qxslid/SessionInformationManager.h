@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "qxdmmPAL.h"
 #include "qxhtl/Vector.h"
 #include "qxorb/tGUID.h"
+#include "qxslid/CloseFunction.h"
 #include "qxslid/ProcessChecker.h"
 #include "qxslid/SessionInformationEntry.h"
 #include "qxslid/SessionKey.h"
@@ -75,7 +75,7 @@ class SessionInformationManager : public iLockable {
   void unlock() noexcept override;
   bool isLocked() const noexcept override;
 
-  virtual void setCloseFunction(const ScopedLock& lock, CloseFunctionPtr closeFunction, qxerr::Status& status) noexcept;
+  virtual void setCloseFunction(const ScopedLock& lock, tCloseFunction closeFunction, qxerr::Status& status) noexcept;
   // The conflict scan without closing anything: true when nothing conflicts.
   virtual bool canRegister(const ScopedLock& lock, const nQXORB100::tGUID& device, const tProcessIdentity& owner,
                            int32_t usageClass, uint64_t channelMask, int32_t priority, int32_t coexistence,
@@ -174,7 +174,7 @@ class SessionInformationManager : public iLockable {
 class SessionRegistration {
  public:
   SessionRegistration(const ScopedLock& lock, const char* name, const char* linkedName, uint32_t session,
-                      uint32_t linkedSession, SessionInformationManager* manager, CloseFunctionPtr closeFunction,
+                      uint32_t linkedSession, SessionInformationManager* manager, tCloseFunction closeFunction,
                       int32_t errorCodeIfReserved, const nQXORB100::tGUID& device, int32_t autoCloseBehavior,
                       int32_t usageClass, uint64_t channelMask, uint64_t channelCount, int32_t priority,
                       const tSessionTokens& tokens, qxerr::Status& status) noexcept;

@@ -2,11 +2,11 @@
 // close, in the error texts and in the driver-setup options: each run ends
 // in success or a reported error, with nothing left live.
 #include "allocationSweep.h"
+#include "driverCommon/tAttributeStateTable.h"
 #include "driverSetupOptions.h"
 #include "frontFixture.h"
 #include "privateObjects.h"
 #include "qxslgen/tGrowableArray.h"
-#include "tAttributeStateTable.h"
 
 namespace fronttest {
 namespace {

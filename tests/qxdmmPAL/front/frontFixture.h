@@ -12,8 +12,8 @@
 #include <string>
 
 #include "auxDouble.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxhost/testing.h"
 #include "qxivi/engine.h"

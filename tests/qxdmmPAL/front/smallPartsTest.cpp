@@ -1,19 +1,20 @@
 // The front end's small parts: the remote-session manager, the fetch cache,
-// the attribute-state table, the status scope, and the plug-in's exported
-// version check.
+// the attribute-state table, the status scope, the close-function export and
+// the plug-in's exported version check.
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "driverCommon/tAttributeStateTable.h"
 #include "frontFixture.h"
 #include "privateObjects.h"
 #include "qxmdbg/testing.h"
 #include "qxpalu/tSSVersion.h"
+#include "qxslid/AutoClose.h"
 #include "remote/testing.h"
 #include "statusScope.h"
-#include "tAttributeStateTable.h"
 
 namespace fronttest {
 namespace {
@@ -154,6 +155,19 @@ TEST(StatusScope, MergesIntoItsTargetWhenTheBlockEnds) {
     }
     EXPECT_EQ(target.code, c.expected) << c.target << " " << c.local;
   }
+}
+
+long closeNothing(unsigned long session) { return static_cast<long>(session); }
+
+TEST(CloseFunction, TheExportReplacesTheTablesCloseFunctionAsGiven) {
+  // The front end installs its own close when it loads.
+  const qxslid::tCloseFunction installed = qxslid::closeFunctionPointer();
+  ASSERT_NE(installed, nullptr);
+  EXPECT_EQ(qxdmmPAL_SetCloseFunctionPointer(&closeNothing), VI_SUCCESS);
+  EXPECT_EQ(qxslid::closeFunctionPointer(), &closeNothing);
+  EXPECT_EQ(qxdmmPAL_SetCloseFunctionPointer(nullptr), VI_SUCCESS);
+  EXPECT_EQ(qxslid::closeFunctionPointer(), nullptr);
+  EXPECT_EQ(qxdmmPAL_SetCloseFunctionPointer(installed), VI_SUCCESS);
 }
 
 TEST(PluginVersion, ThePluginExportsTheVersionCheck) {

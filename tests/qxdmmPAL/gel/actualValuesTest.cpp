@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxslgen/attributeIds.h"
 #include "qxslgen/iMeasurementInfo.h"

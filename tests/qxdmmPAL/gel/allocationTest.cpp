@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "allocationSweep.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
 #include "gel/tExtCalValueQueue.h"
-#include "qxdmmAttributes.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"
 

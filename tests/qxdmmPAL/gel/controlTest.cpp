@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
-#include "qxdmmAttributes.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/testing.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "dataRoot.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
-#include "qxdmmAttributes.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/testing.h"

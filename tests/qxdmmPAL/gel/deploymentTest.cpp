@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"

@@ -1,6 +1,6 @@
 #include "engineFixture.h"
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/codes.h"
 #include "qxmrl/testing.h"
 

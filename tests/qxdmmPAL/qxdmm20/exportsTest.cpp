@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/resolution.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "orbTestSupport.h"
@@ -19,12 +21,10 @@
 #include "qxdmm20/exports.h"
 #include "qxdmm20/moduleHooks.h"
 #include "qxdmm20/v31xUtility.h"
-#include "qxdmmAttributes.h"
 #include "qxerr/Status.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"
 #include "qxsysapi/testing.h"
-#include "resolution.h"
 
 namespace exportstest {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "qxdmmAttributes.h"
-#include "qxdmmSublibFuncs.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxivi/engine.h"
 
 namespace qxtest {

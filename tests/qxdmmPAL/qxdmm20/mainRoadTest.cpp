@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverSession.h"
 #include "mainRoad.h"
-#include "qxdmmSublibFuncs.h"
 #include "qxmrl/testing.h"
 
 namespace mainroad {

@@ -1,9 +1,9 @@
 // The V31x driver's map from measurement function to range attribute.
 #include <gtest/gtest.h>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 
 namespace {

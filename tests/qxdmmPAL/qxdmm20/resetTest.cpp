@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "qxdmm20/attributeSet.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
-#include "qxdmmAttributes.h"
 #include "qxmrl/testing.h"
 
 namespace resettest {

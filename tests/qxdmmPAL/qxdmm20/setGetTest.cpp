@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/v31xCallbacks.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
 #include "qxmrl/testing.h"

@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "qxdmmAttributes.h"
 #include "callback/callbacks.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "expectationFile.h"
 #include "qxdmm20/attributeSet.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
-#include "qxdmmAttributes.h"
 #include "qxmrl/testing.h"
 #include "v31xCallbackNames.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "scriptedWordReader.h"
 #include "streams/compensationFilters.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
 #include "privateObjects.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
 #include "qxivi/engine.h"

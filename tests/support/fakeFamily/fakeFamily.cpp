@@ -9,14 +9,14 @@
 #include <mutex>
 #include <new>
 
-#include "qxdmmAttributes.h"
-#include "qxdmmSublibFuncs.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverCommon/tAttributeStateTable.h"
 #include "qxivi/engine.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/timer.h"
 #include "qxrt/memory.h"
-#include "tAttributeStateTable.h"
 
 #define FAKE_EXPORT __attribute__((visibility("default")))
 

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "engineSession.h"
-#include "qxdmmAttributes.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"
 

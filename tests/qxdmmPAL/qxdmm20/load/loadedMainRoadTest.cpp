@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverSession.h"
 #include "mainRoad.h"
-#include "qxdmmAttributes.h"
-#include "qxdmmSublibFuncs.h"
 #include "qxivi/codes.h"
 #include "qxmdbg/testing.h"
 #include "qxmrl/testing.h"

@@ -2,9 +2,9 @@
 // statuses they record name the library's component.
 #include <cstring>
 
+#include "driverCommon/tIVIRestoreState.h"
+#include "driverCommon/utility.h"
 #include "qxivi/engine.h"
-#include "tIVIRestoreState.h"
-#include "utility.h"
 
 namespace {
 

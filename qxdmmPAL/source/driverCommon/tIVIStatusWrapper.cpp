@@ -1,8 +1,8 @@
-#include "tIVIStatusWrapper.h"
+#include "driverCommon/tIVIStatusWrapper.h"
 
 #include <cstring>
 
-#include "iviTypedCalls.h"
+#include "driverCommon/iviTypedCalls.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 

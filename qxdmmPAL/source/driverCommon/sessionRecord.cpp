@@ -1,7 +1,7 @@
-#include "sessionRecord.h"
+#include "driverCommon/sessionRecord.h"
 
-#include "qxdmmAttributes.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxivi/engine.h"
 
 namespace nQXDMM220 {

@@ -1,8 +1,8 @@
-#include "utility.h"
+#include "driverCommon/utility.h"
 
 #include <bit>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "allocationSweep.h"
-#include "qxdmmAttributes.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
+#include "driverCommon/terminalUtils.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
-#include "tIVIStatusWrapper.h"
-#include "terminalUtils.h"
 
 namespace terminaltest {
 

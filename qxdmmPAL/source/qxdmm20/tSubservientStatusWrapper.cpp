@@ -1,4 +1,4 @@
-#include "tSubservientStatusWrapper.h"
+#include "qxdmm20/tSubservientStatusWrapper.h"
 
 #include "qxdmm20/entryPoints.h"
 #include "qxrt/component.h"

@@ -1,14 +1,14 @@
 // The calibration-constant codes of a configuration, as the engine works
 // them out.
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
+#include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxrt/component.h"
 #include "qxslgen/attributeIds.h"
-#include "tIVIStatusWrapper.h"
-#include "utility.h"
 
 namespace nQXDMM220 {
 

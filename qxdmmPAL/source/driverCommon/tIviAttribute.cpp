@@ -1,8 +1,8 @@
-#include "tIviAttribute.h"
+#include "driverCommon/tIviAttribute.h"
 
 #include <cstring>
 
-#include "iviResult.h"
+#include "driverCommon/iviResult.h"
 #include "qxrt/codes.h"
 
 namespace nQXDMM220 {

@@ -4,8 +4,8 @@
 // "source/<component>/<component>".
 #include <cstdio>
 
+#include "driverCommon/rangeTableLookups.h"
 #include "gel/familySeam.h"
-#include "rangeTableLookups.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
 

@@ -1,12 +1,12 @@
-#include "terminalUtils.h"
+#include "driverCommon/terminalUtils.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "qxdmmAttributes.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxrt/caselessCompare.h"

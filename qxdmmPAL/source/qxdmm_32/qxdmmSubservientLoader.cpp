@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "qxdmm_32/driverSetupOptions.h"
-#include "qxdmm_32/frontCodes.h"
-#include "qxdmm_32/privateObjects.h"
-#include "qxdmmSublibFuncs.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverSetupOptions.h"
+#include "frontCodes.h"
+#include "privateObjects.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"

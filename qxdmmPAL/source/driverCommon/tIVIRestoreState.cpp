@@ -1,11 +1,11 @@
-#include "tIVIRestoreState.h"
+#include "driverCommon/tIVIRestoreState.h"
 
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
 
-#include "driverCodes.h"
-#include "iviTypedCalls.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviTypedCalls.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tAttributeStateTable.h"
 #include "driverSession.h"
-#include "qxdmmAttributes.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
-#include "tAttributeStateTable.h"
 
 namespace statetabletest {
 

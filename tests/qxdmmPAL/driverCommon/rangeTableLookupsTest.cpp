@@ -1,9 +1,9 @@
 // Command values of attributes through their range tables.
 #include <gtest/gtest.h>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/rangeTableLookups.h"
 #include "gel/familySeam.h"
-#include "rangeTableLookups.h"
 #include "qxivi/engine.h"
 
 namespace {

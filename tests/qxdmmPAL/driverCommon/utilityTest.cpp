@@ -4,13 +4,13 @@
 #include <bit>
 #include <vector>
 
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/utility.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmsg/messageLookup.h"
 #include "shareTree.h"
-#include "utility.h"
 
 namespace {
 

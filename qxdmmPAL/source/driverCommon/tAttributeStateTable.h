@@ -12,11 +12,11 @@
 
 #include <cstdint>
 
+#include "driverCommon/tIviAttribute.h"
 #include "qxivi/engine.h"
 #include "qxjson/intrusiveList.h"
 #include "qxjson/rbTree.h"
 #include "qxslgen/tGrowableArray.h"
-#include "tIviAttribute.h"
 
 namespace nQXDMM220 {
 

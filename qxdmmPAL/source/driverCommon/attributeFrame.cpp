@@ -1,6 +1,6 @@
-#include "attributeFrame.h"
+#include "driverCommon/attributeFrame.h"
 
-#include "iviResult.h"
+#include "driverCommon/iviResult.h"
 
 namespace nQXDMM220 {
 

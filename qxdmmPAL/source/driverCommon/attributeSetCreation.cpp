@@ -1,15 +1,15 @@
 // Creating a family's attribute set on a session.
 #include <cstdio>
 
-#include "attributeFrame.h"
-#include "driverCodes.h"
+#include "driverCommon/attributeFrame.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tAttributeStateTable.h"
 #include "gel/tQXGEL.h"
-#include "iviResult.h"
-#include "qxdmmAttributes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "tAttributeStateTable.h"
 
 namespace nQXDMM220 {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "driverCommon/tIVIStatusWrapper.h"
 #include "qxivi/engine.h"
-#include "tIVIStatusWrapper.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "resolution.h"
+#include "driverCommon/resolution.h"
 
-#include "driverCodes.h"
-#include "qxdmmAttributes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/tIVIStatusWrapper.h"
+#include "driverCommon/utility.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/codes.h"
 #include "qxrt/component.h"
-#include "tIVIStatusWrapper.h"
-#include "utility.h"
 
 namespace nQXDMM220 {
 

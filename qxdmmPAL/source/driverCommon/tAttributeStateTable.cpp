@@ -1,8 +1,8 @@
-#include "tAttributeStateTable.h"
+#include "driverCommon/tAttributeStateTable.h"
 
 #include <cstddef>
 
-#include "qxdmmAttributes.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
 

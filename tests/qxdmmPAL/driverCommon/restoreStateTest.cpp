@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "driverCodes.h"
+#include "driverCommon/driverCodes.h"
+#include "driverCommon/tIVIRestoreState.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
-#include "tIVIRestoreState.h"
 
 namespace restorestatetest {
 
