@@ -87,11 +87,15 @@ void tSimulStreamGenerator::reset(nQXMDBG100::tStatus2&) {
 }
 
 void tSimulStreamGenerator::restart(nQXMDBG100::tStatus2& status) {
+  restartAt(static_cast<int64_t>(std::time(nullptr)), status);
+}
+
+void tSimulStreamGenerator::restartAt(int64_t calendarSeconds, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   int32_t read = 0;
   const uint64_t now = _timer.readTimebaseTime(kTimerUnitMilliseconds, read);
   _startMilliseconds = read < 0 ? 0 : now;
-  _state = static_cast<int64_t>(std::time(nullptr));
+  _state = calendarSeconds;
 }
 
 uint64_t tSimulStreamGenerator::pointsDue() noexcept {

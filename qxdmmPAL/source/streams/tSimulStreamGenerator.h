@@ -43,8 +43,10 @@ class tSimulStreamGenerator final : public tUpstreamOwner<iStreamReader> {
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   // Starts the clock of a new acquisition and seeds the register with the
-  // calendar time.
+  // calendar time in seconds.
   void restart(nQXMDBG100::tStatus2& status);
+  // The same with the calendar second given: one start second, one sequence.
+  void restartAt(int64_t calendarSeconds, nQXMDBG100::tStatus2& status);
 
   iStreamFilter* filter() const noexcept { return _filter; }
   uint32_t totalPoints() const noexcept { return _totalPoints; }
