@@ -177,6 +177,43 @@ TEST_F(SimulatedStream, PointsArriveAtThePeriod) {
   EXPECT_EQ(generator.delivered(), 5u);
 }
 
+// A read waits for points not yet due by sleeping on the platform clock,
+// not by polling it: a handful of clock readings, one pause of the time left,
+// and the clock ends where the points are due (as a poll of every
+// millisecond would have left it).
+TEST_F(SimulatedStream, AReadSleepsUntilItsPointsAreDue) {
+  struct tCase {
+    uint32_t total;  // 0: continuous
+    uint32_t count;
+    uint32_t timeout;
+    uint64_t sleptMilliseconds;
+    uint64_t endMilliseconds;
+  };
+  const tCase cases[] = {
+      // Start at 1 ms; at 2 ms the first point is 9 ms away: 49 ms more for
+      // five points, plus the deadline's step.
+      {0, 5, 1000, 49, 53},
+      // Past the end of a finite acquisition the whole budget is waited.
+      {3, 5, 40, 40, 44},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.total << " points, read " << c.count);
+    install();
+    tSimulStreamGenerator generator(c.total, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
+    tStatus2 status;
+    generator.restart(status);
+    double values[5];
+    generator.read(values, c.count, c.timeout, status);
+    EXPECT_EQ(status.code, c.total == 0 ? 0 : kMaxTimeExceeded);
+    const std::vector<qxpalu_test::tSleep> sleeps = qxpalu_test::sleeps();
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_EQ(sleeps[0].nanoseconds, c.sleptMilliseconds * kMillisecond);
+    EXPECT_LE(qxpalu_test::testClockReadings(), 4u) << "no polling";
+    int32_t clock = 0;
+    EXPECT_EQ(tDeadlineTimer().readTimebaseTime(kTimerUnitMilliseconds, clock), c.endMilliseconds + 1);
+  }
+}
+
 TEST_F(SimulatedStream, ABudgetTooShortDeliversWhatItProduces) {
   tSimulStreamGenerator generator(0, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
   tStatus2 status;
