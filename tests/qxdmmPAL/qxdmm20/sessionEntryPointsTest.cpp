@@ -713,6 +713,8 @@ TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiv
 
 // ---- a device session: words scripted through the framework stand-in
 
+constexpr ViStatus kUnderRangeWarningCode = nQXDMM220::kUnderRangeWarning;
+
 constexpr const char* kSepFIFO = "nQXSLD110::tFIFOPrimitiveSupervisor";
 
 uint32_t sepFloatWord(float f) {
@@ -802,6 +804,59 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
       // The last point ends the acquisition.
       EXPECT_EQ(qxmrl_test::controlEntries(), (std::vector<std::string>{"op256 FIFO", "op3 AI"}));
       EXPECT_EQ(s.states(), (std::pair<ViInt32, ViInt32>{2, 3}));
+    }
+  }
+}
+
+// A capacitance fetch: the status word of the last point reports range and
+// entry, while the range check's warning of any point of the read stands for
+// the hardware status; the fetch answers with it.
+TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) {
+  constexpr uint32_t kClean = 0xFFFF0005u;      // range code 5, no status, no entry
+  constexpr uint32_t kExplained = 0x00020305u;  // range code 5, status +3, entry 2
+  const float nan = std::nanf("");
+  struct tCase {
+    const char* name;
+    std::vector<std::pair<bool, uint32_t>> points;  // finite reading?, status word
+    ViStatus result;
+    ViInt32 hardware;
+    ViInt32 entry;
+  };
+  const tCase cases[] = {
+      {"finite readings", {{true, kClean}, {true, kClean}}, VI_SUCCESS, 0, -1},
+      {"the last reading explained", {{true, kClean}, {false, kExplained}}, kUnderRangeWarningCode, kUnderRangeWarningCode, 2},
+      {"an earlier reading explained", {{false, kExplained}, {true, kClean}}, kUnderRangeWarningCode, kUnderRangeWarningCode, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(3, 0x50, false);
+    ASSERT_TRUE(configure(s, 2)) << "FIFO transfer";
+    const ViSession vi = s.vi();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionCapacitance), VI_SUCCESS);
+    const double range5 = rangeWithCode(vi, QXDMM_ATTR_RANGE_CAPACITANCE, 5);
+    ASSERT_FALSE(std::isnan(range5));
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    std::vector<uint32_t> words;
+    for (const auto& [finite, statusWord] : c.points) {
+      const float reading = finite ? static_cast<float>(0.5 * range5) : nan;
+      for (float f : {reading, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) words.push_back(sepFloatWord(f));
+      words.push_back(statusWord);
+    }
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::fifoReadReply(words));
+    std::vector<ViReal64> values(2, 0.0);
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 2, values.data(), &points), c.result);
+    EXPECT_EQ(points, 2);
+    EXPECT_EQ(s.real64(QXDMM_ATTR_RANGE_VALUE_FROM_HW), range5);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_HWSTATUS_FROM_HW), c.hardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_ERROR_SLE), c.entry);
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      if (c.points[i].first) {
+        EXPECT_FLOAT_EQ(values[i], 0.5 * range5) << i;
+      } else {
+        EXPECT_TRUE(std::isinf(values[i]) && values[i] < 0.0) << i << ": " << values[i];
+      }
     }
   }
 }
