@@ -913,6 +913,80 @@ TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
   }
 }
 
+// The commit reserves what the fetches of a finite acquisition read: no
+// fetch allocates, neither in the first acquisition nor in the next one of the
+// same configuration, on either road, for points and waveforms alike.
+TEST_F(SepDeviceSession, FetchesAllocateNothing) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  struct tCase {
+    const char* name;
+    bool simulated;
+    ViInt32 transferMode;
+    bool waveform;
+  };
+  const tCase cases[] = {
+      {"FIFO", false, 0, false},
+      {"buffer stream", false, 2, false},
+      {"simulated", true, 0, false},
+      {"FIFO, waveform of 4 points", false, 0, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    tSepTestClock clock(1000000000);
+    tInitialized s(0, 0x40, c.simulated);
+    ASSERT_TRUE(configure(s, 4, c.transferMode));
+    const ViSession vi = s.vi();
+    if (c.waveform) {
+      ASSERT_EQ(qxdmm20_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1000.0, 4), VI_SUCCESS);
+    }
+    // Two fetches of two points each, or one of the waveform; the last ends
+    // the acquisition.
+    const auto script = [&](int points, bool last) {
+      std::vector<uint32_t> words;
+      for (int i = 0; i < points; ++i) {
+        words.push_back(sepFloatWord(1.5f));
+        if (!c.waveform || (last && i + 1 == points)) words.push_back(kRange10);
+      }
+      if (c.simulated) return;
+      if (c.transferMode == 2) {
+        qxmsrl_test::scriptStreamRead({words, 0});
+      } else {
+        qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::fifoReadReply(words));
+      }
+    };
+    for (int acquisition = 0; acquisition < 2; ++acquisition) {
+      SCOPED_TRACE(acquisition);
+      ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+      std::vector<ViReal64> values(4, 0.0);
+      ViInt32 points = 0;
+      // Counted around the fetches alone: the scripts allocate too.
+      const auto fetch = [&](auto entryPoint, ViInt32 count, ViReal64* into) {
+        const uint64_t allocations = qxpalu_test::counters().allocations;
+        const ViStatus fetched = entryPoint(vi, 100, count, into, &points);
+        EXPECT_EQ(qxpalu_test::counters().allocations, allocations);
+        return fetched;
+      };
+      if (c.waveform) {
+        script(4, true);
+        EXPECT_EQ(fetch(qxdmm20_FetchWaveform, 4, values.data()), VI_SUCCESS);
+        EXPECT_EQ(points, 4);
+      } else {
+        for (int half = 0; half < 2; ++half) {
+          script(2, half == 1);
+          EXPECT_EQ(fetch(qxdmm20_FetchMultiPoint, 2, values.data() + 2 * half), VI_SUCCESS);
+          EXPECT_EQ(points, 2);
+        }
+      }
+      EXPECT_EQ(s.states().first, 2) << "the acquisition ended";
+      if (!c.simulated) {
+        EXPECT_EQ(values, std::vector<ViReal64>(4, 1.5));
+      }
+    }
+  }
+}
+
 // The buffer-stream reader at the source end of a pipeline, if it has one.
 nQXDMM220::tMXStreamReader* sepBufferStreamSource(ViAddr head) {
   using namespace nQXDMM220;
