@@ -64,7 +64,7 @@ uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint3
     // decoder looks at the status only for an error, and a point's status
     // is fresh.
     if (dynamic_cast<tFloat32WordFilter*>(_filter) != nullptr) {
-      for (uint32_t i = 0; i < points; ++i) values[i] = tFloat32WordFilter::decode(words[uint64_t{i} * wordsPerPoint]);
+      tFloat32WordFilter::decodePoints(words, wordsPerPoint, points, values);
       return points;
     }
     if (auto* decoder = dynamic_cast<tFloat64WordFilter*>(_filter)) {
