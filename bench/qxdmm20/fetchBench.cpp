@@ -43,14 +43,16 @@ class tFetchSession {
       : _session(qxtest::kV31xModels[0].productNumber, 0x40, simulated) {
     const ViSession vi = _session.vi();
     if (!_session.ready()) return;
-    if (!simulated) qxtest::seedLayoutVersion(static_cast<uint32_t>(qxtest::kV31xModels[0].productNumber), _session.device());
+    const auto product = static_cast<uint32_t>(qxtest::kV31xModels[0].productNumber);
+    if (!simulated) qxtest::seedLayoutVersion(product, _session.device());
     _ready = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, vi) == VI_SUCCESS &&
              Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1) == VI_SUCCESS &&
              Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0) == VI_SUCCESS &&
              Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, digits) == VI_SUCCESS &&
              Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
              Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, triggers) == VI_SUCCESS &&
-             (simulated || Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, kTransferDMA) == VI_SUCCESS) &&
+             (simulated ||
+              Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, kTransferDMA) == VI_SUCCESS) &&
              qxdmm20_GetMeasurementPeriod(vi, &_period) == VI_SUCCESS;
   }
   ~tFetchSession() {

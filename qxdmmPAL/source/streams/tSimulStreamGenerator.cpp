@@ -56,9 +56,9 @@ constexpr tAdvanceTables kAdvanceTables = makeAdvanceTables();
 // A register with its upper 32 bits clear keeps them clear: the shift brings
 // a clear bit in at the top and the taps reach bit 31 at most. Every start
 // second from 1970 to 2106 (and the register after reset) runs there, so the
-// values come from 32-bit tables: kJumps[j] advances a register j + 1 values
-// at once, which lets four values be made side by side instead of one after
-// the other.
+// values come from 32-bit tables: kJumpTables[j] advances a register j + 1
+// values at once, which lets four values be made side by side instead of one
+// after the other.
 constexpr int kJumps = 4;
 using tJumpTables = std::array<std::array<std::array<uint32_t, 256>, 4>, kJumps>;
 

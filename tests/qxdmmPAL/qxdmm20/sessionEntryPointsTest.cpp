@@ -713,8 +713,6 @@ TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiv
 
 // ---- a device session: words scripted through the framework stand-in
 
-constexpr ViStatus kUnderRangeWarningCode = nQXDMM220::kUnderRangeWarning;
-
 constexpr const char* kSepFIFO = "nQXSLD110::tFIFOPrimitiveSupervisor";
 
 uint32_t sepFloatWord(float f) {
@@ -814,6 +812,7 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
 TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) {
   constexpr uint32_t kClean = 0xFFFF0005u;      // range code 5, no status, no entry
   constexpr uint32_t kExplained = 0x00020305u;  // range code 5, status +3, entry 2
+  constexpr ViStatus kUnderRange = nQXDMM220::kUnderRangeWarning;
   const float nan = std::nanf("");
   struct tCase {
     const char* name;
@@ -824,8 +823,8 @@ TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) 
   };
   const tCase cases[] = {
       {"finite readings", {{true, kClean}, {true, kClean}}, VI_SUCCESS, 0, -1},
-      {"the last reading explained", {{true, kClean}, {false, kExplained}}, kUnderRangeWarningCode, kUnderRangeWarningCode, 2},
-      {"an earlier reading explained", {{false, kExplained}, {true, kClean}}, kUnderRangeWarningCode, kUnderRangeWarningCode, -1},
+      {"the last reading explained", {{true, kClean}, {false, kExplained}}, kUnderRange, kUnderRange, 2},
+      {"an earlier reading explained", {{false, kExplained}, {true, kClean}}, kUnderRange, kUnderRange, -1},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
