@@ -21,9 +21,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       const std::string name = run.run_name.str();
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "median") {
+          medians_[name] = run.GetAdjustedRealTime();
+          cpuMedians_[name] = run.GetAdjustedCPUTime();
+        }
       } else if (run.iterations > 0 && !run.error_occurred) {
         singles_[name] = run.GetAdjustedRealTime();
+        cpuSingles_[name] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -47,15 +51,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // The benchmark's time per iteration (median of the repetitions when there
   // were any); -1 when it was not run.
-  double time(const std::string& name) const {
-    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
-    if (auto s = singles_.find(name); s != singles_.end()) return s->second;
+  double time(const std::string& name) const { return find(medians_, singles_, name); }
+  // The same for the CPU time of the thread that ran it.
+  double cpuTime(const std::string& name) const { return find(cpuMedians_, cpuSingles_, name); }
+
+ private:
+  static double find(const std::map<std::string, double>& medians, const std::map<std::string, double>& singles,
+                     const std::string& name) {
+    if (auto m = medians.find(name); m != medians.end()) return m->second;
+    if (auto s = singles.find(name); s != singles.end()) return s->second;
     return -1;
   }
 
- private:
   std::map<std::string, double> medians_;
   std::map<std::string, double> singles_;
+  std::map<std::string, double> cpuMedians_;
+  std::map<std::string, double> cpuSingles_;
 };
 
 }  // namespace qxbench

@@ -29,6 +29,10 @@ struct tQueuedReply {
 struct tStreamState {
   std::mutex mutex;
   qxpalu_standin::tVector<tQueuedReply> replies;  // front first
+  // The samples of the reply read last, whose storage the next script takes
+  // over: a benchmark's large replies are then neither freed inside the read
+  // it measures nor made anew for every read.
+  qxpalu_standin::tVector<uint32_t> spare;
   qxpalu_standin::tVector<qxmsrl_test::tStreamRead> reads;
   int64_t available = -1;
   int64_t liveSupervisors = 0;
@@ -69,6 +73,11 @@ class tSimulatedStream final : public iBufferInputStream {
     const uint64_t before = writer.written();
     writer.writeU32s(reply.samples.data(), static_cast<uint32_t>(reply.samples.size()), status);
     if (reply.code != 0) status.setCode(reply.code, kComponent, kFile, __LINE__);
+    {
+      tStreamState& s = streamState();
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (reply.samples.capacity() > s.spare.capacity()) s.spare.swap(reply.samples);
+    }
     return static_cast<uint32_t>((writer.written() - before) / sizeof(uint32_t));
   }
 };
@@ -147,7 +156,10 @@ namespace qxmsrl_test {
 void scriptStreamRead(const tStreamReply& reply) {
   auto& s = nQXMSRL100::streamState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.replies.push_back({qxpalu_standin::tVector<uint32_t>(reply.samples.begin(), reply.samples.end()), reply.code});
+  qxpalu_standin::tVector<uint32_t> samples;
+  samples.swap(s.spare);
+  samples.assign(reply.samples.begin(), reply.samples.end());
+  s.replies.push_back({std::move(samples), reply.code});
 }
 
 void setStreamAvailable(int64_t available) {

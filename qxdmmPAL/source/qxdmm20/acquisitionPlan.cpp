@@ -6,7 +6,6 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr uint64_t kDmaBufferCap = 16777216;
 constexpr uint64_t kSmallestBuffer = 136;
 constexpr uint32_t kNoBuffer = 0xFFFFFFFF;
 

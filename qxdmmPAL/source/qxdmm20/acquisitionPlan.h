@@ -9,6 +9,8 @@
 namespace nQXDMM220 {
 
 inline constexpr int32_t kAutomaticSetting = -1;
+// The largest host stream buffer of a DMA acquisition, in bytes.
+inline constexpr uint64_t kDmaBufferCap = 16777216;
 
 // Data-processing codes of the capability record.
 struct tDataProcessingCodes {

@@ -128,12 +128,32 @@ ViStatus appendTemperatureFilter(ViSession vi, tTemperatureKind kind, tPieces& p
   return 0;
 }
 
-// The source of the words: the FIFO by programmed I/O or the DMA stream.
-bool makeSource(tPieces& pieces, tQXGEL& engine, const tChainPlan& plan, nQXMDBG100::tStatus2& status) {
+// The words a device's source holds from the commit on, so that the fetches
+// of the acquisition allocate nothing: all of a finite acquisition (`points`
+// of `wordsEach`), up to the largest DMA buffer. A simulated session reads no
+// words, a continuous acquisition has no end to plan for.
+uint32_t reservedWords(const tChainPlan& plan, int64_t points, int64_t wordsEach) noexcept {
+  constexpr int64_t kLargest = static_cast<int64_t>(kDmaBufferCap / sizeof(uint32_t));
+  if (plan.head == tHeadKind::generator || points <= 0 || wordsEach <= 0) return 0;
+  return static_cast<uint32_t>(points < kLargest / wordsEach ? points * wordsEach : kLargest);
+}
+
+// The source of the words: the FIFO by programmed I/O or the DMA stream,
+// holding `reserve` words.
+bool makeSource(tPieces& pieces, tQXGEL& engine, const tChainPlan& plan, uint32_t reserve,
+                nQXMDBG100::tStatus2& status) {
   nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
   if (status.isFatal()) return false;
-  if (plan.source == tSourceKind::fifo) return pieces.wrapReader<tFIFOReader>(status, plan.wordsPerPoint, runtime);
-  if (plan.source == tSourceKind::dma) return pieces.wrapReader<tMXStreamReader>(status, plan.wordsPerPoint, runtime);
+  if (plan.source == tSourceKind::fifo) {
+    if (!pieces.wrapReader<tFIFOReader>(status, plan.wordsPerPoint, runtime)) return false;
+    static_cast<tFIFOReader*>(pieces.reader)->reserve(reserve, status);
+    return status.isNotFatal();
+  }
+  if (plan.source == tSourceKind::dma) {
+    if (!pieces.wrapReader<tMXStreamReader>(status, plan.wordsPerPoint, runtime)) return false;
+    static_cast<tMXStreamReader*>(pieces.reader)->reserve(reserve, status);
+    return status.isNotFatal();
+  }
   setCode(status, kUnsupportedMode, kLineTransferMode);
   return false;
 }
@@ -233,7 +253,10 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
   if (temperature != 0) return temperature;
   if (status.isFatal()) return status.code;
 
-  if (!makeSource(pieces, engine, plan, status)) return status.code;
+  const int64_t points = int64_t{in.sampleCount} * in.triggerCount;
+  if (!makeSource(pieces, engine, plan, reservedWords(plan, points, plan.valuesPerPoint), status)) {
+    return status.code;
+  }
   if (plan.averages > 1 &&
       !pieces.wrapReader<tLCAveragingReader>(status, plan.wordsPerPoint, plan.statusIndex, plan.averages,
                                              pieces.reader, vi, status)) {
@@ -296,7 +319,7 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
     pieces.chain = singleDecoder;
   }
   if (status.isFatal()) return status.code;
-  if (!makeSource(pieces, engine, plan, status)) return status.code;
+  if (!makeSource(pieces, engine, plan, reservedWords(plan, 1, plan.wordsPerPoint), status)) return status.code;
   if (!pieces.wrapReader<tStatusExtractor>(status, plan.wordsPerPoint, plan.statusIndex, pieces.reader, vi, in.caps,
                                            &engine)) {
     return status.code;

@@ -104,19 +104,42 @@ ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
                                                       : static_cast<ViInt32>(total);
 }
 
-// Reads what the budget allows into `values` and counts it; `read` holds the
-// reader's result. Returns the points fetched this acquisition.
-ViInt32 readFetch(const tFetchStart& f, ViInt32 maximumTime, uint32_t automatic, ViReal64* values, ViInt32 arraySize,
-                  ViInt32* actual, nQXMDBG100::tStatus2& read) noexcept {
+// Records what the device reported with a read in the session: the range
+// that measured, the hardware status and the failing scan-list entry, in this
+// order; the first failing write ends them and joins the read's status.
+void recordHardwareReport(ViSession vi, const tHardwareReport& report, nQXMDBG100::tStatus2& read) noexcept {
+  if (!report.decoded) return;
+  nQXMDBG100::tStatus2 writes;
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kInternalWrite, report.rangeValue,
+                                          writes);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kInternalWrite, report.status(), writes);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_ERROR_SLE, kInternalWrite, report.scanListEntry, writes);
+  read.merge(writes);
+}
+
+// Reads what the budget allows into `values`, counts it and records what the
+// device reported with it; `read` holds the reader's result. Returns the
+// points fetched this acquisition.
+ViInt32 readFetch(ViSession vi, const tFetchStart& f, ViInt32 maximumTime, uint32_t automatic, ViReal64* values,
+                  ViInt32 arraySize, ViInt32* actual, tHardwareReport& report, nQXMDBG100::tStatus2& read) noexcept {
   uint32_t budget = 0;
   fetchBudget(maximumTime, automatic, budget);
-  const uint32_t k = f.head->read(values, static_cast<uint32_t>(arraySize), budget, read);
+  const uint32_t k = f.head->readReporting(values, static_cast<uint32_t>(arraySize), budget, report, read);
   *actual = static_cast<ViInt32>(k);
+  recordHardwareReport(vi, report, read);
   return addFetched(f.fetched, k);
 }
 
-// What the hardware reported for the last read: its range and its status.
-void readHardwareState(ViSession vi, ViReal64& range, ViInt32& hardwareStatus, nQXMDBG100::tStatus2& status) noexcept {
+// What the hardware reported for the last read: its range and its status,
+// from the read's report, or as the session holds them when the read brought
+// none (a simulated session, a read of no whole point).
+void hardwareState(ViSession vi, const tHardwareReport& report, ViReal64& range, ViInt32& hardwareStatus,
+                   nQXMDBG100::tStatus2& status) noexcept {
+  if (report.decoded) {
+    range = report.rangeValue;
+    hardwareStatus = report.status();
+    return;
+  }
   tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, 0, &range, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, 0, &hardwareStatus, status);
 }
@@ -203,13 +226,14 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
     automatic = automaticPointBudget(first, period, arraySize);
   }
   nQXMDBG100::tStatus2 read;
-  const ViInt32 fetched = readFetch(f, maximumTime, automatic, readings, arraySize, actualPoints, read);
+  tHardwareReport report;
+  const ViInt32 fetched = readFetch(vi, f, maximumTime, automatic, readings, arraySize, actualPoints, report, read);
   if (read.isFatal()) return mapPointReadResult(0, read.code).code;
 
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
   ViInt32 function = 0;
-  readHardwareState(vi, hardwareRange, hardwareStatus, status);
+  hardwareState(vi, report, hardwareRange, hardwareStatus, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function, status);
   if (status.isFatal()) return status.code;
   recordActualRange(vi, f.engine, function, hardwareRange, status);
@@ -244,12 +268,13 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
     automatic = automaticWaveformBudget(arraySize, rate, delay, settle, latency);
   }
   nQXMDBG100::tStatus2 read;
-  const ViInt32 fetched = readFetch(f, maximumTime, automatic, waveform, arraySize, actualPoints, read);
+  tHardwareReport report;
+  const ViInt32 fetched = readFetch(vi, f, maximumTime, automatic, waveform, arraySize, actualPoints, report, read);
   if (read.isFatal()) return mapWaveformReadResult(read.code);
 
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
-  readHardwareState(vi, hardwareRange, hardwareStatus, status);
+  hardwareState(vi, report, hardwareRange, hardwareStatus, status);
   tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, hardwareRange,
                                           status);
   if (status.isFatal()) return status.code;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "qxmdbg/tStatus2.h"
+#include "streams/hardwareReport.h"
 
 namespace nQXDMM220 {
 
@@ -19,6 +20,10 @@ class iStreamFilter {
   virtual void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) = 0;
   // A filter owns its upstream filter and destroys it.
   virtual ~iStreamFilter() = default;
+  // A filter that explains readings by a hardware status of its own hands the
+  // last one it gave since the last call to the report of the read; the
+  // others leave the report as it is.
+  virtual void passReport(tHardwareReport& report) noexcept { (void)report; }
 };
 
 }  // namespace nQXDMM220

@@ -2,10 +2,12 @@
 // The head of a measurement pipeline: the object a fetch reads values from and
 // the device engine hands the runtime primitive IDs to. The virtual operations
 // keep this order (slots 0 to 7); both family drivers and the engine rely on it.
+// Operations added since follow the destructors.
 
 #include <cstdint>
 
 #include "qxmdbg/tStatus2.h"
+#include "streams/hardwareReport.h"
 
 namespace nQXDMM220 {
 
@@ -26,6 +28,13 @@ class iStreamReader {
   virtual void setBufferStreamID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
   // Destroys the upstream readers and the filter chain the head owns.
   virtual ~iStreamReader() = default;
+  // Reads as `read` does and hands back in `report` what the device reported
+  // with the values; a head that reads no device leaves it as it is.
+  virtual uint32_t readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                                 nQXMDBG100::tStatus2& status) {
+    (void)report;
+    return read(values, count, timeout, status);
+  }
 };
 
 }  // namespace nQXDMM220

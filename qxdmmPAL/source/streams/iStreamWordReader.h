@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "qxmdbg/tStatus2.h"
+#include "streams/hardwareReport.h"
 
 namespace nQXDMM220 {
 
@@ -23,6 +24,14 @@ class iStreamWordReader {
   virtual void setBufferStreamID(uint32_t id, nQXMDBG100::tStatus2& status) = 0;
   // A reader owns its upstream reader and destroys it.
   virtual ~iStreamWordReader() = default;
+  // Reads as `read` does and hands back in `report` what the device reported
+  // with the words; only a reader that decodes it (the status extractor)
+  // fills it.
+  virtual uint32_t readReporting(uint32_t** buffer, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                                 nQXMDBG100::tStatus2& status) {
+    (void)report;
+    return read(buffer, count, timeout, status);
+  }
 };
 
 }  // namespace nQXDMM220

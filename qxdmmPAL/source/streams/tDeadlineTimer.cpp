@@ -43,6 +43,24 @@ bool tDeadlineTimer::expired(int32_t* status) noexcept {
   return now - _start >= _deadline;
 }
 
+void tDeadlineTimer::sleepUntilExpired(int32_t* status) noexcept {
+  int32_t local = 0;
+  int32_t& st = status != nullptr ? *status : local;
+  if (st < 0 || !_valid) return;
+  int32_t read = 0;
+  const uint64_t now = tStreamTimebase::counter(read);
+  if (read < 0) {
+    st = read;
+    return;
+  }
+  uint64_t elapsed = now - _start;
+  if (now < _start) {
+    if (st == 0) st = kTimerCounterWentBack;
+    elapsed = 0;
+  }
+  if (elapsed < _deadline) tThreadUtility::sleep(_deadline - elapsed, _unit);
+}
+
 uint64_t tDeadlineTimer::readTimebaseTime(tTimerTimeUnit unit, int32_t& status) const noexcept {
   if (status < 0) return 0;
   int32_t read = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// A deadline over the platform timebase, for waits that poll it. The deadline
-// is never shorter than the duration asked for: the duration is converted
-// into the timebase's unit and one step of it is added.
+// A deadline over the platform timebase, for waits that poll it or sleep
+// until it passes. The deadline is never shorter than the duration asked
+// for: the duration is converted into the timebase's unit and one step of it
+// is added.
 //
 // Statuses are the platform's int32 codes; a null status pointer stands for a
 // local one. Every operation does nothing on an error status, and the timer
@@ -24,6 +25,11 @@ class tDeadlineTimer {
   // back behind the start counts as no time and records kTimerCounterWentBack
   // (a warning) in a clean status.
   bool expired(int32_t* status) noexcept;
+  // Blocks until expired() would answer true, sleeping for the time left
+  // instead of polling: the platform's sleep lasts at least what it is asked
+  // on the timebase's clock, so one sleep reaches the deadline. Reads the
+  // timebase once (a counter behind the start counts as no time, as above).
+  void sleepUntilExpired(int32_t* status) noexcept;
   // The timebase's current time in `unit`.
   uint64_t readTimebaseTime(tTimerTimeUnit unit, int32_t& status) const noexcept;
 

@@ -25,9 +25,33 @@ static_assert(std::endian::native == std::endian::little);
 tFIFOReader::~tFIFOReader() { delete[] _buffer; }
 
 void tFIFOReader::reset(nQXMDBG100::tStatus2&) {
+  if (_reserved != 0) return;
   delete[] _buffer;
   _buffer = nullptr;
   _capacity = 0;
+}
+
+bool tFIFOReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcept {
+  if (_buffer != nullptr && _capacity >= count) return true;
+  delete[] _buffer;
+  _capacity = 0;
+  int32_t slot = 0;
+  _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[uint64_t{count} + 1];
+  if (_buffer == nullptr) {
+    setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
+    return false;
+  }
+  _capacity = count;
+  return true;
+}
+
+void tFIFOReader::reserve(uint32_t words, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal() || words == 0) return;
+  if (uint64_t{words} + 1 > UINT32_MAX / 4) {
+    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    return;
+  }
+  if (hold(words, status)) _reserved = words;
 }
 
 uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
@@ -41,17 +65,7 @@ uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, 
     setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
     return 0;
   }
-  if (_buffer == nullptr || _capacity < count) {
-    delete[] _buffer;
-    _capacity = 0;
-    int32_t slot = 0;
-    _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[uint64_t{count} + 1];
-    if (_buffer == nullptr) {
-      setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
-      return 0;
-    }
-    _capacity = count;
-  }
+  if (!hold(count, status)) return 0;
 
   uint32_t request[2] = {0, 0};
   nQXMRL100::tFixedSizeControlParameterBlock in(request, sizeof request);

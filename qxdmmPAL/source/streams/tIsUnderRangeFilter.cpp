@@ -40,6 +40,7 @@ tIsUnderRangeFilter::~tIsUnderRangeFilter() {
 }
 
 void tIsUnderRangeFilter::reset(nQXMDBG100::tStatus2& status) {
+  _warned = false;
   if (_decoder != nullptr) _decoder->reset(status);
   if (_upstream != nullptr) _upstream->reset(status);
 }
@@ -76,11 +77,20 @@ double tIsUnderRangeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
       setStreamCode(status, written, kSourceFile, kLineWarning);
       return v;
     }
+    _warned = true;
+    _warning = verdict.warning;
   }
   // The hardware status explains the reading; a hardware error is kept for
   // the fetch to report.
   if (verdict.clearsStatus && status.code >= 0) status.clear();
   return v;
+}
+
+void tIsUnderRangeFilter::passReport(tHardwareReport& report) noexcept {
+  if (!_warned) return;
+  report.explained = true;
+  report.explainedStatus = _warning;
+  _warned = false;
 }
 
 }  // namespace nQXDMM220

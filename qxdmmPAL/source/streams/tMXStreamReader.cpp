@@ -26,10 +26,35 @@ constexpr uint32_t kPumpTimeout = 10;
 tMXStreamReader::~tMXStreamReader() { delete[] _buffer; }
 
 void tMXStreamReader::reset(nQXMDBG100::tStatus2&) {
+  _stream = nullptr;
+  if (_reserved != 0) return;
   delete[] _buffer;
   _buffer = nullptr;
   _capacity = 0;
-  _stream = nullptr;
+}
+
+bool tMXStreamReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcept {
+  if (_buffer != nullptr && _capacity >= count) return true;
+  delete[] _buffer;
+  _capacity = 0;
+  const uint32_t words = count > kSmallestBuffer ? count : kSmallestBuffer;
+  int32_t slot = 0;
+  _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[words];
+  if (_buffer == nullptr) {
+    setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
+    return false;
+  }
+  _capacity = words;
+  return true;
+}
+
+void tMXStreamReader::reserve(uint32_t words, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal() || words == 0) return;
+  if (uint64_t{words} * sizeof(uint32_t) > UINT32_MAX) {
+    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    return;
+  }
+  if (hold(words, status)) _reserved = words;
 }
 
 bool tMXStreamReader::bind(nQXMDBG100::tStatus2& status) {
@@ -60,18 +85,7 @@ uint32_t tMXStreamReader::read(uint32_t** buffer, uint32_t count, uint32_t timeo
     setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
     return 0;
   }
-  if (_buffer == nullptr || _capacity < count) {
-    delete[] _buffer;
-    _capacity = 0;
-    const uint32_t words = count > kSmallestBuffer ? count : kSmallestBuffer;
-    int32_t slot = 0;
-    _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[words];
-    if (_buffer == nullptr) {
-      setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
-      return 0;
-    }
-    _capacity = words;
-  }
+  if (!hold(count, status)) return 0;
   nQXMSRL100::tArrayWriter2 writer(_buffer, uint64_t{count} * sizeof(uint32_t));
   uint32_t n = _stream->read(count, timeout, writer, status);
   if (n > count) n = count;

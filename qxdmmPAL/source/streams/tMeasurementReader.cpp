@@ -34,6 +34,12 @@ void tMeasurementReader::reset(nQXMDBG100::tStatus2& status) {
 }
 
 uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  tHardwareReport unused;
+  return readReporting(values, count, timeout, unused, status);
+}
+
+uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint32_t timeout,
+                                           tHardwareReport& report, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr || _filter == nullptr) return 0;
   const uint64_t wanted = uint64_t{_readingsPerValue} * _wordsPerPoint * count;
   if (wanted > UINT32_MAX) {
@@ -41,7 +47,7 @@ uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeo
     return 0;
   }
   uint32_t* words = nullptr;
-  uint32_t got = _upstream->read(&words, static_cast<uint32_t>(wanted), timeout, status);
+  uint32_t got = _upstream->readReporting(&words, static_cast<uint32_t>(wanted), timeout, report, status);
   if (got > wanted) got = static_cast<uint32_t>(wanted);
   const uint32_t points = words == nullptr ? 0 : got / _wordsPerPoint;
 
@@ -58,7 +64,7 @@ uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeo
     // decoder looks at the status only for an error, and a point's status
     // is fresh.
     if (dynamic_cast<tFloat32WordFilter*>(_filter) != nullptr) {
-      for (uint32_t i = 0; i < points; ++i) values[i] = tFloat32WordFilter::decode(words[uint64_t{i} * wordsPerPoint]);
+      tFloat32WordFilter::decodePoints(words, wordsPerPoint, points, values);
       return points;
     }
     if (auto* decoder = dynamic_cast<tFloat64WordFilter*>(_filter)) {
@@ -72,6 +78,7 @@ uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeo
         pointStatus.clear();
       }
     }
+    filter.passReport(report);
     status.merge(local);
     return points;
   }
@@ -90,6 +97,7 @@ uint32_t tMeasurementReader::read(double* values, uint32_t count, uint32_t timeo
       ++slot;
     }
   }
+  _filter->passReport(report);
   status.merge(local);
   return slot < count ? slot : count;
 }

@@ -27,6 +27,9 @@ class tMeasurementReader final : public tUpstreamOwner<iStreamReader> {
 
   void reset(nQXMDBG100::tStatus2& status) override;
   uint32_t read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) override;
+  // The upstream reader's report, and what the filter chain explained.
+  uint32_t readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                         nQXMDBG100::tStatus2& status) override;
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   iStreamFilter* filter() const noexcept { return _filter; }

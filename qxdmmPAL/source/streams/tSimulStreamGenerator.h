@@ -7,7 +7,8 @@
 // Values: 25.0 for temperature (108), 0.0 for the device temperature (1050),
 // otherwise half the range plus a multiple 0..9 of one resolution step, the
 // multiple taken from a 32-bit linear feedback shift register advanced 32
-// steps per value.
+// steps per value. A read waits for points that are not due yet by sleeping
+// on the platform timebase until they are.
 
 #include "streams/iStreamFilter.h"
 #include "streams/iStreamReader.h"
@@ -43,8 +44,10 @@ class tSimulStreamGenerator final : public tUpstreamOwner<iStreamReader> {
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   // Starts the clock of a new acquisition and seeds the register with the
-  // calendar time.
+  // calendar time in seconds.
   void restart(nQXMDBG100::tStatus2& status);
+  // The same with the calendar second given: one start second, one sequence.
+  void restartAt(int64_t calendarSeconds, nQXMDBG100::tStatus2& status);
 
   iStreamFilter* filter() const noexcept { return _filter; }
   uint32_t totalPoints() const noexcept { return _totalPoints; }
@@ -59,7 +62,10 @@ class tSimulStreamGenerator final : public tUpstreamOwner<iStreamReader> {
   // Points due since the start and not delivered; also sets the time to the
   // next point.
   uint64_t pointsDue() noexcept;
-  void busyWait(uint64_t milliseconds) noexcept;
+  // Sleeps until the milliseconds have passed on the platform timebase.
+  void waitFor(uint64_t milliseconds) noexcept;
+  // The next `count` values, advancing the register.
+  void generate(double* values, uint64_t count) noexcept;
 
   uint32_t _totalPoints;
   int32_t _function;

@@ -36,6 +36,12 @@ void tStatusExtractor::reset(nQXMDBG100::tStatus2& status) {
 }
 
 uint32_t tStatusExtractor::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  tHardwareReport unused;
+  return readReporting(buffer, count, timeout, unused, status);
+}
+
+uint32_t tStatusExtractor::readReporting(uint32_t** buffer, uint32_t count, uint32_t timeout,
+                                         tHardwareReport& report, nQXMDBG100::tStatus2& status) {
   if (_upstream == nullptr) return 0;
   const uint32_t n = _upstream->read(buffer, count, timeout, status);
   if (status.isFatal()) return n;
@@ -50,15 +56,13 @@ uint32_t tStatusExtractor::read(uint32_t** buffer, uint32_t count, uint32_t time
   int32_t entry = kNotDecoded;
   decodeStatusWord((*buffer)[index], "", &rangeValue, &hardwareStatus, &entry, status);
   if (entry == kNotDecoded) return n;
-  // The attributes report a hardware error too (the failing scan-list entry
-  // is what they are for): the writes run on their own status, the first
-  // failing write ends them.
-  nQXMDBG100::tStatus2 writes;
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kInternalWrite, rangeValue, writes);
-  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kInternalWrite, hardwareStatus, writes);
-  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_ERROR_SLE, kInternalWrite, entry, writes);
-  status.merge(writes);
-  if (writes.code == 0) _partial = 0;
+  // A hardware error is reported too: the failing scan-list entry is what the
+  // report is for.
+  report.decoded = true;
+  report.rangeValue = rangeValue;
+  report.hardwareStatus = hardwareStatus;
+  report.scanListEntry = entry;
+  _partial = 0;
   return n;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Decodes the status word of the last point of every read into the
-// attributes that report it (the range value that measured, the hardware
-// status, the scan-list entry that failed) and folds a non-zero hardware
-// status into the read's status. The words pass unchanged.
+// Decodes the status word of the last point of every read into the read's
+// hardware report (the range value that measured, the hardware status, the
+// scan-list entry that failed), which the fetch records in the session, and
+// folds a non-zero hardware status into the read's status. The words pass
+// unchanged.
 
 #include "qxivi/types.h"
 #include "streams/tUpstreamOwner.h"
@@ -32,7 +33,10 @@ class tStatusExtractor final : public tUpstreamOwner<iStreamWordReader> {
         _engine(engine) {}
 
   void reset(nQXMDBG100::tStatus2& status) override;
+  // Without a report to hand the decoded word to.
   uint32_t read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) override;
+  uint32_t readReporting(uint32_t** buffer, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                         nQXMDBG100::tStatus2& status) override;
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   // Range value, hardware status and failing scan-list entry (-1 none) of a

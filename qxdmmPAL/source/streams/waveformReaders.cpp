@@ -34,6 +34,12 @@ void tWaveformReaderF32::reset(nQXMDBG100::tStatus2& status) {
 }
 
 uint32_t tWaveformReaderF32::read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  tHardwareReport unused;
+  return readReporting(values, count, timeout, unused, status);
+}
+
+uint32_t tWaveformReaderF32::readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                                           nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr || _decoder == nullptr) return 0;
   const uint32_t left = _points > _position ? _points - _position : 0;
   const uint32_t samples = count < left ? count : left;
@@ -41,7 +47,7 @@ uint32_t tWaveformReaderF32::read(double* values, uint32_t count, uint32_t timeo
   const uint32_t wanted = samples + extra;
   if (wanted == 0) return 0;
   uint32_t* words = nullptr;
-  uint32_t got = _upstream->read(&words, wanted, timeout, status);
+  uint32_t got = _upstream->readReporting(&words, wanted, timeout, report, status);
   if (got > wanted) got = wanted;
   if (got == 0 || words == nullptr) return 0;
   const uint32_t n = got > extra ? got - extra : 0;
@@ -74,6 +80,12 @@ void tWaveformReaderI16::reset(nQXMDBG100::tStatus2& status) {
 }
 
 uint32_t tWaveformReaderI16::read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
+  tHardwareReport unused;
+  return readReporting(values, count, timeout, unused, status);
+}
+
+uint32_t tWaveformReaderI16::readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                                           nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr || _decoder == nullptr) return 0;
   const uint32_t left = _points > _position ? _points - _position : 0;
   const uint32_t n = count < left ? count : left;
@@ -111,7 +123,7 @@ uint32_t tWaveformReaderI16::read(double* values, uint32_t count, uint32_t timeo
   }
 
   uint32_t* words = nullptr;
-  uint64_t got = _upstream->read(&words, static_cast<uint32_t>(w), timeout, status);
+  uint64_t got = _upstream->readReporting(&words, static_cast<uint32_t>(w), timeout, report, status);
   if (got > w) got = w;
   if (words == nullptr) got = 0;
   if (got < w && keep) {

@@ -30,6 +30,8 @@ class tWaveformReaderF32 final : public tUpstreamOwner<iStreamReader> {
 
   void reset(nQXMDBG100::tStatus2& status) override;
   uint32_t read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) override;
+  uint32_t readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                         nQXMDBG100::tStatus2& status) override;
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   tFloat32WordFilter* decoder() const noexcept { return _decoder; }
@@ -54,6 +56,8 @@ class tWaveformReaderI16 final : public tUpstreamOwner<iStreamReader> {
 
   void reset(nQXMDBG100::tStatus2& status) override;
   uint32_t read(double* values, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) override;
+  uint32_t readReporting(double* values, uint32_t count, uint32_t timeout, tHardwareReport& report,
+                         nQXMDBG100::tStatus2& status) override;
   void getAcqStatus(int16_t* state, uint32_t* available, nQXMDBG100::tStatus2& status) override;
 
   tInt16PairFilter* decoder() const noexcept { return _decoder; }

@@ -14,6 +14,9 @@
 // without linking the V31x pipeline.
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "streams/iStreamFilter.h"
 
@@ -28,6 +31,24 @@ class tFloat32WordFilter final : public iStreamFilter {
   void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
 
   static double decode(uint32_t word) noexcept { return std::bit_cast<float>(word); }
+  // Decodes word 0 of each of `points` points that lie `stride` words apart,
+  // as `decode` does; points of two words (a single and the status word) go
+  // four at a time.
+  static void decodePoints(const uint32_t* words, uint32_t stride, uint32_t points, double* values) noexcept {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if (stride == 2) {
+      for (; i + 4 <= points; i += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(words + 2 * uint64_t{i}));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(words + 2 * uint64_t{i} + 4));
+        const __m128 singles = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storeu_pd(values + i, _mm_cvtps_pd(singles));
+        _mm_storeu_pd(values + i + 2, _mm_cvtps_pd(_mm_movehl_ps(singles, singles)));
+      }
+    }
+#endif
+    for (; i < points; ++i) values[i] = decode(words[uint64_t{i} * stride]);
+  }
 };
 
 class tFloat64WordFilter final : public iStreamFilter {

@@ -806,6 +806,60 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
   }
 }
 
+// A capacitance fetch: the status word of the last point reports range and
+// entry, while the range check's warning of any point of the read stands for
+// the hardware status; the fetch answers with it.
+TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) {
+  constexpr uint32_t kClean = 0xFFFF0005u;      // range code 5, no status, no entry
+  constexpr uint32_t kExplained = 0x00020305u;  // range code 5, status +3, entry 2
+  constexpr ViStatus kUnderRange = nQXDMM220::kUnderRangeWarning;
+  const float nan = std::nanf("");
+  struct tCase {
+    const char* name;
+    std::vector<std::pair<bool, uint32_t>> points;  // finite reading?, status word
+    ViStatus result;
+    ViInt32 hardware;
+    ViInt32 entry;
+  };
+  const tCase cases[] = {
+      {"finite readings", {{true, kClean}, {true, kClean}}, VI_SUCCESS, 0, -1},
+      {"the last reading explained", {{true, kClean}, {false, kExplained}}, kUnderRange, kUnderRange, 2},
+      {"an earlier reading explained", {{false, kExplained}, {true, kClean}}, kUnderRange, kUnderRange, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    tInitialized s(3, 0x50, false);
+    ASSERT_TRUE(configure(s, 2)) << "FIFO transfer";
+    const ViSession vi = s.vi();
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionCapacitance), VI_SUCCESS);
+    const double range5 = rangeWithCode(vi, QXDMM_ATTR_RANGE_CAPACITANCE, 5);
+    ASSERT_FALSE(std::isnan(range5));
+    ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+    std::vector<uint32_t> words;
+    for (const auto& [finite, statusWord] : c.points) {
+      const float reading = finite ? static_cast<float>(0.5 * range5) : nan;
+      for (float f : {reading, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) words.push_back(sepFloatWord(f));
+      words.push_back(statusWord);
+    }
+    qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::fifoReadReply(words));
+    std::vector<ViReal64> values(2, 0.0);
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 2, values.data(), &points), c.result);
+    EXPECT_EQ(points, 2);
+    EXPECT_EQ(s.real64(QXDMM_ATTR_RANGE_VALUE_FROM_HW), range5);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_HWSTATUS_FROM_HW), c.hardware);
+    EXPECT_EQ(s.int32(QXDMM_ATTR_ERROR_SLE), c.entry);
+    for (size_t i = 0; i < c.points.size(); ++i) {
+      if (c.points[i].first) {
+        EXPECT_FLOAT_EQ(values[i], 0.5 * range5) << i;
+      } else {
+        EXPECT_TRUE(std::isinf(values[i]) && values[i] < 0.0) << i << ": " << values[i];
+      }
+    }
+  }
+}
+
 // The same device in DMA transfer: the buffer stream's samples become
 // values, and its outcomes become the fetch's result. The fetch asks the
 // stream for exactly the words of the points it wants.
@@ -854,6 +908,80 @@ TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
       for (ViInt32 i = 0; i < points; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], 1.5) << i;
       EXPECT_EQ(values[3], -7.0) << "nothing past the request";
       EXPECT_EQ(s.states().first, 3) << "the acquisition is not complete";
+    }
+  }
+}
+
+// The commit reserves what the fetches of a finite acquisition read: no
+// fetch allocates, neither in the first acquisition nor in the next one of the
+// same configuration, on either road, for points and waveforms alike.
+TEST_F(SepDeviceSession, FetchesAllocateNothing) {
+  constexpr uint32_t kRange10 = 0xFFFF0004u;
+  struct tCase {
+    const char* name;
+    bool simulated;
+    ViInt32 transferMode;
+    bool waveform;
+  };
+  const tCase cases[] = {
+      {"FIFO", false, 0, false},
+      {"buffer stream", false, 2, false},
+      {"simulated", true, 0, false},
+      {"FIFO, waveform of 4 points", false, 0, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    tSepTestClock clock(1000000000);
+    tInitialized s(0, 0x40, c.simulated);
+    ASSERT_TRUE(configure(s, 4, c.transferMode));
+    const ViSession vi = s.vi();
+    if (c.waveform) {
+      ASSERT_EQ(qxdmm20_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1000.0, 4), VI_SUCCESS);
+    }
+    // Two fetches of two points each, or one of the waveform; the last ends
+    // the acquisition.
+    const auto script = [&](int points, bool last) {
+      std::vector<uint32_t> words;
+      for (int i = 0; i < points; ++i) {
+        words.push_back(sepFloatWord(1.5f));
+        if (!c.waveform || (last && i + 1 == points)) words.push_back(kRange10);
+      }
+      if (c.simulated) return;
+      if (c.transferMode == 2) {
+        qxmsrl_test::scriptStreamRead({words, 0});
+      } else {
+        qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::fifoReadReply(words));
+      }
+    };
+    for (int acquisition = 0; acquisition < 2; ++acquisition) {
+      SCOPED_TRACE(acquisition);
+      ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+      std::vector<ViReal64> values(4, 0.0);
+      ViInt32 points = 0;
+      // Counted around the fetches alone: the scripts allocate too.
+      const auto fetch = [&](auto entryPoint, ViInt32 count, ViReal64* into) {
+        const uint64_t allocations = qxpalu_test::counters().allocations;
+        const ViStatus fetched = entryPoint(vi, 100, count, into, &points);
+        EXPECT_EQ(qxpalu_test::counters().allocations, allocations);
+        return fetched;
+      };
+      if (c.waveform) {
+        script(4, true);
+        EXPECT_EQ(fetch(qxdmm20_FetchWaveform, 4, values.data()), VI_SUCCESS);
+        EXPECT_EQ(points, 4);
+      } else {
+        for (int half = 0; half < 2; ++half) {
+          script(2, half == 1);
+          EXPECT_EQ(fetch(qxdmm20_FetchMultiPoint, 2, values.data() + 2 * half), VI_SUCCESS);
+          EXPECT_EQ(points, 2);
+        }
+      }
+      EXPECT_EQ(s.states().first, 2) << "the acquisition ended";
+      if (!c.simulated) {
+        EXPECT_EQ(values, std::vector<ViReal64>(4, 1.5));
+      }
     }
   }
 }

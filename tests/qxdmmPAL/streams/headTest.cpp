@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -65,6 +66,32 @@ TEST(MeasurementReader, ReadsWholePointsThroughTheChain) {
   EXPECT_EQ(values[1], -2.0);
   EXPECT_EQ(values[2], 7.25);
   EXPECT_EQ(values[3], kSentinel);
+}
+
+// Singles convert to doubles bit for bit the same in blocks of four points as
+// one by one: every count up to two blocks and a tail, special values too.
+TEST(MeasurementReader, SinglesDecodeTheSameInBlocksAsOneByOne) {
+  const uint32_t singles[] = {floatWord(1.5f), 0x7FC01234u /* quiet NaN, payload */, 0x7F800001u /* signalling */,
+                              0x80000000u /* -0 */, 0x00000001u /* subnormal */, 0xFF800000u /* -inf */,
+                              floatWord(-2.25f), floatWord(3.0e38f), floatWord(1e-30f), floatWord(0.1f)};
+  constexpr uint32_t kMost = std::size(singles);
+  for (uint32_t count = 0; count <= kMost; ++count) {
+    SCOPED_TRACE(count);
+    auto log = std::make_shared<tWordReaderLog>();
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < count; ++i) words.insert(words.end(), {singles[i], 0xFFFF0004u});
+    log->replies.push_back({words});
+    tMeasurementReader head(2, new tScriptedWordReader(log), new nQXDMM220::tFloat32WordFilter);
+    std::vector<double> values(kMost + 1, kSentinel);
+    tStatus2 status;
+    ASSERT_EQ(head.read(values.data(), count, 10, status), count);
+    for (uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(values[i]),
+                std::bit_cast<uint64_t>(nQXDMM220::tFloat32WordFilter::decode(singles[i])))
+          << i;
+    }
+    EXPECT_EQ(values[count], kSentinel) << "nothing past the points read";
+  }
 }
 
 TEST(MeasurementReader, ThreeWordPointsDecodeDoubles) {

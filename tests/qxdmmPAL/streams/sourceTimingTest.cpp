@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -175,6 +177,43 @@ TEST_F(SimulatedStream, PointsArriveAtThePeriod) {
   EXPECT_EQ(generator.delivered(), 5u);
 }
 
+// A read waits for points not yet due by sleeping on the platform clock,
+// not by polling it: a handful of clock readings, one pause of the time left,
+// and the clock ends where the points are due (as a poll of every
+// millisecond would have left it).
+TEST_F(SimulatedStream, AReadSleepsUntilItsPointsAreDue) {
+  struct tCase {
+    uint32_t total;  // 0: continuous
+    uint32_t count;
+    uint32_t timeout;
+    uint64_t sleptMilliseconds;
+    uint64_t endMilliseconds;
+  };
+  const tCase cases[] = {
+      // Start at 1 ms; at 2 ms the first point is 9 ms away: 49 ms more for
+      // five points, plus the deadline's step.
+      {0, 5, 1000, 49, 53},
+      // Past the end of a finite acquisition the whole budget is waited.
+      {3, 5, 40, 40, 44},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.total << " points, read " << c.count);
+    install();
+    tSimulStreamGenerator generator(c.total, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
+    tStatus2 status;
+    generator.restart(status);
+    double values[5];
+    generator.read(values, c.count, c.timeout, status);
+    EXPECT_EQ(status.code, c.total == 0 ? 0 : kMaxTimeExceeded);
+    const std::vector<qxpalu_test::tSleep> sleeps = qxpalu_test::sleeps();
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_EQ(sleeps[0].nanoseconds, c.sleptMilliseconds * kMillisecond);
+    EXPECT_LE(qxpalu_test::testClockReadings(), 4u) << "no polling";
+    int32_t clock = 0;
+    EXPECT_EQ(tDeadlineTimer().readTimebaseTime(kTimerUnitMilliseconds, clock), c.endMilliseconds + 1);
+  }
+}
+
 TEST_F(SimulatedStream, ABudgetTooShortDeliversWhatItProduces) {
   tSimulStreamGenerator generator(0, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
   tStatus2 status;
@@ -201,6 +240,57 @@ TEST_F(SimulatedStream, APeriodThatIsNoPositiveNumberMakesEveryPointDue) {
     EXPECT_EQ(generator.read(values.data(), 1000, 50, status), 1000u) << period;
     EXPECT_EQ(status.code, 0) << period;
     EXPECT_LT(qxpalu_test::testClockReadings(), 10u) << "no waiting";
+  }
+}
+
+// The simulated sequence is fixed by its start second: two seconds of points
+// at 1 ms come out bit for bit as the generator has always made them,
+// whatever sizes fetch them. Each row's figures are a hash of the values' bit
+// patterns and the register after the last value.
+TEST_F(SimulatedStream, AStartSecondGivesTheSameSequenceForEveryFetchSize) {
+  constexpr uint32_t kPoints = 2000;
+  struct tGolden {
+    int64_t startSecond;
+    int32_t function;
+    double digits;
+    uint64_t hash;
+    int64_t state;
+  };
+  const tGolden golden[] = {
+      {0, 1, 5.5, 0x0FBE596ECA9D1288u, 2173822170},  // the register after reset
+      {1718000000, 1, 6.5, 0x7B7FFC65296E190Eu, 3145243564},
+      {1718000001, 1, 5.5, 0xAEB5B3BDC07023B4u, 2049019162},
+      {4102444800, 1, 5.5, 0xCDD7B1A9876E7872u, 1330832535},      // 2100: bit 31 set
+      {int64_t{1} << 40, 1, 5.5, 0x6CD03C05017CF3E9u, 3721827679},  // beyond 32 bits
+      {-1718000000, 1, 5.5, 0xDE88144550FC5B6Cu, -1938480404},    // a clock before 1970
+      {1718000000, 108, 5.5, 0x6BA71E179F8BD825u, 3145243564},    // fixed values, the register runs
+  };
+  const std::vector<std::vector<uint32_t>> patterns = {{kPoints}, {1, 2, 3, 5, 8, 13}, {7}, {999, 1001}, {64, 1}};
+  for (const tGolden& g : golden) {
+    for (const std::vector<uint32_t>& pattern : patterns) {
+      SCOPED_TRACE(testing::Message() << g.startSecond << " function " << g.function << " fetches of "
+                                      << testing::PrintToString(pattern));
+      install();
+      tSimulStreamGenerator generator(kPoints, g.function, nullptr, nullptr, 10.0, g.digits, 0.001);
+      tStatus2 status;
+      generator.reset(status);
+      generator.restartAt(g.startSecond, status);
+      std::vector<double> values(kPoints, -1.0);
+      uint32_t at = 0;
+      for (size_t i = 0; at < kPoints; ++i) {
+        const uint32_t n = std::min(pattern[i % pattern.size()], kPoints - at);
+        ASSERT_EQ(generator.read(values.data() + at, n, 100000, status), n) << at;
+        ASSERT_EQ(status.code, 0) << at;
+        at += n;
+      }
+      uint64_t hash = 14695981039346656037u;  // FNV-1a over the bytes of the values
+      for (double v : values) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        for (int b = 0; b < 64; b += 8) hash = (hash ^ ((bits >> b) & 0xFF)) * 1099511628211u;
+      }
+      EXPECT_EQ(hash, g.hash);
+      EXPECT_EQ(generator.generatorState(), g.state);
+    }
   }
 }
 
