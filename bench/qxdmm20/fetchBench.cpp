@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "dataRoot.h"
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "engineSession.h"
 #include "qxdmm20/entryPoints.h"
-#include "driverCommon/qxdmmAttributes.h"
 #include "qxmrl/testing.h"
 #include "qxmsrl/testing.h"
 #include "qxpalu/testing.h"
