@@ -54,6 +54,8 @@ namespace nQXDMM220 {
 
 class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
  public:
+  // What control is asked to do; a family driver's session state machine
+  // names its actions by these codes.
   enum _tControlCode : uint32_t {
     kControlReserve = 0,
     kControlCommit = 1,
@@ -62,6 +64,8 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
     kControlUncommit = 4,
     kControlUnreserve = 5,
   };
+  // How far the runtime has been taken; a session's state and previous
+  // state attributes hold these values too.
   enum _tRuntimeState : uint32_t {
     kRuntimeUnreserved = 0,
     kRuntimeReserved = 1,

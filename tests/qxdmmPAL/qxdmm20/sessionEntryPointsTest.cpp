@@ -533,7 +533,7 @@ TEST_F(SessionEntryPoints, TriggerRoutingTable) {
     };
     for (const auto& [id, value] : int32s) ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id;
     tStatus2 status;
-    nQXDMM220::qxdmm20_ConfigureTriggerRouting(vi, status);
+    nQXDMM220::configureTriggerRouting(vi, status);
     EXPECT_EQ(status.code, c.code) << std::hex << status.code;
   }
 }
@@ -1147,7 +1147,7 @@ TEST_F(SepDeviceSession, EveryChainShapeSurvivesRefusedAllocations) {
         [&](qxtest::tFailPoint& fail) {
           tStatus2 status;
           fail.arm();
-          const ViStatus built = nQXDMM220::qxdmm20_BuildStreamPipeline(vi, s.engine(), status);
+          const ViStatus built = nQXDMM220::buildStreamPipeline(vi, s.engine(), status);
           fail.disarm();
           const int32_t code = built != 0 ? built : status.code;
           if (code != 0) {
