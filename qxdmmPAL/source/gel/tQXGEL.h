@@ -49,6 +49,8 @@ enum tFirmwareType : uint32_t;
 }  // namespace nQXSLD110
 
 #define QXGEL_API __attribute__((visibility("default")))
+// A member the class's library keeps to itself.
+#define QXGEL_LOCAL __attribute__((visibility("hidden")))
 
 namespace nQXDMM220 {
 
@@ -316,6 +318,16 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   // A runtime ID for a group without one; true when one was allocated.
   template <class T>
   bool allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status);
+  // The steps of buildPrimitiveSettings, one per group.
+  struct tBuild;
+  QXGEL_LOCAL void buildScanListController(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildFIFO(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildKernelModeStream(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildUserModeStream(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildDMATap(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildDMACoordinator(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildTrigger(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildAIControl(const tBuild& build, tStatus2& status);
   // {ID, operation} through the runtime's primitive control.
   void primitiveControl(uint32_t id, uint32_t operation, tStatus2& status);
   // The runtime's recovery on a fresh status, state 0 and both stages 0.
