@@ -16,6 +16,12 @@
 
 namespace {
 
+using qxslid::kAllowSessionOverlapSameProcess;
+using qxslid::kAutoCloseFromAnyProcess;
+using qxslid::kAutoCloseFromSameProcess;
+using qxslid::kAutoCloseNever;
+using qxslid::kRespectAutoCloseBehavior;
+using qxslid::kUsageClassCompetesWithAll;
 using qxslid::ScopedLock;
 using qxslid::SessionInformationManager;
 using qxslid::tProcessIdentity;
@@ -90,6 +96,16 @@ long recordingClose(unsigned long session) {
   return 0;
 }
 
+// A record a test adds beside its owner and session.
+struct tRecord {
+  int32_t behaviour = kAutoCloseNever;
+  int32_t usageClass = 0;
+  uint64_t mask = 1;
+  int32_t priority = 10;
+  int32_t coexistence = kRespectAutoCloseBehavior;
+  uint32_t linked = qxtest::kNoLinked;
+};
+
 struct tFixture {
   explicit tFixture(const std::string& name) : stack(name) {
     gLog.reset(stack.manager);
@@ -100,12 +116,11 @@ struct tFixture {
   }
   ~tFixture() { gLog.reset(nullptr); }
 
-  void add(const tProcessIdentity& owner, uint32_t session, int32_t behaviour, int32_t usageClass = 0,
-           uint64_t mask = 1, int32_t priority = 10, int32_t coexistence = 0, uint32_t linked = qxtest::kNoLinked) {
+  void add(const tProcessIdentity& owner, uint32_t session, const tRecord& r) {
     qxerr::Status own;
     ScopedLock lock(*stack.manager, own);
-    stack.manager->addSession(lock, kConflictDevice, owner, session, linked, coexistence, behaviour, usageClass, mask,
-                              1, priority, {}, "Dev", "", own);
+    stack.manager->addSession(lock, kConflictDevice, owner, session, r.linked, r.coexistence, r.behaviour, r.usageClass,
+                              r.mask, 1, r.priority, {}, "Dev", "", own);
     EXPECT_EQ(own.code, 0);
   }
   // A record written by another process (owner and registrar as given).
@@ -114,8 +129,20 @@ struct tFixture {
     qxerr::Status own;
     const auto id = static_cast<uint64_t>(process.processId);
     const qxslid::tSessionRecordFields fields{
-        device, {session, id, process.startTime, id, process.startTime}, qxtest::kNoLinked, 0, behaviour, 0, 1, 1, 0,
-        {}};
+        .device = device,
+        .key = {.session = session,
+                .ownerProcessId = id,
+                .ownerStartTime = process.startTime,
+                .registrarProcessId = id,
+                .registrarStartTime = process.startTime},
+        .linkedSession = qxtest::kNoLinked,
+        .coexistence = kRespectAutoCloseBehavior,
+        .autoCloseBehavior = behaviour,
+        .usageClass = 0,
+        .channelMask = 1,
+        .channelCount = 1,
+        .priority = 0,
+        .tokens = {}};
     qxslid::SessionInformationEntry entry(fields, "Foreign", "", own);
     ScopedLock lock(*stack.table, own);
     stack.table->append(entry.bytes(), entry.length(), own);
@@ -147,41 +174,46 @@ struct tFixture {
 
 // One record exists; a session of this process asks to register beside it.
 TEST(ConflictCheck, RulesOfOverlapClosabilityAndPriority) {
+  // The record there, and the new session: its class, mask, priority (one
+  // below the record's when lower) and coexistence.
   struct tRow {
     const char* what;
-    bool sameOwner;
-    int32_t behaviour;
-    int32_t recordClass;
-    int32_t newClass;
-    uint64_t recordMask;
-    uint64_t newMask;
-    bool lowerPriority;
-    int32_t recordCoexistence;
-    int32_t newCoexistence;
-    bool free;
-    tCloser closer;
+    bool sameOwner = false;
+    tRecord record = {};
+    int32_t newClass = 0;
+    uint64_t newMask = 1;
+    bool lowerPriority = false;
+    int32_t newCoexistence = kRespectAutoCloseBehavior;
+    bool free = false;
+    tCloser closer = tCloser::kNone;
   };
   using C = tCloser;
   // clang-format off
   const tRow rows[] = {
-      // what                                         same   b  rc nc rm nm lower rco nco  free   closer
-      {"other owner, never",                          false, 0, 0, 0, 1, 1, false, 0, 0, false, C::kNone},
-      {"other owner, same process only",              false, 1, 0, 0, 1, 1, false, 0, 0, false, C::kNone},
-      {"other owner, any process",                    false, 2, 0, 0, 1, 1, false, 0, 0, true,  C::kOtherThread},
-      {"same owner, never",                           true,  0, 0, 0, 1, 1, false, 0, 0, false, C::kNone},
-      {"same owner, same process",                    true,  1, 0, 0, 1, 1, false, 0, 0, true,  C::kCallingThread},
-      {"same owner, any process",                     true,  2, 0, 0, 1, 1, false, 0, 0, true,  C::kOtherThread},
-      {"other owner, any process, lower priority",    false, 2, 0, 0, 1, 1, true,  0, 0, false, C::kNone},
-      {"same owner, same process, lower priority",    true,  1, 0, 0, 1, 1, true,  0, 0, false, C::kNone},
-      {"classes 0 and 1 do not compete",              false, 0, 0, 1, 1, 1, false, 0, 0, true,  C::kNone},
-      {"class 2 competes with 1",                     false, 0, 2, 1, 1, 1, false, 0, 0, false, C::kNone},
-      {"class 1 competes with 2",                     false, 0, 1, 2, 1, 1, false, 0, 0, false, C::kNone},
-      {"masks 1 and 2 do not overlap",                false, 0, 0, 0, 1, 2, false, 0, 0, true,  C::kNone},
-      {"masks 3 and 2 overlap",                       false, 0, 0, 0, 3, 2, false, 0, 0, false, C::kNone},
-      {"same owner, the record allows overlap",       true,  0, 0, 0, 1, 1, false, 1, 0, true,  C::kNone},
-      {"same owner, the new session allows overlap",  true,  0, 0, 0, 1, 1, false, 0, 1, true,  C::kNone},
-      {"other owner, the record allows overlap",      false, 0, 0, 0, 1, 1, false, 1, 0, false, C::kNone},
-      {"other owner, the new session allows overlap", false, 0, 0, 0, 1, 1, false, 0, 1, false, C::kNone},
+      {.what = "other owner, never", .record = {.behaviour = kAutoCloseNever}},
+      {.what = "other owner, same process only", .record = {.behaviour = kAutoCloseFromSameProcess}},
+      {.what = "other owner, any process", .record = {.behaviour = kAutoCloseFromAnyProcess},
+       .free = true, .closer = C::kOtherThread},
+      {.what = "same owner, never", .sameOwner = true, .record = {.behaviour = kAutoCloseNever}},
+      {.what = "same owner, same process", .sameOwner = true, .record = {.behaviour = kAutoCloseFromSameProcess},
+       .free = true, .closer = C::kCallingThread},
+      {.what = "same owner, any process", .sameOwner = true, .record = {.behaviour = kAutoCloseFromAnyProcess},
+       .free = true, .closer = C::kOtherThread},
+      {.what = "other owner, any process, lower priority", .record = {.behaviour = kAutoCloseFromAnyProcess},
+       .lowerPriority = true},
+      {.what = "same owner, same process, lower priority", .sameOwner = true,
+       .record = {.behaviour = kAutoCloseFromSameProcess}, .lowerPriority = true},
+      {.what = "classes 0 and 1 do not compete", .record = {.usageClass = 0}, .newClass = 1, .free = true},
+      {.what = "class 2 competes with 1", .record = {.usageClass = kUsageClassCompetesWithAll}, .newClass = 1},
+      {.what = "class 1 competes with 2", .record = {.usageClass = 1}, .newClass = kUsageClassCompetesWithAll},
+      {.what = "masks 1 and 2 do not overlap", .record = {.mask = 1}, .newMask = 2, .free = true},
+      {.what = "masks 3 and 2 overlap", .record = {.mask = 3}, .newMask = 2},
+      {.what = "same owner, the record allows overlap", .sameOwner = true,
+       .record = {.coexistence = kAllowSessionOverlapSameProcess}, .free = true},
+      {.what = "same owner, the new session allows overlap", .sameOwner = true,
+       .newCoexistence = kAllowSessionOverlapSameProcess, .free = true},
+      {.what = "other owner, the record allows overlap", .record = {.coexistence = kAllowSessionOverlapSameProcess}},
+      {.what = "other owner, the new session allows overlap", .newCoexistence = kAllowSessionOverlapSameProcess},
   };
   // clang-format on
   qxtest::tLiveProcess other;
@@ -190,9 +222,8 @@ TEST(ConflictCheck, RulesOfOverlapClosabilityAndPriority) {
     SCOPED_TRACE(row.what);
     tFixture f("Conflict" + std::to_string(++index));
     ASSERT_TRUE(f.stack.ok());
-    f.add(row.sameOwner ? f.me : other.identity(), 100, row.behaviour, row.recordClass, row.recordMask, 10,
-          row.recordCoexistence);
-    const int32_t priority = row.lowerPriority ? 9 : 10;
+    f.add(row.sameOwner ? f.me : other.identity(), 100, row.record);
+    const int32_t priority = row.record.priority - (row.lowerPriority ? 1 : 0);
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
     EXPECT_EQ(f.stack.manager->canRegister(lock, kConflictDevice, f.me, row.newClass, row.newMask, priority,
@@ -219,7 +250,7 @@ TEST(ConflictCheck, RulesOfOverlapClosabilityAndPriority) {
 TEST(ConflictCheck, TheReservedErrorCarriesItsSourceAndTranslator) {
   qxtest::tLiveProcess other;
   tFixture f("ConflictDetail");
-  f.add(other.identity(), 1, qxslid::kAutoCloseNever);
+  f.add(other.identity(), 1, {.behaviour = kAutoCloseNever});
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
   EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 0, status));
@@ -254,7 +285,7 @@ TEST(ConflictCheck, AnEmptyTableHasNoConflictAndNothingToRemove) {
 // record still there is then a conflict, not a reason to ask again.
 TEST(ConflictCheck, ASessionThatSurvivesItsCloseIsAConflictAfterOneClose) {
   tFixture f("ConflictSurvivor");
-  f.add(f.me, 7, qxslid::kAutoCloseFromSameProcess);
+  f.add(f.me, 7, {.behaviour = kAutoCloseFromSameProcess});
   gLog.removeRecord = false;
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
@@ -269,8 +300,8 @@ TEST(ConflictCheck, ASessionThatSurvivesItsCloseIsAConflictAfterOneClose) {
 TEST(ConflictCheck, AConflictFoundWhileClosingFailsTheCheck) {
   qxtest::tLiveProcess other;
   tFixture f("ConflictMeanwhile");
-  f.add(f.me, 7, qxslid::kAutoCloseFromSameProcess);
-  gLog.meanwhile = [&] { f.add(other.identity(), 8, qxslid::kAutoCloseNever, 0, 1, 50); };
+  f.add(f.me, 7, {.behaviour = kAutoCloseFromSameProcess});
+  gLog.meanwhile = [&] { f.add(other.identity(), 8, {.behaviour = kAutoCloseNever, .priority = 50}); };
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
   EXPECT_FALSE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 10, status));
@@ -286,8 +317,8 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
     // A dead record before a live one: the walk goes on with the record
     // that moved into its place.
     tFixture f("DeadThenLive");
-    f.addForeign(ended, 1, qxslid::kAutoCloseNever);
-    f.addForeign(other.identity(), 2, qxslid::kAutoCloseNever);
+    f.addForeign(ended, 1, kAutoCloseNever);
+    f.addForeign(other.identity(), 2, kAutoCloseNever);
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
     EXPECT_TRUE(f.stack.manager->isDeviceOpen(lock, kConflictDevice, status));
@@ -296,9 +327,9 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
   {
     // Two dead records at the start: the purge erases both.
     tFixture f("DeadTwice");
-    f.addForeign(ended, 1, qxslid::kAutoCloseNever);
-    f.addForeign(alsoEnded, 2, qxslid::kAutoCloseFromAnyProcess);
-    f.addForeign(other.identity(), 3, qxslid::kAutoCloseNever, kConflictOtherDevice);
+    f.addForeign(ended, 1, kAutoCloseNever);
+    f.addForeign(alsoEnded, 2, kAutoCloseFromAnyProcess);
+    f.addForeign(other.identity(), 3, kAutoCloseNever, kConflictOtherDevice);
     qxerr::Status status;
     f.stack.manager->purge(status);
     EXPECT_EQ(f.sessions(), std::vector<uint64_t>{3});
@@ -306,13 +337,13 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
   {
     // A dead session of any behaviour never blocks a new one.
     tFixture f("DeadNoConflict");
-    f.addForeign(ended, 1, qxslid::kAutoCloseNever);
+    f.addForeign(ended, 1, kAutoCloseNever);
     qxerr::Status status;
     ScopedLock lock(*f.stack.manager, status);
     EXPECT_TRUE(f.stack.manager->checkConflictsHere(lock, kConflictDevice, qxtest::kResourceReserved, 0, 1, 0, status));
     EXPECT_EQ(f.records(), 0u);
     // getSessionsOfDevice skips dead records without erasing them.
-    f.addForeign(ended, 4, qxslid::kAutoCloseNever);
+    f.addForeign(ended, 4, kAutoCloseNever);
     SessionInformationManager::tRecords records;
     f.stack.manager->getSessionsOfDevice(lock, kConflictDevice, records, status);
     EXPECT_EQ(records.size(), 0u);
@@ -322,9 +353,9 @@ TEST(SessionInformationManager, DeadRecordsAreErasedAndNeverConflict) {
 
 TEST(SessionInformationManager, RemovalClosesTheLinkedSessionDirectly) {
   tFixture f("Linked");
-  f.add(f.me, 20, qxslid::kAutoCloseNever, 0, 1, 0, 0, 55);
-  f.add(f.me, 21, qxslid::kAutoCloseNever, 0, 2, 0, 0, qxtest::kNoLinked);
-  f.add(f.me, 22, qxslid::kAutoCloseNever, 0, 4, 0, 0, 56);
+  f.add(f.me, 20, {.mask = 1, .priority = 0, .linked = 55});
+  f.add(f.me, 21, {.mask = 2, .priority = 0, .linked = qxtest::kNoLinked});
+  f.add(f.me, 22, {.mask = 4, .priority = 0, .linked = 56});
   gLog.removeRecord = false;
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
@@ -343,8 +374,8 @@ TEST(SessionInformationManager, RemovalClosesTheLinkedSessionDirectly) {
 
 TEST(SessionInformationManager, ChannelMasksAndOpenWithRules) {
   tFixture f("Masks");
-  f.add(f.me, 1, qxslid::kAutoCloseNever, 0, 1);
-  f.add(f.me, 2, qxslid::kAutoCloseFromSameProcess, 1, 6);
+  f.add(f.me, 1, {.behaviour = kAutoCloseNever, .usageClass = 0, .mask = 1});
+  f.add(f.me, 2, {.behaviour = kAutoCloseFromSameProcess, .usageClass = 1, .mask = 6});
   qxerr::Status status;
   ScopedLock lock(*f.stack.manager, status);
   SessionInformationManager::tMasks masks;
@@ -374,7 +405,7 @@ TEST(SessionRegistration, AnUncommittedRegistrationIsRemovedACommittedOneStays) 
     {
       qxslid::SessionRegistration registration(lock, "Dev", nullptr, 30, qxtest::kNoLinked, f.stack.manager,
                                                &recordingClose, qxtest::kResourceReserved, kConflictDevice,
-                                               qxslid::kAutoCloseNever, 0, 1, 1, 0, {}, own);
+                                               kAutoCloseNever, 0, 1, 1, 0, {}, own);
       EXPECT_EQ(own.code, 0);
       EXPECT_EQ(f.records(), 1u);
       if (commit) registration.commit();
@@ -385,7 +416,7 @@ TEST(SessionRegistration, AnUncommittedRegistrationIsRemovedACommittedOneStays) 
   qxerr::Status refused;
   {
     qxslid::SessionRegistration again(lock, "Dev", nullptr, 31, qxtest::kNoLinked, f.stack.manager, &recordingClose,
-                                      qxtest::kResourceReserved, kConflictDevice, qxslid::kAutoCloseNever, 0, 1, 1, 0,
+                                      qxtest::kResourceReserved, kConflictDevice, kAutoCloseNever, 0, 1, 1, 0,
                                       {}, refused);
   }
   EXPECT_EQ(refused.code, qxtest::kResourceReserved);

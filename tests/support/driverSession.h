@@ -30,6 +30,8 @@ inline constexpr tDriverModel kV31xModels[] = {
     {"V31B", 0x710A},
     {"V31C", 0x70D6},
 };
+// Positions in kV31xModels.
+enum tV31xModel : size_t { kModelPxiV31A = 0, kModelPciV31A = 1, kModelV31B = 2, kModelV31C = 3 };
 
 class tDriverSession {
  public:

@@ -49,11 +49,15 @@ enum tFirmwareType : uint32_t;
 }  // namespace nQXSLD110
 
 #define QXGEL_API __attribute__((visibility("default")))
+// A member the class's library keeps to itself.
+#define QXGEL_LOCAL __attribute__((visibility("hidden")))
 
 namespace nQXDMM220 {
 
 class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
  public:
+  // What control is asked to do; a family driver's session state machine
+  // names its actions by these codes.
   enum _tControlCode : uint32_t {
     kControlReserve = 0,
     kControlCommit = 1,
@@ -62,6 +66,8 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
     kControlUncommit = 4,
     kControlUnreserve = 5,
   };
+  // How far the runtime has been taken; a session's state and previous
+  // state attributes hold these values too.
   enum _tRuntimeState : uint32_t {
     kRuntimeUnreserved = 0,
     kRuntimeReserved = 1,
@@ -312,6 +318,16 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   // A runtime ID for a group without one; true when one was allocated.
   template <class T>
   bool allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status);
+  // The steps of buildPrimitiveSettings, one per group.
+  struct tBuild;
+  QXGEL_LOCAL void buildScanListController(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildFIFO(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildKernelModeStream(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildUserModeStream(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildDMATap(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildDMACoordinator(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildTrigger(const tBuild& build, tStatus2& status);
+  QXGEL_LOCAL void buildAIControl(const tBuild& build, tStatus2& status);
   // {ID, operation} through the runtime's primitive control.
   void primitiveControl(uint32_t id, uint32_t operation, tStatus2& status);
   // The runtime's recovery on a fresh status, state 0 and both stages 0.

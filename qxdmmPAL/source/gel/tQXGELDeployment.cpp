@@ -111,13 +111,45 @@ bool tQXGEL::allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status) {
   return true;
 }
 
+namespace {
+
+// The lines the build's statuses record, fixed as callers see them.
+constexpr int kLineStream = 118;
+constexpr int kLineNoCaps = 120;
+constexpr int kLineDispatcherName = 128;
+constexpr int kLineSelfCalWords = 140;
+constexpr int kLineFIFOMode = 183;
+constexpr int kLineDMAMode = 230;
+constexpr int kLineUSBCoordinator = 257;
+constexpr int kLineTriggerDirty = 282;
+
+}  // namespace
+
+// What every group of one build reads: the stream that learns the groups'
+// IDs, the two environments, the primitives' class names and the sizes of
+// the buffers.
+struct tQXGEL::tBuild {
+  iStreamReader& stream;
+  const nQXMRL100::tEnvironmentID& device;
+  const nQXMRL100::tEnvironmentID& host;
+  const nQXDMMCAPS000::tDMMCaps& caps;
+  uint64_t bufferAggregates;
+  uint64_t totalAggregates;
+  uint32_t continuous;
+
+  const nQXDMMCAPS000::tDMMCapsPrimitiveClassNames& names() const { return *caps.primitiveClassNames; }
+  bool onUSB() const { return caps.deviceInfo->busKind == kBusUSB; }
+};
+
+// Builds the eight groups in the order the runtime needs them; each group
+// does nothing once an earlier one failed.
 void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   updateScanListSettings(status);
   if (status.isFatal()) return;
   auto* stream =
-      static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, __LINE__));
+      static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, kLineStream));
   if (status.isFatal() || stream == nullptr) return;
-  if (_caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_caps == nullptr) return record(status, kOutOfMemory, kLineNoCaps);
 
   nQXMRL100::tEnvironmentID device(kDeviceEnvironment, "", status);
   nQXMRL100::tEnvironmentID host(kHostEnvironment, "", status);
@@ -125,35 +157,40 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   if (_dispatcherName.size() == 0) {
     int32_t code = 0;
     nQXORB100::tGUID::createNew(0).toString(_dispatcherName, code);
-    record(status, code, __LINE__);
+    record(status, code, kLineDispatcherName);
     if (status.isFatal()) return;
   }
 
-  uint64_t bufferAggregates;
-  uint64_t totalAggregates;
-  uint32_t continuous;
+  tBuild build{*stream, device, host, *_caps, _streamBufferSize / kAggregateBytes, _acqSize, 0};
   if (_runningSelfCal != 0) {
     _dmaTap.dirty = 1;
     _dmaCoordinator.dirty = 1;
     // Self-calibration takes two words per sample into one buffer.
     uint64_t words = 2 * static_cast<uint64_t>(_selfCalSampleCount);
-    if (words > UINT32_MAX) return record(status, kUnsupportedMode, __LINE__);
-    bufferAggregates = words;
-    totalAggregates = words;
-    continuous = 0;
+    if (words > UINT32_MAX) return record(status, kUnsupportedMode, kLineSelfCalWords);
+    build.bufferAggregates = words;
+    build.totalAggregates = words;
   } else {
-    bufferAggregates = _streamBufferSize / kAggregateBytes;
-    totalAggregates = _acqSize;
-    continuous = (bufferAggregates < _acqSize || _isContinuous != 0) ? 1 : 0;
+    build.continuous = (build.bufferAggregates < _acqSize || _isContinuous != 0) ? 1 : 0;
   }
-  const nQXDMMCAPS000::tDMMCapsPrimitiveClassNames& names = *_caps->primitiveClassNames;
+  buildScanListController(build, status);
+  buildFIFO(build, status);
+  buildKernelModeStream(build, status);
+  buildUserModeStream(build, status);
+  // The two DMA groups stand at the end of this file.
+  buildDMATap(build, status);
+  buildDMACoordinator(build, status);
+  buildTrigger(build, status);
+  buildAIControl(build, status);
+}
 
-  // Scan-list controller.
+// The scan-list controller; the stream reads the acquisition status through it.
+void tQXGEL::buildScanListController(const tBuild& build, tStatus2& status) {
   auto& slc = _scanListController;
   if (allocateGroupID(slc, status)) {
     slc.settings.setDeviceGUID(_deviceGUID, status);
     slc.settings.setIdentifier(
-        nQXMRL100::tGeneralIdentifier(_deviceGUID, names.scanListController, kIdentifierInstance), status);
+        nQXMRL100::tGeneralIdentifier(_deviceGUID, build.names().scanListController, kIdentifierInstance), status);
   }
   if (status.isFatal()) return;
   if (slc.dirty != 0 || getOptimizeSwitchingDirty(status) != 0) {
@@ -166,39 +203,43 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
       slc.settings.setFirstOhmsOffset(static_cast<uint32_t>(first->getI32(nQXSLGEN300::kMIOhmsOffset, status)),
                                       status);
     }
-    enterGroup(slc, slc.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+    enterGroup(slc, slc.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
     setOptimizeSwitchingDirty(0, status);
   }
   if (status.isFatal()) return;
-  if (slc.added != 0) stream->setAcqStatusPrimitiveID(slc.id, status);
+  if (slc.added != 0) build.stream.setAcqStatusPrimitiveID(slc.id, status);
+}
 
-  // FIFO.
+// The FIFO; the stream reads programmed-I/O data through it.
+void tQXGEL::buildFIFO(const tBuild& build, tStatus2& status) {
   if (allocateGroupID(_fifo, status)) {
     _fifo.settings.setDeviceGUID(_deviceGUID, status);
-    _fifo.settings.setIdentifier(nQXMRL100::tGeneralIdentifier(_deviceGUID, names.fifo, kIdentifierInstance), status);
+    _fifo.settings.setIdentifier(nQXMRL100::tGeneralIdentifier(_deviceGUID, build.names().fifo, kIdentifierInstance),
+                                 status);
   }
   if (status.isFatal()) return;
   if (_fifo.dirty != 0) {
     if (_dataTransferMode != kProgrammedIO && _dataTransferMode != kDMA) {
-      return record(status, kUnsupportedMode, __LINE__);
+      return record(status, kUnsupportedMode, kLineFIFOMode);
     }
     _fifo.settings.setTransferMode(_dataTransferMode, status);
-    enterGroup(_fifo, _fifo.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
+    enterGroup(_fifo, _fifo.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
   }
   if (status.isFatal()) return;
-  if (_fifo.added != 0) stream->setDataPrimitiveID(_fifo.id, status);
+  if (_fifo.added != 0) build.stream.setDataPrimitiveID(_fifo.id, status);
+}
 
-  // Kernel-mode buffer stream.
+// The kernel-mode buffer stream: the device's side of the buffer.
+void tQXGEL::buildKernelModeStream(const tBuild& build, tStatus2& status) {
   allocateGroupID(_kernelModeStream, status);
-  if (status.isFatal()) return;
-  if (_kernelModeStream.dirty != 0) {
-    _kernelModeStream.settings.setAccessorDeployment(kAccessorDeployment);
-    _kernelModeStream.settings.setBufferUpdaterDispatcherName(_dispatcherName.data(), status);
-    enterGroup(_kernelModeStream, kKernelModeSupervisor, device, kUpdateFlagOther, status);
-  }
-  if (status.isFatal()) return;
+  if (status.isFatal() || _kernelModeStream.dirty == 0) return;
+  _kernelModeStream.settings.setAccessorDeployment(kAccessorDeployment);
+  _kernelModeStream.settings.setBufferUpdaterDispatcherName(_dispatcherName.data(), status);
+  enterGroup(_kernelModeStream, kKernelModeSupervisor, build.device, kUpdateFlagOther, status);
+}
 
-  // User-mode buffer stream.
+// The user-mode buffer stream: the host's side of the buffer; the stream reads it by its ID.
+void tQXGEL::buildUserModeStream(const tBuild& build, tStatus2& status) {
   auto& ums = _userModeStream;
   if (allocateGroupID(ums, status)) {
     ums.settings.setKernelPrimitiveID(_kernelModeStream.id);
@@ -215,85 +256,43 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   if (status.isFatal()) return;
   if (ums.dirty != 0) {
     ums.settings.setSampleAggregatesPerSecond(_effectiveRate);
-    ums.settings.setMainBufferSize(bufferAggregates);
-    ums.settings.setContinuous(continuous);
-    ums.settings.setTotalAggregatesToAcquire(totalAggregates);
+    ums.settings.setMainBufferSize(build.bufferAggregates);
+    ums.settings.setContinuous(build.continuous);
+    ums.settings.setTotalAggregatesToAcquire(build.totalAggregates);
     ums.settings.setAccessorDeployment(kAccessorDeployment);
     ums.settings.setBufferUpdaterDispatcherName(_dispatcherName.data(), status);
-    enterGroup(ums, kUserModeSupervisor, host, kUpdateFlagOther, status);
+    enterGroup(ums, kUserModeSupervisor, build.host, kUpdateFlagOther, status);
   }
   if (status.isFatal()) return;
-  if (ums.added != 0) stream->setBufferStreamID(ums.id, status);
+  if (ums.added != 0) build.stream.setBufferStreamID(ums.id, status);
+}
 
-  // DMA: only DMA transfers use the tap and the coordinator.
-  if (_dataTransferMode != kProgrammedIO) {
-    if (_dataTransferMode != kDMA) return record(status, kUnsupportedMode, __LINE__);
-    const bool usb = _caps->deviceInfo->busKind == kBusUSB;
-    if (allocateGroupID(_dmaTap, status)) _dmaTap.settings.setDeviceGUID(_deviceGUID);
-    if (status.isFatal()) return;
-    if (_dmaTap.dirty != 0) {
-      if (!usb) {
-        nQXMSDR100::tDMAConfigParamBlock block;
-        for (const tDMAAttribute& a : kDMAAttributes) block.setAttribute(a.id, a.value, status);
-        for (uint32_t i = 0; i < std::size(kDMAWords); ++i) block.set32BitAttribute(i, kDMAWords[i], status);
-        block.setAttribute(kDMAContinuousAttribute, continuous, status);
-        if (status.isNotFatal()) _dmaTap.settings.setConfiguration(block);
-      }
-      enterGroup(_dmaTap, _dmaTap.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
-    }
-    if (status.isFatal()) return;
-
-    auto& coordinator = _dmaCoordinator;
-    if (allocateGroupID(coordinator, status)) {
-      coordinator.settings.setDMATapID(_dmaTap.id);
-      coordinator.settings.setKernelModeStreamID(_kernelModeStream.id);
-      coordinator.settings.setDeviceGUID(_deviceGUID);
-      coordinator.settings.setFIFOTransferRequestCondition(0);
-      coordinator.settings.setObserveTransferredAggregatesEvents(0);
-      coordinator.settings.setObserveTransferCompleteEvents(1);
-      coordinator.settings.setObserveErrorEvents(0);
-      coordinator.settings.setObservePauseEvents(0);
-      // A USB device has no transfer coordinator of this kind.
-      if (usb) return record(status, kInvalidSetting, __LINE__);
-      coordinator.settings.setBufferCoordinatorKind(0);
-      coordinator.settings.setOverTransferInPageLockedBufferAllowed(1);
-      coordinator.settings.setSampleAggregateSize(kAggregateBytes);
-      coordinator.settings.setThreshold(0);
-    }
-    if (status.isFatal()) return;
-    if (coordinator.dirty != 0) {
-      coordinator.settings.setPageLockedBufferSize(bufferAggregates);
-      coordinator.settings.setContinuous(continuous);
-      coordinator.settings.setTotalAggregatesToTransfer(totalAggregates);
-      enterGroup(coordinator, coordinator.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
-    }
-    if (status.isFatal()) return;
-  }
-
-  // Trigger.
+// The trigger group carries the routes; a change of a trigger attribute
+// marks it dirty through the session's flag.
+void tQXGEL::buildTrigger(const tBuild& build, tStatus2& status) {
   if (allocateGroupID(_trigger, status)) {
     _trigger.settings.setDeviceGUID(_deviceGUID, status);
-    _trigger.settings.setIdentifier(nQXMRL100::tGeneralIdentifier(_deviceGUID, names.trigger, kIdentifierInstance),
-                                    status);
+    _trigger.settings.setIdentifier(
+        nQXMRL100::tGeneralIdentifier(_deviceGUID, build.names().trigger, kIdentifierInstance), status);
   }
   if (status.isFatal()) return;
   if (gel::readFlag(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_TRUE) != VI_FALSE) {
     _trigger.dirty = 1;
-    gel::writeBoolean(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_FALSE, status, __LINE__);
+    gel::writeBoolean(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_FALSE, status, kLineTriggerDirty);
   }
-  if (_trigger.dirty != 0) {
-    configureRoutes(status);
-    _trigger.settings.setLatchTrigger(getEnableTriggerLatching(status), status);
-    enterGroup(_trigger, _trigger.settings.getSupervisorClassName(status), device, kUpdateFlagOther, status);
-  }
-  if (status.isFatal()) return;
+  if (_trigger.dirty == 0) return;
+  configureRoutes(status);
+  _trigger.settings.setLatchTrigger(getEnableTriggerLatching(status), status);
+  enterGroup(_trigger, _trigger.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
+}
 
-  // AI control: it names the three primitives it drives.
+// The AI control names the three primitives it drives.
+void tQXGEL::buildAIControl(const tBuild& build, tStatus2& status) {
   auto& ai = _aiControl;
   allocateGroupID(ai, status);
   if (status.isFatal()) return;
-  if (ai.settings.getScanListID(status) != slc.id) {
-    ai.settings.setScanListID(slc.id, status);
+  if (ai.settings.getScanListID(status) != _scanListController.id) {
+    ai.settings.setScanListID(_scanListController.id, status);
     ai.dirty = 1;
   }
   if (ai.settings.getFIFOID(status) != _fifo.id) {
@@ -304,7 +303,8 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
     ai.settings.setTriggerID(_trigger.id, status);
     ai.dirty = 1;
   }
-  if (ai.dirty != 0) enterGroup(ai, ai.settings.getSupervisorClassName(status), device, kUpdateFlagAIControl, status);
+  if (ai.dirty == 0) return;
+  enterGroup(ai, ai.settings.getSupervisorClassName(status), build.device, kUpdateFlagAIControl, status);
 }
 
 void tQXGEL::deployPrimitiveSettings(tStatus2& status) {
@@ -492,5 +492,48 @@ void tQXGEL::commitRoutes(tStatus2& status) {
 }
 
 void tQXGEL::uncommitRoutes(tStatus2& status) { controlRoutes(false, status); }
+
+// ---- the DMA groups: only DMA transfers use the tap and the coordinator
+
+void tQXGEL::buildDMATap(const tBuild& build, tStatus2& status) {
+  if (status.isFatal() || _dataTransferMode == kProgrammedIO) return;
+  if (_dataTransferMode != kDMA) return record(status, kUnsupportedMode, kLineDMAMode);
+  if (allocateGroupID(_dmaTap, status)) _dmaTap.settings.setDeviceGUID(_deviceGUID);
+  if (status.isFatal() || _dmaTap.dirty == 0) return;
+  if (!build.onUSB()) {
+    nQXMSDR100::tDMAConfigParamBlock block;
+    for (const tDMAAttribute& a : kDMAAttributes) block.setAttribute(a.id, a.value, status);
+    for (uint32_t i = 0; i < std::size(kDMAWords); ++i) block.set32BitAttribute(i, kDMAWords[i], status);
+    block.setAttribute(kDMAContinuousAttribute, build.continuous, status);
+    if (status.isNotFatal()) _dmaTap.settings.setConfiguration(block);
+  }
+  enterGroup(_dmaTap, _dmaTap.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
+}
+
+void tQXGEL::buildDMACoordinator(const tBuild& build, tStatus2& status) {
+  if (status.isFatal() || _dataTransferMode != kDMA) return;
+  auto& coordinator = _dmaCoordinator;
+  if (allocateGroupID(coordinator, status)) {
+    coordinator.settings.setDMATapID(_dmaTap.id);
+    coordinator.settings.setKernelModeStreamID(_kernelModeStream.id);
+    coordinator.settings.setDeviceGUID(_deviceGUID);
+    coordinator.settings.setFIFOTransferRequestCondition(0);
+    coordinator.settings.setObserveTransferredAggregatesEvents(0);
+    coordinator.settings.setObserveTransferCompleteEvents(1);
+    coordinator.settings.setObserveErrorEvents(0);
+    coordinator.settings.setObservePauseEvents(0);
+    // A USB device has no transfer coordinator of this kind.
+    if (build.onUSB()) return record(status, kInvalidSetting, kLineUSBCoordinator);
+    coordinator.settings.setBufferCoordinatorKind(0);
+    coordinator.settings.setOverTransferInPageLockedBufferAllowed(1);
+    coordinator.settings.setSampleAggregateSize(kAggregateBytes);
+    coordinator.settings.setThreshold(0);
+  }
+  if (status.isFatal() || coordinator.dirty == 0) return;
+  coordinator.settings.setPageLockedBufferSize(build.bufferAggregates);
+  coordinator.settings.setContinuous(build.continuous);
+  coordinator.settings.setTotalAggregatesToTransfer(build.totalAggregates);
+  enterGroup(coordinator, coordinator.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
+}
 
 }  // namespace nQXDMM220

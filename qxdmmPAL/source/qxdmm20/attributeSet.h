@@ -13,7 +13,7 @@ inline constexpr uint32_t kFamilyV31C = 7;
 
 extern const tAttributeSet kV31xAttributeSet;
 
-// The attributes qxdmm20_ResetConfigurationAttributes resets, in order. It
+// The attributes resetConfigurationAttributes resets, in order. It
 // leaves the LC averaging count and the V31C cable-compensation attributes
 // alone: measured compensation data must survive the reset that runs before
 // every configuration import.

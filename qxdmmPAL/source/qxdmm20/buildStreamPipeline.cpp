@@ -345,7 +345,7 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
 
 }  // namespace
 
-ViStatus qxdmm20_BuildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
+ViStatus buildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (engine == nullptr) {
     setCode(status, kMissingObject, kLineNoRecord);

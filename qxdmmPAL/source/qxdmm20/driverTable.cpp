@@ -6,6 +6,8 @@
 
 namespace {
 
+using nQXDMM220::resetConfigurationAttributes;
+
 constexpr qxdmmSublibFuncs kDriverTable = {
     qxdmm20_Abort,                         // 0
     qxdmm20_Initiate,                      // 1
@@ -44,7 +46,7 @@ constexpr qxdmmSublibFuncs kDriverTable = {
     nullptr,                               // 34
     qxdmm20_DoCompMeasurement,             // 35
     qxdmm20_InternalControl,               // 36
-    qxdmm20_ResetConfigurationAttributes,  // 37
+    resetConfigurationAttributes,          // 37
     qxdmm20_ReadWaveform,                  // 38
     qxdmm20_ConfigureWaveformAcquisition,  // 39
     qxdmm20_CalAdjustLinearization,        // 40

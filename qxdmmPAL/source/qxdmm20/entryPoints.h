@@ -19,12 +19,6 @@ QXDMM20_ENTRY ViStatus qxdmm20_IviInit(ViConstString resourceName, ViBoolean idQ
 // calibration was still open (the close completes all the same).
 QXDMM20_ENTRY ViStatus qxdmm20_IviClose(ViSession vi);
 
-ViStatus qxdmm20_AddAttributes(ViSession vi);
-// The model's range tables (again after a reset).
-ViStatus qxdmm20_InstallStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* caps);
-// Defaults back in the configuration attributes, then the range tables.
-ViStatus qxdmm20_ResetConfigurationAttributes(ViSession vi);
-
 QXDMM20_ENTRY ViStatus qxdmm20_reset(ViSession vi);
 QXDMM20_ENTRY ViStatus qxdmm20_Abort(ViSession vi);
 QXDMM20_ENTRY ViStatus qxdmm20_Initiate(ViSession vi);
@@ -74,10 +68,13 @@ QXDMM20_ENTRY ViStatus qxdmm20_CalAdjustLinearization(ViSession vi, ViInt32 mode
 
 namespace nQXDMM220 {
 
-class tQXGEL;
-
-// The session state machine's actions (0 reserve ... 5 unreserve).
-void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, ViInt32 action, nQXMDBG100::tStatus2& status);
+// Every attribute of the driver.
+ViStatus addAttributes(ViSession vi);
+// The model's range tables (again after a reset).
+ViStatus installStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* caps);
+// Defaults back in the configuration attributes, then the range tables
+// (the driver table's slot 37).
+ViStatus resetConfigurationAttributes(ViSession vi);
 
 QXDMM20_ENTRY ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 selector, ViChar* text, ViInt32 bufferSize);
 

@@ -10,7 +10,6 @@
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/fetchRules.h"
 #include "qxdmm20/sessionControl.h"
-#include "qxdmm20/sessionStateTable.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
@@ -27,6 +26,9 @@ constexpr const char* kSourceFile = "source/qxdmm20/fetch";
 constexpr int32_t kLineNotRunning = 40;
 constexpr int32_t kLineWrongMode = 45;
 constexpr int32_t kLineNoPipeline = 50;
+constexpr int32_t kLineRangeAttribute = 157;
+constexpr int32_t kLineRangeLimits = 163;
+constexpr int32_t kLinePeriod = 201;
 
 // Fetch errors of the IviDmm class.
 constexpr int32_t kNotInitiated = static_cast<int32_t>(0xBFFA400F);
@@ -72,7 +74,7 @@ void checkSession(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100
   ViInt32 state = 0;
   ViInt32 mode = 0;
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
-  if (status.isNotFatal() && state != kSessionRunning) setCode(status, kNotInitiated, kLineNotRunning);
+  if (status.isNotFatal() && state != tQXGEL::kRuntimeRunning) setCode(status, kNotInitiated, kLineNotRunning);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
   const bool waveform = expectedMode == 1;
   if (status.isNotFatal() && (mode == 1) != waveform) setCode(status, kWrongOperationMode, kLineWrongMode);
@@ -177,13 +179,13 @@ void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 
         actual = 0.0;
       } else {
         ViAttr rangeAttribute = 0;
-        setCode(status, getRangeAttributeForFunction(vi, "", function, &rangeAttribute), __LINE__);
+        setCode(status, getRangeAttributeForFunction(vi, "", function, &rangeAttribute), kLineRangeAttribute);
         ViReal64 minimum = 0.0;
         ViBoolean hasMin = 0;
         ViBoolean hasMax = 0;
         if (status.isNotFatal()) {
           setCode(status, Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &actual, &hasMin, &hasMax),
-                  __LINE__);
+                  kLineRangeLimits);
         }
       }
     }
@@ -197,7 +199,7 @@ ViStatus finishFetch(ViSession vi, tQXGEL* engine, ViInt32 fetched, bool complet
   Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kInternalWrite, fetched);
   if (!complete) return result;
   nQXMDBG100::tStatus2 stop;
-  qxdmm20_SessionStateAction(vi, engine, kActionStop, stop);
+  sessionStateAction(vi, engine, tQXGEL::kControlStop, stop);
   return stop.isFatal() ? stop.code : result;
 }
 
@@ -221,7 +223,7 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
     double nth = 0.0;
     f.engine->getMeasurementPeriod(first, nth, status);
     double period = 0.0;
-    setCode(status, qxdmm20_GetMeasurementPeriod(vi, &period), __LINE__);
+    setCode(status, qxdmm20_GetMeasurementPeriod(vi, &period), kLinePeriod);
     if (status.isFatal()) return status.code;
     automatic = automaticPointBudget(first, period, arraySize);
   }

@@ -1,4 +1,5 @@
-// Initialization, close and the configuration reset of the V31x driver.
+// Initialization, reset, close and the configuration reset of the V31x
+// driver.
 #include "driverCommon/attributeFrame.h"
 #include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -8,6 +9,7 @@
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
+#include "qxdmm20/sessionControl.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxrt/component.h"
 #include "streams/iStreamReader.h"
@@ -17,6 +19,11 @@ using namespace nQXDMM220;
 namespace {
 
 constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+// The lines its statuses record, fixed as callers see them; the small entry
+// points record under the same unit name.
+constexpr int32_t kLineNoEngine = 40;
+constexpr int32_t kLineRangeTables = 97;
+constexpr int32_t kLineReset = 236;
 constexpr ViInt32 kEngineFlags = 0x8058;
 constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
 // Driver-framework load errors of device creation.
@@ -24,7 +31,6 @@ constexpr int32_t kFirstLoadError = -50651;
 constexpr int32_t kLastLoadError = -50000;
 // The driver control that initializes the device's driver.
 constexpr uint32_t kInitializeControl = 16;
-constexpr ViInt32 kActionUnreserve = 5;
 constexpr ViInt32 kCloseWithoutStoring = 0;
 
 // The engine goes with everything that holds it.
@@ -70,7 +76,7 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
     takeDown(vi, engine);
     return code;
   }
-  r = qxdmm20_AddAttributes(vi);
+  r = addAttributes(vi);
   if (r >= 0 && (reset & 0xFFFF) != 0) r = qxdmm20_reset(vi);
   if (r < 0) {
     takeDown(vi, engine);
@@ -79,25 +85,39 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
   return (reset & 0xFFFF) != 0 ? r : VI_SUCCESS;
 }
 
-ViStatus qxdmm20_AddAttributes(ViSession vi) { return addAttributeSet(vi, kV31xAttributeSet); }
+ViStatus nQXDMM220::addAttributes(ViSession vi) { return addAttributeSet(vi, kV31xAttributeSet); }
 
-ViStatus qxdmm20_InstallStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* caps) {
+ViStatus nQXDMM220::installStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* caps) {
   if (caps == nullptr) return kMissingObject;
   return installV31xRangeTables(vi, *caps);
 }
 
-ViStatus qxdmm20_ResetConfigurationAttributes(ViSession vi) {
+ViStatus nQXDMM220::resetConfigurationAttributes(ViSession vi) {
   nQXMDBG100::tStatus2 status;
   for (ViAttr id : kV31xResetList) tIVIStatusWrapper::resetAttribute(vi, "", id, status);
   if (status.isNotFatal()) {
     ViInt32 product = 0;
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product, status);
     if (status.isNotFatal()) {
-      const ViStatus r = qxdmm20_InstallStoredRangeTables(vi, nQXDMMCAPS000::findDMMCaps(product));
-      status.setCode(r, qxrt::kComponent, kSource, __LINE__);
+      const ViStatus r = installStoredRangeTables(vi, nQXDMMCAPS000::findDMMCaps(product));
+      status.setCode(r, qxrt::kComponent, kSource, kLineRangeTables);
     }
   }
   return status.code;
+}
+
+ViStatus qxdmm20_reset(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  tQXGEL* engine = getSessionQXGEL(vi);
+  if (engine == nullptr) status.setCode(kMissingObject, qxrt::kComponent, kSource, kLineNoEngine);
+  sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
+  if (engine != nullptr) engine->reset(status);
+  if (status.isNotFatal()) status.setCode(resetConfigurationAttributes(vi), qxrt::kComponent, kSource, kLineReset);
+  return status.code;
+}
+
+ViStatus qxdmm20_ReInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi) {
+  return (reset & 0xFFFF) != 0 ? qxdmm20_reset(vi) : 0;
 }
 
 ViStatus qxdmm20_IviClose(ViSession vi) {
@@ -119,10 +139,10 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
     nQXMDBG100::tStatus2 status;
     if (extCalOpen != VI_FALSE) {
       qxdmm20_CloseExtCal(vi, kCloseWithoutStoring);
-      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
       result = kExtCalLeftOpen;
     } else {
-      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
       result = status.code;
     }
   }

@@ -95,13 +95,13 @@ void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) n
     setCode(status, aborted, __LINE__);
     return;
   }
-  qxdmm20_ConfigureTriggerRouting(vi, status);
+  configureTriggerRouting(vi, status);
   if (status.isFatal()) return;
-  setCode(status, qxdmm20_ConfigureAcquisition(vi, engine, status), __LINE__);
+  setCode(status, configureAcquisition(vi, engine, status), __LINE__);
   if (status.isFatal()) return;
-  setCode(status, qxdmm20_BuildStreamPipeline(vi, engine, status), __LINE__);
+  setCode(status, buildStreamPipeline(vi, engine, status), __LINE__);
   if (status.isFatal()) return;
-  qxdmm20_UpdateRangeBookkeeping(vi, status);
+  updateRangeBookkeeping(vi, status);
 }
 
 #ifdef QX_TRACE_ENGINE_CONTROL
@@ -118,7 +118,7 @@ bool isExternal(const char* terminal) noexcept { return caselessEquals(stripTerm
 
 }  // namespace
 
-void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQXMDBG100::tStatus2& status) {
+void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode action, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   ViInt32 state = 0;
   ViInt32 previous = 0;
@@ -127,20 +127,20 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
   const tStateTransition* row = findStateTransition(action, state, previous);
   if (row == nullptr) return;
   // A row without engine steps needs no engine (a closed session's abort).
-  if (engine == nullptr && (row->codeCount > 0 || action == kActionStart)) {
+  if (engine == nullptr && (row->codeCount > 0 || action == tQXGEL::kControlStart)) {
     setCode(status, kMissingObject, kLineNoEngine);
     return;
   }
   const tStateUpdate update = runStateTransition(
       *row, state,
-      [engine](tEngineControl code, nQXMDBG100::tStatus2& st) {
+      [engine](tQXGEL::_tControlCode code, nQXMDBG100::tStatus2& st) {
 #ifdef QX_TRACE_ENGINE_CONTROL
         traceEngineControl(static_cast<uint32_t>(code));
 #endif
-        engine->control(static_cast<tQXGEL::_tControlCode>(code), st);
+        engine->control(code, st);
       },
       status);
-  if (action == kActionStart && engine != nullptr && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
+  if (action == tQXGEL::kControlStart && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
     // A simulated acquisition's clock starts with the start.
     if (auto* generator = dynamic_cast<tSimulStreamGenerator*>(streamHead(vi, status))) generator->restart(status);
   }
@@ -165,7 +165,7 @@ ViStatus destroyStreamPipeline(ViSession vi) noexcept {
 
 // ---- commit preparation
 
-void qxdmm20_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
+void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   qxstd::string source;
   qxstd::string sampleTrigger;
@@ -213,7 +213,7 @@ void qxdmm20_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
   if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
 }
 
-ViStatus qxdmm20_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
+ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return status.code;
   if (engine == nullptr) {
     setCode(status, kMissingObject, kLineNoEngine);
@@ -274,7 +274,7 @@ ViStatus qxdmm20_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::
   return status.code;
 }
 
-void qxdmm20_UpdateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) {
+void updateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   ViInt32 mode = 0;
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
@@ -313,8 +313,8 @@ using namespace nQXDMM220;
 extern "C" ViStatus qxdmm20_Abort(ViSession vi) {
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = getSessionQXGEL(vi);
-  qxdmm20_SessionStateAction(vi, engine, kActionStop, status);
-  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+  sessionStateAction(vi, engine, tQXGEL::kControlStop, status);
+  sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
   return status.code;
 }
 
@@ -347,10 +347,10 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
       return aborted != 0 ? aborted : status.code;
     }
     case kKindUnreserve:
-      qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+      sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
       return status.code;
     case kKindStart:
-      if (option == kOptionDriver) qxdmm20_SessionStateAction(vi, engine, kActionStart, status);
+      if (option == kOptionDriver) sessionStateAction(vi, engine, tQXGEL::kControlStart, status);
       if (option == kOptionFrontEnd) {
         const ViStatus initiated = qxdmm20_Initiate(vi);
         if (initiated != 0) return initiated;
@@ -358,7 +358,7 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
       return status.code;
     case kKindReserve:
       if (verified == 0) prepareCommit(vi, engine, status);
-      qxdmm20_SessionStateAction(vi, engine, kActionReserve, status);
+      sessionStateAction(vi, engine, tQXGEL::kControlReserve, status);
       return status.code;
     case kKindCommit:
       break;
@@ -367,7 +367,7 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
       return status.code;
   }
 
-  if (option == kOptionFrontEnd && state == kSessionRunning) {
+  if (option == kOptionFrontEnd && state == tQXGEL::kRuntimeRunning) {
     int16_t word = kNoAcquisition;
     uint32_t available = 0;
     if (head != nullptr) head->getAcqStatus(&word, &available, status);
@@ -378,16 +378,16 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
   }
   if (verified == 0) {
     prepareCommit(vi, engine, status);
-    qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+    sessionStateAction(vi, engine, tQXGEL::kControlCommit, status);
     return status.code;
   }
-  if (state == kSessionCommitted) {
-    if (previous == kSessionRunning && head != nullptr) head->reset(status);
-    qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+  if (state == tQXGEL::kRuntimeCommitted) {
+    if (previous == tQXGEL::kRuntimeRunning && head != nullptr) head->reset(status);
+    sessionStateAction(vi, engine, tQXGEL::kControlCommit, status);
     return status.code;
   }
-  qxdmm20_SessionStateAction(vi, engine, kActionStop, status);
+  sessionStateAction(vi, engine, tQXGEL::kControlStop, status);
   if (head != nullptr) head->reset(status);
-  qxdmm20_SessionStateAction(vi, engine, kActionCommit, status);
+  sessionStateAction(vi, engine, tQXGEL::kControlCommit, status);
   return status.code;
 }

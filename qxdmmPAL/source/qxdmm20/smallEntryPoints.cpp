@@ -1,6 +1,6 @@
 // The small entry points: configuration shortcuts, status and period
-// queries, reset, self-test, device temperature, waveform configuration and
-// the calibration records kept in the EEPROM.
+// queries, self-test, device temperature, waveform configuration and the
+// calibration records kept in the EEPROM.
 #include <cstring>
 
 #include "driverCommon/driverCodes.h"
@@ -15,7 +15,6 @@
 #include "qxdmm20/fetchRules.h"
 #include "qxdmm20/moduleHooks.h"
 #include "qxdmm20/sessionControl.h"
-#include "qxdmm20/sessionStateTable.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
@@ -32,6 +31,7 @@ namespace {
 constexpr const char* kSourceFile = "source/qxdmm20/qxdmm20";
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineNoSelfTestRoutine = 300;
+constexpr int32_t kLineSelfTestPassed = 279;
 
 void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
   status.setCode(code, qxrt::kComponent, kSourceFile, line);
@@ -174,7 +174,7 @@ extern "C" ViStatus qxdmm20_SendSoftwareTrigger(ViSession vi) {
   nQXMDBG100::tStatus2 status;
   ViInt32 state = 0;
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
-  if (status.isFatal() || state != kSessionRunning) return status.code;
+  if (status.isFatal() || state != tQXGEL::kRuntimeRunning) return status.code;
   tQXGEL* engine = engineOf(vi, status);
   if (engine != nullptr) engine->sendSoftwareTrigger(status);
   return status.code;
@@ -186,7 +186,7 @@ extern "C" ViStatus qxdmm20_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* 
   ViInt32 state = 0;
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
   if (status.isFatal()) return status.code;
-  if (state < kSessionCommitted) {
+  if (state < static_cast<ViInt32>(tQXGEL::kRuntimeCommitted)) {
     *backlog = 0;
     *acquisitionStatus = kNoAcquisition;
     return status.code;
@@ -196,7 +196,7 @@ extern "C" ViStatus qxdmm20_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* 
   uint32_t count = 0;
   if (engine != nullptr) engine->getAcqStatus(word, count, status);
   if (status.isFatal()) return status.code;
-  if (state != kSessionCommitted && word == 0) {
+  if (state != tQXGEL::kRuntimeCommitted && word == 0) {
     *acquisitionStatus = kAcquisitionRunning;
   } else {
     *acquisitionStatus = count != 0 ? kFinishedWithBacklog : kFinishedNoBacklog;
@@ -228,26 +228,13 @@ extern "C" ViStatus qxdmm20_GetMeasurementPeriod(ViSession vi, ViReal64* period)
   return status.code;
 }
 
-extern "C" ViStatus qxdmm20_reset(ViSession vi) {
-  nQXMDBG100::tStatus2 status;
-  tQXGEL* engine = engineOf(vi, status);
-  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
-  if (engine != nullptr) engine->reset(status);
-  if (status.isNotFatal()) setCode(status, qxdmm20_ResetConfigurationAttributes(vi), __LINE__);
-  return status.code;
-}
-
-extern "C" ViStatus qxdmm20_ReInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi) {
-  return (reset & 0xFFFF) != 0 ? qxdmm20_reset(vi) : 0;
-}
-
 extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* message) {
   if (result == nullptr || message == nullptr) return IVI_ERROR_NULL_POINTER;
   std::memset(message, 0, kSelfTestMessageSize);
   *result = 0;
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = engineOf(vi, status);
-  qxdmm20_SessionStateAction(vi, engine, kActionUnreserve, status);
+  sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
   char collected[kSelfTestMessageSize] = {};
   int16_t code = 0;
   if (engine != nullptr) engine->selfTest(code, collected, status);
@@ -276,7 +263,7 @@ extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* mes
     }
   } else {
     qxstd::string text;
-    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), __LINE__);
+    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), kLineSelfTestPassed);
     if (status.isNotFatal()) copyMessage(message, text.c_str());
   }
   qxdmm20_reset(vi);

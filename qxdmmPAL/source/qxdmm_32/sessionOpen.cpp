@@ -6,6 +6,7 @@
 // machine; a failure unwinds what was done.
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverSetupOptions.h"
@@ -110,6 +111,200 @@ ViStatus initializeImportExport(ViSession vi, const qxstd::string& utf8Name, con
                                  product, ids.empty() ? nullptr : &ids[0], ids.size());
 }
 
+// One open, step by step, under the session table's lock. A step answers 0
+// to go on; anything else ends the open with that result. Unless the open is
+// committed, the owner undoes what the steps did when it goes: the
+// remote-session manager, the driver-side set-up, the IVI session. The
+// registration in the session table goes with it either way and stays
+// registered only when committed.
+class tOpening {
+ public:
+  tOpening(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
+           qxslid::ScopedLock& lock, qxslid::SessionInformationManager* manager) noexcept
+      : _resourceName(resourceName),
+        _idQuery(idQuery),
+        _reset(reset),
+        _optionString(optionString),
+        _lock(lock),
+        _manager(manager) {}
+  ~tOpening();
+  tOpening(const tOpening&) = delete;
+  tOpening& operator=(const tOpening&) = delete;
+
+  // The steps in order, up to the first that does not answer 0.
+  ViStatus run();
+  // The open succeeded: the registration stays and the session is the
+  // caller's.
+  ViSession commit() noexcept;
+
+ private:
+  ViStatus createDriverSession();
+  ViStatus readSessionSettings();
+  ViStatus readDriverSetup();
+  ViStatus registerDevice();
+  ViStatus setUpDriver();
+  ViStatus setUpImportExport();
+  ViStatus applyDefaultSetup();
+  ViStatus startRemoteSessions();
+
+  const char* _resourceName;
+  ViBoolean _idQuery;
+  ViBoolean _reset;
+  const char* _optionString;
+  qxslid::ScopedLock& _lock;
+  qxslid::SessionInformationManager* _manager;
+
+  ViSession _session = 0;
+  ViBoolean _logicalName = VI_FALSE;
+  char _resolvedName[qxsidl::kResolvedBufferSize] = "";
+  char _resolvedOptions[qxsidl::kResolvedBufferSize] = "";
+  int32_t _sessionLanguage = 0;
+  bool _simulated = false;
+  qxstd::string _utf8Name;
+  int32_t _autoClose = 0;
+  qxslid::tSessionTokens _tokens{};
+  int32_t _priority = 0;
+  std::optional<qxslid::SessionRegistration> _registration;
+  bool _setUpDone = false;
+  tRemoteSessionManager* _remote = nullptr;
+  bool _committed = false;
+};
+
+ViStatus tOpening::run() {
+  using tStep = ViStatus (tOpening::*)();
+  static constexpr tStep kSteps[] = {
+      &tOpening::createDriverSession, &tOpening::readSessionSettings, &tOpening::readDriverSetup,
+      &tOpening::registerDevice,      &tOpening::setUpDriver,         &tOpening::setUpImportExport,
+      &tOpening::applyDefaultSetup,   &tOpening::startRemoteSessions,
+  };
+  for (const tStep step : kSteps) {
+    const ViStatus status = (this->*step)();
+    if (status != VI_SUCCESS) return status;
+  }
+  return VI_SUCCESS;
+}
+
+// The IVI session of the resource (or of the logical name it resolves to) in
+// the process's language; a warning of the creation is not the open's.
+ViStatus tOpening::createDriverSession() {
+  int32_t language = processLanguageIndex();
+  const ViStatus status = qxsidl::createSpecificDriverSession(
+      kDriverPrefix, _resourceName, _optionString, _resolvedName, _resolvedOptions, &_session, &_logicalName, language,
+      kSupportedLanguages, std::size(kSupportedLanguages));
+  return status < 0 ? status : VI_SUCCESS;
+}
+
+// The session's language becomes the process's; whether IVI simulates it.
+ViStatus tOpening::readSessionSettings() {
+  const ViStatus read = getSessionLanguage(_session, _sessionLanguage);
+  if (read < 0) return read;
+  setProcessLanguageIndex(mapLanguageIndex(_sessionLanguage));
+  _simulated = Ivi_Simulating(_session) != VI_FALSE;
+  return VI_SUCCESS;
+}
+
+// The resolved name in UTF-8 and the driver-setup options the registration
+// takes; a refused option is recorded on the session.
+ViStatus tOpening::readDriverSetup() {
+  nQXMDBG100::tStatus2 options;
+  qxdmmDriverSetupOptions setup(mapLanguageIndex(_sessionLanguage));
+  ViStatus status = toUtf8(_resolvedName, _utf8Name);
+  if (mapped(_session, status)) return status;
+  setup.parseOptionString(_resolvedOptions, options);
+  _autoClose = setup.getAutoCloseBehavior(options);
+  setup.getTokens(_tokens.values, options);
+  _priority = setup.getPriority(options);
+  if (options.code == 0) return VI_SUCCESS;
+  status = recordOptionFailure(_session, options);
+  return status < 0 ? status : VI_SUCCESS;
+}
+
+// A real device's record in the machine-wide session table; refused while
+// another session holds the device. A simulated session has none.
+ViStatus tOpening::registerDevice() {
+  if (_simulated) return VI_SUCCESS;
+  qxerr::Status lookupStatus;
+  qxslid::DeviceInformation device =
+      qxslid::driverDeviceRetriever().getDeviceInformation(_utf8Name.c_str(), lookupStatus);
+  qxstd::string reservation;
+  ViStatus status = getLocalizedMessage(_session, kReservedMessage, reservation);
+  if (status < 0) return status;
+  char reservationText[kReservationTextSize];
+  std::snprintf(reservationText, sizeof reservationText, "%s%s", reservation.c_str(), _resourceName);
+  qxerr::Status registrationStatus;
+  _registration.emplace(_lock, _utf8Name.c_str(), nullptr, _session, kNoLinkedSession, _manager,
+                        qxslid::closeFunctionPointer(), kResourceReserved, device.identity, _autoClose, kUsageClass,
+                        kChannelMask, kChannelCount, _priority, _tokens, registrationStatus);
+  if (registrationStatus.code == kResourceReserved) {
+    Ivi_SetErrorInfo(0, VI_FALSE, kResourceReserved, 0, reservationText);
+    return kResourceReserved;
+  }
+  if (registrationStatus.code != 0) {
+    recordTranslated(registrationStatus);
+    return registrationStatus.code;
+  }
+  status = lookupStatus.code;
+  return mapped(_session, status) ? status : VI_SUCCESS;
+}
+
+// The driver-side set-up; from here on the undo closes the driver.
+ViStatus tOpening::setUpDriver() {
+  ViStatus status = qxdmmPAL_IviInit(_resolvedName, _idQuery, _reset, _session);
+  if (mapped(_session, status)) return status;
+  _setUpDone = true;
+  return VI_SUCCESS;
+}
+
+ViStatus tOpening::setUpImportExport() {
+  const ViStatus status = initializeImportExport(_session, _utf8Name, _optionString);
+  return status < 0 ? status : VI_SUCCESS;
+}
+
+// A logical name brings its default setup.
+ViStatus tOpening::applyDefaultSetup() {
+  if (!_logicalName) return VI_SUCCESS;
+  ViStatus status = Ivi_ApplyDefaultSetup(_session);
+  return mapped(_session, status) ? status : VI_SUCCESS;
+}
+
+// The remote-session manager, held by the session's attribute.
+ViStatus tOpening::startRemoteSessions() {
+  nQXMDBG100::tStatus2 remoteStatus;
+  _remote = tRemoteSessionManager::create(_session, _resourceName, _simulated, remoteStatus);
+  ViStatus status = remoteStatus.code;
+  if (mapped(_session, status)) return status;
+  status = Ivi_SetAttributeViAddr(_session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser,
+                                  _remote);
+  if (mapped(_session, status)) return status;
+  _remote->allocateIfEnabled(remoteStatus);
+  status = remoteStatus.code;
+  return mapped(_session, status) ? status : VI_SUCCESS;
+}
+
+ViSession tOpening::commit() noexcept {
+  if (_registration) _registration->commit();
+  _committed = true;
+  return _session;
+}
+
+tOpening::~tOpening() {
+  if (_committed) return;
+  if (_remote != nullptr) {
+    // The attribute must not hold the manager once it is gone.
+    Ivi_SetAttributeViAddr(_session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser,
+                           nullptr);
+    tRemoteSessionManager::destroy(_remote);
+  }
+  if (_setUpDone) {
+    qxdmmPAL_aux_Close(_session);
+    qxdmmPAL_IviClose(_session);
+    nQXMDBG100::tStatus2 ignored;
+    removeSimulatedEntry(_session, ignored);
+  }
+  moveErrorToThread(_session, false);
+  Ivi_Dispose(_session);
+}
+
 ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
                            ViSession* vi) {
   if (resourceName == nullptr) {
@@ -136,119 +331,10 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
     return status;
   }
 
-  ViSession session = 0;
-  ViStatus status = VI_SUCCESS;
-  bool setUpDone = false;
-  tRemoteSessionManager* remote = nullptr;
-  qxslid::SessionRegistration* registration = nullptr;
-  alignas(qxslid::SessionRegistration) unsigned char registrationSpace[sizeof(qxslid::SessionRegistration)];
-  char resolvedName[qxsidl::kResolvedBufferSize] = "";
-  char resolvedOptions[qxsidl::kResolvedBufferSize] = "";
-  qxstd::string utf8Name;
-
-  [&] {
-    int32_t language = processLanguageIndex();
-    ViBoolean logicalName = VI_FALSE;
-    status = qxsidl::createSpecificDriverSession(kDriverPrefix, resourceName, optionString, resolvedName,
-                                                 resolvedOptions, &session, &logicalName, language,
-                                                 kSupportedLanguages, std::size(kSupportedLanguages));
-    if (status < 0) return;
-    status = VI_SUCCESS;
-    int32_t sessionLanguage = 0;
-    ViStatus read = getSessionLanguage(session, sessionLanguage);
-    if (read < 0) {
-      status = read;
-      return;
-    }
-    setProcessLanguageIndex(mapLanguageIndex(sessionLanguage));
-    bool simulated = Ivi_Simulating(session) != VI_FALSE;
-
-    nQXMDBG100::tStatus2 options;
-    qxdmmDriverSetupOptions setup(mapLanguageIndex(sessionLanguage));
-    status = toUtf8(resolvedName, utf8Name);
-    if (mapped(session, status)) return;
-    setup.parseOptionString(resolvedOptions, options);
-    int32_t autoClose = setup.getAutoCloseBehavior(options);
-    qxslid::tSessionTokens tokens{};
-    setup.getTokens(tokens.values, options);
-    int32_t priority = setup.getPriority(options);
-    if (options.code != 0) {
-      status = recordOptionFailure(session, options);
-      if (status < 0) return;
-    }
-
-    if (!simulated) {
-      qxerr::Status lookupStatus;
-      qxslid::DeviceInformation device =
-          qxslid::driverDeviceRetriever().getDeviceInformation(utf8Name.c_str(), lookupStatus);
-      qxstd::string reservation;
-      status = getLocalizedMessage(session, kReservedMessage, reservation);
-      if (status < 0) return;
-      char reservationText[kReservationTextSize];
-      std::snprintf(reservationText, sizeof reservationText, "%s%s", reservation.c_str(), resourceName);
-      qxerr::Status registrationStatus;
-      registration = new (registrationSpace) qxslid::SessionRegistration(
-          lock, utf8Name.c_str(), nullptr, session, kNoLinkedSession, manager, qxslid::closeFunctionPointer(),
-          kResourceReserved, device.identity, autoClose, kUsageClass, kChannelMask, kChannelCount, priority, tokens,
-          registrationStatus);
-      if (registrationStatus.code == kResourceReserved) {
-        Ivi_SetErrorInfo(0, VI_FALSE, kResourceReserved, 0, reservationText);
-        status = kResourceReserved;
-        return;
-      }
-      if (registrationStatus.code != 0) {
-        recordTranslated(registrationStatus);
-        status = registrationStatus.code;
-        return;
-      }
-      status = lookupStatus.code;
-      if (mapped(session, status)) return;
-    }
-
-    status = qxdmmPAL_IviInit(resolvedName, idQuery, reset, session);
-    if (mapped(session, status)) return;
-    setUpDone = true;
-
-    status = initializeImportExport(session, utf8Name, optionString);
-    if (status < 0) return;
-    if (logicalName) {
-      status = Ivi_ApplyDefaultSetup(session);
-      if (mapped(session, status)) return;
-    }
-    nQXMDBG100::tStatus2 remoteStatus;
-    remote = tRemoteSessionManager::create(session, resourceName, simulated, remoteStatus);
-    status = remoteStatus.code;
-    if (mapped(session, status)) return;
-    status = Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR,
-                                    kOptionDontMarkAsSetByUser, remote);
-    if (mapped(session, status)) return;
-    remote->allocateIfEnabled(remoteStatus);
-    status = remoteStatus.code;
-    if (mapped(session, status)) return;
-    status = VI_SUCCESS;
-  }();
-
-  if (status < 0) {
-    if (remote != nullptr) {
-      // The attribute must not hold the manager once it is gone.
-      Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser,
-                             nullptr);
-      tRemoteSessionManager::destroy(remote);
-    }
-    if (setUpDone) {
-      qxdmmPAL_aux_Close(session);
-      qxdmmPAL_IviClose(session);
-      nQXMDBG100::tStatus2 ignored;
-      removeSimulatedEntry(session, ignored);
-    }
-    moveErrorToThread(session, false);
-    Ivi_Dispose(session);
-    *vi = 0;
-  } else {
-    if (registration != nullptr) registration->commit();
-    *vi = session;
-  }
-  if (registration != nullptr) registration->~SessionRegistration();
+  // A failed open is undone as `opening` goes, still under the lock.
+  tOpening opening(resourceName, idQuery, reset, optionString, lock, manager);
+  const ViStatus status = opening.run();
+  if (status >= 0) *vi = opening.commit();
   return status;
 }
 

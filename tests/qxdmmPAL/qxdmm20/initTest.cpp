@@ -193,12 +193,12 @@ TEST_F(V31xInitFailure, AnUnknownProductAddsNothing) {
   qxtest::tDriverSession session(0x2DD0);
   ASSERT_TRUE(session.ready());
   ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, 0x2DE0), VI_SUCCESS);
-  EXPECT_EQ(qxdmm20_AddAttributes(session.vi()), nQXDMM220::kUnknownModel);
+  EXPECT_EQ(nQXDMM220::addAttributes(session.vi()), nQXDMM220::kUnknownModel);
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_ID_QUERY_RESPONSE));
   // A record of another family has no V31x tables.
   const nQXDMMCAPS000::tDMMCaps* v22a = nQXDMMCAPS000::findDMMCaps(0x7357);
-  EXPECT_EQ(qxdmm20_InstallStoredRangeTables(session.vi(), v22a), nQXDMM220::kUnknownModel);
-  EXPECT_EQ(qxdmm20_InstallStoredRangeTables(session.vi(), nullptr), nQXDMM220::kMissingObject);
+  EXPECT_EQ(nQXDMM220::installStoredRangeTables(session.vi(), v22a), nQXDMM220::kUnknownModel);
+  EXPECT_EQ(nQXDMM220::installStoredRangeTables(session.vi(), nullptr), nQXDMM220::kMissingObject);
 }
 
 TEST_F(V31xInitFailure, CloseWithAnOpenExternalCalibrationStillTakesTheEngineDown) {

@@ -63,7 +63,7 @@ TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
     ASSERT_TRUE(session.ready());
     ASSERT_EQ(qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi()), VI_SUCCESS);
     const std::vector<ViInt32> ids = orderedIds(session);
-    ASSERT_EQ(qxdmm20_ResetConfigurationAttributes(session.vi()), VI_SUCCESS);
+    ASSERT_EQ(nQXDMM220::resetConfigurationAttributes(session.vi()), VI_SUCCESS);
     for (ViInt32 written : ids) {
       SCOPED_TRACE(rowOf(written).name);
       ASSERT_EQ(userWrite(session.vi(), written), VI_SUCCESS);
@@ -72,7 +72,7 @@ TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
       }
       // Only the reset's own list is cleared by it; the rest is cleared here.
       for (ViInt32 id : ids) ASSERT_EQ(Ivi_ResetAttribute(session.vi(), "", id), VI_SUCCESS) << rowOf(id).name;
-      ASSERT_EQ(qxdmm20_ResetConfigurationAttributes(session.vi()), VI_SUCCESS);
+      ASSERT_EQ(nQXDMM220::resetConfigurationAttributes(session.vi()), VI_SUCCESS);
     }
     EXPECT_EQ(qxdmm20_IviClose(session.vi()), VI_SUCCESS);
   }
@@ -99,7 +99,7 @@ TEST(V31xReset, BringsTheDefaultsAndTheModelsTablesBack) {
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, 20), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 0.25), VI_SUCCESS);
 
-  ASSERT_EQ(qxdmm20_ResetConfigurationAttributes(vi), VI_SUCCESS);
+  ASSERT_EQ(nQXDMM220::resetConfigurationAttributes(vi), VI_SUCCESS);
 
   struct tDefault {
     ViAttr id;

@@ -269,20 +269,21 @@ TEST(AcquisitionPlanLimits, WaveformRatesTheNoiseRejectionServes) {
 // ---- session state table
 
 // Where an engine control code takes the runtime.
-int32_t stateAfter(tEngineControl code) {
+int32_t stateAfter(tQXGEL::_tControlCode code) {
   switch (code) {
-    case kControlReserve: return 1;
-    case kControlCommit: return 2;
-    case kControlStart: return 3;
-    case kControlStop: return 2;
-    case kControlUncommit: return 1;
-    case kControlUnreserve: return 0;
+    case tQXGEL::kControlReserve: return tQXGEL::kRuntimeReserved;
+    case tQXGEL::kControlCommit: return tQXGEL::kRuntimeCommitted;
+    case tQXGEL::kControlStart: return tQXGEL::kRuntimeRunning;
+    case tQXGEL::kControlStop: return tQXGEL::kRuntimeCommitted;
+    case tQXGEL::kControlUncommit: return tQXGEL::kRuntimeReserved;
+    case tQXGEL::kControlUnreserve: return tQXGEL::kRuntimeUnreserved;
   }
   return -1;
 }
 
 TEST(SessionStateTable, EveryStateHasOneRowThatReachesTheActionsGoal) {
-  for (int32_t action = 0; action <= 5; ++action) {
+  for (uint32_t a = tQXGEL::kControlReserve; a <= tQXGEL::kControlUnreserve; ++a) {
+    const auto action = static_cast<tQXGEL::_tControlCode>(a);
     for (int32_t s = 0; s <= 3; ++s) {
       for (int32_t p = -1; p <= 3; ++p) {
         const tStateTransition* row = findStateTransition(action, s, p);
@@ -290,34 +291,35 @@ TEST(SessionStateTable, EveryStateHasOneRowThatReachesTheActionsGoal) {
         // The codes walk the runtime one state at a time from S.
         int32_t state = s;
         for (uint8_t i = 0; i < row->codeCount; ++i) {
-          const bool up = row->codes[i] <= kControlStart;
+          const bool up = row->codes[i] <= tQXGEL::kControlStart;
           // Forward codes equal the state they leave; undo codes leave 3, 2, 1.
           EXPECT_EQ(int32_t(row->codes[i]), up ? state : 6 - state) << "code " << i << " from " << state;
           state = stateAfter(row->codes[i]);
         }
-        EXPECT_EQ(row->kind == tStepKind::forward, row->codeCount > 0 && row->codes[0] <= kControlStart);
-        EXPECT_EQ(row->kind == tStepKind::undo, row->codeCount > 0 && row->codes[0] >= kControlStop);
+        EXPECT_EQ(row->kind == tStepKind::forward, row->codeCount > 0 && row->codes[0] <= tQXGEL::kControlStart);
+        EXPECT_EQ(row->kind == tStepKind::undo, row->codeCount > 0 && row->codes[0] >= tQXGEL::kControlStop);
         const int32_t newS = row->newS == kKeepState ? s : row->newS;
         EXPECT_EQ(newS, state) << "the recorded state is where the codes end";
         // A forward action reaches its goal; stop undoes what the start did
         // implicitly (P), uncommit what the commit did.
         int32_t goal = s;
         switch (action) {
-          case kActionReserve: goal = s > 0 ? s : 1; break;
-          case kActionCommit: goal = s > 1 ? s : 2; break;
-          case kActionStart: goal = 3; break;
-          case kActionStop: goal = s < 3 ? s : (p <= 0 ? 0 : (p == 1 ? 1 : 2)); break;
-          case kActionUncommit: goal = s <= 1 ? s : (p > 0 ? 1 : 0); break;
-          case kActionUnreserve: goal = 0; break;
+          case tQXGEL::kControlReserve: goal = s > 0 ? s : 1; break;
+          case tQXGEL::kControlCommit: goal = s > 1 ? s : 2; break;
+          case tQXGEL::kControlStart: goal = 3; break;
+          case tQXGEL::kControlStop: goal = s < 3 ? s : (p <= 0 ? 0 : (p == 1 ? 1 : 2)); break;
+          case tQXGEL::kControlUncommit: goal = s <= 1 ? s : (p > 0 ? 1 : 0); break;
+          case tQXGEL::kControlUnreserve: goal = 0; break;
         }
         EXPECT_EQ(newS, goal) << "action " << action << " from " << s << " with P " << p;
-        const bool acts = row->codeCount > 0 || (action == kActionStart && s == 3);
+        const bool acts = row->codeCount > 0 || (action == tQXGEL::kControlStart && s == 3);
         EXPECT_EQ(row->newP, acts ? kOldState : kKeepState);
       }
     }
   }
-  EXPECT_EQ(findStateTransition(6, 0, 0), nullptr);
-  EXPECT_EQ(findStateTransition(-1, 0, 0), nullptr);
+  // Codes that are no action change nothing.
+  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(6), 0, 0), nullptr);
+  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(-1), 0, 0), nullptr);
 }
 
 // ---- calibration records

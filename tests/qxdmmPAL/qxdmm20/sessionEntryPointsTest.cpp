@@ -78,18 +78,29 @@ class tSepTestClock {
   tSepTestClock& operator=(const tSepTestClock&) = delete;
 };
 
-// A simulated session of a model, initialized by the driver and closed at
-// the end; the V31C gets its board revision first. The session has the
-// front end's language attribute, which message texts need.
+// Which session a test opens: a model, the first byte of its device's
+// identity (sessions alive at the same time need different ones), and
+// whether IVI simulates it; a session that is not simulated reaches the
+// framework stand-in's device.
+struct tSessionShape {
+  qxtest::tV31xModel model = qxtest::kModelPxiV31A;
+  uint8_t identity = 0x40;
+  bool simulated = true;
+};
+
+// A session, initialized by the driver and closed at the end; the V31C gets
+// its board revision first. The session has the front end's language
+// attribute, which message texts need.
 class tInitialized {
  public:
-  explicit tInitialized(size_t model = 0, uint8_t identity = 0x40, bool simulated = true)
-      : _session(qxtest::kV31xModels[model].productNumber, identity, simulated) {
+  explicit tInitialized(const tSessionShape& shape = {})
+      : _session(qxtest::kV31xModels[shape.model].productNumber, shape.identity, shape.simulated) {
     if (!_session.ready()) return;
     EXPECT_EQ(Ivi_AddAttributeViInt32(vi(), kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
               VI_SUCCESS);
-    if (!simulated) qxtest::seedLayoutVersion(static_cast<uint32_t>(qxtest::kV31xModels[model].productNumber), device());
-    if (model == 3) qxmrl_test::seedEEPROM(_session.device(), kSepBoardRevisionAddress, {'C'});
+    const auto productNumber = static_cast<uint32_t>(qxtest::kV31xModels[shape.model].productNumber);
+    if (!shape.simulated) qxtest::seedLayoutVersion(productNumber, device());
+    if (shape.model == qxtest::kModelV31C) qxmrl_test::seedEEPROM(device(), kSepBoardRevisionAddress, {'C'});
     const ViStatus initialized = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi());
     _open = initialized == VI_SUCCESS;
     EXPECT_TRUE(_open) << "initialization: " << initialized;
@@ -307,7 +318,7 @@ TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
 // ---- measurement period
 
 TEST_F(SessionEntryPoints, AnLCMeasurementPeriodCoversItsAverages) {
-  tInitialized s(3, 0x50);
+  tInitialized s({.model = qxtest::kModelV31C, .identity = 0x50});
   ASSERT_TRUE(s.open());
   ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 0, 20), VI_SUCCESS);
@@ -533,7 +544,7 @@ TEST_F(SessionEntryPoints, TriggerRoutingTable) {
     };
     for (const auto& [id, value] : int32s) ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id;
     tStatus2 status;
-    nQXDMM220::qxdmm20_ConfigureTriggerRouting(vi, status);
+    nQXDMM220::configureTriggerRouting(vi, status);
     EXPECT_EQ(status.code, c.code) << std::hex << status.code;
   }
 }
@@ -683,7 +694,7 @@ TEST_F(SessionEntryPoints, StatusWordsAndTheStatusRegisterRetry) {
 // warning. A device error (a negative status) stays in the status for the
 // fetch to return; a positive status is cleared.
 TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiveStatus) {
-  tInitialized s(3, 0x50);
+  tInitialized s({.model = qxtest::kModelV31C, .identity = 0x50});
   ASSERT_TRUE(s.open());
   const ViSession vi = s.vi();
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionCapacitance), VI_SUCCESS);
@@ -757,7 +768,7 @@ class SepDeviceSession : public SessionEntryPoints {
   std::unique_ptr<tInitialized> runningOnBufferStream(ViInt32 samples) {
     qxmrl_test::reset();
     qxmsrl_test::resetStreams();
-    auto s = std::make_unique<tInitialized>(0, 0x40, false);
+    auto s = std::make_unique<tInitialized>(tSessionShape{.simulated = false});
     if (!configure(*s, samples, 2) || qxdmm20_Initiate(s->vi()) != VI_SUCCESS) return nullptr;
     return s;
   }
@@ -781,7 +792,7 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     qxmrl_test::reset();
-    tInitialized s(0, 0x40, false);
+    tInitialized s({.simulated = false});
     ASSERT_TRUE(configure(s, 3));
     const ViSession vi = s.vi();
     ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
@@ -1107,7 +1118,7 @@ TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedO
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     qxmrl_test::reset();
-    tInitialized s(0, 0x40, false);
+    tInitialized s({.simulated = false});
     ASSERT_TRUE(configure(s, 3));
     const ViSession vi = s.vi();
     ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
@@ -1126,7 +1137,7 @@ TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedO
 // fetch before, and the mismatch is the fetch's error.
 TEST_F(SepDeviceSession, AnOverClaimingFIFOReplyYieldsNoEarlierWords) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
-  tInitialized s(0, 0x40, false);
+  tInitialized s({.simulated = false});
   ASSERT_TRUE(configure(s, 6));
   const ViSession vi = s.vi();
   ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
@@ -1186,7 +1197,7 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     qxmrl_test::reset();
-    tInitialized s(3, 0x50, false);
+    tInitialized s({.model = qxtest::kModelV31C, .identity = 0x50, .simulated = false});
     ASSERT_TRUE(s.open());
     const ViSession vi = s.vi();
     ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1005), VI_SUCCESS);
@@ -1242,24 +1253,30 @@ TEST_F(SepDeviceSession, CompensationTriesTheFunctionsAndRestoresTheConfiguratio
 TEST_F(SepDeviceSession, EveryChainShapeSurvivesRefusedAllocations) {
   struct tShape {
     const char* name;
-    size_t model;
-    bool simulated;
+    tSessionShape session;
     std::vector<std::pair<ViAttr, ViInt32>> settings;
   };
   const tShape shapes[] = {
-      {"simulated generator", 0, true, {{QXDMM_ATTR_SAMPLE_COUNT, 5}}},
-      {"FIFO, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
-      {"buffer stream, DC volts", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 2}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
-      {"FIFO, LC with 4 averages",
-       3,
-       false,
-       {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_FUNCTION, 1005}, {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 4}}},
-      {"FIFO, waveform of 5 points", 0, false, {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}}},
+      {.name = "simulated generator", .session = {}, .settings = {{QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {.name = "FIFO, DC volts",
+       .session = {.simulated = false},
+       .settings = {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {.name = "buffer stream, DC volts",
+       .session = {.simulated = false},
+       .settings = {{QXDMM_ATTR_DATA_TRANSFER_MODE, 2}, {QXDMM_ATTR_SAMPLE_COUNT, 5}}},
+      {.name = "FIFO, LC with 4 averages",
+       .session = {.model = qxtest::kModelV31C, .identity = 0x50, .simulated = false},
+       .settings = {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0},
+                    {QXDMM_ATTR_FUNCTION, 1005},
+                    {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 4}}},
+      {.name = "FIFO, waveform of 5 points",
+       .session = {.simulated = false},
+       .settings = {{QXDMM_ATTR_DATA_TRANSFER_MODE, 0}}},
   };
   for (const tShape& shape : shapes) {
     SCOPED_TRACE(shape.name);
     qxmrl_test::reset();
-    tInitialized s(shape.model, shape.model == 3 ? 0x50 : 0x40, shape.simulated);
+    tInitialized s(shape.session);
     ASSERT_TRUE(s.open());
     const ViSession vi = s.vi();
     for (const auto& [id, value] : shape.settings) {
@@ -1275,7 +1292,7 @@ TEST_F(SepDeviceSession, EveryChainShapeSurvivesRefusedAllocations) {
         [&](qxtest::tFailPoint& fail) {
           tStatus2 status;
           fail.arm();
-          const ViStatus built = nQXDMM220::qxdmm20_BuildStreamPipeline(vi, s.engine(), status);
+          const ViStatus built = nQXDMM220::buildStreamPipeline(vi, s.engine(), status);
           fail.disarm();
           const int32_t code = built != 0 ? built : status.code;
           if (code != 0) {

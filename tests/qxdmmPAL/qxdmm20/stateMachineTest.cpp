@@ -12,6 +12,8 @@ namespace {
 
 using namespace nQXDMM220;
 using nQXMDBG100::tStatus2;
+using enum tQXGEL::_tControlCode;
+using enum tQXGEL::_tRuntimeState;
 
 constexpr int32_t kSmEngineFailure = -50400;
 constexpr int32_t kSmEngineWarning = 17;
@@ -19,36 +21,51 @@ constexpr int kSmNoFailure = -1;
 
 struct tSmCase {
   const char* name;
-  int32_t action;
+  tQXGEL::_tControlCode action;
   int32_t s;
   int32_t p;
-  int failingStep;  // index of the control call that fails, or kSmNoFailure
-  std::vector<uint32_t> codes;
-  int32_t code;   // the caller's status afterwards
-  int32_t newS;   // kKeepState: not written
-  int32_t newP;   // kKeepState: not written
+  std::vector<tQXGEL::_tControlCode> codes;  // the control calls made
+  int failingStep = kSmNoFailure;            // index of the control call that fails
+  int32_t code = 0;                          // the caller's status afterwards
+  int32_t newS = kKeepState;                 // kKeepState: not written
+  int32_t newP = kKeepState;                 // kKeepState: not written
 };
 
+// clang-format off
 const tSmCase kSmCases[] = {
     // Main road: initiate from idle reserves, commits and starts; the last
     // point stops back to P; close unreserves.
-    {"start_from_idle", kActionStart, 0, 0, kSmNoFailure, {0, 1, 2}, 0, 3, 0},
-    {"commit_from_idle", kActionCommit, 0, 0, kSmNoFailure, {0, 1}, 0, 2, 0},
-    {"start_after_commit", kActionStart, 2, 0, kSmNoFailure, {2}, 0, 3, 2},
-    {"stop_back_to_committed", kActionStop, 3, 2, kSmNoFailure, {3}, 0, 2, 3},
-    {"stop_back_to_idle", kActionStop, 3, 0, kSmNoFailure, {3, 4, 5}, 0, 0, 3},
-    {"unreserve_from_committed", kActionUnreserve, 2, 3, kSmNoFailure, {4, 5}, 0, 0, 2},
-    {"start_while_running", kActionStart, 3, 2, kSmNoFailure, {}, 0, 3, 3},
-    {"reserve_when_reserved", kActionReserve, 2, 1, kSmNoFailure, {}, 0, kKeepState, kKeepState},
+    {.name = "start_from_idle", .action = kControlStart, .s = kRuntimeUnreserved, .p = kRuntimeUnreserved,
+     .codes = {kControlReserve, kControlCommit, kControlStart}, .newS = kRuntimeRunning, .newP = kRuntimeUnreserved},
+    {.name = "commit_from_idle", .action = kControlCommit, .s = kRuntimeUnreserved, .p = kRuntimeUnreserved,
+     .codes = {kControlReserve, kControlCommit}, .newS = kRuntimeCommitted, .newP = kRuntimeUnreserved},
+    {.name = "start_after_commit", .action = kControlStart, .s = kRuntimeCommitted, .p = kRuntimeUnreserved,
+     .codes = {kControlStart}, .newS = kRuntimeRunning, .newP = kRuntimeCommitted},
+    {.name = "stop_back_to_committed", .action = kControlStop, .s = kRuntimeRunning, .p = kRuntimeCommitted,
+     .codes = {kControlStop}, .newS = kRuntimeCommitted, .newP = kRuntimeRunning},
+    {.name = "stop_back_to_idle", .action = kControlStop, .s = kRuntimeRunning, .p = kRuntimeUnreserved,
+     .codes = {kControlStop, kControlUncommit, kControlUnreserve}, .newS = kRuntimeUnreserved,
+     .newP = kRuntimeRunning},
+    {.name = "unreserve_from_committed", .action = kControlUnreserve, .s = kRuntimeCommitted, .p = kRuntimeRunning,
+     .codes = {kControlUncommit, kControlUnreserve}, .newS = kRuntimeUnreserved, .newP = kRuntimeCommitted},
+    {.name = "start_while_running", .action = kControlStart, .s = kRuntimeRunning, .p = kRuntimeCommitted,
+     .codes = {}, .newS = kRuntimeRunning, .newP = kRuntimeRunning},
+    {.name = "reserve_when_reserved", .action = kControlReserve, .s = kRuntimeCommitted, .p = kRuntimeReserved,
+     .codes = {}},
     // A failing forward step ends the steps and records nothing.
-    {"start_fails_at_commit", kActionStart, 0, 0, 1, {0, 1}, kSmEngineFailure, kKeepState, kKeepState},
-    {"reserve_fails", kActionReserve, 0, 0, 0, {0}, kSmEngineFailure, kKeepState, kKeepState},
+    {.name = "start_fails_at_commit", .action = kControlStart, .s = kRuntimeUnreserved, .p = kRuntimeUnreserved,
+     .codes = {kControlReserve, kControlCommit}, .failingStep = 1, .code = kSmEngineFailure},
+    {.name = "reserve_fails", .action = kControlReserve, .s = kRuntimeUnreserved, .p = kRuntimeUnreserved,
+     .codes = {kControlReserve}, .failingStep = 0, .code = kSmEngineFailure},
     // Every undo step runs although an earlier one failed; nothing recorded.
-    {"unreserve_from_running_stop_fails", kActionUnreserve, 3, 2, 0, {3, 4, 5}, kSmEngineFailure, kKeepState,
-     kKeepState},
-    {"uncommit_from_running_last_fails", kActionUncommit, 3, 0, 2, {3, 4, 5}, kSmEngineFailure, kKeepState,
-     kKeepState},
+    {.name = "unreserve_from_running_stop_fails", .action = kControlUnreserve, .s = kRuntimeRunning,
+     .p = kRuntimeCommitted, .codes = {kControlStop, kControlUncommit, kControlUnreserve}, .failingStep = 0,
+     .code = kSmEngineFailure},
+    {.name = "uncommit_from_running_last_fails", .action = kControlUncommit, .s = kRuntimeRunning,
+     .p = kRuntimeUnreserved, .codes = {kControlStop, kControlUncommit, kControlUnreserve}, .failingStep = 2,
+     .code = kSmEngineFailure},
 };
+// clang-format on
 
 void PrintTo(const tSmCase& c, std::ostream* os) { *os << c.name; }
 
@@ -58,12 +75,12 @@ TEST_P(StateMachineSteps, Table) {
   const tSmCase& c = GetParam();
   const tStateTransition* row = findStateTransition(c.action, c.s, c.p);
   ASSERT_NE(row, nullptr);
-  std::vector<uint32_t> codes;
+  std::vector<tQXGEL::_tControlCode> codes;
   int step = 0;
   tStatus2 status;
   const tStateUpdate update = runStateTransition(
       *row, c.s,
-      [&](tEngineControl code, tStatus2& st) {
+      [&](tQXGEL::_tControlCode code, tStatus2& st) {
         // An engine does nothing on an error status; the fresh undo statuses
         // must never carry one in.
         if (st.isFatal()) return;
@@ -87,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(Actions, StateMachineSteps, ::testing::ValuesIn(kSmCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StateMachineSteps, WarningsOfStepsKeepTheNewStatesAndAnErrorOnEntryRunsNoForwardStep) {
-  const tStateTransition* row = findStateTransition(kActionStart, 0, 0);
+  const tStateTransition* row = findStateTransition(kControlStart, 0, 0);
   ASSERT_NE(row, nullptr);
   tStatus2 warned;
   const tStateUpdate update = runStateTransition(
-      *row, 0, [](tEngineControl, tStatus2& st) { st.setCode(kSmEngineWarning, "test", "stateMachineTest", 2); },
+      *row, 0, [](tQXGEL::_tControlCode, tStatus2& st) { st.setCode(kSmEngineWarning, "test", "stateMachineTest", 2); },
       warned);
   EXPECT_EQ(warned.code, kSmEngineWarning);
   EXPECT_TRUE(update.writeS);
@@ -100,7 +117,7 @@ TEST(StateMachineSteps, WarningsOfStepsKeepTheNewStatesAndAnErrorOnEntryRunsNoFo
   tStatus2 failed;
   failed.setCode(kSmEngineFailure, "test", "stateMachineTest", 3);
   int calls = 0;
-  const tStateUpdate none = runStateTransition(*row, 0, [&](tEngineControl, tStatus2&) { ++calls; }, failed);
+  const tStateUpdate none = runStateTransition(*row, 0, [&](tQXGEL::_tControlCode, tStatus2&) { ++calls; }, failed);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(none.writeS);
   EXPECT_FALSE(none.writeP);

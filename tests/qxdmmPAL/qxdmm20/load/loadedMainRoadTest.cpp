@@ -147,7 +147,7 @@ TEST(LoadedDriver, ExportsTheTableItsEntryPointsAndTheVersions) {
   for (const char* name : names) {
     EXPECT_NE(dlsym(driver.handle(), name), nullptr) << name;
   }
-  EXPECT_EQ(dlsym(driver.handle(), "qxdmm20_ResetConfigurationAttributes"), nullptr);
+  EXPECT_EQ(dlsym(driver.handle(), "_ZN9nQXDMM22028resetConfigurationAttributesEj"), nullptr);
 
   // The table holds what the names resolve to.
   const qxdmmSublibFuncs* table = driver.table();
