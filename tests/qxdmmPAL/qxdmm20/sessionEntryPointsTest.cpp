@@ -840,7 +840,7 @@ TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) 
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     qxmrl_test::reset();
-    tInitialized s(3, 0x50, false);
+    tInitialized s({.model = qxtest::kModelV31C, .identity = 0x50, .simulated = false});
     ASSERT_TRUE(configure(s, 2)) << "FIFO transfer";
     const ViSession vi = s.vi();
     ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionCapacitance), VI_SUCCESS);
@@ -945,7 +945,7 @@ TEST_F(SepDeviceSession, FetchesAllocateNothing) {
     qxmrl_test::reset();
     qxmsrl_test::resetStreams();
     tSepTestClock clock(1000000000);
-    tInitialized s(0, 0x40, c.simulated);
+    tInitialized s({.simulated = c.simulated});
     ASSERT_TRUE(configure(s, 4, c.transferMode));
     const ViSession vi = s.vi();
     if (c.waveform) {
