@@ -22,6 +22,8 @@ namespace {
 constexpr char kFile[] = "DriverSetupParser";
 constexpr char kTranslator[] = "mxlator_qxDMM";
 constexpr size_t kMinimumTagCapacity = 8;
+// Room for the detail of a software fault of this file.
+constexpr size_t kFaultDetailSize = 512;
 
 // Source lines of the failures.
 enum tLine : uint32_t {
@@ -40,12 +42,45 @@ enum tLine : uint32_t {
   kLineCoexistence = 320,
 };
 
-void setSoftwareFault(qxerr::Status& status, uint32_t line) {
+// The code, where it was set and the translator block; false when the code
+// was not taken or the detail could not be written whole.
+bool setSoftwareFault(qxerr::Status& status, uint32_t line) {
+  bool written = false;
   if (!status.setError(qxrt::kSoftwareFault,
-                       tApalSourceLocation{kFile, line, qxrt::kComponent, qxrt::kSoftwareFaultConstant}, nullptr))
-    return;
+                       tApalSourceLocation{kFile, line, qxrt::kComponent, qxrt::kSoftwareFaultConstant}, &written))
+    return false;
   tElaborationWriter writer;
   attachTranslatorInfo(writer, kTranslator, status);
+  return written && writer.valid();
+}
+
+// The detail a software fault at one line always gets, written once; null
+// when it could not be written whole.
+class tFaultDetail {
+ public:
+  explicit tFaultDetail(uint32_t line) noexcept {
+    qxerr::Status fault;
+    if (setSoftwareFault(fault, line) && std::strlen(fault.detail) < sizeof _text)
+      std::strcpy(_text, fault.detail);
+  }
+  const char* text() const noexcept { return _text[0] != '\0' ? _text : nullptr; }
+
+ private:
+  char _text[kFaultDetailSize] = {};
+};
+
+// Reads fail often (callers probe tags they may not have registered, or read
+// after a parse that failed), and the detail of such a failure never changes:
+// it is copied from the one written first instead of being written again. A
+// status that grows its detail its own way gets it written.
+template <tLine kLine>
+void setReadFault(qxerr::Status& status) {
+  static const tFaultDetail kDetail(kLine);
+  if (kDetail.text() == nullptr || status.resize != &qxerr::Status::defaultResize) {
+    setSoftwareFault(status, kLine);
+    return;
+  }
+  if (status.mergeCode(qxrt::kSoftwareFault)) status.resetDetail(kDetail.text());
 }
 
 // A failed conversion is replaced by the getter's own failure.
@@ -227,14 +262,14 @@ void DriverSetupParser::parse(const char* text, bool strict, qxerr::Status& stat
 DriverSetupParser::tEntry* DriverSetupParser::entryForRead(const char* tag, qxerr::Status& status) noexcept {
   if (status.isError()) return nullptr;
   if (!_parsed) {
-    setSoftwareFault(status, kLineNotYetParsed);
+    setReadFault<kLineNotYetParsed>(status);
     return nullptr;
   }
   const char* begin = tag != nullptr ? tag : "";
   const char* end = begin + std::strlen(begin);
   trimView(begin, end);
   tEntry* entry = find(begin, end);
-  if (entry == nullptr) setSoftwareFault(status, kLineUnregistered);
+  if (entry == nullptr) setReadFault<kLineUnregistered>(status);
   return entry;
 }
 

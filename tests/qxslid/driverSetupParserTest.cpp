@@ -9,6 +9,7 @@
 #include "allocationSweep.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
+#include "qxrt/component.h"
 #include "qxslid/DriverSetupParser.h"
 #include "qxslid/parserStringUtils.h"
 
@@ -135,6 +136,50 @@ TEST(DriverSetupParse, MisuseIsASoftwareFault) {
   parser.getString("Bus", buffer, sizeof buffer, found, unregistered);
   EXPECT_EQ(unregistered.code, qxrt::kSoftwareFault);
   EXPECT_NE(detailOf(unregistered).find("qxapalerr_softwareFaultAPALInternalUseOnly"), std::string::npos);
+}
+
+// Defers to the default growth, but as a resize of its own it has the
+// parser write a failure's detail in full rather than copy it.
+bool resizeOfItsOwn(qxerr::Status& status, uint32_t capacity) {
+  return qxerr::Status::defaultResize(status, capacity);
+}
+
+TEST(DriverSetupParse, EveryFailedReadRecordsTheWholeDetailOfItsFault) {
+  auto expected = [](int line) {
+    return std::string(R"({"error_constant":"qxapalerr_softwareFaultAPALInternalUseOnly","file":"DriverSetupParser",)") +
+           R"("line":)" + std::to_string(line) + R"(,"component":")" + qxrt::kComponent +
+           R"(","translator":"mxlator_qxDMM","translator_info":{"is_debug":"0","version":1,"ordered_data":[]}})";
+  };
+  DriverSetupParser unparsed;
+  DriverSetupParser parsed;
+  qxerr::Status setup;
+  unparsed.addTag("Model", setup);
+  parsed.addTag("Model", setup);
+  parsed.parseStrict("Model:V31A", setup);
+  ASSERT_EQ(setup.code, 0);
+  const struct {
+    DriverSetupParser* parser;
+    const char* tag;
+    int line;
+  } reads[] = {{&unparsed, "Model", 190}, {&parsed, "Bus", 196}, {&parsed, " token0 ", 196}};
+  for (const auto& read : reads) {
+    for (int round = 0; round < 2; ++round) {
+      qxerr::Status fresh;
+      qxerr::Status warned;
+      warned.mergeCode(88800);
+      warned.resetDetail(R"({"translator":"other","x":1})");
+      qxerr::Status ownResize(resizeOfItsOwn);
+      for (qxerr::Status* status : {&ownResize, &fresh, &warned}) {
+        int32_t value = 7;
+        bool found = true;
+        read.parser->getInt32(read.tag, value, found, *status);
+        EXPECT_EQ(status->code, qxrt::kSoftwareFault) << read.tag;
+        EXPECT_EQ(detailOf(*status), expected(read.line)) << read.tag << " round " << round;
+        EXPECT_EQ(status->detailCapacity, ownResize.detailCapacity) << read.tag;
+        EXPECT_FALSE(found);
+      }
+    }
+  }
 }
 
 TEST(DriverSetupParse, NonStrictKeepsUnknownTagsInTheOrderTheyAppear) {

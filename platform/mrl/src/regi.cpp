@@ -154,7 +154,7 @@ void serveResource(tState& s, tRegiRecord& record, nQXMRL100::iControlParameterB
     setError(status, nQXMRL100::kEEPROMOutOfRange, kFile, __LINE__);
     return;
   }
-  tVector<uint8_t>& image = deviceImage(s, record.device);
+  tImage& image = deviceImage(s, record.device);
   if (record.code == kWriteResource) {
     if (length != 0) std::memcpy(image.data() + offset, record.bytes.data(), static_cast<size_t>(length));
     return;

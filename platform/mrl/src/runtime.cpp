@@ -417,7 +417,7 @@ void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
 void tSimulatedRuntime::storageOperation(tState& s, tPrimitive& p, uint32_t operation,
                                          nQXMRL100::iControlParameterBlock* input,
                                          nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
-  tVector<uint8_t>& image = deviceImage(s, p.decoded.deviceGUID);
+  tImage& image = deviceImage(s, p.decoded.deviceGUID);
   switch (operation) {
     case kOpWrite:
     case kOpSet:

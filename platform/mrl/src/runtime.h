@@ -59,7 +59,7 @@ struct tPrimitive {
   uint32_t environmentKind = 0;
   tText environmentName;
   bool hasCopy = false;
-  tVector<uint8_t> copy;  // the working copy of a non-volatile-storage primitive
+  tImage copy;  // the working copy of a non-volatile-storage primitive
   qxmrl_test::tPrimitiveState state = qxmrl_test::tPrimitiveState::reserved;
   // The supervisor object made on the first lookup, and the class that made it.
   nQXORB100::tObject* object = nullptr;

@@ -1,5 +1,8 @@
 #include "state.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "qxmrl/codes.h"
 
 namespace qxmrl {
@@ -24,6 +27,49 @@ constexpr tDefaultClient kDefaultCatalogue[] = {
     {29180, "nQXSLD110::tG50ADriverClient"},  // G50A
 };
 
+// Blocks of cleared images, taken again by the next image that needs one: a
+// test that resets the stand-in and opens a device over and over would
+// otherwise have fresh 64 KB blocks made for every image and working copy.
+// At most kSpareBlocks are kept; the pool has a lock of its own, taken last.
+constexpr size_t kSpareBlocks = 8;
+
+struct tSpareBlocks {
+  std::mutex mutex;
+  tVector<uint8_t*> blocks;
+};
+
+tSpareBlocks& spareBlocks() {
+  static tSpareBlocks* spare = qxpalu_standin::createImmortal<tSpareBlocks>();
+  return *spare;
+}
+
+uint8_t* takeBlock() {
+  tSpareBlocks& spare = spareBlocks();
+  {
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (!spare.blocks.empty()) {
+      uint8_t* block = spare.blocks.back();
+      spare.blocks.pop_back();
+      return block;
+    }
+  }
+  auto* block = static_cast<uint8_t*>(std::malloc(qxmrl_test::kEEPROMSize));
+  if (block == nullptr) ssHalt("stand-in bookkeeping out of memory");
+  return block;
+}
+
+void giveBack(uint8_t* block) {
+  tSpareBlocks& spare = spareBlocks();
+  {
+    std::lock_guard<std::mutex> lock(spare.mutex);
+    if (spare.blocks.size() < kSpareBlocks) {
+      spare.blocks.push_back(block);
+      return;
+    }
+  }
+  std::free(block);
+}
+
 }  // namespace
 
 tState& state() {
@@ -41,11 +87,42 @@ void resetCatalogue(tState& s) {
     s.catalogue.push_back(tCatalogueEntry{entry.productNumber, entry.className});
 }
 
-tVector<uint8_t>& deviceImage(tState& s, const nQXORB100::tGUID& device) {
+tImage tImage::zeroed() noexcept {
+  tImage image;
+  image._bytes = takeBlock();
+  std::memset(image._bytes, 0, qxmrl_test::kEEPROMSize);
+  return image;
+}
+
+tImage& tImage::operator=(const tImage& other) noexcept {
+  if (this == &other) return *this;
+  if (other._bytes == nullptr) {
+    clear();
+    return *this;
+  }
+  if (_bytes == nullptr) _bytes = takeBlock();
+  std::memcpy(_bytes, other._bytes, qxmrl_test::kEEPROMSize);
+  return *this;
+}
+
+tImage& tImage::operator=(tImage&& other) noexcept {
+  if (this != &other) {
+    clear();
+    _bytes = std::exchange(other._bytes, nullptr);
+  }
+  return *this;
+}
+
+void tImage::clear() noexcept {
+  if (_bytes != nullptr) giveBack(_bytes);
+  _bytes = nullptr;
+}
+
+tImage& deviceImage(tState& s, const nQXORB100::tGUID& device) {
   for (tDevice& d : s.devices) {
     if (d.guid == device) return d.image;
   }
-  s.devices.push_back(tDevice{device, tVector<uint8_t>(qxmrl_test::kEEPROMSize, 0)});
+  s.devices.push_back(tDevice{device, tImage::zeroed()});
   return s.devices.back().image;
 }
 

@@ -53,9 +53,30 @@ struct tScript {
   uint32_t times;  // 0: every call
 };
 
+// An EEPROM image of qxmrl_test::kEEPROMSize bytes, made zero-filled and
+// copied in one block; the blocks of cleared images are used again. A
+// default, moved-from or cleared image holds none.
+class tImage {
+ public:
+  tImage() noexcept = default;
+  static tImage zeroed() noexcept;
+  tImage(const tImage& other) noexcept { *this = other; }
+  tImage(tImage&& other) noexcept : _bytes(std::exchange(other._bytes, nullptr)) {}
+  tImage& operator=(const tImage& other) noexcept;
+  tImage& operator=(tImage&& other) noexcept;
+  ~tImage() { clear(); }
+
+  uint8_t* data() noexcept { return _bytes; }
+  const uint8_t* data() const noexcept { return _bytes; }
+  void clear() noexcept;
+
+ private:
+  uint8_t* _bytes = nullptr;
+};
+
 struct tDevice {
   nQXORB100::tGUID guid;
-  tVector<uint8_t> image;
+  tImage image;
 };
 
 struct tCatalogueEntry {
@@ -94,7 +115,7 @@ tState& state();
 
 void resetCatalogue(tState& s);
 // The device's image, made zero-filled on first use.
-tVector<uint8_t>& deviceImage(tState& s, const nQXORB100::tGUID& device);
+tImage& deviceImage(tState& s, const nQXORB100::tGUID& device);
 // Uses up one answer of the first script of the key; false when none.
 bool takeScript(tState& s, const nQXORB100::tGUID& device, bool primitive, uint32_t key, const char* supervisor,
                 int32_t& code, tVector<uint8_t>& output);

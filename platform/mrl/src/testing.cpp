@@ -65,7 +65,7 @@ std::vector<uint8_t> readEEPROM(const nQXORB100::tGUID& device, uint32_t address
   tState& s = qxmrl::state();
   std::lock_guard<std::mutex> lock(s.mutex);
   auto& image = qxmrl::deviceImage(s, device);
-  return std::vector<uint8_t>(image.begin() + address, image.begin() + address + length);
+  return std::vector<uint8_t>(image.data() + address, image.data() + address + length);
 }
 
 std::vector<uint8_t> readWorkingCopy(uint32_t runtimePrimitiveID, uint32_t address, uint32_t length) {
@@ -75,7 +75,7 @@ std::vector<uint8_t> readWorkingCopy(uint32_t runtimePrimitiveID, uint32_t addre
   for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
     qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
     if (p == nullptr || !p->hasCopy) continue;
-    return std::vector<uint8_t>(p->copy.begin() + address, p->copy.begin() + address + length);
+    return std::vector<uint8_t>(p->copy.data() + address, p->copy.data() + address + length);
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -640,6 +641,32 @@ TEST_F(StoragePrimitive, WriteSetGetFlushAndReloadWorkOnCopyAndImage) {
   EXPECT_TRUE(qxmrl_test::readWorkingCopy(id, 300, 1).empty());
   reserve(status);
   EXPECT_EQ(read(300, 1), std::vector<uint8_t>{0});
+}
+
+// Blocks of forgotten images are used again: each new image still reads
+// zeros, and images and working copies never share bytes.
+TEST_F(StoragePrimitive, NewImagesAreZeroAndImagesAndCopiesStayApart) {
+  const std::vector<uint8_t> full(qxmrl_test::kEEPROMSize, 0xFF);
+  auto zeros = [](const nQXORB100::tGUID& device) {
+    std::vector<uint8_t> bytes = qxmrl_test::readEEPROM(device, 0, qxmrl_test::kEEPROMSize);
+    return std::count(bytes.begin(), bytes.end(), 0);
+  };
+  for (int round = 0; round < 3; ++round) {
+    // More devices than blocks are kept for reuse.
+    for (uint8_t n = 0; n < 12; ++n) {
+      EXPECT_EQ(zeros(guidOf(0x80 + n)), qxmrl_test::kEEPROMSize) << round << " " << int{n};
+      ASSERT_TRUE(qxmrl_test::seedEEPROM(guidOf(0x80 + n), 0, full));
+    }
+    EXPECT_EQ(zeros(guidOf(0x80)), 0);
+    qxmrl_test::reset();
+  }
+  // The working copy outlives its device's image, and a reload takes the
+  // fresh image.
+  EXPECT_EQ(read(100, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(qxmrl_test::readWorkingCopy(id, 100, 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(send(261), 0);
+  EXPECT_EQ(read(100, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(zeros(device), qxmrl_test::kEEPROMSize);
 }
 
 TEST_F(StoragePrimitive, RefusesAccessPastTheEndAndInputsOfAnotherLayout) {
