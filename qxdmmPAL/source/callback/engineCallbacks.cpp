@@ -1,6 +1,6 @@
 // Callbacks that reach the session's device engine.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"

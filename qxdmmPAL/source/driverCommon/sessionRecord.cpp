@@ -1,6 +1,6 @@
 #include "driverCommon/sessionRecord.h"
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "qxivi/engine.h"
 

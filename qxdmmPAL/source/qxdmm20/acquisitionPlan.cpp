@@ -1,3 +1,4 @@
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // Initialization, close and the configuration reset of the V31x driver.
 #include "driverCommon/attributeFrame.h"
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/attributeSet.h"
@@ -9,16 +10,15 @@
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmmcaps/lookups.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "streams/iStreamReader.h"
 
 using namespace nQXDMM220;
 
 namespace {
 
-constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 constexpr ViInt32 kEngineFlags = 0x8058;
-constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
 // Driver-framework load errors of device creation.
 constexpr int32_t kFirstLoadError = -50651;
 constexpr int32_t kLastLoadError = -50000;
@@ -47,14 +47,14 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
   auto* engine = new tQXGEL(vi, status);
   if (engine == nullptr) {
     takeDown(vi, nullptr);
-    return kOutOfMemory;
+    return kMissingObject;
   }
   if (status.isFatal()) {
     const ViStatus code = status.code;
     takeDown(vi, engine);
     return code;
   }
-  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kDontMarkAsSet, engine);
+  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kOptionDontMarkAsSetByUser, engine);
   if (r < 0) {
     takeDown(vi, engine);
     return r;
@@ -94,7 +94,7 @@ ViStatus qxdmm20_ResetConfigurationAttributes(ViSession vi) {
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product, status);
     if (status.isNotFatal()) {
       const ViStatus r = qxdmm20_InstallStoredRangeTables(vi, nQXDMMCAPS000::findDMMCaps(product));
-      status.setCode(r, qxrt::kComponent, kSource, __LINE__);
+      setCode(status, r, 97);
     }
   }
   return status.code;
@@ -107,7 +107,7 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
   ViAddr head = nullptr;
   if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head) >= 0 && head != nullptr) {
     delete static_cast<iStreamReader*>(head);
-    const ViStatus r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kDontMarkAsSet, nullptr);
+    const ViStatus r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
     if (r < 0) result = r;
   }
 

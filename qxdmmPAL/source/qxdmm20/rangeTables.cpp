@@ -2,8 +2,9 @@
 
 #include <iterator>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/rangeTableBuilder.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -359,11 +360,11 @@ const tModelTables* modelTablesOf(const nQXDMMCAPS000::tDMMCaps& caps) noexcept 
 
 ViStatus installV31xRangeTables(ViSession session, const nQXDMMCAPS000::tDMMCaps& caps) {
   const tModelTables* model = modelTablesOf(caps);
-  if (model == nullptr) return kUnknownModel;
+  if (model == nullptr) return kDeviceNotFound;
   ViStatus r = runTableSteps(session, model->steps);
   if (r < 0) return r;
   const ViStatus index = Ivi_SetAttributeViInt32(session, "", QXDMM_ATTR_SELFTEST_INDEX,
-                                                 IVI_VAL_DONT_MARK_AS_SET_BY_USER, model->selfTestIndex);
+                                                 kOptionDontMarkAsSetByUser, model->selfTestIndex);
   if (index < 0) return index;
   const ViStatus common = runTableSteps(session, kV31xCommonTables);
   if (common < 0) return common;

@@ -3,7 +3,8 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/tAttributeStateTable.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "privateObjects.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"

@@ -9,7 +9,8 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverSetupOptions.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -43,8 +44,7 @@ std::atomic<int32_t> gProcessLanguage{0};
 // The languages a session may have, scanned to their end.
 constexpr int32_t kSupportedLanguages[] = {0, 3, 1, 2, 6};
 constexpr char kDriverPrefix[] = "qxDMM";
-// The reservation message: message 3054 and the resource name.
-constexpr int32_t kReservedMessage = 3054;
+// The reservation message is kMessageResourceReserved and the resource name.
 constexpr size_t kReservationTextSize = 512;
 // How a failure is translated for the error information of no session, and
 // how a driver-setup failure is, with the tag or value its usage names.
@@ -182,7 +182,7 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
       qxslid::DeviceInformation device =
           qxslid::driverDeviceRetriever().getDeviceInformation(utf8Name.c_str(), lookupStatus);
       qxstd::string reservation;
-      status = getLocalizedMessage(session, kReservedMessage, reservation);
+      status = getLocalizedMessage(session, kMessageResourceReserved, reservation);
       if (status < 0) return;
       char reservationText[kReservationTextSize];
       std::snprintf(reservationText, sizeof reservationText, "%s%s", reservation.c_str(), resourceName);

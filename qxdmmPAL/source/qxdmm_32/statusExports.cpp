@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "exportFrame.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"

@@ -13,7 +13,7 @@ namespace nQXSLGEN300 {
 
 namespace {
 
-constexpr char kSource[] = "qxslgen/source/Factory/tScanListGenFactory";
+constexpr qxrt::tUnitStatus setCode = unitStatus("qxslgen/source/Factory/tScanListGenFactory");
 constexpr int32_t kLineUnknownDevice = 51;
 constexpr int32_t kLineNoRecord = 64;
 constexpr int32_t kLineNullSource = 80;
@@ -39,7 +39,7 @@ template <class T, class Interface>
 T* copyOf(Interface* source, nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) {
   if (failed(status)) return nullptr;
   if (source == nullptr) {
-    record(status, kValueOutOfRange, kSource, kLineNullSource);
+    setCode(status, kValueOutOfRange, kLineNullSource);
     return nullptr;
   }
   T* copy = keepIfMade(make<T>(status, caps, status), status);
@@ -131,7 +131,7 @@ template class tFamilyFactory<tMeasurementInfoV22A, tHWScanListEntryV22A, tScanL
 iScanListGenFactory* createFactoryFor(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) {
   if (failed(status)) return nullptr;
   if (caps == nullptr) {
-    record(status, kUnknownDevice, kSource, kLineNoRecord);
+    setCode(status, kUnknownDevice, kLineNoRecord);
     return nullptr;
   }
   switch (caps->deviceInfo->familyCode) {
@@ -152,7 +152,7 @@ iScanListGenFactory* createScanListGenFactory(int32_t deviceId, tStatus2& status
   nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(deviceId);
   if (failed(status)) return nullptr;
   if (caps == nullptr) {
-    record(status, kUnknownDevice, kSource, kLineUnknownDevice);
+    setCode(status, kUnknownDevice, kLineUnknownDevice);
     return nullptr;
   }
   return createFactoryFor(caps, status);

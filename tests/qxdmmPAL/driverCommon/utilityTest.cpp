@@ -4,7 +4,8 @@
 #include <bit>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/lookups.h"
@@ -41,7 +42,7 @@ TEST(SelfTestUsage, EachReportedTypeHasItsOwnMessageWithAText) {
 
 TEST(SelfTestUsage, AnyOtherTypeGivesTheGeneralMessage) {
   for (int32_t type : {900, 0, -1, 100, 106, 200, 214, 221, 312, 404, 415, 703, 901}) {
-    EXPECT_EQ(usageMessage(type), nQXDMM220::kSelfTestDefaultMessageId) << type;
+    EXPECT_EQ(usageMessage(type), nQXDMM220::kMessageSelfTestFailed) << type;
   }
 }
 
@@ -80,9 +81,9 @@ TEST(FunctionFromDeviceMode, AnswersMinusOneWithTheReason) {
     int32_t code;
   };
   const Case cases[] = {
-      {0x2DD0, 44, kInvalidSetting},  // capacitance only on the V31C
-      {0x2DD0, -1, kInvalidSetting},  // the mark of a mode a record lacks
-      {0x2DD0, 100000, kInvalidSetting},
+      {0x2DD0, 44, kInternalDriverError},  // capacitance only on the V31C
+      {0x2DD0, -1, kInternalDriverError},  // the mark of a mode a record lacks
+      {0x2DD0, 100000, kInternalDriverError},
       {0, 0, kMissingObject},
   };
   for (const Case& c : cases) {
@@ -140,7 +141,7 @@ TEST(GetExtCalModeSettings, RefusesAnIndexBeyondTheModesAndAMissingRecord) {
   nQXMDBG100::tStatus2 status;
   getExtCalModeSettings(caps, static_cast<uint32_t>(caps->deviceInfo->infoWordsG[0]), mode, range, third, function,
                         rangeValue, status);
-  EXPECT_EQ(status.code, kInvalidSetting);
+  EXPECT_EQ(status.code, kInternalDriverError);
   EXPECT_EQ(mode, 7);
   nQXMDBG100::tStatus2 none;
   getExtCalModeSettings(nullptr, 0, mode, range, third, function, rangeValue, none);

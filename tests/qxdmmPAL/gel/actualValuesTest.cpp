@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
@@ -90,7 +90,7 @@ TEST_F(ActualValues, EachFieldOfTheModelsMeasurements) {
        both(set(QXDMM_ATTR_FUNCTION, 108), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 4)), 0,
        {5, 5, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
       {"unknown transducer", qxtest::kPXIV31A,
-       both(set(QXDMM_ATTR_FUNCTION, 108), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 5)), nQXDMM220::kInvalidSetting,
+       both(set(QXDMM_ATTR_FUNCTION, 108), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 5)), nQXDMM220::kInternalDriverError,
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
       {"auto range measures at 5.5 digits", qxtest::kPXIV31A, set(QXDMM_ATTR_RESOLUTION_DIGITS, 6.5), 0,
        {0, 12, 2, 3, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1, 2, 1, 0, 0, 0, 0, 0}, dcv},

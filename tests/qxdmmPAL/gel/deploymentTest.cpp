@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
@@ -305,7 +305,7 @@ TEST_F(Deployment, AUSBDeviceHasNoTransferCoordinator) {
   engine->setDataTransferMode(kDMA, status);
   session->setDirty(false);
   qxmrl_test::clearEvents();
-  EXPECT_EQ(build(), nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(build(), nQXDMM220::kInternalDriverError);
   EXPECT_EQ(entries().back(), "add TAP env2");
   EXPECT_EQ(deploy(), 0);
   EXPECT_TRUE(deployed()["TAP"].dmaAttributes.empty()) << "no configuration block on USB";
@@ -465,7 +465,7 @@ TEST_F(Routes, ADestinationSlopeOtherThanRisingOrFallingIsRefused) {
   static IviRangeTable odd = {IVI_VAL_DISCRETE, VI_TRUE, VI_TRUE, rows};
   ASSERT_EQ(Ivi_SetStoredRangeTablePtr(session->vi(), QXDMM_ATTR_MEAS_DEST_SLOPE, &odd), VI_SUCCESS);
   session->set(QXDMM_ATTR_MEAS_DEST_SLOPE, 1);
-  EXPECT_EQ(build(), nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(build(), nQXDMM220::kInternalDriverError);
 }
 
 TEST_F(Routes, TheExternalLineKeepsTheTerminalOperationOutOfCommitAndUncommit) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"

@@ -55,7 +55,7 @@ tChainSettings chainLc(int32_t compensation, int32_t model, int32_t averages = 1
 
 tChainSettings chainTemperature(int32_t transducer) {
   tChainSettings s = chainDc(1);
-  s.function = kFunctionTemperatureValue;
+  s.function = kFunctionTemperature;
   s.transducer = transducer;
   return s;
 }

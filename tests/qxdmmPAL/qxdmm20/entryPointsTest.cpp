@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "qxdmm20/entryPoints.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/resolution.h"
 #include "driverSession.h"
@@ -225,9 +225,9 @@ TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
   };
   const tCase cases[] = {
       {guard, 29180, 1, kInvalidValue, false}, {guard, 29180, 9, kInvalidValue, false},
-      {guard, 29180, -1, kInvalidValue, false}, {meter, 0x2DD0, 8, kUnknownModel, false},
+      {guard, 29180, -1, kInvalidValue, false}, {meter, 0x2DD0, 8, kDeviceNotFound, false},
       {guard, 29180, 8, VI_SUCCESS, true},      {guard, 29180, 0, VI_SUCCESS, true},
-      {meter, 29180, 3, kNoDriverClient, false},
+      {meter, 29180, 3, kNoConnection, false},
   };
   for (const tCase& c : cases) {
     qxmrl_test::clearEvents();
@@ -270,7 +270,7 @@ TEST(G50AControl, TheExportFindsTheDeviceByItsName) {
   };
   const tCase cases[] = {
       {"SimDMM", 1, kInvalidValue, {}},
-      {"SimDMM", 8, kUnknownModel, {}},
+      {"SimDMM", 8, kDeviceNotFound, {}},
       {"G1", 2, VI_SUCCESS, {{2}}},
       {"Nobody", 2, static_cast<ViStatus>(0xBFFA4000), {}},
   };

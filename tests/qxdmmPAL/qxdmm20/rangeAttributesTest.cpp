@@ -1,7 +1,7 @@
 // The V31x driver's map from measurement function to range attribute.
 #include <gtest/gtest.h>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"

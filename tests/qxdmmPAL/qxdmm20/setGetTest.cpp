@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"

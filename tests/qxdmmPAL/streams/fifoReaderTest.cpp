@@ -7,7 +7,7 @@
 #include "deviceRuntime.h"
 #include "qxmrl/codes.h"
 #include "qxpalu/testing.h"
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/tFIFOReader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/tMeasurementReader.h"
 #include "streams/wordDecoders.h"
 

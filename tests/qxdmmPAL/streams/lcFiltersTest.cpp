@@ -11,7 +11,7 @@
 #include "qxivi/engine.h"
 #include "scriptedWordReader.h"
 #include "streams/compensationFilters.h"
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/tLCExtractor.h"
 #include "streams/wordDecoders.h"
 

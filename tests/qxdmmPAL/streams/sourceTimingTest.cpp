@@ -9,7 +9,7 @@
 
 #include "qxpalu/testing.h"
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/tDeadlineTimer.h"
 #include "streams/tSimulStreamGenerator.h"
 #include "streams/wordDecoders.h"

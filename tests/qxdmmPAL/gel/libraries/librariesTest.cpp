@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "engineSession.h"
 #include "qxmhwcf/testing.h"
