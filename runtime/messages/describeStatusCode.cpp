@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "messageFormat.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxivi/engine.h"
 #include "qxmdbg/tStatus2.h"
@@ -16,9 +17,8 @@
 #include "qxmsg/withFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
-#include "messageFormat.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 

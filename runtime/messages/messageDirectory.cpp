@@ -5,9 +5,9 @@
 #include "qxmsg/withFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 #ifdef QX_RUNTIME_TESTING
 #include "qxmsg/messageLookupTesting.h"
@@ -40,7 +40,6 @@ struct tCacheLifetime {
 };
 
 tCacheLifetime gCacheLifetime;
-
 
 bool buildMessageDirectory(const char* prefix, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
   withFixedStatus(

@@ -8,8 +8,8 @@
 #include "qxmsg/withFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "qxerr/tFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 

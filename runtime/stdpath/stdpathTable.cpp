@@ -10,9 +10,9 @@
 #include "qxhtl/allocatorReports.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/memory.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 

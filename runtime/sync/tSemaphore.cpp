@@ -8,8 +8,8 @@
 #include <ctime>
 
 #include "qxrt/codes.h"
-#include "qxrt/memory.h"
 #include "qxrt/component.h"
+#include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
 
 namespace {

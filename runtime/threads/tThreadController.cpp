@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "qxrt/codes.h"
-#include "qxrt/memory.h"
 #include "qxrt/component.h"
+#include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
 
 namespace {

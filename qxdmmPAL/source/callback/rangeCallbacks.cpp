@@ -1,8 +1,8 @@
 // The generic range and resolution over the present function's attributes.
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/resolution.h"
 #include "driverCommon/sessionRecord.h"

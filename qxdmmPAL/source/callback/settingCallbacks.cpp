@@ -1,8 +1,8 @@
 // Callbacks of single settings: function coercion, settle time, simulation.
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {

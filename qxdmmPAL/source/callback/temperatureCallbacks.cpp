@@ -1,7 +1,7 @@
 // Standard temperature-sensor coefficients.
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 
 namespace nQXDMM220 {
 

@@ -1,8 +1,8 @@
 // Trigger values over their type and terminal-text attributes.
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/terminalUtils.h"
 #include "qxrt/codes.h"
@@ -54,8 +54,8 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
   tIviResult result;
   // The trigger sources with a type of their own (software and interval are
   // their own type); any other source is a terminal.
-  if (a.type != 0 && (value == kTriggerSourceImmediate || value == kTriggerSourceSoftware ||
-                      value == kTriggerSourceInterval)) {
+  if (a.type != 0 &&
+      (value == kTriggerSourceImmediate || value == kTriggerSourceSoftware || value == kTriggerSourceInterval)) {
     const ViInt32 type = value == kTriggerSourceImmediate ? kTriggerTypeImmediate : value;
     if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, type))) {
       return result.code();

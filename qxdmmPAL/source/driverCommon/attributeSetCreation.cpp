@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "driverCommon/attributeFrame.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tAttributeStateTable.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/lookups.h"

@@ -1,7 +1,7 @@
 // The calibration-constant codes of a configuration, as the engine works
 // them out.
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"

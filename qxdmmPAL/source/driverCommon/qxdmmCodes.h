@@ -35,7 +35,6 @@ inline constexpr ViStatus kNoAutomaticTime = static_cast<ViStatus>(0xBFFA001A);
 // An object the session needs could not be had: not allocated, or missing
 // where required (an engine, a runtime, a capability record).
 inline constexpr ViStatus kMissingObject = static_cast<ViStatus>(0xBFFA003C);
-inline constexpr ViStatus kBadOptionValue = IVI_ERROR_BAD_OPTION_VALUE;
 // Memory refused at an export (the exports' and the session table's).
 inline constexpr ViStatus kOutOfMemory = IVI_ERROR_OUT_OF_MEMORY;
 // A required argument of the open-sessions export is null.

@@ -37,7 +37,8 @@ void getViInt32AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr attr
   IviRangeTablePtr table = nullptr;
   unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 39);
   if (status.isFatal()) return;
-  unit()(status, Ivi_GetViInt32EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue), 41);
+  unit()(status, Ivi_GetViInt32EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue),
+         41);
 }
 
 void getViReal64AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,
@@ -49,7 +50,8 @@ void getViReal64AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr att
   IviRangeTablePtr table = nullptr;
   unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 52);
   if (status.isFatal()) return;
-  unit()(status, Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue), 54);
+  unit()(status, Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue),
+         54);
 }
 
 void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 cmdValue,

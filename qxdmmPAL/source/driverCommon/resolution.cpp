@@ -1,7 +1,7 @@
 #include "driverCommon/resolution.h"
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/utility.h"
 #include "qxdmmcaps/lookups.h"

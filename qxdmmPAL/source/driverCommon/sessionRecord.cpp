@@ -1,7 +1,7 @@
 #include "driverCommon/sessionRecord.h"
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxivi/engine.h"
 
 namespace nQXDMM220 {

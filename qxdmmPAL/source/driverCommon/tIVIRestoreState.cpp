@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviTypedCalls.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"

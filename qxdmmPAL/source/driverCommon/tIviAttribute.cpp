@@ -238,8 +238,7 @@ template <class T>
 ViStatus tIviTypedAttribute<T>::resetChannel(ViConstString channel, ViInt32 optionFlags) {
   tResult result;
   if (!result.take(this->resetInEngine(channel))) return result.code();
-  if (this->_hasDefault &&
-      !result.take(setValue(channel, _default, optionFlags | kOptionDontMarkAsSetByUser))) {
+  if (this->_hasDefault && !result.take(setValue(channel, _default, optionFlags | kOptionDontMarkAsSetByUser))) {
     return result.code();
   }
   result.take(this->runPostResetCallback(channel));

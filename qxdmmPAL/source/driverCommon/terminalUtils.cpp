@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -21,8 +21,10 @@ namespace {
 constexpr qxrt::tUnitStatus setCode{"source/terminalUtils"};
 constexpr const char* kError = "ERROR";
 
-// Bus kinds of the capability record.
-enum : uint32_t { kBusPCI = 1, kBusPCIe = 2, kBusPXI = 3, kBusUSB = 6 };
+using nQXDMMCAPS000::kBusPCI;
+using nQXDMMCAPS000::kBusPCIe;
+using nQXDMMCAPS000::kBusPXI;
+using nQXDMMCAPS000::kBusUSB;
 
 constexpr tTerminalRow row(std::string_view name, ViInt32 value) {
   tTerminalRow r{};

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tChangedMap.h"
@@ -21,8 +21,8 @@
 
 namespace nQXDMM220 {
 
-using gel::setCode;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -339,8 +339,7 @@ void tQXGEL::setRunningSelfCal(uint32_t running, uint32_t sampleCount, tStatus2&
 }
 
 void tQXGEL::setOptimizeSwitchingDirty(uint32_t value, tStatus2& status) {
-  gel::writeBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, static_cast<ViBoolean>(value), status,
-                    344);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, static_cast<ViBoolean>(value), status, 344);
 }
 
 uint32_t tQXGEL::getOptimizeSwitchingDirty(tStatus2& status) {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -261,8 +261,7 @@ void tQXGEL::actualOhmsOffset(tMeasurementInfo* info, ViConstString channel, tSt
   ViInt32 offset = 0;
   if (mode == caps.code(modePosition::kMode2WireResistance) || mode == caps.code(modePosition::kMode4WireResistance)) {
     // Offset compensation works up to 10 kOhm, and on 100 kOhm when enabled.
-    ViInt32 offset100k =
-        gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, 279);
+    ViInt32 offset100k = gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, 279);
     const bool above = range > _caps->rangeConstants[rangePosition::kRange10k] &&
                        !(range == _caps->rangeConstants[rangePosition::kRange100k] && offset100k == kOn);
     if (!above) offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, 282);
@@ -345,7 +344,8 @@ void tQXGEL::actualSA(tMeasurementInfo* info, ViConstString channel, tStatus2& s
   info->setI32(kMISA, kNotAvailable, status);
   if (status.isFatal()) return;
   const ViInt32 type = gel::readInt32(_session, channel, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 361);
-  if (status.isNotFatal()) info->setI32(kMISA, type != kTriggerTypeInterval && type != kTriggerTypeImmediate ? 1 : 0, status);
+  if (status.isNotFatal())
+    info->setI32(kMISA, type != kTriggerTypeInterval && type != kTriggerTypeImmediate ? 1 : 0, status);
 }
 
 void tQXGEL::actualADCCal(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
@@ -399,8 +399,7 @@ void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tSta
 
   count = 1;
   const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 415);
-  const ViReal64 aperture =
-      gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 417);
+  const ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 417);
   ViInt32 averages = 1;
   if (operationMode != kOperationWaveform) {
     averages = gel::readInt32(_session, channel, QXDMM_ATTR_NUMBER_OF_AVERAGES, 1, status, 420);
@@ -451,8 +450,7 @@ void tQXGEL::actualWindowType(tMeasurementInfo* info, ViConstString channel, tSt
   getViInt32AttrCmdValue(_session, channel, QXDMM_ATTR_DC_NOISE_REJECTION, &window, nullptr, status);
   if (status.isFatal()) return;
   if (window == -1) {
-    const ViReal64 aperture =
-        gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 469);
+    const ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 469);
     if (aperture != caps.automatic()) {
       window = windows[2];
     } else if (contains(kDigitsWindowIdentities, identity)) {
@@ -589,7 +587,8 @@ void tQXGEL::fillScanAcqInfo(tStatus2& status) {
   gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, 603);
   _scanAcqInfo->setI32(kSAIFirstSampleSA, triggerType != kTriggerTypeImmediate ? 1 : 0, status);
   const bool scanning = triggerType != kTriggerTypeImmediate ||
-                        (sampleType != kTriggerTypeImmediate && sampleType != kTriggerTypeInterval) || !destination.empty();
+                        (sampleType != kTriggerTypeImmediate && sampleType != kTriggerTypeInterval) ||
+                        !destination.empty();
   _scanAcqInfo->setI32(kSAIScanning, scanning ? 1 : 0, status);
   gel::writeBoolean(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_FALSE, status, 608);
 }

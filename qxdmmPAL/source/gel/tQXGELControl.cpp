@@ -1,8 +1,8 @@
 // Runtime control: the control codes and the six transitions of the runtime
 // (reserve, commit, start, stop, uncommit, unreserve), the verification
 // queries and the data-transfer mode.
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
 #include "qxslgen/attributeIds.h"
@@ -10,8 +10,8 @@
 
 namespace nQXDMM220 {
 
-using gel::setCode;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -239,8 +239,7 @@ void tQXGEL::getIsVerified(uint32_t& verified, tStatus2& status) {
 
 void tQXGEL::getAcqStatus(int16_t& state, uint32_t& count, tStatus2& status) {
   if (status.isFatal()) return;
-  auto* head = static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status,
-                                                         243));
+  auto* head = static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, 243));
   if (status.isFatal()) return;
   if (head == nullptr) return setCode(status, kMissingObject, 245);
   head->getAcqStatus(&state, &count, status);

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "driverCommon/qxdmmAttributes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -19,8 +19,8 @@
 
 namespace nQXDMM220 {
 
-using gel::setCode;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -50,7 +50,6 @@ struct tDMAAttribute {
 constexpr tDMAAttribute kDMAAttributes[] = {{0x10003, 0x1000C}, {0x10022, 0x1000C}, {0x10001, 0x10005}};
 constexpr uint32_t kDMAWords[] = {1, 4};
 constexpr uint32_t kDMAContinuousAttribute = 0;
-constexpr uint32_t kBusUSB = 6;
 
 constexpr tQXGEL::tTransferMode kProgrammedIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
 constexpr tQXGEL::tTransferMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
@@ -112,8 +111,7 @@ bool tQXGEL::allocateGroupID(tPrimitiveGroup<T>& group, tStatus2& status) {
 void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   updateScanListSettings(status);
   if (status.isFatal()) return;
-  auto* stream =
-      static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, 118));
+  auto* stream = static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, 118));
   if (status.isFatal() || stream == nullptr) return;
   if (_caps == nullptr) return setCode(status, kMissingObject, 120);
 
@@ -226,7 +224,7 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   // DMA: only DMA transfers use the tap and the coordinator.
   if (_dataTransferMode != kProgrammedIO) {
     if (_dataTransferMode != kDMA) return setCode(status, kUnsupportedMode, 230);
-    const bool usb = _caps->deviceInfo->busKind == kBusUSB;
+    const bool usb = _caps->deviceInfo->busKind == nQXDMMCAPS000::kBusUSB;
     if (allocateGroupID(_dmaTap, status)) _dmaTap.settings.setDeviceGUID(_deviceGUID);
     if (status.isFatal()) return;
     if (_dmaTap.dirty != 0) {

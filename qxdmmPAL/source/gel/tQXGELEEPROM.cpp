@@ -2,8 +2,8 @@
 // versions and firmware loading.
 #include <cmath>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/positions.h"
@@ -12,8 +12,8 @@
 
 namespace nQXDMM220 {
 
-using gel::setCode;
 using gel::runFresh;
+using gel::setCode;
 using nQXDMMCAPS000::layoutPosition::kCalModeWordField;
 using nQXDMMCAPS000::layoutPosition::kLayoutVersionField;
 using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
@@ -97,14 +97,14 @@ void tQXGEL::setEEPROMMajorVersion(uint32_t version, tStatus2& status) {
 }
 
 // The signed forms pass their bits through the unsigned operations.
-#define QXGEL_FORWARD(Name, Operation, Type, ControllerType)                                               \
-  void tQXGEL::Name(uint16_t address, Type value, tStatus2& status) {                                      \
+#define QXGEL_FORWARD(Name, Operation, Type, ControllerType)                                                  \
+  void tQXGEL::Name(uint16_t address, Type value, tStatus2& status) {                                         \
     if (auto* c = held(_eepromController, status, 102)) c->Operation(address, (ControllerType)value, status); \
   }
-#define QXGEL_FORWARD_ARRAY(Name, Operation, Type, ControllerType)                                           \
-  void tQXGEL::Name(uint16_t address, uint32_t count, Type values, tStatus2& status) {                       \
-    if (auto* c = held(_eepromController, status, 106))                                                 \
-      c->Operation(address, count, reinterpret_cast<ControllerType>(values), status);                       \
+#define QXGEL_FORWARD_ARRAY(Name, Operation, Type, ControllerType)                     \
+  void tQXGEL::Name(uint16_t address, uint32_t count, Type values, tStatus2& status) { \
+    if (auto* c = held(_eepromController, status, 106))                                \
+      c->Operation(address, count, reinterpret_cast<ControllerType>(values), status);  \
   }
 
 QXGEL_FORWARD(getEEPROMU32, getU32, uint32_t*, uint32_t*)

@@ -1,5 +1,5 @@
-#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
+#include "driverCommon/qxdmmValues.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/chainPlan.h"
+#include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {
 
@@ -20,7 +20,8 @@ tTemperatureKind temperatureOf(int32_t transducer) noexcept {
     case kTransducerThermocouple: return tTemperatureKind::thermocouple;
     case kTransducerThermistor: return tTemperatureKind::thermistor;
     case kTransducerTwoWireRTD:
-    case kTransducerFourWireRTD: return tTemperatureKind::rtd;
+    case kTransducerFourWireRTD:
+      return tTemperatureKind::rtd;
     default: return tTemperatureKind::none;
   }
 }

@@ -4,19 +4,17 @@
 // configuration comes back on every exit.
 #include <cstddef>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "qxdmm20/attributeSet.h"
-#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
+#include "qxdmm20/attributeSet.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
 #include "streams/compensationFilters.h"
-#include "driverCommon/qxdmmCodes.h"
-#include "qxdmm20/attributeSet.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {

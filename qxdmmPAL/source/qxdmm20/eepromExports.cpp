@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 

@@ -1,7 +1,7 @@
 #include "qxdmm20/exports.h"
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxerr/Status.h"
 #include "qxerr/detailText.h"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -63,7 +63,8 @@ void checkSession(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100
   if (status.isNotFatal() && state != kSessionRunning) setCode(status, kNotInitiated, kLineNotRunning);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
   const bool waveform = expectedMode == 1;
-  if (status.isNotFatal() && (mode == kOperationWaveform) != waveform) setCode(status, kWrongOperationMode, kLineWrongMode);
+  if (status.isNotFatal() && (mode == kOperationWaveform) != waveform)
+    setCode(status, kWrongOperationMode, kLineWrongMode);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, 0, &f.fetched, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &f.triggerCount, status);
   ViAddr head = nullptr;
@@ -119,19 +120,20 @@ void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 
   ViReal64 actual = hardwareRange;
   if (function == kFunctionFrequency || function == kFunctionPeriod) {
     actual = range < 0.0 ? 1.0 : range;
-    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
+    if (range == kAutoRangeOnce)
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
     ViReal64 voltageRange = 0.0;
     tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, &voltageRange, status);
     if (simulated) {
-      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser,
-                                              voltageRange > 0.0 ? voltageRange : kSimulatedFrequencyVoltageRange,
-                                              status);
+      tIVIStatusWrapper::setAttributeViReal64(
+          vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser,
+          voltageRange > 0.0 ? voltageRange : kSimulatedFrequencyVoltageRange, status);
     } else {
-      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser,
-                                              hardwareRange, status);
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL,
+                                              kOptionDontMarkAsSetByUser, hardwareRange, status);
       if (voltageRange == kAutoRangeOnce) {
-        tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, kOptionDontMarkAsSetByUser, hardwareRange,
-                                                status);
+        tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, kOptionDontMarkAsSetByUser,
+                                                hardwareRange, status);
       }
     }
   } else {
@@ -147,14 +149,15 @@ void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 
         ViBoolean hasMin = 0;
         ViBoolean hasMax = 0;
         if (status.isNotFatal()) {
-          setCode(status, Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &actual, &hasMin, &hasMax),
-                  163);
+          setCode(status, Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &actual, &hasMin, &hasMax), 163);
         }
       }
     }
-    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
+    if (range == kAutoRangeOnce)
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
   }
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser, actual, status);
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser, actual,
+                                          status);
 }
 
 // Points fetched are written back; a finished finite acquisition stops.
@@ -238,8 +241,8 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
   readHardwareState(vi, hardwareRange, hardwareStatus, status);
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser, hardwareRange,
-                                          status);
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser,
+                                          hardwareRange, status);
   if (status.isFatal()) return status.code;
   return finishFetch(vi, f.engine, fetched, fetched >= f.count, mapWaveformReadResult(read.code));
 }

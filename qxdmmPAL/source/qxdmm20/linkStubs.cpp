@@ -2,8 +2,8 @@
 // calls before they land. Each does what its part states for an idle
 // session, or answers 0xBFFA0011 where there is nothing it could do; the
 // parts that own them replace this file piece by piece.
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"

@@ -1,7 +1,7 @@
 // Initialization, close and the configuration reset of the V31x driver.
 #include "driverCommon/attributeFrame.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
@@ -107,7 +107,8 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
   ViAddr head = nullptr;
   if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head) >= 0 && head != nullptr) {
     delete static_cast<iStreamReader*>(head);
-    const ViStatus r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
+    const ViStatus r =
+        Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
     if (r < 0) result = r;
   }
 

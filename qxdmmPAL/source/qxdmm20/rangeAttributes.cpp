@@ -1,9 +1,9 @@
 // The V31x driver's per-function range attributes: QXDMM_ATTR_RANGE stands
 // for one of them, chosen by the measurement function (and, for temperature,
 // by the transducer).
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "driverCommon/qxdmmAttributes.h"
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"
 

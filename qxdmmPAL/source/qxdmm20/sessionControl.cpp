@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -121,11 +121,12 @@ void qxdmm20_SessionStateAction(ViSession vi, tQXGEL* engine, int32_t action, nQ
   }
   if (status.isFatal()) return;
   if (update.writeS) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kOptionDontMarkAsSetByUser, update.s, status);
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kOptionDontMarkAsSetByUser, update.s,
+                                           status);
   }
   if (update.writeP) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kOptionDontMarkAsSetByUser, update.p,
-                                           status);
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kOptionDontMarkAsSetByUser,
+                                           update.p, status);
   }
 }
 
@@ -183,8 +184,8 @@ void qxdmm20_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
   if (*destinationName == '\0' || caselessEquals(destinationName, "ExternalVMC") == 0) return;
   const bool clashesWithSample = sampleTriggerType == kTriggerTypeTerminal && sampleCount != kSampleCountOne &&
                                  caselessEquals(destinationName, stripTerminalPath(sampleTrigger.c_str())) == 0;
-  const bool clashesWithTrigger = triggerType == kTriggerTypeTerminal &&
-                                  caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
+  const bool clashesWithTrigger =
+      triggerType == kTriggerTypeTerminal && caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
   if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
 }
 
@@ -275,8 +276,8 @@ void qxdmm20_UpdateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) 
   const bool privateFunction = caps != nullptr && static_cast<uint32_t>(function) >= caps->deviceInfo->firstCalConfigId;
   if (privateFunction || function == kFunctionCapacitance || function == kFunctionInductance) check = 0;
   if (check < 0) return;
-  tIVIStatusWrapper::setAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kOptionDontMarkAsSetByUser, check,
-                                           status);
+  tIVIStatusWrapper::setAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kOptionDontMarkAsSetByUser,
+                                           check, status);
 }
 
 }  // namespace nQXDMM220

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionRecord.h"
 #include "qxdmm20/rangeTables.h"
@@ -66,12 +66,13 @@ ViStatus checkInputResistance(ViSession vi, ViConstString channel, ViAttr id, Vi
 ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
   tIviResult result;
   const ViReal64 resistance = value == kFunctionWaveformVoltage ? k1MOhm : k10MOhm;
-  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, kOptionDontMarkAsSetByUser, resistance))) {
+  if (!result.take(
+          Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, kOptionDontMarkAsSetByUser, resistance))) {
     return result.code();
   }
   if (value == kFunctionCapacitance || value == kFunctionInductance) {
-    if (!result.take(
-            Ivi_SetAttributeViBoolean(vi, channel, QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kOptionDontMarkAsSetByUser, VI_FALSE))) {
+    if (!result.take(Ivi_SetAttributeViBoolean(vi, channel, QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK,
+                                               kOptionDontMarkAsSetByUser, VI_FALSE))) {
       return result.code();
     }
   }

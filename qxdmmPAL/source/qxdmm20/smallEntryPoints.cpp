@@ -3,8 +3,8 @@
 // the calibration records kept in the EEPROM.
 #include <cstring>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
@@ -150,8 +150,8 @@ extern "C" ViStatus qxdmm20_ConfigureMeasurement(ViSession vi, ViInt32, ViReal64
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
   if (caps == nullptr) return kMissingObject;
   tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kOptionDontMarkAsSetByUser, -1.0, status);
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kOptionDontMarkAsSetByUser, caps->constantsJ[1],
-                                         status);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kOptionDontMarkAsSetByUser,
+                                         caps->constantsJ[1], status);
   return status.code;
 }
 
@@ -285,8 +285,7 @@ extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 f
                                                          ViReal64 rate, ViInt32 points) {
   ViStatus result = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1);
   qxstd::string texts[4];
-  const int32_t ids[4] = {kMessageFunction, kMessageRange, kMessageWaveformRate,
-                          kMessageWaveformPoints};
+  const int32_t ids[4] = {kMessageFunction, kMessageRange, kMessageWaveformRate, kMessageWaveformPoints};
   for (int i = 0; i < 4 && result >= 0; ++i) {
     const int32_t looked = getLocalizedMessage(vi, ids[i], texts[i]);
     if (looked != 0) result = looked;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
@@ -52,7 +52,8 @@ bool isMode(const tDMMCaps& caps, ViInt32 mode, uint32_t position) { return caps
 ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode) {
   tIviResult result;
   ViAttr rangeAttribute = 0;
-  if (!result.take(getRangeAttributeForFunction(vi, channel, kFunctionTemperature, &rangeAttribute))) return result.code();
+  if (!result.take(getRangeAttributeForFunction(vi, channel, kFunctionTemperature, &rangeAttribute)))
+    return result.code();
   ViReal64 range = 0.0;
   if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &range))) {
     return result.code();

@@ -1,7 +1,7 @@
 #include "qxdmm20/v31xUtility.h"
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "driverCommon/qxdmmAttributes.h"
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportFrame.h"
 #include "measurementSupport.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"

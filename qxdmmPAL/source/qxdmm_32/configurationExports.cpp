@@ -8,9 +8,9 @@
 #include <initializer_list>
 
 #include "driverCommon/qxdmmAttributes.h"
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportFrame.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -81,9 +81,11 @@ constexpr auto kToFunction = tVariant::kUnsupportedToFunction;
 
 // clang-format off
 constexpr tConfigureRow kDisableSampleTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeImmediate), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeImmediate),
+    constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kSoftwareSampleTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeSoftware), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeSoftware),
+    constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kDigitalEdgeSampleTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0),
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
@@ -98,36 +100,57 @@ constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0),
     realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
-constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, kMessageTriggerSlope)}};
-constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, kMessageSampleTriggerSlope)}};
-constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, kMessageMeasCompleteSlope)}};
-constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination)}};
+    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
+constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, kMessageTriggerSlope)}};
+constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, kMessageSampleTriggerSlope)}};
+constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, kMessageMeasCompleteSlope)}};
+constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination)}};
 constexpr tConfigureRow kMultiPointAcquisition{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount), intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount)}};
-constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, kMessageAutoZeroMode)}};
-constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, kMessagePowerLineFrequency)}};
-constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, kMessageSampleDelayMode)}};
-constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, kMessageADCCalibration)}};
-constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, kMessageOffsetCompOhms)}};
-constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, kMessageCurrentSource)}};
-constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, kMessageWaveformCoupling)}};
+    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount),
+    intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount)}};
+constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, kMessageAutoZeroMode)}};
+constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, kMessagePowerLineFrequency)}};
+constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, kMessageSampleDelayMode)}};
+constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, kMessageADCCalibration)}};
+constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, kMessageOffsetCompOhms)}};
+constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, kMessageCurrentSource)}};
+constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, kMessageWaveformCoupling)}};
 constexpr tConfigureRow kFrequencyVoltageRange{kToFunction, kRemote, 1, {
     realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, 2, kMessageFrequencyVoltageRange)}};
-constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, kMessageTransducerType)}};
+constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, kMessageTransducerType)}};
 constexpr tConfigureRow kThermocouple{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, kMessageThermocoupleType), intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, kMessageReferenceJunctionType)}};
-constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, kMessageFixedReferenceJunction)}};
+    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, kMessageThermocoupleType),
+    intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, kMessageReferenceJunctionType)}};
+constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, kMessageFixedReferenceJunction)}};
 constexpr tConfigureRow kRTDType{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, kMessageRTDType), realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, kMessageRTDResistance)}};
+    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, kMessageRTDType),
+    realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, kMessageRTDResistance)}};
 constexpr tConfigureRow kRTDCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, kMessageRTDCoefficients), realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, kMessageRTDCoefficients),
     realArgument(QXDMM_ATTR_TEMP_RTD_C, 2, 4, kMessageRTDCoefficients)}};
-constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, kMessageThermistorType)}};
+constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, kMessageThermistorType)}};
 constexpr tConfigureRow kThermistorCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, kMessageThermistorCoefficients), realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, kMessageThermistorCoefficients),
     realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, 2, 4, kMessageThermistorCoefficients)}};
-constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, kMessageCableCompType)}};
+constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {
+    intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, kMessageCableCompType)}};
 constexpr tConfigureRow kShortCableCompValues{kNamed, kNoRemote, 2, {
     realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 2, kMessageShortCableCompResistance),
     realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 1, 3, kMessageShortCableCompReactance)}};

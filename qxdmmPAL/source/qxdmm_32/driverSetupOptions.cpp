@@ -11,8 +11,8 @@
 #include "qxmsg/messageLookup.h"
 #include "qxrt/caselessCompare.h"
 #include "qxrt/codes.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxslid/DriverSetupParser.h"
 #include "qxslid/parserStringUtils.h"
 

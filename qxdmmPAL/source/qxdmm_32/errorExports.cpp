@@ -3,9 +3,9 @@
 // code the service does not know, from the family driver.
 #include <cstring>
 
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportFrame.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formatting.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "formatting.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/attributes.h"
@@ -39,18 +39,10 @@ struct tUnit {
   const char* text;
 };
 constexpr tUnit kUnits[] = {
-    {kFunctionDCVolts, "V DC"},
-    {kFunctionACVolts, "V AC"},
-    {kFunctionACVoltsDCCoupled, "V AC"},
-    {kFunctionDCCurrent, "A DC"},
-    {kFunctionACCurrent, "A AC"},
-    {kFunctionTwoWireResistance, "Ohm"},
-    {kFunctionFourWireResistance, "Ohm"},
-    {kFunctionFrequency, "Hz"},
-    {kFunctionPeriod, "s"},
-    {kFunctionTemperature, "deg C"},
-    {kFunctionDiode, "V Diode"},
-    {kFunctionCapacitance, "F"},
+    {kFunctionDCVolts, "V DC"},           {kFunctionACVolts, "V AC"},   {kFunctionACVoltsDCCoupled, "V AC"},
+    {kFunctionDCCurrent, "A DC"},         {kFunctionACCurrent, "A AC"}, {kFunctionTwoWireResistance, "Ohm"},
+    {kFunctionFourWireResistance, "Ohm"}, {kFunctionFrequency, "Hz"},   {kFunctionPeriod, "s"},
+    {kFunctionTemperature, "deg C"},      {kFunctionDiode, "V Diode"},  {kFunctionCapacitance, "F"},
     {kFunctionInductance, "H"},
 };
 

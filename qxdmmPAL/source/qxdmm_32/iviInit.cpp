@@ -8,8 +8,8 @@
 
 #include "autoIviSimulatedDevice.h"
 #include "driverCommon/qxdmmAttributes.h"
-#include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/qxdmmValues.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
@@ -17,8 +17,8 @@
 #include "qxdmmSubservientLoader.h"
 #include "qxivi/engine.h"
 #include "qxpalu/tSSVersion.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 #include "sessionSteps.h"
 #include "statusMapping.h"
 
@@ -29,7 +29,6 @@ namespace {
 constexpr qxrt::tUnitStatus setCode{"qxdmm_32"};
 constexpr size_t kResourceNameSize = 256;
 constexpr size_t kIdentitySize = 16;
-
 
 // The inherent attributes that describe the driver, in the order they are set.
 constexpr ViInt32 kClassSpecMajorVersion = 4;
@@ -208,11 +207,15 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
   if (!Ivi_Simulating(session)) return;
   ViAddr entryAddress = nullptr;
   ViAddr identityAddress = nullptr;
-  setCode(status, Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, &entryAddress), 212);
-  setCode(status, Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, &identityAddress), 215);
+  setCode(status, Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, &entryAddress),
+          212);
+  setCode(status,
+          Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, &identityAddress),
+          215);
   if (entryAddress == nullptr) return;
   setCode(status, Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, nullptr), 218);
-  setCode(status, Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr), 220);
+  setCode(status, Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr),
+          220);
   auto* entry = static_cast<tAutoIviSimulatedDevice*>(entryAddress);
   entry->remove(status);
   entry->~tAutoIviSimulatedDevice();

@@ -2,9 +2,9 @@
 // hooks around attribute-configuration import and export. Each runs in the
 // export frame and forwards to one slot of the family driver's table.
 #include "driverCommon/qxdmmAttributes.h"
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportFrame.h"
 #include "measurementSupport.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
@@ -37,7 +37,9 @@ tMessageText message(ViSession session, int32_t id) {
   return m;
 }
 
-bool validTime(ViInt32 maximumTime) { return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime); }
+bool validTime(ViInt32 maximumTime) {
+  return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
+}
 
 // The maximum time's check; false (recorded) when it fails.
 bool checkTime(tExportFrame& frame, ViInt32 maximumTime, const tMessageText& text) {
@@ -94,7 +96,8 @@ enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
 ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
-  frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
+  frame.take(
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";

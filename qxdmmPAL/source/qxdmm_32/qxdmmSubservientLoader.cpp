@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "driverCommon/qxdmmSublibFuncs.h"
-#include "driverSetupOptions.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverSetupOptions.h"
 #include "privateObjects.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/Status.h"
@@ -15,8 +15,8 @@
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/library.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxslid/DeviceInformation.h"
 
 namespace qxdmmPAL {
@@ -54,9 +54,7 @@ enum tLine : int32_t {
 
 using getFunctionPtrsFunction = const qxdmmSublibFuncs* (*)();
 
-void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) {
-  setCode(status, kStatus2MemoryFull, line);
-}
+void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) { setCode(status, kStatus2MemoryFull, line); }
 
 // The device's signal-conditioning paths: the saved chassis this device
 // talks to, by its communication mode.

@@ -2,9 +2,9 @@
 // gets. The IVI session lock covers the session's own steps, the session
 // table's lock only the removal of its record; neither is held with the other.
 #include "driverCommon/qxdmmAttributes.h"
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportFrame.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -29,8 +29,6 @@ namespace {
 // The close's results merge under the status's rule: the first error, else
 // the first warning.
 constexpr qxrt::tUnitStatus setCode{"qxdmm_32"};
-// How a failed removal is translated for the error information of no session.
-constexpr uint32_t kTranslateStatus = 0x40000002;
 
 // The session table calls the close function with the session as an
 // unsigned long.
@@ -67,11 +65,12 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   if (removed < 0) setIviErrorFromStatus(vi, removed);
   setCode(status, removed, 70);
   ViAddr remoteAddress = nullptr;
-  setCode(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress),
-        73);
   setCode(status,
-        Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
-        76);
+          Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress), 73);
+  setCode(
+      status,
+      Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
+      76);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   const bool sessionStepFailed = status.isFatal();
 

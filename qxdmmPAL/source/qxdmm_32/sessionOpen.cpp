@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "driverCommon/qxdmmAttributes.h"
-#include "driverSetupOptions.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverSetupOptions.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -46,9 +46,8 @@ constexpr int32_t kSupportedLanguages[] = {0, 3, 1, 2, 6};
 constexpr char kDriverPrefix[] = "qxDMM";
 // The reservation message is kMessageResourceReserved and the resource name.
 constexpr size_t kReservationTextSize = 512;
-// How a failure is translated for the error information of no session, and
-// how a driver-setup failure is, with the tag or value its usage names.
-constexpr uint32_t kTranslateStatus = 0x40000002;
+// How a driver-setup failure is translated, with the tag or value its usage
+// names (other failures: kTranslateStatus).
 constexpr uint32_t kTranslateWithUsages = 0x40000003;
 // The record of an open: usage class, channel mask and count, no linked session.
 constexpr int32_t kUsageClass = 0;

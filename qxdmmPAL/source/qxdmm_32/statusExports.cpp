@@ -4,8 +4,8 @@
 // NaN is over range, negative infinity under range.
 #include <iterator>
 
-#include "exportFrame.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "exportFrame.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"

@@ -10,8 +10,8 @@
 #include "qxerr/statusBridge.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace qxdmmPAL {
 

@@ -73,8 +73,10 @@ double tCompensationFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   const tLCReading measured{m, tFloat32WordFilter::decode(words[_valueWords + 2]),
                             tFloat32WordFilter::decode(words[_valueWords + 3])};
   const tLCReading out = compensateCable(_kind, lcFunctionOf(_function), measured, _cable);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kOptionDontMarkAsSetByUser, out.real, status);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kOptionDontMarkAsSetByUser, out.imaginary, status);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kOptionDontMarkAsSetByUser, out.real,
+                                          status);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kOptionDontMarkAsSetByUser, out.imaginary,
+                                          status);
   return out.value;
 }
 

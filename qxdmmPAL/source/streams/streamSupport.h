@@ -8,13 +8,13 @@
 #include <new>
 #include <utility>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/attributes.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/codes.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/memory.h"
-#include "driverCommon/qxdmmValues.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 

@@ -31,8 +31,8 @@ tIsUnderRangeFilter::tIsUnderRangeFilter(ViSession vi, iStreamFilter* upstream, 
                                          tQXGEL* engine, uint32_t statusWordIndex,
                                          nQXMDBG100::tStatus2& status) noexcept
     : _upstream(upstream), _vi(vi), _statusWordIndex(statusWordIndex), _caps(caps), _engine(engine) {
-  _decoder = newWithStatus<tStatusExtractor>(status, setCode, kLineDecoder, 0u, statusWordIndex, nullptr, vi, caps,
-                                             engine);
+  _decoder =
+      newWithStatus<tStatusExtractor>(status, setCode, kLineDecoder, 0u, statusWordIndex, nullptr, vi, caps, engine);
 }
 
 tIsUnderRangeFilter::~tIsUnderRangeFilter() {
@@ -71,8 +71,8 @@ double tIsUnderRangeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
     case tRangeReplacement::zero: v = 0.0; break;
   }
   if (verdict.warning != 0) {
-    const ViStatus written = Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser,
-                                                     verdict.warning);
+    const ViStatus written =
+        Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser, verdict.warning);
     if (written != 0) {
       setCode(status, written, kLineWarning);
       return v;

@@ -41,14 +41,16 @@ uint32_t tLCExtractor::read(uint32_t** buffer, uint32_t count, uint32_t timeout,
   nQXMDBG100::tStatus2 writes;
   tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_DISSIPATION_FACTOR, kOptionDontMarkAsSetByUser,
                                           value(kDissipationFactor), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_QUALITY_FACTOR, kOptionDontMarkAsSetByUser, value(kQualityFactor),
-                                          writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_QUALITY_FACTOR, kOptionDontMarkAsSetByUser,
+                                          value(kQualityFactor), writes);
   tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kOptionDontMarkAsSetByUser,
                                           value(kResistanceOrConductance), writes);
   tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kOptionDontMarkAsSetByUser,
                                           value(kReactanceOrSusceptance), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE1, kOptionDontMarkAsSetByUser, value(kVoltage1), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE3, kOptionDontMarkAsSetByUser, value(kVoltage3), writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE1, kOptionDontMarkAsSetByUser, value(kVoltage1),
+                                          writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE3, kOptionDontMarkAsSetByUser, value(kVoltage3),
+                                          writes);
   status.merge(writes);
   if (writes.code == 0) _partial = 0;
   return n;

@@ -1,7 +1,7 @@
 #include "streams/tStatusExtractor.h"
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/rangeTableLookups.h"
 #include "driverCommon/tIVIStatusWrapper.h"
@@ -54,8 +54,10 @@ uint32_t tStatusExtractor::read(uint32_t** buffer, uint32_t count, uint32_t time
   // is what they are for): the writes run on their own status, the first
   // failing write ends them.
   nQXMDBG100::tStatus2 writes;
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kOptionDontMarkAsSetByUser, rangeValue, writes);
-  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser, hardwareStatus, writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kOptionDontMarkAsSetByUser,
+                                          rangeValue, writes);
+  tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser,
+                                         hardwareStatus, writes);
   tIVIStatusWrapper::setAttributeViInt32(_vi, "", QXDMM_ATTR_ERROR_SLE, kOptionDontMarkAsSetByUser, entry, writes);
   status.merge(writes);
   if (writes.code == 0) _partial = 0;
@@ -125,9 +127,10 @@ void tStatusExtractor::lookUpActualRange(uint32_t word, ViConstString channel, d
       setCode(status, Ivi_GetStoredRangeTablePtr(_vi, rangeAttribute, &table), kLineTemperatureRange);
     }
     if (status.isNotFatal()) {
-      setCode(status,
-              Ivi_GetViReal64EntryFromValue(temperatureRange, table, nullptr, nullptr, &value, nullptr, nullptr, nullptr),
-              kLineTemperatureRange);
+      setCode(
+          status,
+          Ivi_GetViReal64EntryFromValue(temperatureRange, table, nullptr, nullptr, &value, nullptr, nullptr, nullptr),
+          kLineTemperatureRange);
     }
   } else {
     getViReal64FromCmdValue(_vi, channel, QXDMM_ATTR_RANGE, rangeCode, &value, nullptr, status);

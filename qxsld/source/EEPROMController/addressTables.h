@@ -169,8 +169,7 @@ inline uint16_t wrapAddress(int64_t sum) noexcept { return static_cast<uint16_t>
 
 // The answer of both controllers for a field their layout does not have:
 // kEEPROMFieldNotSupported at the controller's line, and offset 0.
-inline uint16_t refuseField(const qxrt::tUnitStatus& controller, nQXMDBG100::tStatus2& status,
-                            int32_t line) noexcept {
+inline uint16_t refuseField(const qxrt::tUnitStatus& controller, nQXMDBG100::tStatus2& status, int32_t line) noexcept {
   controller(status, kEEPROMFieldNotSupported, line);
   return 0;
 }

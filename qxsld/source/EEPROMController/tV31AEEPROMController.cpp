@@ -83,7 +83,8 @@ uint16_t tV31AEEPROMController::computeConstantOffset(uint32_t majorVersion, uin
     return computeVersion107(section, field, i, j, k, status);
   }
   uint32_t entry = 0;
-  if (!eeprom::entryValue(caps->eepromAddressTable, position, entry)) return refuseField(setCode, status, kLineFieldNotSupported);
+  if (!eeprom::entryValue(caps->eepromAddressTable, position, entry))
+    return refuseField(setCode, status, kLineFieldNotSupported);
   const int32_t t = caps->getRowWordE(i, j, k);
   if (t < 0) return refuseField(setCode, status, kLineFieldNotSupported);
   int64_t addend = 4 * int64_t{t};

@@ -28,12 +28,13 @@ enum tSourceLine : int32_t {
   kLineNoManager = 260,
 };
 
-constexpr uint32_t kBusKindUSB = 6;
 constexpr uint32_t kFamilyFlag = 0;
 
 constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
-bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept { return record.deviceInfo->busKind == kBusKindUSB; }
+bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept {
+  return record.deviceInfo->busKind == nQXDMMCAPS000::kBusUSB;
+}
 
 }  // namespace
 

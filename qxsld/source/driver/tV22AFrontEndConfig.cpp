@@ -57,7 +57,8 @@ void tUSBV22AFrontEndConfig::buildFrontEndWords(nQXMDBG100::tStatus2& status) {
 void tBaseV22AFrontEndConfig::buildWords(uint32_t modePosition, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (_record == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
-  if (!_words.resize(_record->deviceInfo->wordsPerHardwareEntry)) return setCode(status, qxrt::kStatus2MemoryFull, kLineWords);
+  if (!_words.resize(_record->deviceInfo->wordsPerHardwareEntry))
+    return setCode(status, qxrt::kStatus2MemoryFull, kLineWords);
 
   nQXDMMCAPS000::tDMMCapsTransition transition{};
   transition.newMode = _record->modeConstants[modePosition];

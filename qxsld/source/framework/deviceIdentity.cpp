@@ -9,8 +9,8 @@
 
 namespace nQXSLD110 {
 
-void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const qxrt::tUnitStatus& unit,
-                     int32_t line, nQXMDBG100::tStatus2& status) noexcept {
+void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const qxrt::tUnitStatus& unit, int32_t line,
+                     nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   qxstd::string narrow;
   if (!narrow.assign(name.data(), name.size())) {

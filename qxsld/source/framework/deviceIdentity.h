@@ -17,8 +17,8 @@ namespace nQXSLD110 {
 // name that cannot be copied for the conversion gives -50352 at the calling
 // unit's `line`; a failed conversion reaches the status with the converter's
 // own source.
-void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const qxrt::tUnitStatus& unit,
-                     int32_t line, nQXMDBG100::tStatus2& status) noexcept;
+void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const qxrt::tUnitStatus& unit, int32_t line,
+                     nQXMDBG100::tStatus2& status) noexcept;
 
 // Opens the hardware configuration of the named device, reads the product
 // number of `device` from it and closes it again; closing reports under the

@@ -7,8 +7,8 @@
 #include "qxmdbg/tStatus2Description.h"
 #include "qxmsg/withFixedStatus.h"
 #include "qxrt/component.h"
-#include "qxrt/unitStatus.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
 namespace nQXSLD110 {

@@ -18,12 +18,6 @@ constexpr int32_t kLineUnknownDevice = 51;
 constexpr int32_t kLineNoRecord = 64;
 constexpr int32_t kLineNullSource = 80;
 
-constexpr uint32_t kFamilyCodeV22A = 4;
-constexpr uint32_t kFamilyCodeV31A = 5;
-constexpr uint32_t kFamilyCodeV31B = 6;
-constexpr uint32_t kFamilyCodeV31C = 7;
-constexpr uint32_t kBusUSB = 6;
-
 // An object whose construction left an error in the status is deleted.
 template <class T>
 T* keepIfMade(T* object, tStatus2& status) {
@@ -118,7 +112,8 @@ iScanList* tFamilyFactory<MI, HW, E, L>::createScanList(tStatus2& status) {
 
 iHWScanListEntry* tScanListGenFactoryV22A::createHWScanListEntry(iScanListEntry* owner, tStatus2& status) {
   if (failed(status)) return nullptr;
-  if (_caps != nullptr && _caps->deviceInfo->busKind == kBusUSB) return make<tHWScanListEntryUSBV22A>(status, owner);
+  if (_caps != nullptr && _caps->deviceInfo->busKind == nQXDMMCAPS000::kBusUSB)
+    return make<tHWScanListEntryUSBV22A>(status, owner);
   return make<tHWScanListEntryV22A>(status, owner);
 }
 
@@ -135,12 +130,12 @@ iScanListGenFactory* createFactoryFor(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& s
     return nullptr;
   }
   switch (caps->deviceInfo->familyCode) {
-    case kFamilyCodeV22A:
+    case nQXDMMCAPS000::kFamilyV22A:
       return make<tScanListGenFactoryV22A>(status, caps);
-    case kFamilyCodeV31A:
-    case kFamilyCodeV31B:
+    case nQXDMMCAPS000::kFamilyV31A:
+    case nQXDMMCAPS000::kFamilyV31B:
       return make<tScanListGenFactoryV31A>(status, caps);
-    case kFamilyCodeV31C:
+    case nQXDMMCAPS000::kFamilyV31C:
       return make<tScanListGenFactoryV31C>(status, caps);
     default:
       return nullptr;

@@ -34,9 +34,7 @@ constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF6
 
 tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : tInfoObject(kLayout, caps, status) {}
 
-iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) {
-  return cloneAs(*this, status, setCode, kLineCloneIncomplete);
-}
+iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) { return cloneAs(*this, status, setCode, kLineCloneIncomplete); }
 
 void tScanAcqInfo::trace(tTrace& stream) {
   tStatus2 own;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "allocationSweep.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/terminalUtils.h"
 #include "qxdmmcaps/lookups.h"

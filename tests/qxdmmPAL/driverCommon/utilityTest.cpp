@@ -61,10 +61,24 @@ struct ModeCase {
 // Device modes and the functions that measure in them.
 TEST(FunctionFromDeviceMode, FindsTheFunctionOfEveryNamedMode) {
   const ModeCase cases[] = {
-      {0x2DD0, 0, 1},     {0x2DD0, 1, 2},     {0x2DD0, 2, 1001},  {0x2DD0, 6, 3},   {0x2DD0, 7, 4},
-      {0x2DD0, 4, 5},     {0x2DD0, 5, 101},   {0x2DD0, 9, 1002},  {0x2DD0, 10, 104}, {0x2DD0, 11, 105},
-      {0x2DD0, 12, 1050}, {0x2DD0, 37, 1003}, {0x2DD0, 39, 1004}, {0x710A, 0, 1},   {0x710A, 37, 1003},
-      {0x70D6, 44, 1005}, {0x70D6, 43, 1006}, {0x70D6, 1, 2},
+      {0x2DD0, 0, kFunctionDCVolts},
+      {0x2DD0, 1, kFunctionACVolts},
+      {0x2DD0, 2, kFunctionACVoltsDCCoupled},
+      {0x2DD0, 6, kFunctionDCCurrent},
+      {0x2DD0, 7, kFunctionACCurrent},
+      {0x2DD0, 4, kFunctionTwoWireResistance},
+      {0x2DD0, 5, kFunctionFourWireResistance},
+      {0x2DD0, 9, kFunctionDiode},
+      {0x2DD0, 10, kFunctionFrequency},
+      {0x2DD0, 11, kFunctionPeriod},
+      {0x2DD0, 12, kFunctionDeviceTemperature},
+      {0x2DD0, 37, kFunctionWaveformVoltage},
+      {0x2DD0, 39, kFunctionWaveformCurrent},
+      {0x710A, 0, kFunctionDCVolts},
+      {0x710A, 37, kFunctionWaveformVoltage},
+      {0x70D6, 44, kFunctionCapacitance},
+      {0x70D6, 43, kFunctionInductance},
+      {0x70D6, 1, kFunctionACVolts},
   };
   for (const ModeCase& c : cases) {
     nQXMDBG100::tStatus2 status;

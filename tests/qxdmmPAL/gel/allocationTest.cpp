@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "allocationSweep.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "gel/tExtCalValueQueue.h"
 #include "qxmrl/testing.h"

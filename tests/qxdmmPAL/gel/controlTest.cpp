@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/testing.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "dataRoot.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/codes.h"

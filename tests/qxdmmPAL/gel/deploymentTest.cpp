@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/testing.h"
@@ -21,6 +22,7 @@ namespace geltest {
 namespace {
 
 using qxmrl_test::tEventKind;
+using namespace qxdmm;
 
 // The change-list entries since the last clearEvents: "add SLC", "update AI 1".
 std::vector<std::string> entries() {
@@ -420,12 +422,18 @@ class Routes : public Deployment {};
 
 TEST_F(Routes, TheTriggerThatPacesTheScannerIsRouted) {
   const tRouteCase cases[] = {
-      {"terminal trigger, one sample", 1005, -1, 1, 0, 0, 1, "", 0, L"PFI0", 0, 0, 0},
-      {"software trigger, one sample", 3, 1005, 1, 0, 1, 0, "", 0, L"None", 2, 0, 0},
-      {"sample trigger decides", -1, 1005, 5, 0, 0, 1, "", 1, L"PFI1", 2, 2, 0},
-      {"sample trigger not a terminal", -1, 10, 5, 0, 0, 1, "", 0, L"None", 2, 0, 0},
-      {"waveforms take the trigger", -1, 1005, 5, 1, 0, 1, "", 0, L"None", 0, 0, 0},
-      {"terminal trigger wins over samples", 1005, 1005, 5, 0, 1, 0, "PFI7", 0, L"PFI0", 2, 0, 0},
+      {"terminal trigger, one sample", kTriggerTypeTerminal, kTriggerTypeImmediate, 1, kOperationMultimeter, 0, 1, "",
+       0, L"PFI0", 0, 0, 0},
+      {"software trigger, one sample", kTriggerTypeSoftware, kTriggerTypeTerminal, 1, kOperationMultimeter, 1, 0, "", 0,
+       L"None", 2, 0, 0},
+      {"sample trigger decides", kTriggerTypeImmediate, kTriggerTypeTerminal, 5, kOperationMultimeter, 0, 1, "", 1,
+       L"PFI1", 2, 2, 0},
+      {"sample trigger not a terminal", kTriggerTypeImmediate, kTriggerTypeInterval, 5, kOperationMultimeter, 0, 1, "",
+       0, L"None", 2, 0, 0},
+      {"waveforms take the trigger", kTriggerTypeImmediate, kTriggerTypeTerminal, 5, kOperationWaveform, 0, 1, "", 0,
+       L"None", 0, 0, 0},
+      {"terminal trigger wins over samples", kTriggerTypeTerminal, kTriggerTypeTerminal, 5, kOperationMultimeter, 1, 0,
+       "PFI7", 0, L"PFI0", 2, 0, 0},
   };
   for (const tRouteCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dataRoot.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"

@@ -10,8 +10,8 @@
 
 #include "allocationSweep.h"
 #include "dataRoot.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/attributeSet.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "scriptedWordReader.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "scriptedWordReader.h"
 #include "streams/tMeasurementReader.h"
 #include "streams/wordDecoders.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "deviceRuntime.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxmrl/codes.h"
 #include "qxmsrl/bufferInputStream.h"
 #include "qxpalu/testing.h"
-#include "driverCommon/qxdmmCodes.h"
 #include "streams/tMXStreamReader.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "scriptedWordReader.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "scriptedWordReader.h"
 #include "streams/temperatureConversions.h"
 #include "streams/temperatureFilters.h"
 #include "streams/thermocoupleTables.h"
