@@ -88,7 +88,7 @@ void initTimingConstants() noexcept {
   for (tDMMCaps* caps : inOrder) {
     tDMMCapsDeviceInfo& info = *caps->deviceInfo;
     data::completeLoadTimeConstants(info);
-    const bool v22a = info.familyCode == 4;
+    const bool v22a = info.familyCode == kFamilyV22A;
     if (v22a) caps->doubleConstants->entries[kV22ALoadTimeDoubleConstant - 1] = data::v22a::kDoubleConstant14AtLoad;
     caps->selfCalConfigCount = v22a ? 0 : kSelfCalConfigCountV31x;
   }

@@ -15,7 +15,6 @@ namespace qxsidl {
 namespace {
 
 constexpr char kFile[] = "qxsidl/errorText";
-constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
 // The translator's flags of one code's description.
 constexpr uint32_t kDescribeCode = 0x40000001;
 constexpr size_t kElaborationBufferSize = 1024;
@@ -54,7 +53,7 @@ ViStatus getError(ViSession session, ViStatus* code, ViInt32 bufferSize, ViChar*
   };
   if (bufferSize != 0 && buffer == nullptr) {
     unlock();
-    return kNullPointer;
+    return IVI_ERROR_NULL_POINTER;
   }
   int32_t language = processLanguage == 6 ? 0 : processLanguage;
   if (session != 0) {

@@ -12,6 +12,7 @@
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
 #include "qxslid/DriverSetupParser.h"
+#include "qxslid/parserStringUtils.h"
 #include "qxxlator/mxlate.h"
 
 namespace qxsidl {
@@ -19,7 +20,7 @@ namespace qxsidl {
 namespace {
 
 constexpr char kFile[] = "qxsidl/sessionCreation";
-constexpr ViStatus kBadOptionValue = static_cast<ViStatus>(0xBFFA004C);
+using qxslid::kBadOptionValue;
 constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
 constexpr int32_t kNoLanguage = 6;
 constexpr ViInt32 kDontMarkAsSetByUser = 4;

@@ -4,21 +4,15 @@
 
 #include <cstdint>
 
-#include "qxmdbg/tStatus2.h"
-#include "qxrt/component.h"
+#include "qxrt/codes.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXSLD110 {
 
-// Sets a code of one unit under the status's merge rule, with this library's
-// component, the unit's source name and the caller's line:
-//   constexpr tUnitStatus setError{kSourceFile};
-//   setError(status, kMemoryFull, kLineCopy);
-struct tUnitStatus {
-  const char* sourceFile;
-  void operator()(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) const noexcept {
-    status.setCode(code, qxrt::kComponent, sourceFile, line);
-  }
-};
+// Units record these codes through qxrt::tUnitStatus (qxrt/unitStatus.h)
+// with this library's component, the unit's fixed file name and one of the
+// unit's fixed line numbers (its kLine... constants): numbers callers and
+// tests see, not the position of the call. -50352 is qxrt::kStatus2MemoryFull.
 
 // An operation needs something the object does not have yet (a driver
 // proxy, a runtime, a capability record).
@@ -29,7 +23,6 @@ inline constexpr int32_t kEEPROMRangeExceeded = -50175;
 inline constexpr int32_t kLengthTooLarge = -50175;
 // A firmware payload was asked for before its file's header was checked.
 inline constexpr int32_t kFirmwareNotParsed = -50104;
-inline constexpr int32_t kMemoryFull = -50352;
 // The device attribute is not one the client answers.
 inline constexpr int32_t kAttributeNotSupported = -200197;
 // The device's self test failed; its description names the failed test by

@@ -72,7 +72,7 @@ nQXORB100::iCloneable* tScanListControllerPrimitiveSettings::clone(int32_t& stat
   if (copy == nullptr) return nullptr;
   if (copy->_copyFailed) {
     delete copy;
-    status = kMemoryFull;
+    status = qxrt::kStatus2MemoryFull;
     return nullptr;
   }
   return copy;
@@ -120,7 +120,8 @@ void tScanListControllerPrimitiveSettings::setScanList(const uint16_t* words, ui
   // with the device it concerns.
   if (!reserveWords(count, nullptr)) {
     auto* description = nQXMRL110::tStatus2DescriptionDeviceGUID::create(_deviceGUID);
-    status._allocateImplementationObject(kMemoryFull, qxrt::kComponent, kSourceFile, kLineScanListMemory, description);
+    status._allocateImplementationObject(qxrt::kStatus2MemoryFull, qxrt::kComponent, kSourceFile, kLineScanListMemory,
+                                         description);
     return;
   }
   if (count != 0) std::memcpy(_words, words, size_t{count} * sizeof(uint16_t));

@@ -8,7 +8,7 @@ tTriggerPrimitiveSettings::~tTriggerPrimitiveSettings() = default;
 
 nQXORB100::iCloneable* tTriggerPrimitiveSettings::clone(int32_t& status) const {
   auto* copy = new tTriggerPrimitiveSettings(*this);
-  if (copy == nullptr && status >= 0) status = kMemoryFull;
+  if (copy == nullptr && status >= 0) status = qxrt::kStatus2MemoryFull;
   return copy;
 }
 

@@ -10,7 +10,9 @@
 
 #include "qxmdbg/tStatus2.h"
 #include "qxmdbg/tTrace.h"
+#include "qxrt/codes.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXSLGEN300 {
 
@@ -19,8 +21,7 @@ using nQXMDBG100::tTrace;
 
 inline constexpr char kComponent[] = "qxslgen22u";
 
-// Codes the generator records.
-inline constexpr int32_t kMemoryFull = -50352;
+// Codes the generator records; memory is qxrt::kStatus2MemoryFull.
 inline constexpr int32_t kValueOutOfRange = -50150;
 inline constexpr int32_t kDecimationRateMismatch = static_cast<int32_t>(0xFFFC9512);
 inline constexpr int32_t kBufferTooShort = static_cast<int32_t>(0xFFFC9513);
@@ -41,10 +42,8 @@ inline tTrace& prefix(tTrace& stream, const char* file, int32_t line, int32_t bl
 
 inline const char* flagText(int32_t value) { return value != 0 ? "kTrue" : "kFalse"; }
 
-// Records under the first-error-wins rule of tStatus2::setCode.
-inline void record(tStatus2& status, int32_t code, const char* file, int32_t line) {
-  status.setCode(code, kComponent, file, line);
-}
+// A unit of the generator records under the generator's own component.
+constexpr qxrt::tUnitStatus unitStatus(const char* file) { return {file, kComponent}; }
 
 // Allocates through the platform allocator's (flags, status) form: null and
 // the allocator's code in the status on failure, no constructor run then.

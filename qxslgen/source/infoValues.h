@@ -111,16 +111,16 @@ class tInfoObject : public Interface {
     if (_values.complete()) copyFrom(const_cast<tInfoObject&>(source), own);
   }
 
-  // The clone as class T, or null with -50352 (`file`, `line`) when the copy
-  // is incomplete.
+  // The clone as class T, or null with -50352 at the unit's `line` when the
+  // copy is incomplete.
   template <class T>
-  Interface* cloneAs(const T& self, tStatus2& status, const char* file, int32_t line) {
+  Interface* cloneAs(const T& self, tStatus2& status, const qxrt::tUnitStatus& unit, int32_t line) {
     if (failed(status)) return nullptr;
     T* copy = make<T>(status, self);
     if (copy == nullptr) return nullptr;
     if (!copy->complete()) {
       delete copy;
-      record(status, kMemoryFull, file, line);
+      unit(status, qxrt::kStatus2MemoryFull, line);
       return nullptr;
     }
     return copy;

@@ -190,7 +190,7 @@ qxslid::DeviceInformation SystemAPIDeviceInformationRetriever::getDeviceInformat
 namespace qxslid {
 
 SystemAPIDeviceInformationRetriever& driverDeviceRetriever() noexcept {
-  static SystemAPIDeviceInformationRetriever retriever(kDriverFrameworkList, kDriverAliasNotFound);
+  static SystemAPIDeviceInformationRetriever retriever(kDriverFrameworkList, qxrt::kDeviceNotFound);
   return retriever;
 }
 

@@ -7,9 +7,10 @@
 #include "qxerr/tFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 inline void reportRefusedAllocation(tFixedStatus& status) noexcept {
-  constexpr char kAllocationUnit[] = "includes/qxapal/protons/cppNewDelete/memoryAllocation";
-  constexpr uint64_t kAllocateWithStatusLine = 62;
-  status.setCode(qxrt::kMemoryFull, qxrt::kComponent, kAllocationUnit, kAllocateWithStatusLine);
+  constexpr qxrt::tUnitStatus kAllocation{"includes/qxapal/protons/cppNewDelete/memoryAllocation"};
+  constexpr int32_t kAllocateWithStatusLine = 62;
+  kAllocation(status, qxrt::kMemoryFull, kAllocateWithStatusLine);
 }

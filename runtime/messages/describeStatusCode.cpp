@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "messageFormat.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxivi/engine.h"
 #include "qxmdbg/tStatus2.h"
@@ -17,20 +18,16 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
-#include "messageFormat.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr char kUnit[] = "qxSMID";
+constexpr qxrt::tUnitStatus setCode{"qxSMID"};
 constexpr int32_t kKindFramework = 1;
 constexpr int32_t kKindDaq = 4;
 // A file that cannot be opened: never described in place of the text.
 constexpr int32_t kFileNotOpened = -50204;
 constexpr size_t kTextCapacity = qxmsg::kMessageTextCapacity;
-
-void record(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) {
-  status.setCode(code, qxrt::kComponent, kUnit, line);
-}
 
 // The lookup's text replaces `text` unless the lookup failed and the caller
 // does not take text on failure.
@@ -50,10 +47,10 @@ void describeFrameworkCode(int32_t code, int32_t language, const char* prefix, q
                            nQXMDBG100::tStatus2& step) {
   qxstd::wstring format;
   int32_t result = lookUpText(kFrameworkCodeMessage, language, prefix, format, true);
-  if (result < 0) return record(step, result, __LINE__);
-  if (!qxmsg::printCode(format, code, text)) return record(step, qxrt::kStatus2MemoryFull, __LINE__);
+  if (result < 0) return setCode(step, result, 53);
+  if (!qxmsg::printCode(format, code, text)) return setCode(step, qxrt::kStatus2MemoryFull, 54);
   limitLength(text);
-  record(step, result, __LINE__);
+  setCode(step, result, 56);
 }
 
 const char* daqDescription(int32_t code) {
@@ -71,7 +68,7 @@ void describeDaqCode(int32_t code, qxstd::wstring& text, nQXMDBG100::tStatus2& s
   std::snprintf(header, sizeof header, "QXDAQ Error %ld occurred:\n", static_cast<long>(code));
   qxstd::string narrow;
   if (!narrow.assign(header) || !narrow.append(daqDescription(code))) {
-    return record(step, qxrt::kStatus2MemoryFull, __LINE__);
+    return setCode(step, qxrt::kStatus2MemoryFull, 74);
   }
   withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWideChecked(narrow, text, 0, fixed); }, step);
 }
@@ -79,18 +76,18 @@ void describeDaqCode(int32_t code, qxstd::wstring& text, nQXMDBG100::tStatus2& s
 void describeIviCode(int32_t code, int32_t language, const char* prefix, qxstd::wstring& text,
                      nQXMDBG100::tStatus2& step) {
   int32_t result = lookUpText(code, language, prefix, text, true);
-  if (result != nQXMSAI100::kStatusStringNotFound) return record(step, result, __LINE__);
+  if (result != nQXMSAI100::kStatusStringNotFound) return setCode(step, result, 82);
   char answer[kTextCapacity] = "";
   ViStatus engine = Ivi_GetErrorMessageLocalized(code, ivilanguageOfIndex(language), sizeof answer, answer);
-  if (engine < 0) return record(step, engine, __LINE__);
+  if (engine < 0) return setCode(step, engine, 85);
   answer[sizeof answer - 1] = '\0';
   if (answer[0] == '\0') {
     text.clear();
-    record(step, lookUpText(nQXMSAI100::kStatusStringNotFound, language, prefix, text, false), __LINE__);
-    return record(step, engine, __LINE__);
+    setCode(step, lookUpText(nQXMSAI100::kStatusStringNotFound, language, prefix, text, false), 89);
+    return setCode(step, engine, 90);
   }
   qxstd::string narrow;
-  if (!narrow.assign(answer)) return record(step, qxrt::kStatus2MemoryFull, __LINE__);
+  if (!narrow.assign(answer)) return setCode(step, qxrt::kStatus2MemoryFull, 93);
   withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWideChecked(narrow, text, 0, fixed); }, step);
 }
 
@@ -114,7 +111,7 @@ int32_t describeStatusCode(int32_t code, int32_t language, const char* prefix, q
       describeDaqCode(internal, text, step);
       break;
     default:
-      record(step, lookUpText(internal, language, prefix, text, false), __LINE__);
+      setCode(step, lookUpText(internal, language, prefix, text, false), 117);
       break;
   }
   if (step.isFatal() && step.code != kFileNotOpened) {

@@ -7,6 +7,7 @@
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 #ifdef QX_RUNTIME_TESTING
 #include "qxmsg/messageLookupTesting.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr char kUnit[] = "messageDirectory";
+constexpr qxrt::tUnitStatus setCode{"messageDirectory"};
 
 struct tMessageDirectoryCache {
   tRecursiveSyncLock lock;
@@ -40,21 +41,17 @@ struct tCacheLifetime {
 
 tCacheLifetime gCacheLifetime;
 
-void reportMemoryFull(tFixedStatus& status, uint64_t line) {
-  status.setCode(qxrt::kStatus2MemoryFull, qxrt::kComponent, kUnit, line);
-}
-
 bool buildMessageDirectory(const char* prefix, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
   withFixedStatus(
       [&](tFixedStatus& fixed) {
         qxstd::string narrowPrefix;
         qxstd::wstring widePrefix;
-        if (!narrowPrefix.assign(prefix)) return reportMemoryFull(fixed, __LINE__);
+        if (!narrowPrefix.assign(prefix)) return setCode(fixed, qxrt::kStatus2MemoryFull, 52);
         nString::localeToWideChecked(narrowPrefix, widePrefix, codePageForLanguage(0), fixed);
         sharedDirWidePath(out, fixed);
         if (fixed.isError()) return;
         if (!out.append(L"mwerrors/") || !out.append(widePrefix.c_str(), widePrefix.size()) || !out.append(L"/")) {
-          reportMemoryFull(fixed, __LINE__);
+          setCode(fixed, qxrt::kStatus2MemoryFull, 57);
         }
       },
       status);

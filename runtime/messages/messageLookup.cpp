@@ -9,15 +9,16 @@
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr char kUnit[] = "messageLookup";
+constexpr qxrt::tUnitStatus setCode{"messageLookup"};
 constexpr ViInt32 kPrefixBufferSize = 256;
 
 void copyText(const wchar_t* found, qxstd::wstring& text, nQXMDBG100::tStatus2& status, int32_t line) {
   if (found == nullptr) return;
-  if (!text.assign(found)) status.setCode(qxrt::kStatus2MemoryFull, qxrt::kComponent, kUnit, line);
+  if (!text.assign(found)) setCode(status, qxrt::kStatus2MemoryFull, line);
 }
 
 void lookUp(int32_t code, int32_t language, const char* prefix, qxstd::wstring& text, bool keepSpecificResult,
@@ -27,14 +28,14 @@ void lookUp(int32_t code, int32_t language, const char* prefix, qxstd::wstring& 
     const qxstd::wstring& directory = getMessageDirectory(prefix, status);
     const wchar_t* found = nQXMSAI100::MAPIGetStatusString(directory.c_str(), code, language, status);
     if (!status.isFatal() || keepSpecificResult) {
-      copyText(found, text, status, __LINE__);
+      copyText(found, text, status, 30);
       return;
     }
     if (status.code == nQXMSAI100::kStatusStringNotFound) status.clear();
   }
   nQXMDBG100::tStatus2 general;
   const wchar_t* found = nQXMSAI100::MAPIGetStatusString(code, language, general);
-  copyText(found, text, general, __LINE__);
+  copyText(found, text, general, 37);
   status.merge(general);
 }
 

@@ -4,10 +4,11 @@
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr char kUnit[] = "nFilesystem";
+constexpr qxrt::tUnitStatus setCode{"nFilesystem"};
 constexpr uint64_t kGrowLine = 48;
 
 }  // namespace
@@ -24,5 +25,5 @@ void sharedDirWidePath(qxstd::wstring& out, tFixedStatus& status) noexcept {
   }
   nString::utf8ToWideString(directory.c_str(), directory.size(), out, status, nString::kCounted);
   if (status.isError()) return;
-  if (!out.push_back(L'/')) status.setCode(qxrt::kStatus2MemoryFull, qxrt::kComponent, kUnit, kGrowLine);
+  if (!out.push_back(L'/')) setCode(status, qxrt::kStatus2MemoryFull, kGrowLine);
 }

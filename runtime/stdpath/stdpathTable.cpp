@@ -12,6 +12,7 @@
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ void stdpathTable::relocateThroughFixedStatus(tGetRelocatedDir relocated, tStdpa
     auto* buffer = static_cast<char*>(allocateWithStatus(kRelocationBufferSize, fixed));
     if (buffer == nullptr) break;
     if (askRelocation(relocated, builtin.key, buffer, duplicates) < 0) {
-      fixed.setCode(qxrt::kResourceNotFound, qxrt::kComponent, kRelocationUnit, kRelocationFailedLine);
+      qxrt::tUnitStatus{kRelocationUnit}(fixed, qxrt::kResourceNotFound, kRelocationFailedLine);
     }
     memFree(buffer);
   }

@@ -5,12 +5,11 @@
 
 #include "qxerr/tFixedStatus.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nString {
 
-inline void reportConversion(tFixedStatus& status, int32_t code, uint64_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, "nString", line);
-}
+inline constexpr qxrt::tUnitStatus reportConversion{"nString"};
 
 // Where a converter writes: the output with its capacity, or a scratch area
 // that only counts. Every converter loops over such windows.

@@ -124,7 +124,7 @@ size_t convert(const InT* input, size_t length, OutT* output, size_t capacity, t
     p = nul + 1;
   }
   if (mode == kTerminated && !out.terminate() && code == 0) code = qxrt::kBufferTooShort;
-  if (code != 0) reportConversion(status, code, __LINE__);
+  if (code != 0) reportConversion(status, code, 127);
   return out.written;
 }
 

@@ -21,7 +21,7 @@ size_t narrowToWideBuffer(const char* input, size_t length, wchar_t* output, siz
     }
   }
   if (mode == kTerminated && !out.terminate() && code == 0) code = qxrt::kBufferTooShort;
-  if (code != 0) reportConversion(status, code, __LINE__);
+  if (code != 0) reportConversion(status, code, 24);
   return out.written;
 }
 

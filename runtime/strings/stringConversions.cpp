@@ -27,7 +27,7 @@ bool convertIntoString(tBufferConverter<InT, OutT> convert, const InT* input, si
   if (status.isError()) return false;
   size_t size = count + (mode == kTerminated ? 1 : 0);
   if (!output.resize(size)) {
-    reportConversion(status, qxrt::kStatus2MemoryFull, __LINE__);
+    reportConversion(status, qxrt::kStatus2MemoryFull, 30);
     return false;
   }
   convert(input, length, output.data(), size, status, mode);
@@ -39,7 +39,7 @@ template <class CharT>
 void stripOne(qxstd::basic_string<CharT>& text, tFixedStatus& status) {
   if (status.isError()) return;
   if (text.failed()) {
-    reportConversion(status, qxrt::kStatus2MemoryFull, __LINE__);
+    reportConversion(status, qxrt::kStatus2MemoryFull, 42);
     return;
   }
   if (!text.empty() && text[text.size() - 1] == CharT()) text.resize(text.size() - 1);
@@ -57,7 +57,7 @@ class tWideScratch {
   wchar_t* reserve(size_t count, tFixedStatus& status) noexcept {
     if (count <= kInline) return _inline;
     if (count > SIZE_MAX / sizeof(wchar_t)) {
-      reportConversion(status, qxrt::kMemoryFull, __LINE__);
+      reportConversion(status, qxrt::kMemoryFull, 60);
       return nullptr;
     }
     _heap = static_cast<wchar_t*>(allocateWithStatus(count * sizeof(wchar_t), status));

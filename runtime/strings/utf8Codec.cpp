@@ -79,7 +79,7 @@ size_t utf8ToWideChecked(const char* input, size_t length, wchar_t* output, size
     p += 1 + more;
   }
   if (mode == kTerminated && !out.terminate() && code == 0) code = qxrt::kBufferTooShort;
-  if (code != 0) reportConversion(status, code, __LINE__);
+  if (code != 0) reportConversion(status, code, 82);
   return out.written;
 }
 
@@ -112,7 +112,7 @@ size_t wideToUtf8Buffer(const wchar_t* input, size_t length, char* output, size_
     for (size_t i = n - 1; i-- > 0;) out.put(static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F)));
   }
   if (mode == kTerminated && !out.terminate() && code == 0) code = qxrt::kBufferTooShort;
-  if (code != 0) reportConversion(status, code, __LINE__);
+  if (code != 0) reportConversion(status, code, 115);
   return out.written;
 }
 

@@ -33,7 +33,7 @@ void FileLockImpl::lock(qxerr::Status& status) noexcept {
   if (flockRetried(_fd, LOCK_EX) == 0) return;
   tErrnoRecord error;
   captureErrno(error);
-  if (!status.setError(qxrt::kOsFault, {kUnit, __LINE__, qxrt::kComponent, qxrt::kOsFaultConstant}, nullptr)) return;
+  if (!status.setError(qxrt::kOsFault, {kUnit, 36, qxrt::kComponent, qxrt::kOsFaultConstant}, nullptr)) return;
   tElaborationWriter writer(status);
   writeErrnoElaboration(writer, error);
 }

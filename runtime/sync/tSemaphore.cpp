@@ -8,12 +8,13 @@
 #include <ctime>
 
 #include "qxrt/codes.h"
-#include "qxrt/memory.h"
 #include "qxrt/component.h"
+#include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr char kUnit[] = "tSemaphore";
+constexpr qxrt::tUnitStatus setCode{"tSemaphore"};
 // "/" + name + NUL must fit in 251 bytes.
 constexpr size_t kMaxNameBytes = 251;
 
@@ -119,13 +120,13 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
   close();
   _owner = mode == kCreateExclusive;
   if (name == nullptr || std::strlen(name) + 2 > kMaxNameBytes) {
-    status.setCode(qxrt::kInvalidParameter, qxrt::kComponent, kUnit, __LINE__);
+    setCode(status, qxrt::kInvalidParameter, 122);
     return;
   }
   size_t length = std::strlen(name);
   _name = static_cast<char*>(memAllocate(length + 2));
   if (_name == nullptr) {
-    status.setCode(qxrt::kMemoryFull, qxrt::kComponent, kUnit, __LINE__);
+    setCode(status, qxrt::kMemoryFull, 128);
     return;
   }
   _name[0] = '/';
@@ -134,7 +135,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
   if (opened == SEM_FAILED) {
     int error = errno;
     _owner = false;
-    status.setCode(openCode(error, mode), qxrt::kComponent, kUnit, __LINE__);
+    setCode(status, openCode(error, mode), 137);
     return;
   }
   _sem = opened;
@@ -149,7 +150,7 @@ bool tSemaphore::initUnnamed(int32_t count, tFixedStatus& status) noexcept {
   if (sem_init(&_unnamed, 0, static_cast<unsigned int>(count)) == 0) {
     _sem = &_unnamed;
   } else {
-    local.setCode(initCode(errno), qxrt::kComponent, kUnit, __LINE__);
+    setCode(local, initCode(errno), 152);
   }
   return status.merge(local);
 }
@@ -171,7 +172,7 @@ bool tSemaphore::wait(uint32_t timeoutMs, tFixedStatus& status) noexcept {
     }
   }
   if (result == 0) return true;
-  status.setCode(waitCode(errno), qxrt::kComponent, kUnit, __LINE__);
+  setCode(status, waitCode(errno), 174);
   return false;
 }
 

@@ -7,13 +7,14 @@
 #include <cstring>
 
 #include "qxrt/codes.h"
-#include "qxrt/memory.h"
 #include "qxrt/component.h"
+#include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr char kControllerUnit[] = "tThreadController";
-constexpr char kThreadUnit[] = "thread";
+constexpr qxrt::tUnitStatus setControllerCode{"tThreadController"};
+constexpr qxrt::tUnitStatus setThreadCode{"thread"};
 
 }  // namespace
 
@@ -56,21 +57,21 @@ tThreadController::~tThreadController() {
 void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const char* name,
                               tFixedStatus& status) noexcept {
   if (_running) {
-    status.setCode(qxrt::kThreadRunning, qxrt::kComponent, kControllerUnit, __LINE__);
+    setControllerCode(status, qxrt::kThreadRunning, 59);
     return;
   }
   // A thread started earlier was joined: its handle is forgotten.
   _started = false;
   if (status.isError()) return;
   if (runnable == nullptr) {
-    status.setCode(qxrt::kInvalidParameter, qxrt::kComponent, kControllerUnit, __LINE__);
+    setControllerCode(status, qxrt::kInvalidParameter, 66);
     return;
   }
   _runnable = runnable;
 
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) {
-    status.setCode(qxrt::kOsFault, qxrt::kComponent, kThreadUnit, __LINE__);
+    setThreadCode(status, qxrt::kOsFault, 73);
     return;
   }
   sched_param parameter{};
@@ -79,7 +80,7 @@ void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const
       pthread_attr_setschedparam(&attributes, &parameter) != 0 ||
       pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED) != 0) {
     pthread_attr_destroy(&attributes);
-    status.setCode(qxrt::kOsFault, qxrt::kComponent, kThreadUnit, __LINE__);
+    setThreadCode(status, qxrt::kOsFault, 82);
     return;
   }
 
@@ -89,7 +90,7 @@ void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const
   if (created != 0) {
     memFree(_name);
     _name = nullptr;
-    status.setCode(qxrt::kOsFault, qxrt::kComponent, kThreadUnit, __LINE__);
+    setThreadCode(status, qxrt::kOsFault, 92);
     return;
   }
   // The new thread owns the block now.

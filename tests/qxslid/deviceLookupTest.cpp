@@ -102,7 +102,7 @@ TEST_F(DeviceLookup, AliasesWithoutExactlyOneAcceptableDeviceAreNotFound) {
       EXPECT_EQ(information.identity.getBytes()[0], row.first) << row.alias;
       continue;
     }
-    EXPECT_EQ(status.code, kDriverAliasNotFound) << row.alias;
+    EXPECT_EQ(status.code, qxrt::kDeviceNotFound) << row.alias;
     EXPECT_TRUE(information.identity.isNil()) << row.alias;
     EXPECT_EQ(information.productNumber, 0) << row.alias;
     std::string comment = "\"comment\":\"Original error: " + std::to_string(row.originalError) + "\"";
@@ -215,7 +215,7 @@ TEST_F(DeviceLookup, AFailedInstantiationIsReportedAsTheAliasNotFound) {
   qxsysapi_test::setDevices({lookupDevice("Dev1", 0x10, 11728)});
   qxerr::Status status;
   EXPECT_TRUE(lookUp("Dev1", status).identity.isNil());
-  EXPECT_EQ(status.code, kDriverAliasNotFound);
+  EXPECT_EQ(status.code, qxrt::kDeviceNotFound);
   EXPECT_NE(lookupDetail(status).find("Original error: -88"), std::string::npos) << lookupDetail(status);
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"
 #include "qxivi/engine.h"
@@ -28,17 +29,16 @@ constexpr char kDefaultResource[] = "Dev1";
 constexpr char kDefaultOptions[] = "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI";
 // The class's sample count, written with the direct-user-call flag.
 constexpr ViAttr kSampleCountAttribute = 1250301;
-constexpr ViInt32 kDirectUserCall = 1;
 constexpr size_t kErrorTextSize = 1024;
 
 struct tSettings {
   std::string resource = kDefaultResource;
   std::string options = kDefaultOptions;
-  ViInt32 function = 1;
+  ViInt32 function = qxdmm::kFunctionDCVolts;
   ViReal64 range = 10.0;
   ViReal64 resolution = 5.5;
   ViInt32 points = 5;
-  ViInt32 maximumTime = -1;
+  ViInt32 maximumTime = qxdmm::kMaximumTimeAutomatic;
   bool reset = false;
   std::vector<qxsysapi_test::tDevice> devices;
 };
@@ -50,8 +50,17 @@ struct tUnit {
 
 // The unit of a reading by measurement function.
 constexpr tUnit kUnits[] = {
-    {1, "V"},   {2, "V"},   {3, "A"},   {4, "A"},   {5, "Ohm"}, {101, "Ohm"},
-    {104, "Hz"}, {105, "s"}, {106, "V"}, {107, "A"}, {108, "deg C"},
+    {qxdmm::kFunctionDCVolts, "V"},
+    {qxdmm::kFunctionACVolts, "V"},
+    {qxdmm::kFunctionDCCurrent, "A"},
+    {qxdmm::kFunctionACCurrent, "A"},
+    {qxdmm::kFunctionTwoWireResistance, "Ohm"},
+    {qxdmm::kFunctionFourWireResistance, "Ohm"},
+    {qxdmm::kFunctionFrequency, "Hz"},
+    {qxdmm::kFunctionPeriod, "s"},
+    {qxdmm::kFunctionACPlusDCVolts, "V"},
+    {qxdmm::kFunctionACPlusDCCurrent, "A"},
+    {qxdmm::kFunctionTemperature, "deg C"},
 };
 
 const char* unitOf(ViInt32 function) {
@@ -178,7 +187,7 @@ int parseArguments(int argc, char** argv, tSettings& settings) {
       good = parseLong(value, 1, 10000, number);
       settings.points = static_cast<ViInt32>(number);
     } else if (option == "--time") {
-      good = parseLong(value, -1, 86400000, number);
+      good = parseLong(value, qxdmm::kMaximumTimeAutomatic, qxdmm::kLongestMaximumTime, number);
       settings.maximumTime = static_cast<ViInt32>(number);
     } else if (option == "--device") {
       qxsysapi_test::tDevice device;
@@ -258,7 +267,7 @@ int run(const tSettings& settings) {
   if (status >= 0) {
     std::printf("Reading: %.9g %s\n", reading, unit);
     step = "Ivi_SetAttributeViInt32 (sample count)";
-    status = Ivi_SetAttributeViInt32(vi, nullptr, kSampleCountAttribute, kDirectUserCall, settings.points);
+    status = Ivi_SetAttributeViInt32(vi, nullptr, kSampleCountAttribute, qxdmm::kOptionDirectUserCall, settings.points);
   }
   std::vector<ViReal64> values(static_cast<size_t>(settings.points));
   ViInt32 actual = 0;

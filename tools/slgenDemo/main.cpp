@@ -13,6 +13,8 @@
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmdbg/testing.h"
+#include "qxrt/codes.h"
+#include "qxrt/unitStatus.h"
 #include "qxslgen/attributeIds.h"
 #include "qxslgen/iMeasurementInfo.h"
 #include "qxslgen/iScanAcqInfo.h"
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
   iMeasurementInfo* info = o.factory->createMeasurementInfo(status);
   if (info != nullptr && !o.infos.append(info)) {
     o.factory->destroyMeasurementInfo(info, status);
-    status.setCode(-50352, "slgen_demo", "main", __LINE__);
+    qxrt::tUnitStatus{"main", "slgen_demo"}(status, qxrt::kStatus2MemoryFull, 105);
   }
   if (status.code < 0) return fail(status);
 

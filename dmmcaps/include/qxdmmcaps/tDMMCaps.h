@@ -14,6 +14,10 @@
 
 namespace nQXDMMCAPS000 {
 
+// The values of tDMMCapsDeviceInfo::familyCode and ::busKind.
+enum tFamilyCode : uint32_t { kFamilyV22A = 4, kFamilyV31A = 5, kFamilyV31B = 6, kFamilyV31C = 7 };
+enum tBusKind : uint32_t { kBusPCI = 1, kBusPCIe = 2, kBusPXI = 3, kBusPXIExpress = 4, kBusUSB = 6 };
+
 // Seconds and ticks of the 28.8 MHz device clock; -1 (all bits) marks absent.
 struct tDMMCapsTimePair {
   double seconds;
@@ -27,14 +31,14 @@ struct tDMMCapsInfoWordsC {
 
 struct tDMMCapsDeviceInfo {
   double familyConstants[4];
-  uint32_t familyCode;  // 4 V22A, 5 V31A, 6 V31B, 7 V31C
+  uint32_t familyCode;  // tFamilyCode
   const char* busName;
   uint32_t firstCalConfigId;  // mode values from here on are calibration-configuration ids
   double clockHz;
   uint32_t infoWordsA[2];
   uint32_t infoWordsB[2];
   double infoValueA;
-  uint32_t busKind;  // 1 PCI, 2 PCIe, 3 PXI, 6 USB
+  uint32_t busKind;  // tBusKind
   const char* productName;
   uint32_t deviceId;
   uint32_t deviceIdExtra;

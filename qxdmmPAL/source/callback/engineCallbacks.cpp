@@ -1,7 +1,7 @@
 // Callbacks that reach the session's device engine.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 

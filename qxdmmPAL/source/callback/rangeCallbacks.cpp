@@ -1,8 +1,9 @@
 // The generic range and resolution over the present function's attributes.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/resolution.h"
 #include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
@@ -11,14 +12,6 @@
 namespace nQXDMM220 {
 
 namespace {
-
-constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
-
-// QXDMM_ATTR_FUNCTION values with a range of their own.
-constexpr ViInt32 kTemperature = 108;
-constexpr ViInt32 kDeviceTemperature = 1050;
-// Range -2.0: automatic ranging off at the present automatic value.
-constexpr ViReal64 kAutoRangeOff = -2.0;
 
 ViStatus readFunction(ViSession vi, ViConstString channel, ViInt32& function) {
   return Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_FUNCTION, 0, &function);
@@ -37,7 +30,7 @@ ViStatus readModeAndRangeCode(ViSession vi, ViConstString channel, ViInt32& mode
 // and the private functions (from the capability record's first
 // calibration configuration on). The generic range is then kept as written.
 bool keepsNoRange(tIviResult& result, ViSession vi, ViInt32 function, bool& none) {
-  none = function == kDeviceTemperature;
+  none = function == kFunctionDeviceTemperature;
   if (none) return true;
   const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
   if (!result.take(readCapsRecord(vi, caps))) return false;
@@ -51,7 +44,7 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
                                    ViInt32& rangeCode) {
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return false;
-  if (function == kTemperature) return result.take(kNoAbsoluteResolution);
+  if (function == kFunctionTemperature) return result.take(kNoAbsoluteResolution);
   // No range of its own, no range code to convert with.
   bool none = false;
   if (!keepsNoRange(result, vi, function, none)) return false;
@@ -67,7 +60,7 @@ ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, V
   if (!result.take(readFunction(vi, channel, function))) return result.code();
   bool none = false;
   if (!keepsNoRange(result, vi, function, none) || none) return result.code();
-  if (function == kTemperature) {
+  if (function == kFunctionTemperature) {
     if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, value))) {
       return result.code();
     }
@@ -81,7 +74,7 @@ ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, V
     if (!result.take(Ivi_SetAttributeViReal64(vi, channel, rangeAttribute, 0, value))) return result.code();
   }
   if (!result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value))) return result.code();
-  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kDontMarkAsSet, 1));
+  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kOptionDontMarkAsSetByUser, 1));
   return result.code();
 }
 
@@ -94,7 +87,7 @@ ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAtt
   bool none = false;
   if (!keepsNoRange(result, vi, function, none) || none) return result.code();
   ViAttr rangeAttribute = QXDMM_ATTR_RANGE_TEMPERATURE;
-  if (function != kTemperature &&
+  if (function != kFunctionTemperature &&
       !result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) {
     return result.code();
   }
@@ -103,7 +96,7 @@ ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAtt
 }
 
 ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRangeTablePtr* table) {
-  if (table == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (table == nullptr) return kNullPointer;
   tIviResult result;
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return result.code();
@@ -112,7 +105,7 @@ ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, Iv
   // configuration of it can be applied again.
   bool none = false;
   if (!keepsNoRange(result, vi, function, none)) return result.code();
-  if (function == kTemperature || none) {
+  if (function == kFunctionTemperature || none) {
     *table = nullptr;
     return result.code();
   }
@@ -146,7 +139,7 @@ ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString 
                                                value, &digits))) {
     return result.code();
   }
-  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kDontMarkAsSet, digits));
+  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kOptionDontMarkAsSetByUser, digits));
   return result.code();
 }
 

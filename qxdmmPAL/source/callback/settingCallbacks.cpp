@@ -1,20 +1,14 @@
 // Callbacks of single settings: function coercion, settle time, simulation.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {
 
-namespace {
-
-constexpr ViInt32 kFunctionDiodeAlias = 102;
-constexpr ViInt32 kFunctionDiode = 1002;
-
-}  // namespace
-
 ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced) {
-  if (coerced == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (coerced == nullptr) return kNullPointer;
   *coerced = value == kFunctionDiodeAlias ? kFunctionDiode : value;
   return VI_SUCCESS;
 }

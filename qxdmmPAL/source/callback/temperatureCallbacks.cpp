@@ -1,7 +1,7 @@
 // Standard temperature-sensor coefficients.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 
 namespace nQXDMM220 {
 
@@ -55,7 +55,7 @@ ViStatus rtdThermistorCoefficientReadCallback(ViSession vi, ViSession, ViConstSt
   for (const tCoefficientAttribute& a : kCoefficientAttributes) {
     if (a.id == id) attribute = &a;
   }
-  if (attribute == nullptr) return kInvalidSetting;
+  if (attribute == nullptr) return kInternalDriverError;
   ViInt32 type = 0;
   const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, attribute->typeAttribute, 0, &type);
   if (r < 0) return r;
@@ -75,7 +75,7 @@ ViStatus rtdThermistorCoefficientReadCallback(ViSession vi, ViSession, ViConstSt
     }
     return r;
   }
-  return kInvalidSetting;
+  return kInternalDriverError;
 }
 
 }  // namespace nQXDMM220

@@ -1,8 +1,9 @@
 // Trigger values over their type and terminal-text attributes.
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/terminalUtils.h"
 #include "qxrt/codes.h"
 #include "qxstd/String.h"
@@ -11,17 +12,10 @@ namespace nQXDMM220 {
 
 namespace {
 
-// Trigger values with a type of their own; any other is a terminal.
-enum : ViInt32 {
-  kImmediate = 1,
-  kSoftware = 3,
-  kInterval = 10,
-};
-// Trigger types: immediate, and a terminal named in the text attribute.
-constexpr ViInt32 kTypeImmediate = -1;
-constexpr ViInt32 kTypeTerminal = 1005;
 // Texts are read through a buffer of this size.
 constexpr ViInt32 kTextBufferSize = 256;
+// A software or interval source is written to the type attribute as it is.
+static_assert(kTriggerTypeSoftware == kTriggerSourceSoftware && kTriggerTypeInterval == kTriggerSourceInterval);
 
 struct tTriggerAttributes {
   ViAttr type;  // 0 for the destination, which always names a terminal
@@ -56,10 +50,14 @@ ViStatus readTerminalValue(ViSession vi, ViConstString channel, ViAttr text, ViI
 
 ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32 value) {
   tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kInvalidSetting;
+  if (!attributesOf(id, a)) return kInternalDriverError;
   tIviResult result;
-  if (a.type != 0 && (value == kImmediate || value == kSoftware || value == kInterval)) {
-    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, value == kImmediate ? kTypeImmediate : value))) {
+  // The trigger sources with a type of their own (software and interval are
+  // their own type); any other source is a terminal.
+  if (a.type != 0 &&
+      (value == kTriggerSourceImmediate || value == kTriggerSourceSoftware || value == kTriggerSourceInterval)) {
+    const ViInt32 type = value == kTriggerSourceImmediate ? kTriggerTypeImmediate : value;
+    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, type))) {
       return result.code();
     }
     result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, ""));
@@ -69,7 +67,7 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
   qxstd::string name;
   terminalNameFromValue(name, vi, value, id, status);
   if (!result.take(status.code)) return result.code();
-  if (a.type != 0 && !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, kTypeTerminal))) {
+  if (a.type != 0 && !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, kTriggerTypeTerminal))) {
     return result.code();
   }
   result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
@@ -78,25 +76,25 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
 
 ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32* value) {
   tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kInvalidSetting;
+  if (!attributesOf(id, a)) return kInternalDriverError;
   if (a.type == 0) return readTerminalValue(vi, channel, a.text, value);
   ViInt32 type = 0;
   const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, a.type, 0, &type);
   if (r < 0) return r;
   switch (type) {
-    case kTypeImmediate:
-      *value = kImmediate;
+    case kTriggerTypeImmediate:
+      *value = kTriggerSourceImmediate;
       return r;
-    case kSoftware:
-    case kInterval:
+    case kTriggerTypeSoftware:
+    case kTriggerTypeInterval:
       *value = type;
       return r;
-    case kTypeTerminal: {
+    case kTriggerTypeTerminal: {
       const ViStatus t = readTerminalValue(vi, channel, a.text, value);
       return t != 0 ? t : r;
     }
     default:
-      return kInvalidSetting;
+      return kInternalDriverError;
   }
 }
 

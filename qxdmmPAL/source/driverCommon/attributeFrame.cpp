@@ -1,6 +1,7 @@
 #include "driverCommon/attributeFrame.h"
 
 #include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {
 
@@ -54,7 +55,7 @@ ViStatus runTableSteps(ViSession session, std::span<const tTableStep> steps) noe
         r = Ivi_SetStoredRangeTablePtr(session, step.attribute, step.table);
         break;
       case tTableStep::tAction::kStoreAddress:
-        r = Ivi_SetAttributeViAddr(session, "", step.attribute, IVI_VAL_DONT_MARK_AS_SET_BY_USER, step.table);
+        r = Ivi_SetAttributeViAddr(session, "", step.attribute, kOptionDontMarkAsSetByUser, step.table);
         break;
       case tTableStep::tAction::kCallback:
         r = Ivi_SetAttrCallback(session, step.attribute, step.callback.kind(), step.callback.address());

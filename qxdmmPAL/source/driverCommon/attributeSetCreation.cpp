@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "driverCommon/attributeFrame.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tAttributeStateTable.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/lookups.h"
@@ -51,7 +51,7 @@ ViStatus addDirect(ViSession vi, const tAttributeRow& row, const nQXDMMCAPS000::
       return Ivi_AddAttributeViAddr(vi, row.id, row.name, value, row.flags, row.read.addr, row.write.addr);
     }
     default:
-      return IVI_ERROR_INVALID_VALUE;
+      return kInvalidValue;
   }
 }
 
@@ -66,7 +66,7 @@ ViStatus addThroughTable(ViSession vi, tAttributeStateTable& table, const tAttri
     return table.addReal64Attribute(vi, row.id, row.name, dependent, row.flags, realDefault(row), row.read.real64,
                                     row.write.real64, nullptr, row.precision);
   }
-  return IVI_ERROR_INVALID_VALUE;
+  return kInvalidValue;
 }
 
 ViStatus afterAdd(ViSession vi, const tAttributeRow& row, const nQXDMMCAPS000::tDMMCaps& caps) {
@@ -155,7 +155,7 @@ ViStatus addAttributeSet(ViSession vi, const tAttributeSet& set) noexcept {
     return result.code();
   }
   const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(product);
-  if (caps == nullptr) return kUnknownModel;
+  if (caps == nullptr) return kDeviceNotFound;
 
   ViInt32 setupFlags = 0;
   if (!result.take(Ivi_GetAttributeFlags(vi, IVI_ATTR_DRIVER_SETUP, &setupFlags)) ||
@@ -164,7 +164,7 @@ ViStatus addAttributeSet(ViSession vi, const tAttributeSet& set) noexcept {
     return result.code();
   }
 
-  if (set.rows.size() < 2) return IVI_ERROR_INVALID_VALUE;
+  if (set.rows.size() < 2) return kInvalidValue;
   if (!result.take(addRow(vi, set, nullptr, set.rows[0], *caps))) return result.code();
   tAttributeStateTable* table = nullptr;
   if (!result.take(getAttributeStateTable(vi, &table))) return result.code();

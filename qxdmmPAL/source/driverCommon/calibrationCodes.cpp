@@ -1,20 +1,20 @@
 // The calibration-constant codes of a configuration, as the engine works
 // them out.
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxslgen/attributeIds.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kCodesSource = "source/utility";
+constexpr qxrt::tUnitStatus setCode{"source/utility"};
 
 }  // namespace
 
@@ -31,7 +31,7 @@ int32_t actualCode(ViSession vi, ViConstString channel, tActualStep step, int32_
   if (status.isFatal()) return kNotAvailable;
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr) {
-    status.setCode(kMissingObject, qxrt::kComponent, kCodesSource, __LINE__);
+    setCode(status, kMissingObject, 34);
     return kNotAvailable;
   }
   nQXSLGEN300::tMeasurementInfoArray& infos = engine->getMeasurementInfoVtrRef(status);
@@ -68,14 +68,14 @@ ViStatus getCalibrationConstantCodes(ViSession vi, ViConstString channel, ViInt3
   if (status.isFatal()) return status.code;
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
   if (caps == nullptr) {
-    status.setCode(kMissingObject, qxrt::kComponent, kCodesSource, __LINE__);
+    setCode(status, kMissingObject, 71);
     return status.code;
   }
   using namespace nQXDMMCAPS000;
   const bool inside = mode >= 0 && mode < caps->modeConstants[modePosition::kModeInvalid] && range >= 0 &&
                       range < caps->rangeConstants[rangePosition::kRangeInvalid] && inputZ >= 0 &&
                       inputZ < caps->impedanceConstants[impedancePosition::kImpedanceInvalid];
-  if (!inside) status.setCode(kInvalidSetting, qxrt::kComponent, kCodesSource, __LINE__);
+  if (!inside) setCode(status, kInternalDriverError, 78);
   return status.code;
 }
 

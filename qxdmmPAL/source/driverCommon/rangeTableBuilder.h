@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/valueTables.h"
 
 namespace nQXDMM220::tables {
@@ -40,12 +41,13 @@ constexpr tEntries<Last - First + 1> run() {
   return out;
 }
 
-// The automatic range settings of a coerced range table: -1 (auto), -2 (off)
-// and -3 (once), each coerced to itself, with three command values from
-// `firstCmd` and an empty text.
+// The automatic range settings of a coerced range table (on, off, once),
+// each coerced to itself, with three command values from `firstCmd` and an
+// empty text.
 constexpr tEntries<3> autoRanges(ViInt32 firstCmd) {
-  return {{coerced(-1, -1, -1, firstCmd)[0], coerced(-2, -2, -2, firstCmd + 1)[0],
-           coerced(-3, -3, -3, firstCmd + 2)[0]}};
+  return {{coerced(qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, firstCmd)[0],
+           coerced(qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, firstCmd + 1)[0],
+           coerced(qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, firstCmd + 2)[0]}};
 }
 
 // Coerced ranges up to each maximum, every one starting where the previous
@@ -65,18 +67,22 @@ constexpr tEntries<N> upTo(const char* text, const tStep (&steps)[N]) {
   return out;
 }
 
+// The parts in order: rows that several tables share.
+template <size_t... N>
+constexpr tEntries<(N + ...)> rows(const tEntries<N>&... parts) {
+  tEntries<(N + ...)> out{};
+  size_t at = 0;
+  (([&] {
+     for (const tEntry& e : parts) out[at++] = e;
+   }()),
+   ...);
+  return out;
+}
+
 // The parts in order, followed by the end row.
 template <size_t... N>
 constexpr tEntries<(N + ... + 1)> table(const tEntries<N>&... parts) {
-  tEntries<(N + ... + 1)> out{};
-  size_t at = 0;
-  ((
-       [&] {
-         for (const tEntry& e : parts) out[at++] = e;
-       }()),
-   ...);
-  out[at] = IVI_RANGE_TABLE_LAST_ENTRY;
-  return out;
+  return rows(parts..., tEntries<1>{{IVI_RANGE_TABLE_LAST_ENTRY}});
 }
 
 constexpr ViBoolean hasLimits(ViInt32 kind) { return kind == IVI_VAL_DISCRETE ? VI_FALSE : VI_TRUE; }

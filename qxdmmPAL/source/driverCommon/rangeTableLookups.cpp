@@ -8,23 +8,22 @@
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-const char* sourceFile() noexcept {
+// The lookups report as "source/<component>/<component>", a name that
+// differs between the library copies.
+qxrt::tUnitStatus unit() noexcept {
   static char file[64] = {};
   static const bool made = [] {
     std::snprintf(file, sizeof file, "source/%s/%s", qxrt::kComponent, qxrt::kComponent);
     return true;
   }();
   (void)made;
-  return file;
-}
-
-void fold(ViStatus result, int line, nQXMDBG100::tStatus2& status) noexcept {
-  status.setCode(result, qxrt::kComponent, sourceFile(), line);
+  return {file};
 }
 
 }  // namespace
@@ -33,37 +32,36 @@ void getViInt32AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr attr
                             ViConstString* cmdString, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   ViInt32 value = 0;
-  fold(Ivi_GetAttributeViInt32(vi, channelName, attributeId, 0, &value), __LINE__, status);
+  unit()(status, Ivi_GetAttributeViInt32(vi, channelName, attributeId, 0, &value), 36);
   if (status.isFatal()) return;
   IviRangeTablePtr table = nullptr;
-  fold(Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), __LINE__, status);
+  unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 39);
   if (status.isFatal()) return;
-  fold(Ivi_GetViInt32EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue), __LINE__,
-       status);
+  unit()(status, Ivi_GetViInt32EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue),
+         41);
 }
 
 void getViReal64AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,
                              ViConstString* cmdString, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   ViReal64 value = 0.0;
-  fold(Ivi_GetAttributeViReal64(vi, channelName, attributeId, 0, &value), __LINE__, status);
+  unit()(status, Ivi_GetAttributeViReal64(vi, channelName, attributeId, 0, &value), 49);
   if (status.isFatal()) return;
   IviRangeTablePtr table = nullptr;
-  fold(Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), __LINE__, status);
+  unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 52);
   if (status.isFatal()) return;
-  fold(Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue), __LINE__,
-       status);
+  unit()(status, Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue),
+         54);
 }
 
 void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 cmdValue,
                              ViReal64* value, ViConstString* cmdString, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   IviRangeTablePtr table = nullptr;
-  fold(Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), __LINE__, status);
+  unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 62);
   if (status.isFatal()) return;
   ViReal64 coerced = 0.0;
-  fold(Ivi_GetViReal64EntryFromCmdValue(cmdValue, table, nullptr, nullptr, &coerced, nullptr, cmdString), __LINE__,
-       status);
+  unit()(status, Ivi_GetViReal64EntryFromCmdValue(cmdValue, table, nullptr, nullptr, &coerced, nullptr, cmdString), 65);
   if (status.isNotFatal()) *value = coerced;
 }
 

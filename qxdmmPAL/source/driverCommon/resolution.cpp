@@ -1,18 +1,18 @@
 #include "driverCommon/resolution.h"
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/utility.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/codes.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kUtilitySource = "source/utility";
+constexpr qxrt::tUnitStatus setCode{"source/utility"};
 // The digits the capability library answers when it has no resolution.
 constexpr double kNoDigits = -1.0;
 constexpr int32_t kDigitsCompared = 5;
@@ -27,13 +27,13 @@ int32_t readProductNumber(ViSession vi, nQXMDBG100::tStatus2& status) {
 
 ViStatus qxDMM_GetResolutionInDigits(ViUInt32 vi, uint32_t function, uint32_t range, ViReal64 absoluteResolution,
                                      ViReal64* digits) {
-  if (digits == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (digits == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   const int32_t product = readProductNumber(vi, status);
   const double r = nQXDMMCAPS000::getResolutionInDigits(static_cast<uint32_t>(product), function, range, &status,
                                                         absoluteResolution);
   if (status.isNotFatal() && compareAtDigits(kDigitsCompared, r, kNoDigits).order == 0) {
-    status.setCode(kResolutionNotConvertible, qxrt::kComponent, kUtilitySource, __LINE__);
+    setCode(status, kResolutionNotConvertible, 36);
   }
   if (status.isNotFatal()) *digits = r;
   return status.code;
@@ -41,7 +41,7 @@ ViStatus qxDMM_GetResolutionInDigits(ViUInt32 vi, uint32_t function, uint32_t ra
 
 ViStatus qxDMM_GetResolutionInAbsoluteUnits(ViUInt32 vi, uint32_t function, uint32_t range, ViReal64 digits,
                                             ViReal64* absoluteResolution) {
-  if (absoluteResolution == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (absoluteResolution == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   const int32_t product = readProductNumber(vi, status);
   const double r = nQXDMMCAPS000::getResolutionInAbsoluteUnits(static_cast<uint32_t>(product), function, range,

@@ -1,7 +1,7 @@
 #include "driverCommon/sessionRecord.h"
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxivi/engine.h"
 
 namespace nQXDMM220 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
 
@@ -82,7 +83,7 @@ tIviAttributeBase* tAttributeStateTable::findAttribute(ViAttr id) const {
 
 template <class Object, class Add>
 ViStatus tAttributeStateTable::addAttribute(ViSession session, ViAttr id, ViInt32 flags, Add add) {
-  if (findAttribute(id) != nullptr) return IVI_ERROR_ATTRIBUTE_EXISTS;
+  if (findAttribute(id) != nullptr) return kAttributeExists;
   auto* object = new Object(session, id, nullptr);
   if (object == nullptr) return recordMemoryFull(session);
   auto* entry = static_cast<tMapEntry*>(memAllocate(sizeof(tMapEntry)));
@@ -134,7 +135,7 @@ ViStatus tAttributeStateTable::addReal64Attribute(ViSession session, ViAttr id, 
 
 ViStatus tAttributeStateTable::addToApplyOrder(ViSession session, ViAttr id) {
   tMapEntry* entry = findInMap(id);
-  if (entry == nullptr) return IVI_ERROR_INVALID_ATTRIBUTE;
+  if (entry == nullptr) return kAttributeNotSupported;
   auto* node = static_cast<tListNode*>(memAllocate(sizeof(tListNode)));
   if (node == nullptr) {
     _listAllocationFailed = 1;
@@ -161,8 +162,8 @@ ViStatus tAttributeStateTable::collectAttributeIds(nQXSLGEN300::tGrowableArray<V
 
 ViStatus getAttributeStateTable(ViSession session, tAttributeStateTable** table) {
   if (table == nullptr) {
-    Ivi_SetErrorInfo(session, VI_FALSE, IVI_ERROR_NULL_POINTER, 0, nullptr);
-    return IVI_ERROR_NULL_POINTER;
+    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, 0, nullptr);
+    return kNullPointer;
   }
   ViAddr address = nullptr;
   const ViStatus r = Ivi_GetAttributeViAddr(session, "", QXDMM_ATTR_ATTRIBUTE_STATE_PTR, 0, &address);

@@ -4,24 +4,21 @@
 #include <cstring>
 #include <type_traits>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviTypedCalls.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/tIVIRestoreState";
+constexpr qxrt::tUnitStatus setCode{"source/tIVIRestoreState"};
 // Text values are read through a buffer of this size.
 constexpr ViInt32 kTextBufferSize = 256;
-
-void fold(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) {
-  status.setCode(code, qxrt::kComponent, kSource, line);
-}
 
 }  // namespace
 
@@ -153,13 +150,13 @@ bool tIVIRestoreState::readValue(ViSession session, ViConstString channel, ViAtt
   return visitIviValueType(entry.type, [&]<class T>(std::type_identity<T>) {
     if constexpr (std::is_same_v<T, ViConstString>) {
       ViChar buffer[kTextBufferSize] = {};
-      fold(status, tIviTypedCalls<T>::get(session, channel, id, 0, kTextBufferSize, buffer), __LINE__);
+      setCode(status, tIviTypedCalls<T>::get(session, channel, id, 0, kTextBufferSize, buffer), 156);
       if (status.isFatal()) return;
-      if (!entry.text.assign(buffer)) fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+      if (!entry.text.assign(buffer)) setCode(status, qxrt::kStatus2MemoryFull, 158);
     } else {
       // The entry keeps what the engine left in the value, also after a failed read.
       T value = entry.value<T>();
-      fold(status, tIviTypedCalls<T>::get(session, channel, id, 0, &value), __LINE__);
+      setCode(status, tIviTypedCalls<T>::get(session, channel, id, 0, &value), 162);
       entry.keep(value);
     }
   });
@@ -178,7 +175,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
     if (entry == nullptr || !entry->key.assign(view)) {
       delete entry;
       _mapAllocationFailed = 1;
-      fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+      setCode(status, qxrt::kStatus2MemoryFull, 181);
       return;
     }
     rbTreeInsert(
@@ -194,7 +191,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
     delete node;
     _orderAllocationFailed = 1;
     if (created) eraseEntry(entry);
-    fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+    setCode(status, qxrt::kStatus2MemoryFull, 197);
     return;
   }
   ilistPushBack(&_order, &node->link);
@@ -206,7 +203,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
     if (created) eraseEntry(entry);
   };
   ViInt32 type = 0;
-  fold(status, Ivi_GetAttributeType(session, id, &type), __LINE__);
+  setCode(status, Ivi_GetAttributeType(session, id, &type), 209);
   if (status.isFatal()) {
     undo();
     return;
@@ -215,7 +212,7 @@ void tIVIRestoreState::saveAttribute(ViSession session, ViConstString channel, V
   if (!readValue(session, channel, id, *entry, status)) {
     // ViInt64 and the rest cannot be kept; the save order still holds the key.
     eraseEntry(entry);
-    fold(status, kInvalidSetting, __LINE__);
+    setCode(status, kInternalDriverError, 218);
     return;
   }
   if (status.isFatal()) undo();
@@ -229,14 +226,13 @@ void tIVIRestoreState::restoreAttribute(ViSession session, ViConstString channel
   eraseOrderNodes(view);
   tEntry* entry = findEntry(view);
   if (entry == nullptr) {
-    fold(status, kInvalidSetting, __LINE__);
+    setCode(status, kInternalDriverError, 232);
     return;
   }
-  constexpr ViInt32 kRestoreFlags = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
   const bool kept = visitIviValueType(entry->type, [&]<class T>(std::type_identity<T>) {
-    fold(status, tIviTypedCalls<T>::set(session, channel, id, kRestoreFlags, entry->value<T>()), __LINE__);
+    setCode(status, tIviTypedCalls<T>::set(session, channel, id, kOptionDontMarkAsSetByUser, entry->value<T>()), 237);
   });
-  if (!kept) fold(status, kInvalidSetting, __LINE__);
+  if (!kept) setCode(status, kInternalDriverError, 239);
   eraseEntry(entry);
 }
 
@@ -258,7 +254,7 @@ void tIVIRestoreState::empty() {
 
 void tIVIRestoreState::clearContainers(nQXMDBG100::tStatus2& status) {
   empty();
-  if (_mapAllocationFailed != 0 || _orderAllocationFailed != 0) fold(status, qxrt::kStatus2MemoryFull, __LINE__);
+  if (_mapAllocationFailed != 0 || _orderAllocationFailed != 0) setCode(status, qxrt::kStatus2MemoryFull, 261);
   _mapAllocationFailed = 0;
   _orderAllocationFailed = 0;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "driverCommon/iviResult.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxrt/codes.h"
 
 namespace nQXDMM220 {
@@ -39,13 +41,13 @@ ViStatus tIviAttributeBase::removeFlags(ViInt32 flags) {
 }
 
 ViStatus tIviAttributeBase::wasSetByUser(ViConstString channel, ViBoolean* setByUser) {
-  if (setByUser == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (setByUser == nullptr) return kNullPointer;
   *setByUser = Ivi_AttributeWasSetByUser(_session, channel, _id) != VI_FALSE ? VI_TRUE : VI_FALSE;
   return VI_SUCCESS;
 }
 
 ViStatus tIviAttributeBase::wasSetByUserOnAnyChannel(ViBoolean* setByUser) {
-  if (setByUser == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (setByUser == nullptr) return kNullPointer;
   *setByUser = VI_FALSE;
   return forEachChannel([&](ViConstString channel) -> ViStatus {
     ViBoolean set = VI_FALSE;
@@ -128,7 +130,7 @@ ViStatus tIviAttributeBase::clearSavedValues() {
 }
 
 ViStatus tIviAttributeBase::addDependent(nQXSLGEN300::tGrowableArray<iIviAttribute*>& list, iIviAttribute* dependent) {
-  if (dependent == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (dependent == nullptr) return kNullPointer;
   if (!list.append(dependent)) return recordGrowthFailure();
   return VI_SUCCESS;
 }
@@ -154,7 +156,7 @@ ViStatus tIviAttributeBase::forEachChannel(Step step) {
   for (ViInt32 n = 1;; ++n) {
     ViConstString channel = nullptr;
     const ViStatus r = Ivi_GetNthRepCapName(_session, _repCapName, n, &channel);
-    if (r == IVI_ERROR_INVALID_VALUE) break;  // past the last instance
+    if (r == kInvalidValue) break;  // past the last instance
     if (!result.take(r) || !result.take(step(channel))) return result.code();
   }
   return result.code();
@@ -170,8 +172,8 @@ ViStatus tIviAttributeBase::resetInEngine(ViConstString channel) {
   ViStatus r = Ivi_GetAttributeFlags(_session, _id, &flags);
   if (r < 0) return r;
   if ((flags & kNotWritableFlags) != 0) {
-    Ivi_SetErrorInfo(_session, VI_FALSE, IVI_ERROR_ATTR_NOT_WRITABLE, 0, nullptr);
-    return IVI_ERROR_ATTR_NOT_WRITABLE;
+    Ivi_SetErrorInfo(_session, VI_FALSE, kAttributeNotWritable, 0, nullptr);
+    return kAttributeNotWritable;
   }
   return Ivi_ResetAttribute(_session, channel, _id);
 }
@@ -236,8 +238,7 @@ template <class T>
 ViStatus tIviTypedAttribute<T>::resetChannel(ViConstString channel, ViInt32 optionFlags) {
   tResult result;
   if (!result.take(this->resetInEngine(channel))) return result.code();
-  if (this->_hasDefault &&
-      !result.take(setValue(channel, _default, optionFlags | IVI_VAL_DONT_MARK_AS_SET_BY_USER))) {
+  if (this->_hasDefault && !result.take(setValue(channel, _default, optionFlags | kOptionDontMarkAsSetByUser))) {
     return result.code();
   }
   result.take(this->runPostResetCallback(channel));
@@ -309,7 +310,7 @@ ViStatus tIviDependentAttribute<Base>::saveIfSetByUser(ViInt32 optionFlags) {
   if (!result.take(this->wasSetByUserOnAnyChannel(&set))) return result.code();
   // A derived value is saved too, and restored without marking it as set.
   if (!result.take(this->saveValues(optionFlags))) return result.code();
-  _restoreOptionFlags = set != VI_FALSE ? 0 : IVI_VAL_DONT_MARK_AS_SET_BY_USER;
+  _restoreOptionFlags = set != VI_FALSE ? 0 : kOptionDontMarkAsSetByUser;
   this->_valuesSaved = true;
   return result.code();
 }
@@ -323,7 +324,7 @@ ViStatus tIviDependentAttribute<Base>::restoreSaved(ViInt32 optionFlags, ViBoole
   if (!result.take(this->wasSetByUserOnAnyChannel(&set))) return result.code();
   if (force == VI_FALSE && set != VI_FALSE) return result.code();
   if (!result.take(Ivi_InvalidateAttribute(this->_session, IVI_ALL_CHANNELS, this->_id))) return result.code();
-  result.take(this->restoreValues(optionFlags | IVI_VAL_DONT_MARK_AS_SET_BY_USER));
+  result.take(this->restoreValues(optionFlags | kOptionDontMarkAsSetByUser));
   return result.code();
 }
 

@@ -204,7 +204,7 @@ class tIviDependentAttribute : public Base {
   ViInt32 restoreOptionFlags() const noexcept { return _restoreOptionFlags; }
 
  private:
-  ViInt32 _restoreOptionFlags = 0;  // 0 or IVI_VAL_DONT_MARK_AS_SET_BY_USER
+  ViInt32 _restoreOptionFlags = 0;  // 0 or kOptionDontMarkAsSetByUser
 };
 
 using tIviDependentInt32Attribute = tIviDependentAttribute<tIviInt32Attribute>;

@@ -5,25 +5,26 @@
 #include <cstring>
 #include <string_view>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxrt/caselessCompare.h"
 #include "qxrt/codes.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/terminalUtils";
+constexpr qxrt::tUnitStatus setCode{"source/terminalUtils"};
 constexpr const char* kError = "ERROR";
 
-// Bus kinds of the capability record.
-enum : uint32_t { kBusPCI = 1, kBusPCIe = 2, kBusPXI = 3, kBusUSB = 6 };
-
-constexpr ViInt32 kExternal = 2;
+using nQXDMMCAPS000::kBusPCI;
+using nQXDMMCAPS000::kBusPCIe;
+using nQXDMMCAPS000::kBusPXI;
+using nQXDMMCAPS000::kBusUSB;
 
 constexpr tTerminalRow row(std::string_view name, ViInt32 value) {
   tTerminalRow r{};
@@ -121,7 +122,7 @@ const tTerminalRow* firstRowOfValue(const std::array<tTerminalRow, kTerminalRowC
 }
 
 void assignName(qxstd::string& name, const char* text, nQXMDBG100::tStatus2& status, int32_t line) {
-  if (!name.assign(text)) status.setCode(qxrt::kStatus2MemoryFull, qxrt::kComponent, kSource, line);
+  if (!name.assign(text)) setCode(status, qxrt::kStatus2MemoryFull, line);
 }
 
 }  // namespace
@@ -132,20 +133,20 @@ constinit const std::array<tTerminalRow, kTerminalRowCount> kPciTerminalTable = 
 void terminalNameFromValue(qxstd::string& name, ViSession session, ViInt32 value, ViAttr attribute,
                            nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) {
-    assignName(name, kError, status, __LINE__);
+    assignName(name, kError, status, 135);
     return;
   }
   ViAddr address = nullptr;
   const ViStatus read = Ivi_GetAttributeViAddr(session, "", QXDMM_ATTR_CAPS_PTR, 0, &address);
-  status.setCode(read, qxrt::kComponent, kSource, __LINE__);
-  if (status.isNotFatal() && address == nullptr) status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, read, 140);
+  if (status.isNotFatal() && address == nullptr) setCode(status, kMissingObject, 141);
   if (status.isFatal()) {
-    assignName(name, kError, status, __LINE__);
+    assignName(name, kError, status, 143);
     return;
   }
-  if (value == kExternal) {
+  if (value == kTriggerSourceExternal) {
     const bool destination = attribute == QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST || attribute == QXDMM_ATTR_MEAS_COMPLETE_DEST;
-    assignName(name, destination ? "ExternalVMC" : "External", status, __LINE__);
+    assignName(name, destination ? "ExternalVMC" : "External", status, 148);
     return;
   }
   const std::array<tTerminalRow, kTerminalRowCount>* table = nullptr;
@@ -159,12 +160,12 @@ void terminalNameFromValue(qxstd::string& name, ViSession session, ViInt32 value
       table = &kPxiTerminalTable;
       break;
     default:
-      status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
-      assignName(name, kError, status, __LINE__);
+      setCode(status, kInternalDriverError, 162);
+      assignName(name, kError, status, 163);
       return;
   }
   const tTerminalRow* found = firstRowOfValue(*table, value);
-  assignName(name, found != nullptr ? found->name : "", status, __LINE__);
+  assignName(name, found != nullptr ? found->name : "", status, 167);
 }
 
 const char* stripTerminalPath(const char* text) noexcept {

@@ -2,17 +2,18 @@
 
 #include <bit>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/utility";
+constexpr qxrt::tUnitStatus setCode{"source/utility"};
 constexpr int32_t kNoFunction = -1;
 
 using namespace nQXDMMCAPS000::modePosition;
@@ -24,24 +25,24 @@ struct tModeFunction {
 
 // In the order the modes are compared.
 constexpr tModeFunction kModeFunctions[] = {
-    {kModeDCVoltage, 1},
-    {kModeVDCC_Digitizer, 1003},
-    {kModeCurrent_Digitizer, 1004},
-    {kModeACVoltageACCouple, 2},
-    {kModeACVoltageDCCoupleACRMS, 1001},
-    {kModeACVoltageDCCoupleTotalRMS, 1001},
-    {kModeDCCurrent, 3},
-    {kModeACCurrent, 4},
-    {kModeACCurrentDCCoupleACRMS, 4},
-    {kModeACCurrentDCCoupleTotalRMS, 4},
-    {kMode2WireResistance, 5},
-    {kMode4WireResistance, 101},
-    {kModeDiode, 1002},
-    {kModeCapacitance, 1005},
-    {kModeInductance, 1006},
-    {kModeTempSensor, 1050},
-    {kModeFrequency, 104},
-    {kModePeriod, 105},
+    {kModeDCVoltage, kFunctionDCVolts},
+    {kModeVDCC_Digitizer, kFunctionWaveformVoltage},
+    {kModeCurrent_Digitizer, kFunctionWaveformCurrent},
+    {kModeACVoltageACCouple, kFunctionACVolts},
+    {kModeACVoltageDCCoupleACRMS, kFunctionACVoltsDCCoupled},
+    {kModeACVoltageDCCoupleTotalRMS, kFunctionACVoltsDCCoupled},
+    {kModeDCCurrent, kFunctionDCCurrent},
+    {kModeACCurrent, kFunctionACCurrent},
+    {kModeACCurrentDCCoupleACRMS, kFunctionACCurrent},
+    {kModeACCurrentDCCoupleTotalRMS, kFunctionACCurrent},
+    {kMode2WireResistance, kFunctionTwoWireResistance},
+    {kMode4WireResistance, kFunctionFourWireResistance},
+    {kModeDiode, kFunctionDiode},
+    {kModeCapacitance, kFunctionCapacitance},
+    {kModeInductance, kFunctionInductance},
+    {kModeTempSensor, kFunctionDeviceTemperature},
+    {kModeFrequency, kFunctionFrequency},
+    {kModePeriod, kFunctionPeriod},
 };
 
 // A record marks a mode it lacks with -1.
@@ -54,7 +55,7 @@ int32_t functionFromDeviceMode(const nQXDMMCAPS000::tDMMCaps* caps, int32_t mode
                                nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return kNoFunction;
   if (caps == nullptr) {
-    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kMissingObject, 57);
     return kNoFunction;
   }
   if (mode != kAbsentMode) {
@@ -62,7 +63,7 @@ int32_t functionFromDeviceMode(const nQXDMMCAPS000::tDMMCaps* caps, int32_t mode
       if (caps->modeConstants[m.position] == mode) return m.function;
     }
   }
-  status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, kInternalDriverError, 65);
   return kNoFunction;
 }
 
@@ -71,12 +72,12 @@ void getExtCalModeSettings(const nQXDMMCAPS000::tDMMCaps* caps, uint32_t index, 
                            nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (caps == nullptr) {
-    status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kMissingObject, 74);
     return;
   }
   const int32_t count = caps->deviceInfo->infoWordsG[0];
   if (count < 0 || index >= static_cast<uint32_t>(count)) {
-    status.setCode(kInvalidSetting, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kInternalDriverError, 79);
     return;
   }
   int32_t rangeBits = 0;
@@ -118,7 +119,7 @@ void getSelfTestUsageMessageId(int32_t usageType, int32_t& messageId) noexcept {
       return;
     }
   }
-  messageId = kSelfTestDefaultMessageId;
+  messageId = kMessageSelfTestFailed;
 }
 
 }  // namespace nQXDMM220

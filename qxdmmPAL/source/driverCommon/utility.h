@@ -15,14 +15,11 @@ struct tDMMCaps;
 
 namespace nQXDMM220 {
 
-// The message id of a self-test code that has no row of its own.
-inline constexpr int32_t kSelfTestDefaultMessageId = 3051;
-
 // The QXDMM_ATTR_FUNCTION value of a device mode, by the record's named mode
-// values: DC volts 1, waveform voltage 1003, waveform current 1004, AC volts
-// 2, AC volts DC-coupled 1001, DC current 3, AC current 4, 2-wire resistance
-// 5, 4-wire resistance 101, diode 1002, capacitance 1005, inductance 1006,
-// device temperature 1050, frequency 104, period 105. -1 with 0xBFFA003C
+// values compared in this order: DC volts, waveform voltage, waveform
+// current, AC volts, AC volts DC-coupled, DC current, AC current, 2-wire and
+// 4-wire resistance, diode, capacitance, inductance, device temperature,
+// frequency, period. -1 with 0xBFFA003C
 // without a record, with 0xBFFA4006 for a mode without a function, and when
 // the status holds an error on entry.
 int32_t functionFromDeviceMode(const nQXDMMCAPS000::tDMMCaps* caps, int32_t mode,

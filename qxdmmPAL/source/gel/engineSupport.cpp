@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
+
 namespace nQXDMM220::gel {
 
 namespace {
@@ -15,7 +18,7 @@ Value readTyped(Getter getter, ViSession vi, ViConstString channel, ViAttr id, V
   Value value = preset;
   if (status.isFatal()) return value;
   ViStatus result = getter(vi, channel, id, 0, &value);
-  record(status, result, line);
+  setCode(status, result, line);
   return result < 0 ? preset : value;
 }
 
@@ -45,26 +48,26 @@ void readString(ViSession vi, ViConstString channel, ViAttr id, qxstd::string& t
   if (status.isFatal()) return;
   ViChar buffer[kStringBufferSize] = {};
   ViStatus result = Ivi_GetAttributeViString(vi, channel, id, 0, kStringBufferSize, buffer);
-  record(status, result, line);
+  setCode(status, result, line);
   if (result < 0) return;
-  if (!text.assign(buffer, strnlen(buffer, sizeof buffer))) record(status, -50352, line);
+  if (!text.assign(buffer, strnlen(buffer, sizeof buffer))) setCode(status, kStatus2MemoryFull, line);
 }
 
 void writeInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value, tStatus2& status, int line) noexcept {
   if (status.isFatal()) return;
-  record(status, Ivi_SetAttributeViInt32(vi, channel, id, kEngineWrite, value), line);
+  setCode(status, Ivi_SetAttributeViInt32(vi, channel, id, kOptionDontMarkAsSetByUser, value), line);
 }
 
 void writeReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value, tStatus2& status,
                  int line) noexcept {
   if (status.isFatal()) return;
-  record(status, Ivi_SetAttributeViReal64(vi, channel, id, kEngineWrite, value), line);
+  setCode(status, Ivi_SetAttributeViReal64(vi, channel, id, kOptionDontMarkAsSetByUser, value), line);
 }
 
 void writeBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value, tStatus2& status,
                   int line) noexcept {
   if (status.isFatal()) return;
-  record(status, Ivi_SetAttributeViBoolean(vi, channel, id, kEngineWrite, value), line);
+  setCode(status, Ivi_SetAttributeViBoolean(vi, channel, id, kOptionDontMarkAsSetByUser, value), line);
 }
 
 }  // namespace nQXDMM220::gel

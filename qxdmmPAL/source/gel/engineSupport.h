@@ -6,22 +6,16 @@
 
 #include "qxivi/engine.h"
 #include "qxmdbg/tStatus2.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
 namespace nQXDMM220::gel {
 
 using nQXMDBG100::tStatus2;
 
+// Every unit of the engine reports the name of the one unit it once was.
 inline constexpr char kSourceFile[] = "source/gel/tQXGEL";
-
-// IVI option flags of the engine's own writes: never marked as set by the
-// user.
-inline constexpr ViInt32 kEngineWrite = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
-
-inline void record(tStatus2& status, int32_t code, int line, const char* file = kSourceFile) noexcept {
-  status.setCode(code, qxrt::kComponent, file, line);
-}
+inline constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 // A step that runs whatever the caller's status holds; its own status is
 // merged into the caller's afterwards, so the first error is kept.

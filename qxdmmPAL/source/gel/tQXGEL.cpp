@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tChangedMap.h"
@@ -21,9 +21,8 @@
 
 namespace nQXDMM220 {
 
-using gel::kEngineWrite;
-using gel::record;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -71,7 +70,7 @@ void tQXGEL::managerNameQuery(nQXORB100::tWString& name, tStatus2& status) {
 uint32_t tQXGEL::allocateRuntimePrimitiveID(tStatus2& status) {
   if (status.isFatal()) return kNoID;
   if (_runtime == nullptr) {
-    record(status, kOutOfMemory, __LINE__);
+    setCode(status, kMissingObject, 74);
     return kNoID;
   }
   return _runtime->allocateRuntimePrimitiveID(status);
@@ -79,27 +78,27 @@ uint32_t tQXGEL::allocateRuntimePrimitiveID(tStatus2& status) {
 
 void tQXGEL::releaseRuntimePrimitiveID(uint32_t id, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_runtime == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_runtime == nullptr) return setCode(status, kMissingObject, 82);
   _runtime->releaseRuntimePrimitiveID(id, status);
 }
 
 void tQXGEL::addPrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, const char* supervisorClassName,
                                   const nQXMRL100::tEnvironmentID& environment, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_changeList == nullptr) return setCode(status, kMissingObject, 89);
   _changeList->addPrimitiveSettings(settings, supervisorClassName, environment, status);
 }
 
 void tQXGEL::removePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_changeList == nullptr) return setCode(status, kMissingObject, 95);
   _changeList->removePrimitiveSettings(settings, status);
 }
 
 void tQXGEL::updatePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings,
                                      const nQXMRL100::tEnvironmentID& environment, uint32_t flag, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_changeList == nullptr) return setCode(status, kMissingObject, 102);
   _changeList->updatePrimitiveSettings(settings, environment, flag, status);
 }
 
@@ -110,7 +109,7 @@ void tQXGEL::createDevice(tStatus2& status) {
   // A failed read leaves 0, which no record has: the factory reports it.
   ViInt32 productNumber = 0;
   Ivi_GetAttributeViInt32(_session, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &productNumber);
-  ViAddr identity = gel::readAddr(_session, "", QXDMM_ATTR_CONFIG_DEVICE_GUID, status, __LINE__);
+  ViAddr identity = gel::readAddr(_session, "", QXDMM_ATTR_CONFIG_DEVICE_GUID, status, 113);
   if (status.isFatal()) return;
 
   // Devices become known only once the device loader is done; without a
@@ -119,11 +118,11 @@ void tQXGEL::createDevice(tStatus2& status) {
   const iSync::tParam loaderEvent{iSync::kLock, iSync::kModeOpenNamedEvent, iSync::kFlagsOpenNamedEvent,
                                   iSync::kDeviceLoaderEventName, nullptr};
   iSync* loader = syncOpen(loaderEvent, &openStatus);
-  record(status, openStatus, __LINE__);
+  setCode(status, openStatus, 122);
   if (loader != nullptr && status.isNotFatal()) {
     int32_t waitStatus = 0;
     loader->wait(kDeviceLoaderTimeout, waitStatus);
-    if (waitStatus < 0) record(status, kDeviceLoaderNotReady, __LINE__);
+    if (waitStatus < 0) setCode(status, kDeviceLoaderNotReady, 126);
   }
   syncClose(loader);
 
@@ -133,9 +132,9 @@ void tQXGEL::createDevice(tStatus2& status) {
     static const uint8_t kZeros[8] = {};
     const auto* bytes = static_cast<const uint8_t*>(identity);
     if (std::memcmp(bytes, kZeros, sizeof kZeros) == 0) {
-      identity = gel::readAddr(_session, "", QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, status, __LINE__);
+      identity = gel::readAddr(_session, "", QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, status, 136);
       if (status.isFatal()) return;
-      if (identity == nullptr) return record(status, kInvalidSetting, __LINE__);
+      if (identity == nullptr) return setCode(status, kInternalDriverError, 138);
     }
     _deviceGUID = nQXORB100::tGUID::fromBytes(static_cast<const uint8_t*>(identity));
   }
@@ -151,31 +150,31 @@ void tQXGEL::createDevice(tStatus2& status) {
       });
     }
   }
-  if (_driverClient == nullptr) record(status, kNoDriverClient, __LINE__);
+  if (_driverClient == nullptr) setCode(status, kNoConnection, 154);
   if (status.isFatal()) return;
 
   _isSimulated = _driverClient->isSimulated(status);
-  if (_isSimulated != 0) gel::writeBoolean(_session, "", IVI_ATTR_SIMULATE, VI_TRUE, status, __LINE__);
+  if (_isSimulated != 0) gel::writeBoolean(_session, "", IVI_ATTR_SIMULATE, VI_TRUE, status, 158);
 
   _scanListGenFactory = nQXSLGEN300::createScanListGenFactory(productNumber, status);
   if (status.isFatal()) return;
-  if (_scanListGenFactory == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_scanListGenFactory == nullptr) return setCode(status, kMissingObject, 162);
   _scanAcqInfo = _scanListGenFactory->createScanAcqInfo(status);
   _scanList = _scanListGenFactory->createScanList(status);
 
   // The framework leaves a shortage of memory to its caller to report.
   _runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
-  if (_runtime == nullptr) record(status, kStatus2MemoryFull, __LINE__);
+  if (_runtime == nullptr) setCode(status, kStatus2MemoryFull, 168);
   _changeList = nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  if (_changeList == nullptr) record(status, kStatus2MemoryFull, __LINE__);
+  if (_changeList == nullptr) setCode(status, kStatus2MemoryFull, 170);
 
   if (status.isFatal()) return;
   _triggerRoute = allocateSpecifier<nQXMRU220::tRouteSpecifier>(status);
-  if (_triggerRoute == nullptr) record(status, kOutOfMemory, __LINE__);
+  if (_triggerRoute == nullptr) setCode(status, kMissingObject, 174);
   _measurementCompleteRoute = allocateSpecifier<nQXMRU220::tRouteSpecifier>(status);
-  if (_measurementCompleteRoute == nullptr) record(status, kOutOfMemory, __LINE__);
+  if (_measurementCompleteRoute == nullptr) setCode(status, kMissingObject, 176);
   _terminalOperation = allocateSpecifier<nQXMRU230::tTerminalOperationSpecifier>(status);
-  if (_terminalOperation == nullptr) record(status, kOutOfMemory, __LINE__);
+  if (_terminalOperation == nullptr) setCode(status, kMissingObject, 178);
   if (status.isFatal()) return;
   nQXMRU220::tSpecifier* specifiers[] = {_triggerRoute, _measurementCompleteRoute, _terminalOperation};
   for (nQXMRU220::tSpecifier* specifier : specifiers) {
@@ -340,21 +339,20 @@ void tQXGEL::setRunningSelfCal(uint32_t running, uint32_t sampleCount, tStatus2&
 }
 
 void tQXGEL::setOptimizeSwitchingDirty(uint32_t value, tStatus2& status) {
-  gel::writeBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, static_cast<ViBoolean>(value), status,
-                    __LINE__);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, static_cast<ViBoolean>(value), status, 344);
 }
 
 uint32_t tQXGEL::getOptimizeSwitchingDirty(tStatus2& status) {
-  return gel::readBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, VI_FALSE, status, __LINE__);
+  return gel::readBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY, VI_FALSE, status, 348);
 }
 
 uint32_t tQXGEL::getEnableTriggerLatching(tStatus2& status) {
   if (status.isFatal()) return 1;
-  return gel::readBoolean(_session, "", QXDMM_ATTR_ENABLE_TRIGGER_LATCHING, VI_TRUE, status, __LINE__);
+  return gel::readBoolean(_session, "", QXDMM_ATTR_ENABLE_TRIGGER_LATCHING, VI_TRUE, status, 353);
 }
 
 uint32_t tQXGEL::getOptimizeSwitchingTime(tStatus2& status) {
-  return gel::readBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME, VI_FALSE, status, __LINE__);
+  return gel::readBoolean(_session, "", QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME, VI_FALSE, status, 357);
 }
 
 // ---- the device through its client
@@ -365,7 +363,7 @@ int32_t tQXGEL::driverControl(uint32_t code, nQXMRL100::iControlParameterBlock* 
   nQXMRL120::iDriverProxy* proxy = _driverClient != nullptr ? _driverClient->getDriverProxyPtr(status) : nullptr;
   if (status.isFatal()) return status.code;
   if (proxy == nullptr) {
-    record(status, kNoDriverClient, __LINE__);
+    setCode(status, kNoConnection, 368);
     return status.code;
   }
   return proxy->control(code, input, output, status);
@@ -373,14 +371,14 @@ int32_t tQXGEL::driverControl(uint32_t code, nQXMRL100::iControlParameterBlock* 
 
 void tQXGEL::reset(tStatus2& status) {
   if (status.isFatal()) return;
-  if (_driverClient == nullptr) return record(status, kNoDriverClient, __LINE__);
+  if (_driverClient == nullptr) return setCode(status, kNoConnection, 376);
   _driverClient->softReset(status);
 }
 
 void tQXGEL::selfTest(int16_t& result, char* message, tStatus2& status) {
   if (status.isFatal()) return;
   if (_driverClient == nullptr) {
-    record(status, kNoDriverClient, __LINE__);
+    setCode(status, kNoConnection, 383);
   } else {
     _driverClient->internalSelfTest(status);
   }
@@ -394,7 +392,7 @@ void tQXGEL::selfTest(int16_t& result, char* message, tStatus2& status) {
   getSelfTestUsageMessageId(result, messageId);
   qxstd::string text;
   int32_t lookup = getLocalizedMessage(_session, messageId, text);
-  record(status, lookup, __LINE__);
+  setCode(status, lookup, 397);
   size_t length = lookup == 0 ? text.size() : 0;
   if (length > kSelfTestMessageLength) length = kSelfTestMessageLength;
   std::memcpy(message, text.c_str(), length);

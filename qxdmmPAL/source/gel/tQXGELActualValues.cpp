@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -16,7 +17,7 @@
 
 namespace nQXDMM220 {
 
-using gel::record;
+using gel::setCode;
 using namespace nQXSLGEN300;
 using namespace nQXDMMCAPS000;
 
@@ -25,20 +26,6 @@ namespace {
 constexpr int32_t kNotAvailable = -2;
 constexpr double kNotAvailableF64 = -2.0;
 
-// QXDMM_ATTR_FUNCTION and QXDMM_ATTR_OPERATION_MODE values.
-constexpr ViInt32 kFunctionTemperature = 108;
-constexpr ViInt32 kOperationMultimeter = 0;
-constexpr ViInt32 kOperationWaveform = 1;
-// QXDMM_ATTR_TEMP_TRANSDUCER_TYPE values.
-constexpr ViInt32 kThermocouple = 1;
-constexpr ViInt32 kThermistor = 2;
-constexpr ViInt32 kTwoWireRTD = 3;
-constexpr ViInt32 kFourWireRTD = 4;
-// Sample trigger types that do not need a scan-advance wait.
-constexpr ViInt32 kTriggerImmediate = -1;
-constexpr ViInt32 kTriggerInterval = 10;
-// QXDMM_ATTR_APERTURE_TIME_UNITS: power-line cycles.
-constexpr ViInt32 kUnitsPowerLineCycles = 1;
 // QXDMM_ATTR_OFFSET_COMP_OHMS and the 100 kOhm enable: on.
 constexpr ViInt32 kOn = 1;
 
@@ -46,8 +33,7 @@ constexpr ViInt32 kOn = 1;
 constexpr double kTimingLimit = 149.130808;
 
 // Temperature failures name the unit that computes the actual range.
-constexpr char kTemperatureSource[] = "./source/streams/tAttributeActualTemperatureValues";
-constexpr int32_t kTemperatureRangeMessage = 3060;
+constexpr qxrt::tUnitStatus setTemperatureCode{"./source/streams/tAttributeActualTemperatureValues"};
 
 // Waveform ticks: the clock is divided by 16 per tick.
 constexpr uint64_t kTicksPerDecimation = 16;
@@ -99,7 +85,7 @@ struct tCaps {
 
 void tQXGEL::fillMeasurementInfo(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   if (status.isFatal()) return;
-  if (info == nullptr || _caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (info == nullptr || _caps == nullptr) return setCode(status, kMissingObject, 102);
   actualMode(info, channel, status);
   actualRange(info, channel, status);
   actualInputZ(info, channel, status);
@@ -129,7 +115,7 @@ void tQXGEL::fillMeasurementInfo(tMeasurementInfo* info, ViConstString channel, 
   if (status.isNotFatal() && contains(kLCIdentities, tCaps{*_caps}.identity(info->getI32(kMIMode, status)))) {
     applyLCSettings(info, channel, status);
   }
-  gel::writeBoolean(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_FALSE, status, __LINE__);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_FALSE, status, 132);
 }
 
 // ---- the fields
@@ -141,25 +127,25 @@ void tQXGEL::actualMode(tMeasurementInfo* info, ViConstString channel, tStatus2&
   ViInt32 mode = kNotAvailable;
   getViInt32AttrCmdValue(_session, channel, QXDMM_ATTR_FUNCTION, &mode, nullptr, status);
   if (mode == caps.code(modePosition::kModeVDCC_Digitizer) &&
-      gel::readInt32(_session, channel, QXDMM_ATTR_WAVEFORM_COUPLING, -1, status, __LINE__) == 0) {
+      gel::readInt32(_session, channel, QXDMM_ATTR_WAVEFORM_COUPLING, -1, status, 144) == 0) {
     mode = caps.code(modePosition::kModeVACC_Digitizer);
   }
-  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, __LINE__) == kFunctionTemperature) {
-    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, __LINE__)) {
-      case kThermocouple:
+  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 147) == kFunctionTemperature) {
+    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 148)) {
+      case kTransducerThermocouple:
         mode = caps.code(modePosition::kModeDCVoltage);
         break;
-      case kThermistor:
-      case kTwoWireRTD:
+      case kTransducerThermistor:
+      case kTransducerTwoWireRTD:
         mode = caps.code(modePosition::kMode2WireResistance);
         break;
-      case kFourWireRTD:
+      case kTransducerFourWireRTD:
         mode = caps.code(modePosition::kMode4WireResistance);
         break;
       default:
         // The field takes 0 with the error.
         info->setI32(kMIMode, 0, status);
-        return record(status, kInvalidSetting, __LINE__);
+        return setCode(status, kInternalDriverError, 162);
     }
   }
   if (status.isNotFatal()) info->setI32(kMIMode, mode, status);
@@ -175,15 +161,15 @@ void tQXGEL::actualRange(tMeasurementInfo* info, ViConstString channel, tStatus2
     getViReal64AttrCmdValue(_session, channel, QXDMM_ATTR_FREQ_VOLTAGE_RANGE, &range, nullptr, status);
   } else if (caps.extended(mode) || mode == caps.code(modePosition::kModeTempSensor)) {
     range = 0;
-  } else if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, __LINE__) == kFunctionTemperature) {
+  } else if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 178) == kFunctionTemperature) {
     // The range table of the transducer's range attribute holds the code of
     // the temperature range.
     range = _caps->rangeConstants[rangePosition::kRangeNone];
-    ViReal64 temperature = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0.0, status, __LINE__);
+    ViReal64 temperature = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0.0, status, 182);
     ViAttr rangeAttribute = 0;
     if (status.isNotFatal()) {
       ViStatus mapped = getRangeAttributeForFunction(_session, channel, kFunctionTemperature, &rangeAttribute);
-      record(status, mapped, __LINE__, kTemperatureSource);
+      setTemperatureCode(status, mapped, 186);
     }
     if (status.isFatal()) return;
     IviRangeTablePtr table = nullptr;
@@ -194,11 +180,11 @@ void tQXGEL::actualRange(tMeasurementInfo* info, ViConstString channel, tStatus2
     if (lookup < 0) range = 0;
     if (lookup == kInvalidValue || temperature < 0) {
       qxstd::string text;
-      getLocalizedMessage(_session, kTemperatureRangeMessage, text);
+      getLocalizedMessage(_session, kMessageRange, text);
       Ivi_SetErrorInfo(_session, VI_FALSE, kInvalidValue, 0, text.c_str());
-      return record(status, kInvalidValue, __LINE__, kTemperatureSource);
+      return setTemperatureCode(status, kInvalidValue, 199);
     }
-    record(status, lookup, __LINE__, kTemperatureSource);
+    setTemperatureCode(status, lookup, 201);
   } else {
     getViReal64AttrCmdValue(_session, channel, QXDMM_ATTR_RANGE, &range, nullptr, status);
   }
@@ -210,8 +196,8 @@ void tQXGEL::actualInputZ(tMeasurementInfo* info, ViConstString channel, tStatus
   if (status.isFatal()) return;
   tCaps caps{*_caps};
   // Written back so that the resistance the function implies is in place.
-  ViReal64 resistance = gel::readReal64(_session, channel, QXDMM_ATTR_INPUT_RESISTANCE, 0.0, status, __LINE__);
-  gel::writeReal64(_session, channel, QXDMM_ATTR_INPUT_RESISTANCE, resistance, status, __LINE__);
+  ViReal64 resistance = gel::readReal64(_session, channel, QXDMM_ATTR_INPUT_RESISTANCE, 0.0, status, 213);
+  gel::writeReal64(_session, channel, QXDMM_ATTR_INPUT_RESISTANCE, resistance, status, 214);
   if (status.isFatal()) return;
   const int32_t identity = caps.identity(info->getI32(kMIMode, status));
   const int32_t* inputCodes = _caps->impedanceConstants;
@@ -231,18 +217,18 @@ void tQXGEL::actualInputZ(tMeasurementInfo* info, ViConstString channel, tStatus
   } else {
     input = inputCodes[impedancePosition::kImpedanceNone];
   }
-  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, __LINE__) == kFunctionTemperature) {
-    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, __LINE__)) {
-      case kThermocouple:
+  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 234) == kFunctionTemperature) {
+    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 235)) {
+      case kTransducerThermocouple:
         input = inputCodes[impedancePosition::kImpedance10M];
         break;
-      case kThermistor:
-      case kTwoWireRTD:
-      case kFourWireRTD:
+      case kTransducerThermistor:
+      case kTransducerTwoWireRTD:
+      case kTransducerFourWireRTD:
         input = inputCodes[impedancePosition::kImpedanceNone];
         break;
       default:
-        return record(status, kInvalidSetting, __LINE__);
+        return setCode(status, kInternalDriverError, 245);
     }
   }
   if (status.isNotFatal()) info->setI32(kMIInputZ, input, status);
@@ -255,10 +241,10 @@ void tQXGEL::actualAutoZero(tMeasurementInfo* info, ViConstString channel, tStat
   const int32_t range = info->getI32(kMIRange, status);
   ViInt32 autoZero = 0;
   getViInt32AttrCmdValue(_session, channel, QXDMM_ATTR_AUTO_ZERO, &autoZero, nullptr, status);
-  ViInt32 offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, __LINE__);
-  ViInt32 offset100k = gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, __LINE__);
-  ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, __LINE__);
-  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, __LINE__);
+  ViInt32 offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, 258);
+  ViInt32 offset100k = gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, 259);
+  ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, 260);
+  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 261);
   if (status.isFatal()) return;
   info->setI32(kMIAutoZero,
                _caps->getAutoZero(static_cast<uint32_t>(mode), static_cast<uint32_t>(range), autoZero, offset,
@@ -275,13 +261,12 @@ void tQXGEL::actualOhmsOffset(tMeasurementInfo* info, ViConstString channel, tSt
   ViInt32 offset = 0;
   if (mode == caps.code(modePosition::kMode2WireResistance) || mode == caps.code(modePosition::kMode4WireResistance)) {
     // Offset compensation works up to 10 kOhm, and on 100 kOhm when enabled.
-    ViInt32 offset100k =
-        gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, __LINE__);
+    ViInt32 offset100k = gel::readInt32(_session, channel, QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 0, status, 279);
     const bool above = range > _caps->rangeConstants[rangePosition::kRange10k] &&
                        !(range == _caps->rangeConstants[rangePosition::kRange100k] && offset100k == kOn);
-    if (!above) offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, __LINE__);
+    if (!above) offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, 282);
   } else if (caps.extended(mode)) {
-    offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, __LINE__);
+    offset = gel::readInt32(_session, channel, QXDMM_ATTR_OFFSET_COMP_OHMS, 0, status, 284);
   }
   if (status.isNotFatal()) info->setI32(kMIOhmsOffset, offset, status);
 }
@@ -294,9 +279,9 @@ void timeField(tQXGEL::tMeasurementInfo* info, int32_t field, ViSession vi, ViCo
                double automatic, nQXMDBG100::tStatus2& status) {
   info->setF64(field, kNotAvailableF64, status);
   if (status.isFatal()) return;
-  ViReal64 time = gel::readReal64(vi, channel, attribute, 0.0, status, __LINE__);
+  ViReal64 time = gel::readReal64(vi, channel, attribute, 0.0, status, 297);
   if (status.isFatal()) return;
-  if (time < 0 && time != automatic) return record(status, kInvalidValue, __LINE__);
+  if (time < 0 && time != automatic) return setCode(status, kInvalidValue, 299);
   info->setF64(field, time, status);
 }
 
@@ -316,37 +301,37 @@ void tQXGEL::actualMeasureTime(tMeasurementInfo* info, ViConstString channel, tS
   info->setI32(kMIDecimationRate, kNotAvailable, status);
   if (status.isFatal()) return;
   const tDMMCapsDeviceInfo& device = *_caps->deviceInfo;
-  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
+  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 319);
   if (status.isFatal()) return;
   if (operationMode == kOperationWaveform) {
-    const ViReal64 rate = gel::readReal64(_session, channel, QXDMM_ATTR_WAVEFORM_RATE, 0.0, status, __LINE__);
-    const ViInt32 points = gel::readInt32(_session, channel, QXDMM_ATTR_WAVEFORM_POINTS, 0, status, __LINE__);
+    const ViReal64 rate = gel::readReal64(_session, channel, QXDMM_ATTR_WAVEFORM_RATE, 0.0, status, 322);
+    const ViInt32 points = gel::readInt32(_session, channel, QXDMM_ATTR_WAVEFORM_POINTS, 0, status, 323);
     if (status.isFatal()) return;
-    if (!(rate > 0) || !std::isfinite(rate)) return record(status, kWaveformPointsInvalid, __LINE__);
+    if (!(rate > 0) || !std::isfinite(rate)) return setCode(status, kWaveformPointsInvalid, 325);
     const double minimum = std::trunc(device.timingConstant3 * rate + 0.5);
-    if (points < minimum) return record(status, kWaveformPointsInvalid, __LINE__);
+    if (points < minimum) return setCode(status, kWaveformPointsInvalid, 327);
     const int32_t decimation =
         rate == device.adcRateHz ? _caps->constantsI[2] : _caps->constantsI[0];
     // Clock ticks per sample, in units of 16.
     const double ticks = std::trunc(device.clockHz / rate + 0.5);
     const uint64_t n = ticks < 1.8446744073709552e19 ? static_cast<uint64_t>(ticks) >> 4 : UINT64_MAX;
-    if (n == 0 || n > UINT32_MAX) return record(status, kWaveformPointsInvalid, __LINE__);
+    if (n == 0 || n > UINT32_MAX) return setCode(status, kWaveformPointsInvalid, 333);
     const uint64_t perPoint = kTicksPerDecimation * n;
     const uint64_t count = static_cast<uint32_t>(points);
-    if (UINT32_MAX / perPoint < count) return record(status, kWaveformPointsInvalid, __LINE__);
+    if (UINT32_MAX / perPoint < count) return setCode(status, kWaveformPointsInvalid, 336);
     info->setF64(kMIMeasureTime, static_cast<double>(count * perPoint) / device.clockHz, status);
     info->setI32(kMIDecimationType, decimation, status);
     info->setI32(kMIDecimationRate, static_cast<int32_t>(n), status);
     return;
   }
-  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME, 0.0, status, __LINE__);
-  const ViInt32 units = gel::readInt32(_session, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, status, __LINE__);
+  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME, 0.0, status, 342);
+  const ViInt32 units = gel::readInt32(_session, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, status, 343);
   if (status.isFatal()) return;
   const double automatic = tCaps{*_caps}.automatic();
   if (aperture != automatic) {
-    if (aperture < 0) return record(status, kInvalidValue, __LINE__);
-    if (units == kUnitsPowerLineCycles) {
-      aperture /= gel::readReal64(_session, channel, QXDMM_ATTR_POWERLINE_FREQ, 1.0, status, __LINE__);
+    if (aperture < 0) return setCode(status, kInvalidValue, 347);
+    if (units == kAperturePowerLineCycles) {
+      aperture /= gel::readReal64(_session, channel, QXDMM_ATTR_POWERLINE_FREQ, 1.0, status, 349);
     }
   }
   if (status.isFatal()) return;
@@ -358,8 +343,9 @@ void tQXGEL::actualMeasureTime(tMeasurementInfo* info, ViConstString channel, tS
 void tQXGEL::actualSA(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setI32(kMISA, kNotAvailable, status);
   if (status.isFatal()) return;
-  const ViInt32 type = gel::readInt32(_session, channel, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, __LINE__);
-  if (status.isNotFatal()) info->setI32(kMISA, type != kTriggerInterval && type != kTriggerImmediate ? 1 : 0, status);
+  const ViInt32 type = gel::readInt32(_session, channel, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 361);
+  if (status.isNotFatal())
+    info->setI32(kMISA, type != kTriggerTypeInterval && type != kTriggerTypeImmediate ? 1 : 0, status);
 }
 
 void tQXGEL::actualADCCal(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
@@ -368,8 +354,8 @@ void tQXGEL::actualADCCal(tMeasurementInfo* info, ViConstString channel, tStatus
   const int32_t mode = info->getI32(kMIMode, status);
   ViInt32 requested = 0;
   getViInt32AttrCmdValue(_session, channel, QXDMM_ATTR_ADC_CALIBRATION, &requested, nullptr, status);
-  ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, __LINE__);
-  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, __LINE__);
+  ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, 371);
+  ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 372);
   if (status.isFatal()) return;
   info->setI32(kMIADCCal, _caps->getADCCalibration(static_cast<uint32_t>(mode), requested, digits, aperture), status);
 }
@@ -377,19 +363,19 @@ void tQXGEL::actualADCCal(tMeasurementInfo* info, ViConstString channel, tStatus
 void tQXGEL::actualResolution(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setF64(kMIResolution, kNotAvailableF64, status);
   if (status.isFatal()) return;
-  const ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, __LINE__);
-  const ViInt32 function = gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, __LINE__);
-  const ViReal64 range = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE, 0.0, status, __LINE__);
+  const ViReal64 digits = gel::readReal64(_session, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, 380);
+  const ViInt32 function = gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 381);
+  const ViReal64 range = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE, 0.0, status, 382);
   if (status.isFatal()) return;
   // Auto-ranging measures at 5.5 digits.
-  const bool autoRange = range == -1.0 || range == -3.0;
+  const bool autoRange = range == kAutoRangeOn || range == kAutoRangeOnce;
   info->setF64(kMIResolution, function != kFunctionTemperature && autoRange ? 5.5 : digits, status);
 }
 
 void tQXGEL::actualPowerlineFreq(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setF64(kMIPowerlineFreq, kNotAvailableF64, status);
   if (status.isFatal()) return;
-  const ViReal64 frequency = gel::readReal64(_session, channel, QXDMM_ATTR_POWERLINE_FREQ, 0.0, status, __LINE__);
+  const ViReal64 frequency = gel::readReal64(_session, channel, QXDMM_ATTR_POWERLINE_FREQ, 0.0, status, 392);
   if (status.isNotFatal()) info->setF64(kMIPowerlineFreq, frequency, status);
 }
 
@@ -412,12 +398,11 @@ void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tSta
   if (status.isFatal()) return;
 
   count = 1;
-  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
-  const ViReal64 aperture =
-      gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, __LINE__);
+  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 415);
+  const ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 417);
   ViInt32 averages = 1;
   if (operationMode != kOperationWaveform) {
-    averages = gel::readInt32(_session, channel, QXDMM_ATTR_NUMBER_OF_AVERAGES, 1, status, __LINE__);
+    averages = gel::readInt32(_session, channel, QXDMM_ATTR_NUMBER_OF_AVERAGES, 1, status, 420);
     if (status.isFatal()) return;
     count = _caps->getNumberOfAverages(static_cast<uint32_t>(mode), static_cast<uint32_t>(range),
                                        static_cast<uint32_t>(inputZ), autoZero, averages, &measureTime, resolution,
@@ -425,9 +410,9 @@ void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tSta
   }
   if (status.isFatal()) return;
   if (count > 1) {
-    if (contains(kNoAveragingIdentities, caps.identity(mode))) return record(status, kAveragingNotAllowed, __LINE__);
+    if (contains(kNoAveragingIdentities, caps.identity(mode))) return setCode(status, kAveragingNotAllowed, 428);
     if (ohmsOffset != 1 && autoZero != _caps->constantsG[3]) {
-      return record(status, averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero, __LINE__);
+      return setCode(status, averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero, 430);
     }
     if (aperture == caps.automatic()) {
       // Whole power-line cycles; the truncation stays in floating point.
@@ -446,10 +431,10 @@ void tQXGEL::actualNumHostAverages(tMeasurementInfo* info, ViConstString channel
   info->setI32(kMINumHostAverages, kNotAvailable, status);
   if (status.isFatal()) return;
   const int32_t mode = info->getI32(kMIMode, status);
-  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
+  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 449);
   ViInt32 averages = 1;
   if (operationMode != kOperationWaveform && _caps->usesCableCompensation(static_cast<uint32_t>(mode), 0, 0) != 0) {
-    averages = gel::readInt32(_session, channel, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 1, status, __LINE__);
+    averages = gel::readInt32(_session, channel, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 1, status, 452);
     if (averages == -1) averages = 1;
   }
   if (status.isNotFatal()) info->setI32(kMINumHostAverages, averages, status);
@@ -465,12 +450,11 @@ void tQXGEL::actualWindowType(tMeasurementInfo* info, ViConstString channel, tSt
   getViInt32AttrCmdValue(_session, channel, QXDMM_ATTR_DC_NOISE_REJECTION, &window, nullptr, status);
   if (status.isFatal()) return;
   if (window == -1) {
-    const ViReal64 aperture =
-        gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, __LINE__);
+    const ViReal64 aperture = gel::readReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0.0, status, 469);
     if (aperture != caps.automatic()) {
       window = windows[2];
     } else if (contains(kDigitsWindowIdentities, identity)) {
-      const ViReal64 digits = gel::readReal64(_session, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, __LINE__);
+      const ViReal64 digits = gel::readReal64(_session, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0.0, status, 473);
       window = digits >= 6 ? windows[0] : windows[1];
     } else {
       window = windows[2];
@@ -483,16 +467,16 @@ void tQXGEL::actualWindowType(tMeasurementInfo* info, ViConstString channel, tSt
 void tQXGEL::actualDataTransferWidth(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setI32(kMIDataTransferWidth, kNotAvailable, status);
   if (status.isFatal()) return;
-  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
+  const ViInt32 operationMode = gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 486);
   ViInt32 width = 0;
   if (operationMode != kOperationMultimeter) {
-    width = gel::readInt32(_session, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, 0, status, __LINE__);
+    width = gel::readInt32(_session, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, 0, status, 489);
   } else {
     const int32_t mode = info->getI32(kMIMode, status);
     const double measureTime = info->getF64(kMIMeasureTime, status);
     const double resolution = info->getF64(kMIResolution, status);
     width = _caps->getDigitsCode(static_cast<uint32_t>(mode), measureTime, resolution);
-    gel::writeInt32(_session, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, width, status, __LINE__);
+    gel::writeInt32(_session, channel, QXDMM_ATTR_DATA_PROCESSING_TYPE, width, status, 495);
   }
   if (status.isNotFatal()) info->setI32(kMIDataTransferWidth, width, status);
 }
@@ -510,14 +494,14 @@ void tQXGEL::actualPowerVoltageRange(tMeasurementInfo* info, ViConstString chann
 void tQXGEL::actualHostMode(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setI32(kMIHostMode, kNotAvailable, status);
   if (status.isFatal()) return;
-  const ViBoolean host = gel::readBoolean(_session, channel, QXDMM_ATTR_HOST_MODE, VI_FALSE, status, __LINE__);
+  const ViBoolean host = gel::readBoolean(_session, channel, QXDMM_ATTR_HOST_MODE, VI_FALSE, status, 513);
   if (status.isNotFatal()) info->setI32(kMIHostMode, host, status);
 }
 
 void tQXGEL::actualACMaxFreq(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   info->setF64(kMIACMaxFreq, kNotAvailableF64, status);
   if (status.isFatal()) return;
-  const ViReal64 frequency = gel::readReal64(_session, channel, QXDMM_ATTR_AC_MAX_FREQ, 0.0, status, __LINE__);
+  const ViReal64 frequency = gel::readReal64(_session, channel, QXDMM_ATTR_AC_MAX_FREQ, 0.0, status, 520);
   if (status.isNotFatal()) info->setF64(kMIACMaxFreq, frequency, status);
 }
 
@@ -529,11 +513,11 @@ void tQXGEL::actualACMinFreq(tMeasurementInfo* info, ViConstString channel, tSta
   double frequency;
   if (mode == caps.code(modePosition::kModeFrequency) || mode == caps.code(modePosition::kModePeriod)) {
     // The range of a frequency or period measurement is its signal's.
-    double range = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE, 0.0, status, __LINE__);
+    double range = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE, 0.0, status, 532);
     if (range < 0) range = 1.0;
     frequency = mode == caps.code(modePosition::kModeFrequency) ? range : 1.0 / range;
   } else {
-    frequency = gel::readReal64(_session, channel, QXDMM_ATTR_AC_MIN_FREQ, 0.0, status, __LINE__);
+    frequency = gel::readReal64(_session, channel, QXDMM_ATTR_AC_MIN_FREQ, 0.0, status, 536);
   }
   if (status.isNotFatal()) info->setF64(kMIACMinFreq, frequency, status);
 }
@@ -543,7 +527,7 @@ void tQXGEL::actualACMinFreq(tMeasurementInfo* info, ViConstString channel, tSta
 void tQXGEL::getApertureTimeInSeconds(uint32_t mode, uint32_t range, double& seconds, uint32_t& inputCode,
                                       uint32_t& ticks, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_caps == nullptr) return setCode(status, kMissingObject, 546);
   tCaps caps{*_caps};
   ViInt32 code = _caps->impedanceConstants[impedancePosition::kBiasOff];
   const auto m = static_cast<int32_t>(mode);
@@ -567,7 +551,7 @@ void tQXGEL::applyLCSettings(tMeasurementInfo* info, ViConstString channel, tSta
   uint32_t ticks = 0;
   getApertureTimeInSeconds(mode, range, seconds, code, ticks, status);
   info->setI32(kMIInputZ, static_cast<int32_t>(code), status);
-  ViInt32 model = gel::readInt32(_session, channel, QXDMM_ATTR_LC_CALCULATION_MODEL, -1, status, __LINE__);
+  ViInt32 model = gel::readInt32(_session, channel, QXDMM_ATTR_LC_CALCULATION_MODEL, -1, status, 570);
   if (model == -1) {
     model = _caps->getDefaultLCModel(mode, range, code);
   } else {
@@ -576,7 +560,7 @@ void tQXGEL::applyLCSettings(tMeasurementInfo* info, ViConstString channel, tSta
   info->setI32(kMICalcMode, model, status);
   info->setI32(kMIAutoZero, 0, status);
   info->setI32(kMIADCCal, 0, status);
-  if (gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__) == kOperationMultimeter) {
+  if (gel::readInt32(_session, channel, QXDMM_ATTR_OPERATION_MODE, 0, status, 579) == kOperationMultimeter) {
     info->setI32(kMIDecimationType, _caps->constantsI[0], status);
     info->setI32(kMIDecimationRate, static_cast<int32_t>(ticks), status);
     info->setF64(kMIMeasureTime, seconds, status);
@@ -587,49 +571,50 @@ void tQXGEL::applyLCSettings(tMeasurementInfo* info, ViConstString channel, tSta
 
 void tQXGEL::fillScanAcqInfo(tStatus2& status) {
   if (status.isFatal()) return;
-  if (_scanAcqInfo == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_scanAcqInfo == nullptr) return setCode(status, kMissingObject, 590);
   ViInt32 samples = 1;
   ViInt32 triggers = 1;
-  if (gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__) != kOperationWaveform) {
-    samples = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_COUNT, 1, status, __LINE__);
-    triggers = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_COUNT, 1, status, __LINE__);
+  if (gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, 593) != kOperationWaveform) {
+    samples = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_COUNT, 1, status, 594);
+    triggers = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_COUNT, 1, status, 595);
   }
   _scanAcqInfo->setI32(kSAISampleCount, samples, status);
   _scanAcqInfo->setI32(kSAITriggerCount, triggers, status);
   fillScanAcqTiming(status);
-  const ViInt32 triggerType = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_TYPE, 0, status, __LINE__);
-  const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, __LINE__);
+  const ViInt32 triggerType = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_TYPE, 0, status, 600);
+  const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 601);
   qxstd::string destination;
-  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, __LINE__);
-  _scanAcqInfo->setI32(kSAIFirstSampleSA, triggerType != kTriggerImmediate ? 1 : 0, status);
-  const bool scanning = triggerType != kTriggerImmediate ||
-                        (sampleType != kTriggerImmediate && sampleType != kTriggerInterval) || !destination.empty();
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, 603);
+  _scanAcqInfo->setI32(kSAIFirstSampleSA, triggerType != kTriggerTypeImmediate ? 1 : 0, status);
+  const bool scanning = triggerType != kTriggerTypeImmediate ||
+                        (sampleType != kTriggerTypeImmediate && sampleType != kTriggerTypeInterval) ||
+                        !destination.empty();
   _scanAcqInfo->setI32(kSAIScanning, scanning ? 1 : 0, status);
-  gel::writeBoolean(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_FALSE, status, __LINE__);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_FALSE, status, 608);
 }
 
 void tQXGEL::fillScanAcqTiming(tStatus2& status) {
   if (status.isFatal()) return;
-  if (_scanAcqInfo == nullptr || _caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_scanAcqInfo == nullptr || _caps == nullptr) return setCode(status, kMissingObject, 613);
   const double automatic = tCaps{*_caps}.automatic();
-  double delay = gel::readReal64(_session, "", QXDMM_ATTR_TRIGGER_DELAY, 0.0, status, __LINE__);
-  double settle = gel::readReal64(_session, "", QXDMM_ATTR_SETTLE_TIME_USED, 0.0, status, __LINE__);
+  double delay = gel::readReal64(_session, "", QXDMM_ATTR_TRIGGER_DELAY, 0.0, status, 615);
+  double settle = gel::readReal64(_session, "", QXDMM_ATTR_SETTLE_TIME_USED, 0.0, status, 616);
   if (status.isFatal()) return;
   const bool automaticSettle = settle == automatic;
   if (automaticSettle) {
     ViReal64 actual = 0.0;
-    record(status, timeAttributeReadCallback(_session, 0, "", QXDMM_ATTR_SETTLE_TIME, &actual), __LINE__);
+    setCode(status, timeAttributeReadCallback(_session, 0, "", QXDMM_ATTR_SETTLE_TIME, &actual), 621);
     if (status.isFatal()) return;
     settle = actual;
     // No delay can make up for a settle time beyond the limit.
-    if (settle > kTimingLimit) return record(status, kTimingAboveLimit, __LINE__);
+    if (settle > kTimingLimit) return setCode(status, kTimingAboveLimit, 625);
   }
   // An explicit settle time makes an excess an error; the automatic one cuts
   // the delay (or interval) to what is left.
   auto fit = [&](double& time) {
     if (settle + time <= kTimingLimit) return true;
     if (!automaticSettle) {
-      record(status, kTimingAboveLimit, __LINE__);
+      setCode(status, kTimingAboveLimit, 632);
       return false;
     }
     time = kTimingLimit - settle;
@@ -637,11 +622,11 @@ void tQXGEL::fillScanAcqTiming(tStatus2& status) {
   };
   if (!fit(delay)) return;
   double interval = -1.0;
-  const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, __LINE__);
-  const ViInt32 delayMode = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, status, __LINE__);
+  const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 640);
+  const ViInt32 delayMode = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, status, 641);
   if (status.isFatal()) return;
-  if (sampleType == kTriggerInterval || delayMode != 0) {
-    interval = gel::readReal64(_session, "", QXDMM_ATTR_SAMPLE_INTERVAL, 0.0, status, __LINE__);
+  if (sampleType == kTriggerTypeInterval || delayMode != 0) {
+    interval = gel::readReal64(_session, "", QXDMM_ATTR_SAMPLE_INTERVAL, 0.0, status, 644);
     if (status.isFatal() || !fit(interval)) return;
   }
   _scanAcqInfo->setF64(kSAIFirstSampleDelay, delay, status);

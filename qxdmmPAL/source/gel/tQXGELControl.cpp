@@ -1,8 +1,8 @@
 // Runtime control: the control codes and the six transitions of the runtime
 // (reserve, commit, start, stop, uncommit, unreserve), the verification
 // queries and the data-transfer mode.
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
 #include "qxslgen/attributeIds.h"
@@ -10,8 +10,8 @@
 
 namespace nQXDMM220 {
 
-using gel::record;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr tQXGEL::tTransferMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTrans
 
 void tQXGEL::primitiveControl(uint32_t id, uint32_t operation, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_runtime == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_runtime == nullptr) return setCode(status, kMissingObject, 34);
   uint8_t bytes[8] = {};
   nQXMRL100::tFixedSizeControlParameterBlock block(bytes, sizeof bytes);
   block.writeU32(id, status);
@@ -114,12 +114,12 @@ void tQXGEL::control(_tControlCode code, tStatus2& status) {
       fresh(&tQXGEL::unreserveRuntime);
       return;
   }
-  record(status, kInvalidControlCode, __LINE__);
+  setCode(status, kInvalidControlCode, 117);
 }
 
 void tQXGEL::reserveRuntime(tStatus2& status) {
   if (status.isFatal() || _runtimeState != kRuntimeUnreserved) return;
-  if (_runtime == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_runtime == nullptr) return setCode(status, kMissingObject, 122);
   _runtime->prepareReserve(status);
   if (status.isFatal()) return;
   _runtime->reserve(status);
@@ -154,7 +154,7 @@ void tQXGEL::commitRuntime(tStatus2& status) {
 void tQXGEL::startRuntime(tStatus2& status) {
   if (status.isFatal() || _runtimeState != kRuntimeCommitted) return;
   if (_dataTransferMode != kProgrammedIO && _bufferStreamStage == kStageCommitted) {
-    if (_dataTransferMode != kDMA) return record(status, kUnsupportedMode, __LINE__);
+    if (_dataTransferMode != kDMA) return setCode(status, kUnsupportedMode, 157);
     primitiveControl(_userModeStream.id, kOpStart, status);
     if (status.isNotFatal()) _bufferStreamStage = kStageStarted;
   }
@@ -203,7 +203,7 @@ void tQXGEL::uncommitRuntime(tStatus2& status) {
 
 void tQXGEL::unreserveRuntime(tStatus2& status) {
   if (status.isFatal() || _runtimeState != kRuntimeReserved) return;
-  if (_runtime == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_runtime == nullptr) return setCode(status, kMissingObject, 206);
   _runtime->prepareUnreserve(status);
   if (status.isFatal()) {
     runFresh(status, [&](tStatus2& fresh) { _runtime->unreserve(fresh); });
@@ -239,17 +239,16 @@ void tQXGEL::getIsVerified(uint32_t& verified, tStatus2& status) {
 
 void tQXGEL::getAcqStatus(int16_t& state, uint32_t& count, tStatus2& status) {
   if (status.isFatal()) return;
-  auto* head = static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status,
-                                                         __LINE__));
+  auto* head = static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, 243));
   if (status.isFatal()) return;
-  if (head == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (head == nullptr) return setCode(status, kMissingObject, 245);
   head->getAcqStatus(&state, &count, status);
 }
 
 void tQXGEL::getMeasurementPeriod(double& first, double& nth, tStatus2& status) {
   updateScanListSettings(status);
   if (status.isFatal()) return;
-  if (_scanList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_scanList == nullptr) return setCode(status, kMissingObject, 252);
   first = _scanList->getF64(nQXSLGEN300::kSLFirstMeasurementPeriod, status);
   nth = _scanList->getF64(nQXSLGEN300::kSLNthMeasurementPeriod, status);
 }

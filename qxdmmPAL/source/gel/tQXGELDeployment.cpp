@@ -4,8 +4,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -18,8 +19,8 @@
 
 namespace nQXDMM220 {
 
-using gel::record;
 using gel::runFresh;
+using gel::setCode;
 
 namespace {
 
@@ -49,14 +50,10 @@ struct tDMAAttribute {
 constexpr tDMAAttribute kDMAAttributes[] = {{0x10003, 0x1000C}, {0x10022, 0x1000C}, {0x10001, 0x10005}};
 constexpr uint32_t kDMAWords[] = {1, 4};
 constexpr uint32_t kDMAContinuousAttribute = 0;
-constexpr uint32_t kBusUSB = 6;
 
 constexpr tQXGEL::tTransferMode kProgrammedIO = nQXSLD110::tFIFOPrimitiveSettings::kTransferProgrammedIO;
 constexpr tQXGEL::tTransferMode kDMA = nQXSLD110::tFIFOPrimitiveSettings::kTransferDMA;
 
-// A trigger or slope attribute that names a terminal in its text attribute.
-constexpr ViInt32 kTriggerTerminal = 1005;
-constexpr ViInt32 kOperationWaveform = 1;
 constexpr uint32_t kModifiersNone = nQXMRU220::tRouteSpecifier::kNoModifiers;
 constexpr uint32_t kModifiersInvert = nQXMRU220::tRouteSpecifier::kInvertSignal;
 constexpr uint32_t kTerminalOperationRoute = 1;
@@ -71,7 +68,7 @@ constexpr ViInt32 kSlopeFalling = 1;
 constexpr size_t kMeasurementInfoKeepLimit = 20;
 
 void assignWide(const wchar_t* text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
-  if (!out.assign(text)) record(status, kStatus2MemoryFull, __LINE__);
+  if (!out.assign(text)) setCode(status, kStatus2MemoryFull, 74);
 }
 
 void toWide(const qxstd::string& text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
@@ -87,7 +84,7 @@ template <class T>
 void tQXGEL::enterGroup(tPrimitiveGroup<T>& group, const char* supervisor, const nQXMRL100::tEnvironmentID& environment,
                         uint32_t updateFlag, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_changeList == nullptr) return setCode(status, kMissingObject, 90);
   if (group.added == 0) {
     _changeList->addPrimitiveSettings(group.settings, supervisor, environment, status);
     if (status.isNotFatal()) group.added = 1;
@@ -138,7 +135,7 @@ struct tQXGEL::tBuild {
   uint32_t continuous;
 
   const nQXDMMCAPS000::tDMMCapsPrimitiveClassNames& names() const { return *caps.primitiveClassNames; }
-  bool onUSB() const { return caps.deviceInfo->busKind == kBusUSB; }
+  bool onUSB() const { return caps.deviceInfo->busKind == nQXDMMCAPS000::kBusUSB; }
 };
 
 // Builds the eight groups in the order the runtime needs them; each group
@@ -149,7 +146,7 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   auto* stream =
       static_cast<iStreamReader*>(gel::readAddr(_session, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, status, kLineStream));
   if (status.isFatal() || stream == nullptr) return;
-  if (_caps == nullptr) return record(status, kOutOfMemory, kLineNoCaps);
+  if (_caps == nullptr) return setCode(status, kMissingObject, kLineNoCaps);
 
   nQXMRL100::tEnvironmentID device(kDeviceEnvironment, "", status);
   nQXMRL100::tEnvironmentID host(kHostEnvironment, "", status);
@@ -157,7 +154,7 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
   if (_dispatcherName.size() == 0) {
     int32_t code = 0;
     nQXORB100::tGUID::createNew(0).toString(_dispatcherName, code);
-    record(status, code, kLineDispatcherName);
+    setCode(status, code, kLineDispatcherName);
     if (status.isFatal()) return;
   }
 
@@ -167,7 +164,7 @@ void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
     _dmaCoordinator.dirty = 1;
     // Self-calibration takes two words per sample into one buffer.
     uint64_t words = 2 * static_cast<uint64_t>(_selfCalSampleCount);
-    if (words > UINT32_MAX) return record(status, kUnsupportedMode, kLineSelfCalWords);
+    if (words > UINT32_MAX) return setCode(status, kUnsupportedMode, kLineSelfCalWords);
     build.bufferAggregates = words;
     build.totalAggregates = words;
   } else {
@@ -220,7 +217,7 @@ void tQXGEL::buildFIFO(const tBuild& build, tStatus2& status) {
   if (status.isFatal()) return;
   if (_fifo.dirty != 0) {
     if (_dataTransferMode != kProgrammedIO && _dataTransferMode != kDMA) {
-      return record(status, kUnsupportedMode, kLineFIFOMode);
+      return setCode(status, kUnsupportedMode, kLineFIFOMode);
     }
     _fifo.settings.setTransferMode(_dataTransferMode, status);
     enterGroup(_fifo, _fifo.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
@@ -309,7 +306,7 @@ void tQXGEL::buildAIControl(const tBuild& build, tStatus2& status) {
 
 void tQXGEL::deployPrimitiveSettings(tStatus2& status) {
   if (status.isFatal() || _primitiveSettingsState == kSettingsDeployed) return;
-  if (_runtime == nullptr || _changeList == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_runtime == nullptr || _changeList == nullptr) return setCode(status, kMissingObject, 312);
   _runtime->applyChangeList(*_changeList, status);
   _changeList->clear(status);
   if (status.isNotFatal()) _primitiveSettingsState = kSettingsDeployed;
@@ -335,13 +332,13 @@ void tQXGEL::updateScanListSettings(tStatus2& status) {
     return;
   }
   generateScanList(status);
-  gel::writeBoolean(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_FALSE, status, __LINE__);
+  gel::writeBoolean(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_FALSE, status, 338);
 }
 
 void tQXGEL::generateScanList(tStatus2& status) {
   if (status.isFatal()) return;
   if (_scanList == nullptr || _scanAcqInfo == nullptr || _caps == nullptr) {
-    return record(status, kOutOfMemory, __LINE__);
+    return setCode(status, kMissingObject, 344);
   }
   _scanList->setInputs(_measurementInfos, _scanAcqInfo, status);
   _scanListController.settings.setGenFilesVersion(
@@ -350,7 +347,7 @@ void tQXGEL::generateScanList(tStatus2& status) {
   int32_t count = _scanList->getI32(nQXSLGEN300::kSLNumScanListElements, status);
   if (status.isFatal()) return;
   if (count < 0 || static_cast<uint32_t>(count) > _caps->deviceInfo->maxScanListWords) {
-    return record(status, kScanListTooLong, __LINE__);
+    return setCode(status, kScanListTooLong, 353);
   }
   // At least one word, so that an empty list still has a buffer.
   size_t words = count > 0 ? static_cast<size_t>(count) : 1;
@@ -364,16 +361,16 @@ void tQXGEL::generateScanList(tStatus2& status) {
 
 void tQXGEL::resizeMeasurementInfos(uint32_t count, tStatus2& status) {
   if (status.isFatal() || _measurementInfos.size() == count) return;
-  if (_scanListGenFactory == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_scanListGenFactory == nullptr) return setCode(status, kMissingObject, 367);
   while (_measurementInfos.size() < count) {
     nQXSLGEN300::iMeasurementInfo* info = _scanListGenFactory->createMeasurementInfo(status);
     if (info == nullptr) {
-      if (status.isNotFatal()) record(status, kStatus2MemoryFull, __LINE__);
+      if (status.isNotFatal()) setCode(status, kStatus2MemoryFull, 371);
       return;
     }
     if (!_measurementInfos.append(info)) {
       runFresh(status, [&](tStatus2& fresh) { _scanListGenFactory->destroyMeasurementInfo(info, fresh); });
-      return record(status, kStatus2MemoryFull, __LINE__);
+      return setCode(status, kStatus2MemoryFull, 376);
     }
   }
   // Each destroy on a status of its own: a failure never makes a later one
@@ -399,32 +396,32 @@ void tQXGEL::buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstrin
   } else if (slope == kSlopeFalling) {
     modifiers = kModifiersInvert;
   } else {
-    return record(status, kInvalidSetting, __LINE__);
+    return setCode(status, kInternalDriverError, 402);
   }
   qxstd::string text;
-  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, text, status, __LINE__);
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, text, status, 405);
   toWide(text, destination, status);
   qxstd::string complete;
-  if (!complete.assign(kVoltmeterComplete)) return record(status, kStatus2MemoryFull, __LINE__);
+  if (!complete.assign(kVoltmeterComplete)) return setCode(status, kStatus2MemoryFull, 408);
   toWide(complete, source, status);
 }
 
 void tQXGEL::configureRoutes(tStatus2& status) {
   if (status.isFatal()) return;
   if (_triggerRoute == nullptr || _measurementCompleteRoute == nullptr || _terminalOperation == nullptr) {
-    return record(status, kOutOfMemory, __LINE__);
+    return setCode(status, kMissingObject, 415);
   }
   qxstd::string sourceText;
-  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, sourceText, status, __LINE__);
-  ViInt32 type = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_TYPE, 0, status, __LINE__);
-  ViInt32 sampleCount = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_COUNT, 0, status, __LINE__);
-  ViInt32 operationMode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, __LINE__);
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, sourceText, status, 418);
+  ViInt32 type = gel::readInt32(_session, "", QXDMM_ATTR_TRIGGER_TYPE, 0, status, 419);
+  ViInt32 sampleCount = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_COUNT, 0, status, 420);
+  ViInt32 operationMode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, 421);
   // Several samples per trigger outside waveforms: the sample trigger paces
   // the scanner unless the trigger itself names a terminal.
   ViAttr slopeAttribute = QXDMM_ATTR_TRIGGER_SLOPE;
-  if (type != kTriggerTerminal && sampleCount != 1 && operationMode != kOperationWaveform) {
-    gel::readString(_session, "", QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, sourceText, status, __LINE__);
-    type = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, __LINE__);
+  if (type != kTriggerTypeTerminal && sampleCount != 1 && operationMode != kOperationWaveform) {
+    gel::readString(_session, "", QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, sourceText, status, 426);
+    type = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 427);
     slopeAttribute = QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE;
   }
   ViInt32 slope = 0;
@@ -434,10 +431,10 @@ void tQXGEL::configureRoutes(tStatus2& status) {
   if (status.isFatal()) return;
 
   qxstd::wstring text;
-  if (source.empty() || type != kTriggerTerminal) {
+  if (source.empty() || type != kTriggerTypeTerminal) {
     assignWide(L"None", text, status);
   } else if (!text.assign(source.c_str(), source.size())) {
-    record(status, kStatus2MemoryFull, __LINE__);
+    setCode(status, kStatus2MemoryFull, 440);
   }
   qxstd::wstring scanner;
   assignWide(L"Scanner Advanced", scanner, status);
@@ -446,7 +443,7 @@ void tQXGEL::configureRoutes(tStatus2& status) {
   _triggerRoute->setSignalModifiers(slope != 0 ? kModifiersInvert : kModifiersNone, status);
 
   qxstd::string destination;
-  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, __LINE__);
+  gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destination, status, 449);
   if (status.isFatal()) return;
   // Byte for byte: only the exact default name counts as the external line.
   _measurementCompleteIsExternal =
@@ -497,7 +494,7 @@ void tQXGEL::uncommitRoutes(tStatus2& status) { controlRoutes(false, status); }
 
 void tQXGEL::buildDMATap(const tBuild& build, tStatus2& status) {
   if (status.isFatal() || _dataTransferMode == kProgrammedIO) return;
-  if (_dataTransferMode != kDMA) return record(status, kUnsupportedMode, kLineDMAMode);
+  if (_dataTransferMode != kDMA) return setCode(status, kUnsupportedMode, kLineDMAMode);
   if (allocateGroupID(_dmaTap, status)) _dmaTap.settings.setDeviceGUID(_deviceGUID);
   if (status.isFatal() || _dmaTap.dirty == 0) return;
   if (!build.onUSB()) {
@@ -523,7 +520,7 @@ void tQXGEL::buildDMACoordinator(const tBuild& build, tStatus2& status) {
     coordinator.settings.setObserveErrorEvents(0);
     coordinator.settings.setObservePauseEvents(0);
     // A USB device has no transfer coordinator of this kind.
-    if (build.onUSB()) return record(status, kInvalidSetting, kLineUSBCoordinator);
+    if (build.onUSB()) return setCode(status, kInternalDriverError, kLineUSBCoordinator);
     coordinator.settings.setBufferCoordinatorKind(0);
     coordinator.settings.setOverTransferInPageLockedBufferAllowed(1);
     coordinator.settings.setSampleAggregateSize(kAggregateBytes);

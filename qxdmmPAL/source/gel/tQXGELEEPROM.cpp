@@ -2,8 +2,8 @@
 // versions and firmware loading.
 #include <cmath>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "gel/engineSupport.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/positions.h"
@@ -12,8 +12,8 @@
 
 namespace nQXDMM220 {
 
-using gel::record;
 using gel::runFresh;
+using gel::setCode;
 using nQXDMMCAPS000::layoutPosition::kCalModeWordField;
 using nQXDMMCAPS000::layoutPosition::kLayoutVersionField;
 using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
@@ -42,7 +42,7 @@ void tQXGEL::reserveEEPROM(tStatus2& status) {
   ViInt32 productNumber = 0;
   Ivi_GetAttributeViInt32(_session, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &productNumber);
   _eepromController = tEEPROMControllerFactory::createController(static_cast<uint32_t>(productNumber), status);
-  if (_eepromController == nullptr) return record(status, kStatus2MemoryFull, __LINE__);
+  if (_eepromController == nullptr) return setCode(status, kStatus2MemoryFull, 45);
   _eepromController->initialize(_deviceGUID, _caps, _isSimulated, status);
   if (status.isNotFatal()) return;
   // The factory keeps a controller when asked under an error status.
@@ -66,7 +66,7 @@ namespace {
 // The controller of a reservation, or null with the error recorded.
 nQXSLD110::tEEPROMController* held(nQXSLD110::tEEPROMController* controller, nQXMDBG100::tStatus2& status,
                                    int line) {
-  if (controller == nullptr && status.isNotFatal()) record(status, kEEPROMNotReserved, line);
+  if (controller == nullptr && status.isNotFatal()) setCode(status, kEEPROMNotReserved, line);
   return controller;
 }
 
@@ -74,37 +74,37 @@ nQXSLD110::tEEPROMController* held(nQXSLD110::tEEPROMController* controller, nQX
 
 void tQXGEL::reloadEEPROM(tStatus2& status) {
   if (status.isFatal()) return;
-  if (auto* c = held(_eepromController, status, __LINE__)) c->reload(status);
+  if (auto* c = held(_eepromController, status, 77)) c->reload(status);
 }
 
 void tQXGEL::flushEEPROM(tStatus2& status) {
   if (status.isFatal()) return;
-  if (auto* c = held(_eepromController, status, __LINE__)) c->flush(status);
+  if (auto* c = held(_eepromController, status, 82)) c->flush(status);
 }
 
 void tQXGEL::reloadSharcCalCoeffs(tStatus2& status) {
-  if (auto* c = held(_eepromController, status, __LINE__)) c->reloadSharcCalCoeffs(status);
+  if (auto* c = held(_eepromController, status, 86)) c->reloadSharcCalCoeffs(status);
 }
 
 uint32_t tQXGEL::calculateEEPROMAddr(uint32_t area, uint32_t constant, uint32_t function, uint32_t range,
                                      uint32_t input, tStatus2& status) {
-  auto* c = held(_eepromController, status, __LINE__);
+  auto* c = held(_eepromController, status, 91);
   return c != nullptr ? c->calculateAddress(area, constant, function, range, input, status) : 0;
 }
 
 void tQXGEL::setEEPROMMajorVersion(uint32_t version, tStatus2& status) {
-  if (auto* c = held(_eepromController, status, __LINE__)) c->setMajorVersion(version, status);
+  if (auto* c = held(_eepromController, status, 96)) c->setMajorVersion(version, status);
 }
 
 // The signed forms pass their bits through the unsigned operations.
-#define QXGEL_FORWARD(Name, Operation, Type, ControllerType)                                               \
-  void tQXGEL::Name(uint16_t address, Type value, tStatus2& status) {                                      \
-    if (auto* c = held(_eepromController, status, __LINE__)) c->Operation(address, (ControllerType)value, status); \
+#define QXGEL_FORWARD(Name, Operation, Type, ControllerType)                                                  \
+  void tQXGEL::Name(uint16_t address, Type value, tStatus2& status) {                                         \
+    if (auto* c = held(_eepromController, status, 102)) c->Operation(address, (ControllerType)value, status); \
   }
-#define QXGEL_FORWARD_ARRAY(Name, Operation, Type, ControllerType)                                           \
-  void tQXGEL::Name(uint16_t address, uint32_t count, Type values, tStatus2& status) {                       \
-    if (auto* c = held(_eepromController, status, __LINE__))                                                 \
-      c->Operation(address, count, reinterpret_cast<ControllerType>(values), status);                       \
+#define QXGEL_FORWARD_ARRAY(Name, Operation, Type, ControllerType)                     \
+  void tQXGEL::Name(uint16_t address, uint32_t count, Type values, tStatus2& status) { \
+    if (auto* c = held(_eepromController, status, 106))                                \
+      c->Operation(address, count, reinterpret_cast<ControllerType>(values), status);  \
   }
 
 QXGEL_FORWARD(getEEPROMU32, getU32, uint32_t*, uint32_t*)
@@ -136,15 +136,15 @@ QXGEL_FORWARD_ARRAY(writeEEPROMU8, writeU8, const uint8_t*, const uint8_t*)
 #undef QXGEL_FORWARD_ARRAY
 
 void tQXGEL::getEEPROMMap(uint32_t area, uint32_t count, uint8_t* bytes, tStatus2& status) {
-  if (auto* c = held(_eepromController, status, __LINE__)) c->getMap(area, count, bytes, status);
+  if (auto* c = held(_eepromController, status, 139)) c->getMap(area, count, bytes, status);
 }
 
 void tQXGEL::setEEPROMMap(uint32_t area, uint32_t count, const uint8_t* bytes, tStatus2& status) {
-  if (auto* c = held(_eepromController, status, __LINE__)) c->setMap(area, count, bytes, status);
+  if (auto* c = held(_eepromController, status, 143)) c->setMap(area, count, bytes, status);
 }
 
 void tQXGEL::writeEEPROMMap(uint32_t area, uint32_t count, const uint8_t* bytes, tStatus2& status) {
-  if (auto* c = held(_eepromController, status, __LINE__)) c->writeMap(area, count, bytes, status);
+  if (auto* c = held(_eepromController, status, 147)) c->writeMap(area, count, bytes, status);
 }
 
 // ---- the mode word
@@ -152,7 +152,7 @@ void tQXGEL::writeEEPROMMap(uint32_t area, uint32_t count, const uint8_t* bytes,
 uint32_t tQXGEL::getEEPROMModeWord(tStatus2& status) {
   if (status.isFatal()) return 0;
   if (_caps == nullptr) {
-    record(status, kOutOfMemory, __LINE__);
+    setCode(status, kMissingObject, 155);
     return 0;
   }
   reserveEEPROM(status);
@@ -166,7 +166,7 @@ uint32_t tQXGEL::getEEPROMModeWord(tStatus2& status) {
 
 void tQXGEL::setEEPROMModeWord(uint32_t value, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_caps == nullptr) return setCode(status, kMissingObject, 169);
   reserveEEPROM(status);
   auto address = static_cast<uint16_t>(calculateEEPROMAddr(_caps->eepromLayout[kSelfCalArea],
                                                            _caps->eepromLayout[kCalModeWordField], 0, 0, 0, status));
@@ -184,9 +184,9 @@ void tQXGEL::setEEPROMModeWord(uint32_t value, tStatus2& status) {
 
 void tQXGEL::getVersions(int32_t& eeprom, int32_t& firstFPGA, int32_t& secondFPGA, tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return record(status, kOutOfMemory, __LINE__);
+  if (_caps == nullptr) return setCode(status, kMissingObject, 187);
   // An external calibration holds its own reservation.
-  const bool external = gel::readBoolean(_session, "", QXDMM_ATTR_EXTCAL_VALID, VI_FALSE, status, __LINE__) != 0;
+  const bool external = gel::readBoolean(_session, "", QXDMM_ATTR_EXTCAL_VALID, VI_FALSE, status, 189) != 0;
   if (!external) reserveEEPROM(status);
   auto address = static_cast<uint16_t>(calculateEEPROMAddr(
       _caps->eepromLayout[kSelfCalArea], _caps->eepromLayout[kLayoutVersionField], 0, 0, 0, status));
@@ -220,14 +220,14 @@ nQXSLD110::tV31ADriverClient* v31xClient(nQXSLD110::tDMMDriverClient* client) {
 void tQXGEL::loadSharcProgram(nQXSLD110::tFirmwareType type, tStatus2& status) {
   if (status.isFatal()) return;
   nQXSLD110::tV31ADriverClient* client = v31xClient(_driverClient);
-  if (client == nullptr) return record(status, kNoDriverClient, __LINE__);
+  if (client == nullptr) return setCode(status, kNoConnection, 223);
   client->loadSharcProgram(type, status);
 }
 
 void tQXGEL::loadSharcProgram(const char* path, tStatus2& status) {
   if (status.isFatal()) return;
   nQXSLD110::tV31ADriverClient* client = v31xClient(_driverClient);
-  if (client == nullptr) return record(status, kNoDriverClient, __LINE__);
+  if (client == nullptr) return setCode(status, kNoConnection, 230);
   client->loadSharcProgram(path, status);
 }
 

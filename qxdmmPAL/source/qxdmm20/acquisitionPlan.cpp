@@ -1,4 +1,5 @@
 #include "qxdmm20/acquisitionPlan.h"
+#include "driverCommon/qxdmmValues.h"
 
 #include <cmath>
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driverCommon/qxdmmValues.h"
+
 namespace nQXDMM220 {
 
 inline constexpr int32_t kAutomaticSetting = -1;
@@ -17,11 +19,6 @@ struct tDataProcessingCodes {
   int32_t packedWaveform;  // two 16-bit samples per word
   int32_t standard;        // one single per word
   int32_t threeWord;       // one double in two words
-};
-
-enum tOperationMode : int32_t {
-  kOperationMultimeter = 0,
-  kOperationWaveform = 1,
 };
 
 enum tTransferMode : uint32_t {

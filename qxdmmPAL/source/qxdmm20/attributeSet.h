@@ -5,11 +5,13 @@
 #include <span>
 
 #include "driverCommon/attributeFrame.h"
+#include "qxdmmcaps/tDMMCaps.h"
 
 namespace nQXDMM220 {
 
-// The V31C family code: rows marked for it exist only on that model.
-inline constexpr uint32_t kFamilyV31C = 7;
+// Rows marked for a family code (nQXDMMCAPS000::kFamilyV31C) exist only on
+// that model.
+using nQXDMMCAPS000::kFamilyV31C;
 
 extern const tAttributeSet kV31xAttributeSet;
 

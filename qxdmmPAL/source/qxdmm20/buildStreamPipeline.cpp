@@ -4,8 +4,9 @@
 // was built is destroyed and nothing is stored.
 #include <cmath>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -16,7 +17,6 @@
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
-#include "qxrt/component.h"
 #include "streams/compensationFilters.h"
 #include "streams/streamSupport.h"
 #include "streams/tFIFOReader.h"
@@ -35,19 +35,13 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/qxdmm20_BuildStreamPipeline";
+constexpr qxrt::tUnitStatus setCode{"source/streams/qxdmm20_BuildStreamPipeline"};
 constexpr int32_t kLineNoRecord = 60;
 constexpr int32_t kLineNoDecoder = 80;
 constexpr int32_t kLineTransferMode = 120;
 constexpr int32_t kLineAllocation = 140;
 constexpr int32_t kLineWaveformPoints = 160;
 constexpr int32_t kLineTooManyPoints = 170;
-
-// A simulated or real waveform with a negative number of points.
-constexpr int32_t kInvalidWaveformPoints = static_cast<int32_t>(0xBFFA4018);
-
-constexpr ViInt32 kFunctionTemperature = 108;
-constexpr ViInt32 kFunctionDeviceTemperature = 1050;
 
 // The pieces built so far; whatever is still here when the build ends is
 // destroyed. Adopting a piece into the next object hands its ownership over.
@@ -63,14 +57,14 @@ struct tPieces {
   }
   template <class T, class... Args>
   bool wrapReader(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* next = newWithStatus<T>(status, kSourceFile, kLineAllocation, std::forward<Args>(args)...);
+    T* next = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
     if (next == nullptr) return false;
     reader = next;
     return true;
   }
   template <class T, class... Args>
   bool wrapFilter(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* next = newWithStatus<T>(status, kSourceFile, kLineAllocation, std::forward<Args>(args)...);
+    T* next = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
     if (next == nullptr) return false;
     chain = next;
     return true;
@@ -78,7 +72,7 @@ struct tPieces {
   // The head takes the reader and the chain.
   template <class T, class... Args>
   bool makeHead(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* made = newWithStatus<T>(status, kSourceFile, kLineAllocation, std::forward<Args>(args)...);
+    T* made = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
     if (made == nullptr) return false;
     head = made;
     reader = nullptr;
@@ -86,10 +80,6 @@ struct tPieces {
     return true;
   }
 };
-
-void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
 
 // The largest range of the function, for generators on auto range.
 ViStatus largestRange(ViSession vi, ViInt32 function, ViReal64& range) noexcept {
@@ -170,7 +160,7 @@ struct tBuildInputs {
 
 // The plan's verdict as the build's code.
 bool acceptPlan(tChainResult result, nQXMDBG100::tStatus2& status) noexcept {
-  if (result == tChainResult::invalidWaveformPoints) setCode(status, kInvalidWaveformPoints, kLineWaveformPoints);
+  if (result == tChainResult::invalidWaveformPoints) setCode(status, kWaveformNotConfigurable, kLineWaveformPoints);
   if (result == tChainResult::unsupported) setCode(status, kUnsupportedMode, kLineNoDecoder);
   return result == tChainResult::ok;
 }
@@ -287,7 +277,7 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
                                            pieces.chain, range, in.digits, in.period);
   }
   if (status.isFatal()) return status.code;
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kInternalWrite,
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kOptionDontMarkAsSetByUser,
                                          static_cast<ViInt32>(plan.valuesPerPoint), status);
   return status.code;
 }
@@ -312,10 +302,10 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
   tFloat32WordFilter* singleDecoder = nullptr;
   tInt16PairFilter* pairDecoder = nullptr;
   if (plan.decoder == tDecoderKind::int16Pair) {
-    pairDecoder = newWithStatus<tInt16PairFilter>(status, kSourceFile, kLineAllocation);
+    pairDecoder = newWithStatus<tInt16PairFilter>(status, setCode, kLineAllocation);
     pieces.chain = pairDecoder;
   } else {
-    singleDecoder = newWithStatus<tFloat32WordFilter>(status, kSourceFile, kLineAllocation);
+    singleDecoder = newWithStatus<tFloat32WordFilter>(status, setCode, kLineAllocation);
     pieces.chain = singleDecoder;
   }
   if (status.isFatal()) return status.code;
@@ -338,7 +328,7 @@ ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPi
     pieces.makeHead<tWaveformReaderF32>(status, p, pieces.reader, singleDecoder, limit);
   }
   if (status.isFatal()) return status.code;
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kInternalWrite,
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kOptionDontMarkAsSetByUser,
                                          static_cast<ViInt32>(plan.valuesPerPoint), status);
   return status.code;
 }
@@ -390,7 +380,7 @@ ViStatus buildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
   pieces.head->reset(status);
   if (status.isFatal()) return status.code;
   const ViStatus stored =
-      Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kInternalWrite, pieces.head);
+      Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, pieces.head);
   if (stored != 0) return stored;
   pieces.head = nullptr;
   return status.code;

@@ -2,13 +2,13 @@
 // of self-calibration, which are not built yet. Each answers 0xBFFA0011 and
 // changes nothing; none of them is done. They join the driver's other link
 // stubs once those are in this tree.
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr const char* kSource = "source/qxdmm20/calibrationLinkStubs";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/calibrationLinkStubs"};
 
 }  // namespace
 
@@ -58,7 +58,7 @@ ViStatus qxdmm20_VerifyCalibration(ViSession, ViInt32, ViChar*, ViInt32) { retur
 
 void SelfCal_GetCurrentCalTemp(ViSession, double&, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, kFunctionNotSupported, 61);
 }
 
 }  // namespace nQXDMM220

@@ -1,4 +1,5 @@
 #include "qxdmm20/chainPlan.h"
+#include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {
 
@@ -18,8 +19,9 @@ tTemperatureKind temperatureOf(int32_t transducer) noexcept {
   switch (transducer) {
     case kTransducerThermocouple: return tTemperatureKind::thermocouple;
     case kTransducerThermistor: return tTemperatureKind::thermistor;
-    case kTransducerRtd3Wire:
-    case kTransducerRtd4Wire: return tTemperatureKind::rtd;
+    case kTransducerTwoWireRTD:
+    case kTransducerFourWireRTD:
+      return tTemperatureKind::rtd;
     default: return tTemperatureKind::none;
   }
 }
@@ -50,7 +52,7 @@ tChainResult planMultimeter(const tChainSettings& s, tChainPlan& plan) noexcept 
     plan.lcExtractor = true;
     plan.averages = s.lcAverages > 1 ? static_cast<uint32_t>(s.lcAverages) : 1u;
   }
-  if (s.function == kFunctionTemperatureValue) plan.temperature = temperatureOf(s.transducer);
+  if (s.function == kFunctionTemperature) plan.temperature = temperatureOf(s.transducer);
   plan.head = s.simulated ? tHeadKind::generator : tHeadKind::measurement;
   plan.valuesPerPoint = int64_t{plan.wordsPerPoint} * plan.averages;
   return tChainResult::ok;

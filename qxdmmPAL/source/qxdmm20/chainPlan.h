@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
 #include "streams/lcMath.h"
 
@@ -23,16 +24,6 @@ enum tCableCompensationType : int32_t {
   kCompensationShort = 2,
   kCompensationBoth = 3,
 };
-
-// Temperature transducers.
-enum tTransducerType : int32_t {
-  kTransducerThermocouple = 1,
-  kTransducerThermistor = 2,
-  kTransducerRtd3Wire = 3,
-  kTransducerRtd4Wire = 4,
-};
-
-inline constexpr int32_t kFunctionTemperatureValue = 108;
 
 struct tChainSettings {
   int32_t operationMode = kOperationMultimeter;

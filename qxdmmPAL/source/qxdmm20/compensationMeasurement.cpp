@@ -4,27 +4,23 @@
 // configuration comes back on every exit.
 #include <cstddef>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
+#include "qxdmm20/attributeSet.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
 #include "streams/compensationFilters.h"
-#include "streams/streamCodes.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr uint32_t kFamilyV31C = 7;
-constexpr int32_t kNotAnLCFunction = static_cast<int32_t>(0xBFFA401B);
-constexpr int32_t kNoFiniteCompensation = static_cast<int32_t>(0xBFFA401D);
-// A later function of the list gave the values (the negation of the code above).
-constexpr int32_t kCompensatedWithLaterFunction = static_cast<int32_t>(0x4005BFE3);
 constexpr size_t kFunctionListSize = 3;
 
 // The configuration the measurement changes, saved first and restored last.
@@ -101,7 +97,7 @@ using namespace nQXDMM220;
 
 extern "C" ViStatus qxdmm20_DoCompMeasurement(ViSession vi, const ViInt32* functions, ViInt32 calculationModel,
                                               ViReal64* first, ViReal64* second) {
-  if (functions == nullptr || first == nullptr || second == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (functions == nullptr || first == nullptr || second == nullptr) return kNullPointer;
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
   if (caps == nullptr) return kMissingObject;
   if (caps->deviceInfo->familyCode != kFamilyV31C) return fail(vi, kFunctionNotSupported);

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
-#include "qxrt/component.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
@@ -19,7 +19,7 @@ namespace {
 
 using namespace nQXDMMCAPS000;
 
-constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 // Filter data is addressed with the codes of a 1 MOhm input.
 constexpr ViReal64 kFilterInputResistance = 1.0e6;
 constexpr uint32_t kWordsPerDouble = 2;
@@ -74,7 +74,7 @@ void compensationDateBytes(const std::tm* date, uint8_t (&bytes)[4]) noexcept {
 }
 
 ViStatus qxDMM_ReadFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViInt32 count, ViReal64* values) {
-  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (values == nullptr) return kNullPointer;
   tQXGEL* engine = nullptr;
   if (const ViStatus r = checkCall(vi, count, filterCoefficients(vi), engine); r != 0) return r;
   nQXMDBG100::tStatus2 status;
@@ -86,7 +86,7 @@ ViStatus qxDMM_ReadFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViI
   engine->reserveEEPROM(status);
   {
     tMemScratch<float> floats(static_cast<size_t>(count));
-    if (floats.data == nullptr) status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    if (floats.data == nullptr) setCode(status, kStatus2MemoryFull, 89);
     const uint16_t address = fieldAddress(*engine, *getCapsPtr(vi), layoutPosition::kFilterField,
                                           static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
                                           static_cast<uint32_t>(input), status);
@@ -101,7 +101,7 @@ ViStatus qxDMM_ReadFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViI
 
 ViStatus qxDMM_WriteFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViInt32 count,
                                const ViReal64* values) {
-  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (values == nullptr) return kNullPointer;
   tQXGEL* engine = nullptr;
   if (const ViStatus r = checkCall(vi, count, filterCoefficients(vi), engine); r != 0) return r;
   ViBoolean extCalOpen = VI_FALSE;
@@ -115,7 +115,7 @@ ViStatus qxDMM_WriteFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, Vi
   getCalibrationConstantCodes(vi, "", function, mode, rangeCode, input, range, kFilterInputResistance, status);
   tMemScratch<float> floats(static_cast<size_t>(count));
   if (status.isNotFatal() && floats.data == nullptr) {
-    status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kStatus2MemoryFull, 118);
   }
   if (status.isFatal()) return status.code;
   for (ViInt32 i = 0; i < count; ++i) floats.data[i] = static_cast<float>(values[i]);
@@ -130,7 +130,7 @@ ViStatus qxDMM_WriteFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, Vi
 
 ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt32* month, ViInt32* day,
                             ViInt32* year) {
-  if (values == nullptr || month == nullptr || day == nullptr || year == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (values == nullptr || month == nullptr || day == nullptr || year == nullptr) return kNullPointer;
   tQXGEL* engine = nullptr;
   const tDMMCaps* caps = nullptr;
   if (const ViStatus r = checkCompensationCall(vi, count, engine, caps); r != 0) return r;
@@ -140,7 +140,7 @@ ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt3
   engine->reserveEEPROM(status);
   {
     tMemScratch<uint32_t> scratch(static_cast<size_t>(words));
-    if (scratch.data == nullptr) status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+    if (scratch.data == nullptr) setCode(status, kStatus2MemoryFull, 143);
     const uint16_t data = fieldAddress(*engine, *caps, layoutPosition::kCompensationDataField, 0, 0, 0, status);
     engine->getEEPROMU32(data, static_cast<uint32_t>(words), scratch.data, status);
     const uint16_t stamp = fieldAddress(*engine, *caps, layoutPosition::kCompensationDateField, 0, 0, 0, status);
@@ -158,7 +158,7 @@ ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt3
 }
 
 ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values) {
-  if (values == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (values == nullptr) return kNullPointer;
   tQXGEL* engine = nullptr;
   const tDMMCaps* caps = nullptr;
   if (const ViStatus r = checkCompensationCall(vi, count, engine, caps); r != 0) return r;
@@ -168,7 +168,7 @@ ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values)
   {
     tMemScratch<uint32_t> scratch(static_cast<size_t>(words));
     if (scratch.data == nullptr) {
-      status.setCode(kStatus2MemoryFull, qxrt::kComponent, kSource, __LINE__);
+      setCode(status, kStatus2MemoryFull, 171);
     } else {
       std::memcpy(scratch.data, values, static_cast<size_t>(words) * sizeof(uint32_t));
     }
@@ -189,12 +189,12 @@ ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values)
 }  // namespace nQXDMM220
 
 ViStatus qxDMM_CustomLoader(ViUInt32 vi, ViConstString path) {
-  if (path == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (path == nullptr) return nQXDMM220::kNullPointer;
   nQXDMM220::tQXGEL* engine = nQXDMM220::getSessionQXGEL(vi);
   if (engine == nullptr) return nQXDMM220::kMissingObject;
   nQXMDBG100::tStatus2 status;
   engine->loadSharcProgram(path, status);
   const ViStatus r = Ivi_SetAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, 0, VI_FALSE);
-  status.setCode(r, qxrt::kComponent, "source/qxdmm20/qxdmm20", __LINE__);
+  nQXDMM220::setCode(status, r, 198);
   return status.code;
 }

@@ -1,13 +1,14 @@
 #include "qxdmm20/exports.h"
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxerr/Status.h"
 #include "qxerr/detailText.h"
 #include "qxivi/engine.h"
 #include "qxjson/json.h"
 #include "qxmrl/tDriverBroker.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxsld/tG50ADriverClient.h"
 #include "qxslid/DeviceInformation.h"
 
@@ -15,8 +16,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/qxdmm20/qxdmm20";
-constexpr int32_t kGuardModuleProduct = 29180;
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 
 bool isGuardModuleControl(ViInt32 value) {
   switch (value) {
@@ -53,11 +53,11 @@ void controlG50A(const nQXORB100::tGUID& device, int32_t productNumber, ViInt32 
                  nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (!isGuardModuleControl(value)) {
-    status.setCode(kInvalidValue, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kInvalidValue, 56);
     return;
   }
   if (productNumber != kGuardModuleProduct) {
-    status.setCode(kUnknownModel, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kDeviceNotFound, 60);
     return;
   }
   nQXMRL120::iDriverClient* client = nQXMRL120::tDriverBroker::createDriverClient(device, status);
@@ -65,7 +65,7 @@ void controlG50A(const nQXORB100::tGUID& device, int32_t productNumber, ViInt32 
                                         &nQXSLD110::tG50ADriverClient::___classID))
                                   : nullptr;
   if (guard == nullptr) {
-    status.setCode(kNoDriverClient, qxrt::kComponent, kSource, __LINE__);
+    setCode(status, kNoConnection, 68);
   } else {
     guard->writeKVELByte(static_cast<uint8_t>(value), status);
   }
@@ -91,7 +91,7 @@ ViStatus qxdmm20_G50AControl(ViConstString resourceName, ViInt32 value) {
 }
 
 ViStatus qxDMM_GetErrorSLE(ViUInt32 vi, ViInt32* value) {
-  if (value == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (value == nullptr) return nQXDMM220::kNullPointer;
   return Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_ERROR_SLE, 0, value);
 }
 
@@ -107,7 +107,7 @@ ViStatus qxDMM_GetLCStuff(ViUInt32 vi, ViReal64* dissipationFactor, ViReal64* qu
       {QXDMM_ATTR_LC_VOLTAGE1, voltage1},                 {QXDMM_ATTR_LC_VOLTAGE3, voltage3},
   };
   for (const tRead& r : reads) {
-    if (r.value == nullptr) return IVI_ERROR_NULL_POINTER;
+    if (r.value == nullptr) return nQXDMM220::kNullPointer;
   }
   for (const tRead& r : reads) {
     const ViStatus result = Ivi_GetAttributeViReal64(vi, "", r.id, 0, r.value);

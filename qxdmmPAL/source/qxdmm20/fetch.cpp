@@ -2,8 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -13,7 +14,6 @@
 #include "qxdmm20/waveformLatency.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
-#include "qxrt/component.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamSupport.h"
 #include "streams/tDeadlineTimer.h"
@@ -22,7 +22,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/qxdmm20/fetch";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/fetch"};
 constexpr int32_t kLineNotRunning = 40;
 constexpr int32_t kLineWrongMode = 45;
 constexpr int32_t kLineNoPipeline = 50;
@@ -30,28 +30,16 @@ constexpr int32_t kLineRangeAttribute = 157;
 constexpr int32_t kLineRangeLimits = 163;
 constexpr int32_t kLinePeriod = 201;
 
-// Fetch errors of the IviDmm class.
-constexpr int32_t kNotInitiated = static_cast<int32_t>(0xBFFA400F);
-constexpr int32_t kWrongOperationMode = static_cast<int32_t>(0xBFFA4016);
-
-constexpr ViInt32 kFunctionFrequency = 104;
-constexpr ViInt32 kFunctionPeriod = 105;
-constexpr ViInt32 kFunctionDeviceTemperature = 1050;
-constexpr ViReal64 kAutoRangeOnce = -3.0;
 // The frequency-voltage range a simulated session reports when it ranges
 // automatically.
 constexpr ViReal64 kSimulatedFrequencyVoltageRange = 50.0;
-
-void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
 
 // Arguments a direct caller may get wrong: no result pointer, a negative
 // array size, a negative time other than the automatic one.
 ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* values,
                              const ViInt32* actual) noexcept {
-  if (actual == nullptr || (values == nullptr && arraySize > 0)) return IVI_ERROR_NULL_POINTER;
-  if (arraySize < 0 || maximumTime < kAutomaticTime) return IVI_ERROR_INVALID_VALUE;
+  if (actual == nullptr || (values == nullptr && arraySize > 0)) return kNullPointer;
+  if (arraySize < 0 || maximumTime < kMaximumTimeAutomatic) return kInvalidValue;
   return 0;
 }
 
@@ -77,7 +65,8 @@ void checkSession(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100
   if (status.isNotFatal() && state != tQXGEL::kRuntimeRunning) setCode(status, kNotInitiated, kLineNotRunning);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, &mode, status);
   const bool waveform = expectedMode == 1;
-  if (status.isNotFatal() && (mode == 1) != waveform) setCode(status, kWrongOperationMode, kLineWrongMode);
+  if (status.isNotFatal() && (mode == kOperationWaveform) != waveform)
+    setCode(status, kWrongOperationMode, kLineWrongMode);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, 0, &f.fetched, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &f.triggerCount, status);
   ViAddr head = nullptr;
@@ -112,10 +101,10 @@ ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
 void recordHardwareReport(ViSession vi, const tHardwareReport& report, nQXMDBG100::tStatus2& read) noexcept {
   if (!report.decoded) return;
   nQXMDBG100::tStatus2 writes;
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kInternalWrite, report.rangeValue,
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE_VALUE_FROM_HW, kOptionDontMarkAsSetByUser, report.rangeValue,
                                           writes);
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kInternalWrite, report.status(), writes);
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_ERROR_SLE, kInternalWrite, report.scanListEntry, writes);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser, report.status(), writes);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_ERROR_SLE, kOptionDontMarkAsSetByUser, report.scanListEntry, writes);
   read.merge(writes);
 }
 
@@ -156,19 +145,20 @@ void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 
   ViReal64 actual = hardwareRange;
   if (function == kFunctionFrequency || function == kFunctionPeriod) {
     actual = range < 0.0 ? 1.0 : range;
-    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kInternalWrite, actual, status);
+    if (range == kAutoRangeOnce)
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
     ViReal64 voltageRange = 0.0;
     tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, &voltageRange, status);
     if (simulated) {
-      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kInternalWrite,
-                                              voltageRange > 0.0 ? voltageRange : kSimulatedFrequencyVoltageRange,
-                                              status);
+      tIVIStatusWrapper::setAttributeViReal64(
+          vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser,
+          voltageRange > 0.0 ? voltageRange : kSimulatedFrequencyVoltageRange, status);
     } else {
-      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL, kInternalWrite,
-                                              hardwareRange, status);
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL,
+                                              kOptionDontMarkAsSetByUser, hardwareRange, status);
       if (voltageRange == kAutoRangeOnce) {
-        tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, kInternalWrite, hardwareRange,
-                                                status);
+        tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_FREQ_VOLTAGE_RANGE, kOptionDontMarkAsSetByUser,
+                                                hardwareRange, status);
       }
     }
   } else {
@@ -189,14 +179,16 @@ void recordActualRange(ViSession vi, tQXGEL* engine, ViInt32 function, ViReal64 
         }
       }
     }
-    if (range == kAutoRangeOnce) tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kInternalWrite, actual, status);
+    if (range == kAutoRangeOnce)
+      tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionDontMarkAsSetByUser, actual, status);
   }
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, actual, status);
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser, actual,
+                                          status);
 }
 
 // Points fetched are written back; a finished finite acquisition stops.
 ViStatus finishFetch(ViSession vi, tQXGEL* engine, ViInt32 fetched, bool complete, ViStatus result) noexcept {
-  Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kInternalWrite, fetched);
+  Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kOptionDontMarkAsSetByUser, fetched);
   if (!complete) return result;
   nQXMDBG100::tStatus2 stop;
   sessionStateAction(vi, engine, tQXGEL::kControlStop, stop);
@@ -218,7 +210,7 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
   if (started != 0) return started;
 
   uint32_t automatic = 0;
-  if (maximumTime == kAutomaticTime) {
+  if (maximumTime == kMaximumTimeAutomatic) {
     double first = 0.0;
     double nth = 0.0;
     f.engine->getMeasurementPeriod(first, nth, status);
@@ -257,7 +249,7 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
   if (started != 0) return started;
 
   uint32_t automatic = 0;
-  if (maximumTime == kAutomaticTime) {
+  if (maximumTime == kMaximumTimeAutomatic) {
     ViReal64 rate = 0.0;
     ViReal64 delay = 0.0;
     ViReal64 settle = 0.0;
@@ -277,7 +269,7 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
   ViReal64 hardwareRange = 0.0;
   ViInt32 hardwareStatus = 0;
   hardwareState(vi, report, hardwareRange, hardwareStatus, status);
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kInternalWrite, hardwareRange,
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL, kOptionDontMarkAsSetByUser, hardwareRange,
                                           status);
   if (status.isFatal()) return status.code;
   return finishFetch(vi, f.engine, fetched, fetched >= f.count, mapWaveformReadResult(read.code));
@@ -293,13 +285,13 @@ extern "C" ViStatus qxdmm20_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViIn
   ViStatus result = qxdmm20_Initiate(vi);
   if (result >= 0) {
     ViInt32 remaining = maximumTime;
-    if (maximumTime != kAutomaticTime) {
+    if (maximumTime != kMaximumTimeAutomatic) {
       const uint64_t now = timebase.readTimebaseTime(kTimerUnitMilliseconds, clock);
       const int64_t elapsed = clock < 0 || now < start ? 0 : static_cast<int64_t>(now - start);
       const int64_t left = int64_t{maximumTime} - elapsed;
       remaining = left < 0 ? -1 : static_cast<ViInt32>(left);
     }
-    if (maximumTime != kAutomaticTime && remaining < 0) {
+    if (maximumTime != kMaximumTimeAutomatic && remaining < 0) {
       result = kMaxTimeExceeded;
     } else {
       const ViStatus fetched = qxdmm20_FetchWaveform(vi, remaining, arraySize, waveform, actualPoints);

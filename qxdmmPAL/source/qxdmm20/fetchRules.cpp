@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
+#include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
@@ -31,7 +33,7 @@ uint32_t automaticWaveformBudget(int32_t count, double rate, double delay, doubl
 }
 
 bool fetchBudget(int32_t maximumTime, uint32_t automatic, uint32_t& budget) noexcept {
-  if (maximumTime == kAutomaticTime) {
+  if (maximumTime == kMaximumTimeAutomatic) {
     budget = automatic;
     return true;
   }

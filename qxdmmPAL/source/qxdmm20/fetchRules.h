@@ -6,9 +6,6 @@
 
 namespace nQXDMM220 {
 
-// The maximum-time argument that asks for an automatic budget.
-inline constexpr int32_t kAutomaticTime = -1;
-
 // Automatic budget of a point fetch: the longer of the first-sample period
 // and the point period m gives ((m + 0.01) * 4 * n + 1) s, in whole ms.
 // Every budget lies in 0..86400000 ms; a NaN gives the longest.

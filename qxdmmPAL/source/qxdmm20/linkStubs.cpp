@@ -2,17 +2,17 @@
 // calls before they land. Each does what its part states for an idle
 // session, or answers 0xBFFA0011 where there is nothing it could do; the
 // parts that own them replace this file piece by piece.
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace {
 
-constexpr const char* kSource = "source/qxdmm20/linkStubs";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/linkStubs"};
 
 }  // namespace
 
@@ -23,12 +23,12 @@ namespace nQXDMM220 {
 
 // Stub: the analog self-tests are not built yet.
 void runV31AAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
-  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, kFunctionNotSupported, 26);
 }
 
 // Stub: the analog self-tests are not built yet.
 void runV31BAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
-  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, kFunctionNotSupported, 31);
 }
 
 // Stub of the calibration code's packing; the values the date fields need.
@@ -40,7 +40,7 @@ uint8_t toPackedBcd(uint8_t value) noexcept {
 // Stub: no external calibration can be open yet, so there is no image to
 // write into.
 void writeChangedMapF32Array(ViSession, uint32_t, uint32_t, const float*, nQXMDBG100::tStatus2& status) {
-  status.setCode(kFunctionNotSupported, qxrt::kComponent, kSource, __LINE__);
+  setCode(status, kFunctionNotSupported, 43);
 }
 
 }  // namespace nQXDMM220

@@ -1,8 +1,9 @@
 // Initialization, reset, close and the configuration reset of the V31x
 // driver.
 #include "driverCommon/attributeFrame.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/attributeSet.h"
@@ -11,21 +12,20 @@
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmmcaps/lookups.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "streams/iStreamReader.h"
 
 using namespace nQXDMM220;
 
 namespace {
 
-constexpr const char* kSource = "source/qxdmm20/qxdmm20";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 // The lines its statuses record, fixed as callers see them; the small entry
 // points record under the same unit name.
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineRangeTables = 97;
 constexpr int32_t kLineReset = 236;
 constexpr ViInt32 kEngineFlags = 0x8058;
-constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
 // Driver-framework load errors of device creation.
 constexpr int32_t kFirstLoadError = -50651;
 constexpr int32_t kLastLoadError = -50000;
@@ -53,14 +53,14 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
   auto* engine = new tQXGEL(vi, status);
   if (engine == nullptr) {
     takeDown(vi, nullptr);
-    return kOutOfMemory;
+    return kMissingObject;
   }
   if (status.isFatal()) {
     const ViStatus code = status.code;
     takeDown(vi, engine);
     return code;
   }
-  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kDontMarkAsSet, engine);
+  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kOptionDontMarkAsSetByUser, engine);
   if (r < 0) {
     takeDown(vi, engine);
     return r;
@@ -100,7 +100,7 @@ ViStatus nQXDMM220::resetConfigurationAttributes(ViSession vi) {
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, &product, status);
     if (status.isNotFatal()) {
       const ViStatus r = installStoredRangeTables(vi, nQXDMMCAPS000::findDMMCaps(product));
-      status.setCode(r, qxrt::kComponent, kSource, kLineRangeTables);
+      setCode(status, r, kLineRangeTables);
     }
   }
   return status.code;
@@ -109,10 +109,10 @@ ViStatus nQXDMM220::resetConfigurationAttributes(ViSession vi) {
 ViStatus qxdmm20_reset(ViSession vi) {
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = getSessionQXGEL(vi);
-  if (engine == nullptr) status.setCode(kMissingObject, qxrt::kComponent, kSource, kLineNoEngine);
+  if (engine == nullptr) setCode(status, kMissingObject, kLineNoEngine);
   sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
   if (engine != nullptr) engine->reset(status);
-  if (status.isNotFatal()) status.setCode(resetConfigurationAttributes(vi), qxrt::kComponent, kSource, kLineReset);
+  if (status.isNotFatal()) setCode(status, resetConfigurationAttributes(vi), kLineReset);
   return status.code;
 }
 
@@ -127,7 +127,8 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
   ViAddr head = nullptr;
   if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head) >= 0 && head != nullptr) {
     delete static_cast<iStreamReader*>(head);
-    const ViStatus r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kDontMarkAsSet, nullptr);
+    const ViStatus r =
+        Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
     if (r < 0) result = r;
   }
 

@@ -1,8 +1,9 @@
 // The V31x driver's per-function range attributes: QXDMM_ATTR_RANGE stands
 // for one of them, chosen by the measurement function (and, for temperature,
 // by the transducer).
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"
 
@@ -10,37 +11,34 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr ViInt32 kTemperature = 108;
-
 struct tFunctionRange {
   ViInt32 function;
   ViAttr range;
 };
 
 constexpr tFunctionRange kFunctionRanges[] = {
-    {1, QXDMM_ATTR_RANGE_DC_VOLTS},
-    {2, QXDMM_ATTR_RANGE_AC_VOLTS},
-    {3, QXDMM_ATTR_RANGE_DC_CURRENT},
-    {4, QXDMM_ATTR_RANGE_AC_CURRENT},
-    {5, QXDMM_ATTR_RANGE_2_WIRE_RES},
-    {101, QXDMM_ATTR_RANGE_4_WIRE_RES},
-    {104, QXDMM_ATTR_RANGE_FREQ},
-    {105, QXDMM_ATTR_RANGE_PERIOD},
-    {1001, QXDMM_ATTR_RANGE_AC_VOLTS_DC_COUPLED},
-    {1002, QXDMM_ATTR_RANGE_DIODE},
-    {1003, QXDMM_ATTR_RANGE_WAVEFORM_VOLTAGE},
-    {1004, QXDMM_ATTR_RANGE_WAVEFORM_CURRENT},
-    {1005, QXDMM_ATTR_RANGE_CAPACITANCE},
-    {1006, QXDMM_ATTR_RANGE_INDUCTANCE},
+    {kFunctionDCVolts, QXDMM_ATTR_RANGE_DC_VOLTS},
+    {kFunctionACVolts, QXDMM_ATTR_RANGE_AC_VOLTS},
+    {kFunctionDCCurrent, QXDMM_ATTR_RANGE_DC_CURRENT},
+    {kFunctionACCurrent, QXDMM_ATTR_RANGE_AC_CURRENT},
+    {kFunctionTwoWireResistance, QXDMM_ATTR_RANGE_2_WIRE_RES},
+    {kFunctionFourWireResistance, QXDMM_ATTR_RANGE_4_WIRE_RES},
+    {kFunctionFrequency, QXDMM_ATTR_RANGE_FREQ},
+    {kFunctionPeriod, QXDMM_ATTR_RANGE_PERIOD},
+    {kFunctionACVoltsDCCoupled, QXDMM_ATTR_RANGE_AC_VOLTS_DC_COUPLED},
+    {kFunctionDiode, QXDMM_ATTR_RANGE_DIODE},
+    {kFunctionWaveformVoltage, QXDMM_ATTR_RANGE_WAVEFORM_VOLTAGE},
+    {kFunctionWaveformCurrent, QXDMM_ATTR_RANGE_WAVEFORM_CURRENT},
+    {kFunctionCapacitance, QXDMM_ATTR_RANGE_CAPACITANCE},
+    {kFunctionInductance, QXDMM_ATTR_RANGE_INDUCTANCE},
 };
 
-// Temperature by QXDMM_ATTR_TEMP_TRANSDUCER_TYPE: thermocouple, thermistor,
-// 2-wire RTD, 4-wire RTD.
+// Temperature by QXDMM_ATTR_TEMP_TRANSDUCER_TYPE.
 constexpr tFunctionRange kTransducerRanges[] = {
-    {1, QXDMM_ATTR_RANGE_DC_VOLTS},
-    {2, QXDMM_ATTR_RANGE_2_WIRE_RES},
-    {3, QXDMM_ATTR_RANGE_2_WIRE_RES},
-    {4, QXDMM_ATTR_RANGE_4_WIRE_RES},
+    {kTransducerThermocouple, QXDMM_ATTR_RANGE_DC_VOLTS},
+    {kTransducerThermistor, QXDMM_ATTR_RANGE_2_WIRE_RES},
+    {kTransducerTwoWireRTD, QXDMM_ATTR_RANGE_2_WIRE_RES},
+    {kTransducerFourWireRTD, QXDMM_ATTR_RANGE_4_WIRE_RES},
 };
 
 template <size_t N>
@@ -59,7 +57,7 @@ bool find(const tFunctionRange (&rows)[N], ViInt32 key, ViAttr& range) noexcept 
 ViStatus getRangeAttributeForFunction(ViSession vi, ViConstString channelName, ViInt32 function,
                                       ViAttr* rangeAttribute) noexcept {
   ViAttr range = 0;
-  if (function == kTemperature) {
+  if (function == kFunctionTemperature) {
     ViInt32 transducer = 0;
     ViStatus read = Ivi_GetAttributeViInt32(vi, channelName, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, &transducer);
     if (read < 0) return read;

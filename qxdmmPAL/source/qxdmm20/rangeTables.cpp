@@ -2,8 +2,9 @@
 
 #include <iterator>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/rangeTableBuilder.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -28,19 +29,22 @@ constexpr const char* kNone = "-1.0";
 // clang-format off
 
 // ---- Tables common to all models --------------------------------------
-QX_RANGE_TABLE(kOperationMode, kDiscrete, value(0), value(1));
+QX_RANGE_TABLE(kOperationMode, kDiscrete, value(kOperationMultimeter), value(kOperationWaveform));
 QX_RANGE_TABLE(kTriggerDelay, kRanged, span(-2, -2), span(-1, -1), span(0, kLongestTime));
 QX_RANGE_TABLE(kTimeOrAutomatic, kRanged, span(-1, -1), span(0, kLongestTime));  // sample interval, settle time
 QX_RANGE_TABLE(kAcMaxFreq, kCoerced, coerced(1, 300000, 300000, 0));
 QX_RANGE_TABLE(kAcMinFreq, kRanged, span(1, 300000));
 QX_RANGE_TABLE(kCount, kRanged, span(0, 0), span(1, kLargestCount));  // sample count, trigger count
 QX_RANGE_TABLE(kSlope, kDiscrete, value(0, 0), value(1, 1));
-QX_RANGE_TABLE(kApertureTimeUnits, kDiscrete, value(0), value(1));
+QX_RANGE_TABLE(kApertureTimeUnits, kDiscrete, value(kApertureSeconds), value(kAperturePowerLineCycles));
 QX_RANGE_TABLE(kPowerlineFreq, kDiscrete, value(50), value(60));
 QX_RANGE_TABLE(kCountOrAutomatic, kRanged, span(-1, -1), span(1, kLargestCount));  // averages, buffer size, latency
 QX_RANGE_TABLE(kDataTransferMode, kDiscrete, value(-1, 0), value(0, 0), value(2, 2));
-QX_RANGE_TABLE(kTriggerType, kDiscrete, value(-1), value(3), value(1005));
-QX_RANGE_TABLE(kSampleTriggerType, kDiscrete, value(-1), value(3), value(10), value(1005));
+QX_RANGE_TABLE(kTriggerType, kDiscrete,
+    value(kTriggerTypeImmediate), value(kTriggerTypeSoftware), value(kTriggerTypeTerminal));
+QX_RANGE_TABLE(kSampleTriggerType, kDiscrete,
+    value(kTriggerTypeImmediate), value(kTriggerTypeSoftware), value(kTriggerTypeInterval),
+    value(kTriggerTypeTerminal));
 QX_RANGE_TABLE(kTcRefJuncType, kDiscrete, value(2));
 QX_RANGE_TABLE(kTcType, kDiscrete, value(1), value(4), value(6), value(7), value(8), value(9), value(10), value(11));
 QX_RANGE_TABLE(kWaveformRate, kRanged, span(10, 1800000));
@@ -48,7 +52,9 @@ QX_RANGE_TABLE(kWaveformPoints, kRanged, span(1, kLargestCount));
 QX_RANGE_TABLE(kWaveformCoupling, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kAdcCalibration, kDiscrete, value(-1, -1), value(0, 0), value(1, 1));
 QX_RANGE_TABLE(kOffsetCompOhms, kDiscrete, value(0, 0), value(1, 1));
-QX_RANGE_TABLE(kTransducerType, kDiscrete, value(1), value(2), value(3), value(4));
+QX_RANGE_TABLE(kTransducerType, kDiscrete,
+    value(kTransducerThermocouple), value(kTransducerThermistor), value(kTransducerTwoWireRTD),
+    value(kTransducerFourWireRTD));
 QX_RANGE_TABLE(kRtdType, kDiscrete, value(0), value(2, 10071), value(1, 12481), value(4, 10069), value(5, 10053), value(3, 12482), value(6, 12483));
 QX_RANGE_TABLE(kThermistorType, kDiscrete, value(0), value(1), value(2), value(3));
 
@@ -58,37 +64,40 @@ QX_RANGE_TABLE(kCurrentSource, kDiscrete, value(1e-6, 0), value(1e-5, 1), value(
 QX_RANGE_TABLE(kAutoZero, kDiscrete, value(-1, -1), value(0, 0), value(1, 3), value(2, 1));
 QX_RANGE_TABLE(kDcNoiseRejection, kDiscrete, value(-1, -1), value(0, 0), value(1, 1), value(2, 2));
 // Frequency and period: the signal frequency or period, no range code.
-QX_RANGE_TABLE(kFrequency, kRanged, span(-1, -1, -1), span(-2, -2, -2), span(-3, -3, -3), span(1, 500000, 0));
-QX_RANGE_TABLE(kPeriod, kRanged, span(-1, -1, -1), span(-2, -2, -2), span(-3, -3, -3), span(2e-6, 1, 0));
+QX_RANGE_TABLE(kFrequency, kRanged,
+    span(kAutoRangeOn, kAutoRangeOn, -1), span(kAutoRangeOff, kAutoRangeOff, -2),
+    span(kAutoRangeOnce, kAutoRangeOnce, -3), span(1, 500000, 0));
+QX_RANGE_TABLE(kPeriod, kRanged,
+    span(kAutoRangeOn, kAutoRangeOn, -1), span(kAutoRangeOff, kAutoRangeOff, -2),
+    span(kAutoRangeOnce, kAutoRangeOnce, -3), span(2e-6, 1, 0));
 
 // ---- Function tables (public function -> device mode) ------------------
 // A private function is its own command value.
 constexpr tEntries<1> self(ViInt32 v) { return value(v, v); }
 
-constexpr auto kPublicFunctions = table(
-    value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
-    value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0));
-constexpr auto kPublicFunctionsCount = rowCount(kPublicFunctions);
+// The public functions every model's table starts with.
+constexpr auto kPublicFunctions = rows(
+    value(kFunctionDCVolts, 0), value(kFunctionACVolts, 1), value(kFunctionDCCurrent, 6), value(kFunctionACCurrent, 7),
+    value(kFunctionTwoWireResistance, 4), value(kFunctionFourWireResistance, 5), value(kFunctionFrequency, 10),
+    value(kFunctionPeriod, 11), value(kFunctionACVoltsDCCoupled, 2), value(kFunctionDiode, 9),
+    value(kFunctionDiodeAlias, 9), value(kFunctionDeviceTemperature, 12), value(kFunctionTemperature, 0));
 
-QX_RANGE_TABLE(kFunctionV31A, kDiscrete,
-    value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
-    value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
-    self(100000), run<100002, 100019>(), run<100021, 100059>());
-QX_RANGE_TABLE(kFunctionV31B, kDiscrete,
-    value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
-    value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
-    self(100000), run<100002, 100018>(), run<100020, 100060>(),
+QX_RANGE_TABLE(kFunctionV31A, kDiscrete, kPublicFunctions,
+    self(kFirstPrivateFunction), run<100002, 100019>(), run<100021, 100059>());
+QX_RANGE_TABLE(kFunctionV31B, kDiscrete, kPublicFunctions,
+    self(kFirstPrivateFunction), run<100002, 100018>(), run<100020, 100060>(),
     self(100059), self(100058));  // two rows a lookup never reaches
-QX_RANGE_TABLE(kFunctionV31C, kDiscrete,
-    value(1, 0), value(2, 1), value(3, 6), value(4, 7), value(5, 4), value(101, 5), value(104, 10), value(105, 11),
-    value(1001, 2), value(1002, 9), value(102, 9), value(1050, 12), value(108, 0),
-    value(1005, 44), value(1006, 43),
-    self(100000), run<100002, 100019>(), run<100021, 100064>(), self(100076), self(100077));
+QX_RANGE_TABLE(kFunctionV31C, kDiscrete, kPublicFunctions,
+    value(kFunctionCapacitance, 44), value(kFunctionInductance, 43),
+    self(kFirstPrivateFunction), run<100002, 100019>(), run<100021, 100064>(), self(100076), self(100077));
 
-QX_RANGE_TABLE(kWaveformFunctionV31A, kDiscrete, value(1003, 37), value(1004, 39), self(100035));
-QX_RANGE_TABLE(kWaveformFunctionV31B, kDiscrete, value(1003, 37), value(1004, 39), self(100034));
+QX_RANGE_TABLE(kWaveformFunctionV31A, kDiscrete,
+    value(kFunctionWaveformVoltage, 37), value(kFunctionWaveformCurrent, 39), self(100035));
+QX_RANGE_TABLE(kWaveformFunctionV31B, kDiscrete,
+    value(kFunctionWaveformVoltage, 37), value(kFunctionWaveformCurrent, 39), self(100034));
 QX_RANGE_TABLE(kWaveformFunctionV31C, kDiscrete,
-    value(1003, 37), value(1004, 39), value(1005, 46), value(1006, 45), self(100035),
+    value(kFunctionWaveformVoltage, 37), value(kFunctionWaveformCurrent, 39), value(kFunctionCapacitance, 46),
+    value(kFunctionInductance, 45), self(100035),
     run<100059, 100064, 100065>(),
     run<100071, 100075>());
 
@@ -258,8 +267,6 @@ constexpr tTableStep kV31CSteps[] = {
 // clang-format on
 
 // ---- Checks of the tables against each other ----------------------------
-constexpr ViInt32 kFirstPrivateFunction = 100000;
-
 template <size_t N>
 constexpr size_t countPrivate(const tEntries<N>& rows) {
   size_t n = 0;
@@ -274,20 +281,6 @@ constexpr size_t countPrivate(const tEntries<N>& rows) {
 static_assert(countPrivate(kFunctionV31ARows) == 58);
 static_assert(countPrivate(kFunctionV31BRows) == 61);
 static_assert(countPrivate(kFunctionV31CRows) == 65);
-
-// Every function table starts with the public functions.
-template <size_t N>
-constexpr bool startsWithPublicFunctions(const tEntries<N>& rows) {
-  for (size_t i = 0; i < kPublicFunctionsCount; ++i) {
-    if (rows[i].discreteOrMinValue != kPublicFunctions[i].discreteOrMinValue ||
-        rows[i].cmdValue != kPublicFunctions[i].cmdValue) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(startsWithPublicFunctions(kFunctionV31ARows) && startsWithPublicFunctions(kFunctionV31BRows) &&
-              startsWithPublicFunctions(kFunctionV31CRows));
 
 // The PCI trigger tables are the PXI ones without 114 to 118, 131, 1003 and 1004.
 template <size_t P, size_t X>
@@ -337,8 +330,11 @@ constinit const std::span<const tTableStep> kV31xCommonTables = kCommonSteps;
 
 namespace {
 
-enum : uint32_t { kFamilyV31A = 5, kFamilyV31B = 6, kFamilyV31CCode = 7 };
-enum : uint32_t { kBusPXI = 3, kBusPXIExpress = 4 };
+using nQXDMMCAPS000::kBusPXI;
+using nQXDMMCAPS000::kBusPXIExpress;
+using nQXDMMCAPS000::kFamilyV31A;
+using nQXDMMCAPS000::kFamilyV31B;
+using nQXDMMCAPS000::kFamilyV31C;
 
 }  // namespace
 
@@ -350,7 +346,7 @@ const tModelTables* modelTablesOf(const nQXDMMCAPS000::tDMMCaps& caps) noexcept 
     }
     case kFamilyV31B:
       return &kV31xModelTables[2];
-    case kFamilyV31CCode:
+    case kFamilyV31C:
       return &kV31xModelTables[3];
     default:
       return nullptr;
@@ -359,11 +355,11 @@ const tModelTables* modelTablesOf(const nQXDMMCAPS000::tDMMCaps& caps) noexcept 
 
 ViStatus installV31xRangeTables(ViSession session, const nQXDMMCAPS000::tDMMCaps& caps) {
   const tModelTables* model = modelTablesOf(caps);
-  if (model == nullptr) return kUnknownModel;
+  if (model == nullptr) return kDeviceNotFound;
   ViStatus r = runTableSteps(session, model->steps);
   if (r < 0) return r;
-  const ViStatus index = Ivi_SetAttributeViInt32(session, "", QXDMM_ATTR_SELFTEST_INDEX,
-                                                 IVI_VAL_DONT_MARK_AS_SET_BY_USER, model->selfTestIndex);
+  const ViStatus index =
+      Ivi_SetAttributeViInt32(session, "", QXDMM_ATTR_SELFTEST_INDEX, kOptionDontMarkAsSetByUser, model->selfTestIndex);
   if (index < 0) return index;
   const ViStatus common = runTableSteps(session, kV31xCommonTables);
   if (common < 0) return common;

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/acquisitionPlan.h"
@@ -28,6 +29,7 @@ namespace nQXDMM220 {
 namespace {
 
 constexpr const char* kSourceFile = "source/qxdmm20/sessionControl";
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineKind = 120;
 constexpr int32_t kLineStillAcquiring = 140;
@@ -38,15 +40,6 @@ constexpr int32_t kLineTransferMode = 330;
 constexpr int32_t kLineSizeTooLarge = 335;
 constexpr int32_t kLineRateTooHigh = 380;
 
-// A commit from the front end found the acquisition still running.
-constexpr int32_t kAcquisitionInProgress = static_cast<int32_t>(0xBFFA4021);
-// The trigger routing the session asks for cannot be made.
-constexpr int32_t kExternalTerminalUnavailable = static_cast<int32_t>(0xBFFA4012);
-constexpr int32_t kTriggerMismatch = static_cast<int32_t>(0xBFFA4004);
-constexpr int32_t kTerminalClash = static_cast<int32_t>(0xBFFA401A);
-// A waveform rate the DC noise rejection cannot serve.
-constexpr int32_t kRateTooHighForRejection = static_cast<int32_t>(0xBFFA4018);
-
 enum tControlKind : ViInt32 {
   kKindCommit = 0,
   kKindUnreserve = 1,
@@ -54,26 +47,8 @@ enum tControlKind : ViInt32 {
   kKindAbort = 3,
   kKindReserve = 4,
 };
-enum tControlOption : ViInt32 {
-  kOptionDriver = 0,
-  kOptionFrontEnd = 1,
-};
 
-// The acquisition-state word of an acquisition still in progress.
-constexpr int16_t kAcquisitionRunning = 0;
-// The word taken when there is no pipeline to ask.
-constexpr int16_t kNoAcquisition = 4;
-
-constexpr ViInt32 kTerminalTriggerType = 1005;
 constexpr ViInt32 kSampleCountOne = 1;
-constexpr ViInt32 kWaveformVoltage = 1003;
-constexpr ViInt32 kWaveformCurrent = 1004;
-constexpr ViInt32 kCapacitance = 1005;
-constexpr ViInt32 kInductance = 1006;
-
-void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
 
 iStreamReader* streamHead(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   ViAddr head = nullptr;
@@ -92,14 +67,14 @@ void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) n
   if (status.isFatal()) return;
   const ViStatus aborted = qxdmm20_Abort(vi);
   if (aborted < 0) {
-    setCode(status, aborted, __LINE__);
+    setCode(status, aborted, 95);
     return;
   }
   configureTriggerRouting(vi, status);
   if (status.isFatal()) return;
-  setCode(status, configureAcquisition(vi, engine, status), __LINE__);
+  setCode(status, configureAcquisition(vi, engine, status), 100);
   if (status.isFatal()) return;
-  setCode(status, buildStreamPipeline(vi, engine, status), __LINE__);
+  setCode(status, buildStreamPipeline(vi, engine, status), 102);
   if (status.isFatal()) return;
   updateRangeBookkeeping(vi, status);
 }
@@ -146,11 +121,12 @@ void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode acti
   }
   if (status.isFatal()) return;
   if (update.writeS) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kInternalWrite, update.s, status);
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kOptionDontMarkAsSetByUser, update.s,
+                                           status);
   }
   if (update.writeP) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kInternalWrite, update.p,
-                                           status);
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kOptionDontMarkAsSetByUser,
+                                           update.p, status);
   }
 }
 
@@ -160,7 +136,7 @@ ViStatus destroyStreamPipeline(ViSession vi) noexcept {
   if (read != 0) return read;
   if (head == nullptr) return 0;
   delete static_cast<iStreamReader*>(head);
-  return Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kInternalWrite, nullptr);
+  return Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
 }
 
 // ---- commit preparation
@@ -198,7 +174,7 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
       return;
     }
   }
-  if (triggerType == kTerminalTriggerType && sampleTriggerType == kTerminalTriggerType && samplesTriggered) {
+  if (triggerType == kTriggerTypeTerminal && sampleTriggerType == kTriggerTypeTerminal && samplesTriggered) {
     if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0 || triggerSlope != sampleTriggerSlope) {
       setCode(status, kTriggerMismatch, kLineTriggerMismatch);
       return;
@@ -206,10 +182,10 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
   }
   const char* destinationName = stripTerminalPath(destination.c_str());
   if (*destinationName == '\0' || caselessEquals(destinationName, "ExternalVMC") == 0) return;
-  const bool clashesWithSample = sampleTriggerType == kTerminalTriggerType && sampleCount != kSampleCountOne &&
+  const bool clashesWithSample = sampleTriggerType == kTriggerTypeTerminal && sampleCount != kSampleCountOne &&
                                  caselessEquals(destinationName, stripTerminalPath(sampleTrigger.c_str())) == 0;
-  const bool clashesWithTrigger = triggerType == kTerminalTriggerType &&
-                                  caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
+  const bool clashesWithTrigger =
+      triggerType == kTriggerTypeTerminal && caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
   if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
 }
 
@@ -227,7 +203,7 @@ ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2
   tAcquisitionSettings s;
   const ViStatus period = qxdmm20_GetMeasurementPeriod(vi, &s.period);
   if (period < 0) {
-    setCode(status, period, __LINE__);
+    setCode(status, period, 230);
     return period;
   }
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_BUFFER_SIZE, 0, &s.bufferSize, status);
@@ -285,7 +261,7 @@ void updateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) {
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_DC_NOISE_REJECTION, 0, &rejection, status);
   if (status.isFatal()) return;
   if (!waveformRateServesRejection(rate, rejection)) {
-    setCode(status, kRateTooHighForRejection, kLineRateTooHigh);
+    setCode(status, kWaveformNotConfigurable, kLineRateTooHigh);
     return;
   }
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
@@ -295,13 +271,13 @@ void updateRangeBookkeeping(ViSession vi, nQXMDBG100::tStatus2& status) {
   tIVIStatusWrapper::getAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range, status);
   if (status.isFatal()) return;
   ViInt32 check = -1;  // unchanged
-  if (function == kWaveformVoltage) check = range > 299.9 ? 0 : 1;
-  if (function == kWaveformCurrent) check = range > 0.99 ? 0 : 1;
+  if (function == kFunctionWaveformVoltage) check = range > 299.9 ? 0 : 1;
+  if (function == kFunctionWaveformCurrent) check = range > 0.99 ? 0 : 1;
   const bool privateFunction = caps != nullptr && static_cast<uint32_t>(function) >= caps->deviceInfo->firstCalConfigId;
-  if (privateFunction || function == kCapacitance || function == kInductance) check = 0;
+  if (privateFunction || function == kFunctionCapacitance || function == kFunctionInductance) check = 0;
   if (check < 0) return;
-  tIVIStatusWrapper::setAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kInternalWrite, check,
-                                           status);
+  tIVIStatusWrapper::setAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kOptionDontMarkAsSetByUser,
+                                           check, status);
 }
 
 }  // namespace nQXDMM220
@@ -320,11 +296,11 @@ extern "C" ViStatus qxdmm20_Abort(ViSession vi) {
 
 extern "C" ViStatus qxdmm20_Initiate(ViSession vi) {
   const ViStatus cleared =
-      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kInternalWrite, 0);
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kOptionDontMarkAsSetByUser, 0);
   if (cleared < 0) return cleared;
-  const ViStatus committed = qxdmm20_InternalControl(vi, kKindCommit, kOptionDriver);
+  const ViStatus committed = qxdmm20_InternalControl(vi, kKindCommit, kControlFromDriver);
   if (committed < 0) return committed;
-  const ViStatus started = qxdmm20_InternalControl(vi, kKindStart, kOptionDriver);
+  const ViStatus started = qxdmm20_InternalControl(vi, kKindStart, kControlFromDriver);
   if (started < 0) return started;
   return cleared != 0 ? cleared : committed != 0 ? committed : started;
 }
@@ -350,8 +326,8 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
       sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
       return status.code;
     case kKindStart:
-      if (option == kOptionDriver) sessionStateAction(vi, engine, tQXGEL::kControlStart, status);
-      if (option == kOptionFrontEnd) {
+      if (option == kControlFromDriver) sessionStateAction(vi, engine, tQXGEL::kControlStart, status);
+      if (option == kControlFromFrontEnd) {
         const ViStatus initiated = qxdmm20_Initiate(vi);
         if (initiated != 0) return initiated;
       }
@@ -367,7 +343,7 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
       return status.code;
   }
 
-  if (option == kOptionFrontEnd && state == tQXGEL::kRuntimeRunning) {
+  if (option == kControlFromFrontEnd && state == tQXGEL::kRuntimeRunning) {
     int16_t word = kNoAcquisition;
     uint32_t available = 0;
     if (head != nullptr) head->getAcqStatus(&word, &available, status);

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionRecord.h"
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/v31xCallbacks.h"
@@ -15,27 +16,6 @@
 namespace nQXDMM220 {
 
 namespace {
-
-constexpr ViInt32 kDontMarkAsSet = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
-
-// QXDMM_ATTR_FUNCTION values.
-enum : ViInt32 {
-  kDcVolts = 1,
-  kTwoWireResistance = 5,
-  kFourWireResistance = 101,
-  kTemperature = 108,
-  kWaveformVoltage = 1003,
-  kCapacitance = 1005,
-  kInductance = 1006,
-};
-
-// QXDMM_ATTR_OPERATION_MODE 1: waveform acquisition.
-constexpr ViInt32 kWaveformMode = 1;
-// Range -2.0: automatic ranging off at the present automatic value.
-constexpr ViReal64 kAutoRangeOff = -2.0;
-// Ranges -1 and -3: automatic ranging, always or once.
-constexpr ViReal64 kAutoRange = -1.0;
-constexpr ViReal64 kAutoRangeOnce = -3.0;
 
 // Input resistances in ohm.
 constexpr ViReal64 k1MOhm = 1e6;
@@ -54,8 +34,8 @@ ViStatus readFunction(ViSession vi, ViConstString channel, ViInt32& function) {
 using tResistanceRule = bool (*)(ViInt32 function, ViReal64 range, ViReal64 c);
 
 bool allowedV31AC(ViInt32 function, ViReal64 range, ViReal64 c) {
-  if (function == kDcVolts) {
-    if (range == kAutoRange || range == kAutoRangeOnce || range > kHighestUnattenuatedRange) return c == k10MOhm;
+  if (function == kFunctionDCVolts) {
+    if (range == kAutoRangeOn || range == kAutoRangeOnce || range > kHighestUnattenuatedRange) return c == k10MOhm;
     return c >= k10MOhm;
   }
   if (range > kHighestUnattenuatedRange) return c <= k1MOhm;
@@ -63,7 +43,7 @@ bool allowedV31AC(ViInt32 function, ViReal64 range, ViReal64 c) {
 }
 
 bool allowedV31B(ViInt32 function, ViReal64 range, ViReal64 c) {
-  if (function == kDcVolts) return allowedV31AC(function, range, c);
+  if (function == kFunctionDCVolts) return allowedV31AC(function, range, c);
   return !(range > kHighestUnattenuatedRange && c > k10MOhm);
 }
 
@@ -72,7 +52,7 @@ ViStatus checkInputResistance(ViSession vi, ViConstString channel, ViAttr id, Vi
   if (!result.take(Ivi_DefaultCheckCallbackViReal64(vi, channel, id, value))) return result.code();
   ViInt32 function = 0;
   if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function != kDcVolts && function != kWaveformVoltage) return result.code();
+  if (function != kFunctionDCVolts && function != kFunctionWaveformVoltage) return result.code();
   ViReal64 range = 0.0;
   if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return result.code();
   ViReal64 coerced = value;
@@ -85,24 +65,25 @@ ViStatus checkInputResistance(ViSession vi, ViConstString channel, ViAttr id, Vi
 
 ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
   tIviResult result;
-  const ViReal64 resistance = value == kWaveformVoltage ? k1MOhm : k10MOhm;
-  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, kDontMarkAsSet, resistance))) {
+  const ViReal64 resistance = value == kFunctionWaveformVoltage ? k1MOhm : k10MOhm;
+  if (!result.take(
+          Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, kOptionDontMarkAsSetByUser, resistance))) {
     return result.code();
   }
-  if (value == kCapacitance || value == kInductance) {
-    if (!result.take(
-            Ivi_SetAttributeViBoolean(vi, channel, QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, kDontMarkAsSet, VI_FALSE))) {
+  if (value == kFunctionCapacitance || value == kFunctionInductance) {
+    if (!result.take(Ivi_SetAttributeViBoolean(vi, channel, QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK,
+                                               kOptionDontMarkAsSetByUser, VI_FALSE))) {
       return result.code();
     }
   }
   if (!result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value))) return result.code();
-  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kDontMarkAsSet, 1));
+  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kOptionDontMarkAsSetByUser, 1));
   return result.code();
 }
 
 ViStatus operationModeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
   tIviResult result;
-  const ViAttr holder = value == kWaveformMode ? QXDMM_ATTR_FUNCTION_WAVEFORM : QXDMM_ATTR_FUNCTION_SCALER;
+  const ViAttr holder = value == kOperationWaveform ? QXDMM_ATTR_FUNCTION_WAVEFORM : QXDMM_ATTR_FUNCTION_SCALER;
   ViAddr table = nullptr;
   if (!result.take(Ivi_GetAttributeViAddr(vi, channel, holder, 0, &table))) return result.code();
   if (!result.take(Ivi_SetStoredRangeTablePtr(vi, QXDMM_ATTR_FUNCTION, static_cast<IviRangeTablePtr>(table)))) {
@@ -180,12 +161,12 @@ ViStatus waveformRateWriteCallback(ViSession vi, ViSession io, ViConstString cha
 }
 
 ViStatus resolutionDigitsRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRangeTablePtr* table) {
-  if (table == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (table == nullptr) return kNullPointer;
   ViInt32 function = 0;
   const ViStatus r = readFunction(vi, channel, function);
   if (r < 0) return r;
-  const bool sevenAndAHalf = function == kDcVolts || function == kTwoWireResistance ||
-                             function == kFourWireResistance || function == kTemperature;
+  const bool sevenAndAHalf = function == kFunctionDCVolts || function == kFunctionTwoWireResistance ||
+                             function == kFunctionFourWireResistance || function == kFunctionTemperature;
   *table = sevenAndAHalf ? &kResolutionDigitsTableV31B : &kResolutionDigitsTable;
   return r;
 }

@@ -3,8 +3,9 @@
 // calibration records kept in the EEPROM.
 #include <cstring>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -20,7 +21,6 @@
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
 #include "qxmsg/messageLookup.h"
-#include "qxrt/component.h"
 #include "qxstd/String.h"
 #include "streams/streamSupport.h"
 
@@ -28,35 +28,16 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/qxdmm20/qxdmm20";
+constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineNoSelfTestRoutine = 300;
 constexpr int32_t kLineSelfTestPassed = 279;
-
-void setCode(nQXMDBG100::tStatus2& status, int32_t code, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, kSourceFile, line);
-}
 
 tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr && status.isNotFatal()) setCode(status, kMissingObject, kLineNoEngine);
   return engine;
 }
-
-// Acquisition status of ReadStatus.
-enum tAcquisitionStatus : ViInt16 {
-  kAcquisitionRunning = 0,
-  kFinishedWithBacklog = 1,
-  kFinishedNoBacklog = 2,
-  kNoAcquisition = 4,
-};
-
-// Message texts of the driver's catalogue.
-constexpr int32_t kMessageFunctionParameter = 3059;
-constexpr int32_t kMessageRangeParameter = 3060;
-constexpr int32_t kMessageRateParameter = 3091;
-constexpr int32_t kMessagePointsParameter = 3092;
-constexpr int32_t kMessageSelfTestPassed = 3093;
 
 constexpr size_t kSelfTestMessageSize = 256;
 
@@ -74,11 +55,21 @@ struct tInt32Setting {
   ViInt32 value;
 };
 constexpr tInt32Setting kTemperatureInt32s[] = {
-    {QXDMM_ATTR_OPERATION_MODE, 0},       {QXDMM_ATTR_FUNCTION, 1050},         {QXDMM_ATTR_READING_RATE, 5000},
-    {QXDMM_ATTR_LATENCY, 1},              {QXDMM_ATTR_TRIGGER_TYPE, -1},       {QXDMM_ATTR_SAMPLE_COUNT, 1},
-    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, -1}, {QXDMM_ATTR_TRIGGER_COUNT, 1},       {QXDMM_ATTR_APERTURE_TIME_UNITS, 0},
-    {QXDMM_ATTR_AUTO_ZERO, -1},           {QXDMM_ATTR_ADC_CALIBRATION, -1},    {QXDMM_ATTR_DC_NOISE_REJECTION, -1},
-    {QXDMM_ATTR_BUFFER_SIZE, -1},         {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1}, {QXDMM_ATTR_DATA_PROCESSING_TYPE, 1},
+    {QXDMM_ATTR_OPERATION_MODE, kOperationMultimeter},
+    {QXDMM_ATTR_FUNCTION, kFunctionDeviceTemperature},
+    {QXDMM_ATTR_READING_RATE, 5000},
+    {QXDMM_ATTR_LATENCY, 1},
+    {QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate},
+    {QXDMM_ATTR_SAMPLE_COUNT, 1},
+    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeImmediate},
+    {QXDMM_ATTR_TRIGGER_COUNT, 1},
+    {QXDMM_ATTR_APERTURE_TIME_UNITS, kApertureSeconds},
+    {QXDMM_ATTR_AUTO_ZERO, -1},
+    {QXDMM_ATTR_ADC_CALIBRATION, -1},
+    {QXDMM_ATTR_DC_NOISE_REJECTION, -1},
+    {QXDMM_ATTR_BUFFER_SIZE, -1},
+    {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1},
+    {QXDMM_ATTR_DATA_PROCESSING_TYPE, 1},
 };
 struct tReal64Setting {
   ViAttr id;
@@ -103,13 +94,13 @@ void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::t
     return;
   }
   for (size_t i = 0; kTemperatureTexts[i] != -1; ++i) {
-    tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kInternalWrite, "", status);
+    tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kOptionDontMarkAsSetByUser, "", status);
   }
   for (const tInt32Setting& s : kTemperatureInt32s) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kInternalWrite, s.value, status);
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
   }
   for (const tReal64Setting& s : kTemperatureReal64s) {
-    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kInternalWrite, s.value, status);
+    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
   }
   SelfCal_GetCurrentCalTemp(vi, *temperature, status);
   // The user's configuration comes back whatever happened above.
@@ -158,9 +149,9 @@ extern "C" ViStatus qxdmm20_ConfigureMeasurement(ViSession vi, ViInt32, ViReal64
   nQXMDBG100::tStatus2 status;
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
   if (caps == nullptr) return kMissingObject;
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kInternalWrite, -1.0, status);
-  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kInternalWrite, caps->constantsJ[1],
-                                         status);
+  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kOptionDontMarkAsSetByUser, -1.0, status);
+  tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kOptionDontMarkAsSetByUser,
+                                         caps->constantsJ[1], status);
   return status.code;
 }
 
@@ -181,7 +172,7 @@ extern "C" ViStatus qxdmm20_SendSoftwareTrigger(ViSession vi) {
 }
 
 extern "C" ViStatus qxdmm20_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* acquisitionStatus) {
-  if (backlog == nullptr || acquisitionStatus == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (backlog == nullptr || acquisitionStatus == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   ViInt32 state = 0;
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
@@ -206,7 +197,7 @@ extern "C" ViStatus qxdmm20_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* 
 }
 
 extern "C" ViStatus qxdmm20_GetMeasurementPeriod(ViSession vi, ViReal64* period) {
-  if (period == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (period == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = engineOf(vi, status);
   double first = 0.0;
@@ -229,7 +220,7 @@ extern "C" ViStatus qxdmm20_GetMeasurementPeriod(ViSession vi, ViReal64* period)
 }
 
 extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* message) {
-  if (result == nullptr || message == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (result == nullptr || message == nullptr) return kNullPointer;
   std::memset(message, 0, kSelfTestMessageSize);
   *result = 0;
   nQXMDBG100::tStatus2 status;
@@ -271,7 +262,7 @@ extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* mes
 }
 
 extern "C" ViStatus qxdmm20_GetDevTemp(ViSession vi, ViConstString, ViReal64* temperature) {
-  if (temperature == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (temperature == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   measureDeviceTemperature(vi, temperature, status);
   return status.code;
@@ -281,8 +272,7 @@ extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 f
                                                          ViReal64 rate, ViInt32 points) {
   ViStatus result = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1);
   qxstd::string texts[4];
-  const int32_t ids[4] = {kMessageFunctionParameter, kMessageRangeParameter, kMessageRateParameter,
-                          kMessagePointsParameter};
+  const int32_t ids[4] = {kMessageFunction, kMessageRange, kMessageWaveformRate, kMessageWaveformPoints};
   for (int i = 0; i < 4 && result >= 0; ++i) {
     const int32_t looked = getLocalizedMessage(vi, ids[i], texts[i]);
     if (looked != 0) result = looked;
@@ -312,7 +302,7 @@ extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 f
 }
 
 extern "C" ViStatus qxdmm20_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) {
-  if (count == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (count == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   uint32_t value = 0;
   readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalCountField, status,
@@ -326,7 +316,7 @@ extern "C" ViStatus qxdmm20_GetCalCount(ViSession vi, ViInt32 calibrationType, V
 extern "C" ViStatus qxdmm20_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
                                               ViInt32* year, ViInt32* hour, ViInt32* minute) {
   if (month == nullptr || day == nullptr || year == nullptr || hour == nullptr || minute == nullptr) {
-    return IVI_ERROR_NULL_POINTER;
+    return kNullPointer;
   }
   nQXMDBG100::tStatus2 status;
   uint8_t bytes[6] = {};
@@ -345,7 +335,7 @@ extern "C" ViStatus qxdmm20_GetCalDateAndTime(ViSession vi, ViInt32 calibrationT
 }
 
 extern "C" ViStatus qxdmm20_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) {
-  if (temperature == nullptr) return IVI_ERROR_NULL_POINTER;
+  if (temperature == nullptr) return kNullPointer;
   nQXMDBG100::tStatus2 status;
   uint8_t bytes[4] = {};
   readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalTemperatureField, status,

@@ -1,19 +1,19 @@
 #include "qxdmm20/tSubservientStatusWrapper.h"
 
 #include "qxdmm20/entryPoints.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/tSubservientStatusWrapper";
+constexpr qxrt::tUnitStatus setCode{"source/tSubservientStatusWrapper"};
 
 }  // namespace
 
 void tSubservientStatusWrapper::abort(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
-  status.setCode(qxdmm20_Abort(vi), qxrt::kComponent, kSource, __LINE__);
+  setCode(status, qxdmm20_Abort(vi), 16);
 }
 
 }  // namespace nQXDMM220

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -13,7 +14,6 @@
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmsg/messageLookup.h"
-#include "qxrt/component.h"
 
 namespace nQXDMM220 {
 
@@ -21,12 +21,6 @@ namespace {
 
 using namespace nQXDMMCAPS000;
 
-// QXDMM_ATTR_FUNCTION 108: temperature, measured in a mode of its own function.
-constexpr ViInt32 kTemperature = 108;
-// QXDMM_ATTR_OPERATION_MODE 1: waveform acquisition.
-constexpr ViInt32 kWaveformMode = 1;
-// QXDMM_ATTR_APERTURE_TIME_UNITS 1: power-line cycles.
-constexpr ViInt32 kPowerLineCycles = 1;
 // A time of -1: automatic.
 constexpr ViReal64 kAutomatic = -1.0;
 // Values of the frequency range at or below 0 count as 1 Hz.
@@ -45,8 +39,6 @@ constexpr ViReal64 kWaveformVoltageSelectorLimit = 1.1e7;
 constexpr ViReal64 k1MOhm = 1e6;
 constexpr ViReal64 k10MOhm = 1e7;
 
-constexpr int32_t kRangeMessage = 3060;
-
 ViStatus readDeviceMode(ViSession vi, ViConstString channel, ViInt32& mode) {
   nQXMDBG100::tStatus2 status;
   getViInt32AttrCmdValue(vi, channel, QXDMM_ATTR_FUNCTION, &mode, nullptr, status);
@@ -60,7 +52,8 @@ bool isMode(const tDMMCaps& caps, ViInt32 mode, uint32_t position) { return caps
 ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode) {
   tIviResult result;
   ViAttr rangeAttribute = 0;
-  if (!result.take(getRangeAttributeForFunction(vi, channel, kTemperature, &rangeAttribute))) return result.code();
+  if (!result.take(getRangeAttributeForFunction(vi, channel, kFunctionTemperature, &rangeAttribute)))
+    return result.code();
   ViReal64 range = 0.0;
   if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &range))) {
     return result.code();
@@ -74,7 +67,7 @@ ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rang
   }
   if (found < 0) {
     qxstd::string text;
-    getLocalizedMessage(vi, kRangeMessage, text);
+    getLocalizedMessage(vi, kMessageRange, text);
     Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
     return kInvalidValue;
   }
@@ -114,7 +107,7 @@ ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString cha
   if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
     return result.code();
   }
-  if (units == kPowerLineCycles && value != kAutomatic) {
+  if (units == kAperturePowerLineCycles && value != kAutomatic) {
     ViReal64 powerLine = 0.0;
     if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
       return result.code();
@@ -131,7 +124,7 @@ ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString cha
 }
 
 ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViReal64* value) {
-  if (id != QXDMM_ATTR_APERTURE_TIME && id != QXDMM_ATTR_SETTLE_TIME) return IVI_ERROR_INVALID_ATTRIBUTE;
+  if (id != QXDMM_ATTR_APERTURE_TIME && id != QXDMM_ATTR_SETTLE_TIME) return kAttributeNotSupported;
   const bool aperture = id == QXDMM_ATTR_APERTURE_TIME;
   tIviResult result;
 
@@ -147,7 +140,7 @@ ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channe
   }
   // A waveform acquisition has no aperture: the automatic marker, whatever
   // the function holds.
-  if (seconds == kAutomatic && !(aperture && operationMode == kWaveformMode)) {
+  if (seconds == kAutomatic && !(aperture && operationMode == kOperationWaveform)) {
     const tDMMCaps* caps = nullptr;
     if (!result.take(readCapsRecord(vi, caps))) return result.code();
     ViInt32 mode = 0;
@@ -183,7 +176,7 @@ ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channe
         if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return result.code();
         if (periodMode && range > 0.0) range = 1.0 / range;
         frequency = range > 0.0 ? range : kLowestSignalFrequency;
-      } else if (function == kTemperature) {
+      } else if (function == kFunctionTemperature) {
         if (!result.take(temperatureRangeCode(vi, channel, rangeCode))) return result.code();
       } else {
         getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_RANGE, &rangeCode, nullptr, status);
@@ -218,7 +211,7 @@ ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channe
     if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
       return result.code();
     }
-    if (units == kPowerLineCycles) {
+    if (units == kAperturePowerLineCycles) {
       ViReal64 powerLine = 0.0;
       if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
         return result.code();

@@ -1,17 +1,18 @@
 #include "qxdmm20/v31xUtility.h"
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/tSubservientStatusWrapper.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSource = "source/utility";
+constexpr qxrt::tUnitStatus setCode{"source/utility"};
 
 struct tPathMessage {
   int32_t path;
@@ -38,13 +39,13 @@ void getSelfTestPathMessageId(int32_t path, int32_t& messageId) noexcept {
       return;
     }
   }
-  messageId = kSelfTestDefaultMessageId;
+  messageId = kMessageSelfTestFailed;
 }
 
 void abortAndReloadCalCoeffs(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   tSubservientStatusWrapper::abort(vi, status);
-  if (status.isNotFatal() && engine == nullptr) status.setCode(kMissingObject, qxrt::kComponent, kSource, __LINE__);
+  if (status.isNotFatal() && engine == nullptr) setCode(status, kMissingObject, 47);
   if (engine != nullptr) engine->reloadSharcCalCoeffs(status);
 }
 

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "measurementSupport.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
@@ -17,8 +18,6 @@
 namespace qxdmmPAL {
 namespace {
 
-// Message text of the channel index.
-constexpr int32_t kMessageChannelIndex = 3085;
 // Revision texts are read into buffers of this size (the callers' buffers
 // are 256 characters, as the IVI convention has them).
 constexpr ViInt32 kRevisionBufferSize = 256;

@@ -2,8 +2,9 @@
 #include <new>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tAttributeStateTable.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"

@@ -1,14 +1,14 @@
 #include "autoIviSimulatedDevice.h"
 
+#include "driverCommon/qxdmmCodes.h"
 #include "qxmhwcf/storageSession.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace qxdmmPAL {
 
 namespace {
 
-constexpr char kFile[] = "qxdriverutils/autoIviSimulatedDevice/tAutoIviSimulatedDevice";
-constexpr int32_t kStatus2MemoryFull = -50352;
+constexpr qxrt::tUnitStatus setCode{"qxdriverutils/autoIviSimulatedDevice/tAutoIviSimulatedDevice"};
 constexpr uint32_t kNameCapacity = 256;
 constexpr uint32_t kOneObject = 1;
 
@@ -57,7 +57,7 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
       nQXMS100::nStorageSessionMultiClass::generateDefaultNameForIVISimulation(writer, kDeviceNameClass, generated,
                                                                               kNameCapacity, status);
       if (status.isNotFatal() && !_name.assign(generated)) {
-        status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineName);
+        setCode(status, kStatus2MemoryFull, kLineName);
       }
       writer.setName(created, generated, 0, status);
       writer.save(status);
@@ -82,7 +82,7 @@ tAutoIviSimulatedDevice::tAutoIviSimulatedDevice(uint32_t productNumber, bool us
       return;
     }
   } else if (status.isNotFatal() && statusIfNoClass != 0) {
-    status.setCode(statusIfNoClass, qxrt::kComponent, kFile, kLineNoClass);
+    setCode(status, statusIfNoClass, kLineNoClass);
   }
   nQXMDBG100::tStatus2 releaseStatus;
   nQXMS100::tStorageSessionBuilderAndBroker::releaseSession(session, releaseStatus);

@@ -2,6 +2,7 @@
 // verification and the internal control: each checks its pointers and
 // forwards to one slot of the family driver's table. The passwords go to the
 // driver as they are and are not read here.
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmmPAL.h"
 #include "slotForwarding.h"
 
@@ -9,9 +10,6 @@ namespace qxdmmPAL {
 namespace {
 
 using S = qxdmmSublibFuncs;
-
-// The internal control's fixed second argument.
-constexpr ViInt32 kControlOption = 1;
 
 // clang-format off
 constexpr auto kSelfCal = forwardTo(&S::selfCal);
@@ -114,7 +112,7 @@ ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) noexce
 }
 
 ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) noexcept {
-  return forward(vi, kControl, {}, action, kControlOption);
+  return forward(vi, kControl, {}, action, kControlFromFrontEnd);
 }
 
 ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,

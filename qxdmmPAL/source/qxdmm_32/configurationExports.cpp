@@ -8,8 +8,9 @@
 #include <initializer_list>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -20,30 +21,13 @@
 namespace qxdmmPAL {
 namespace {
 
-// A value that is not a normal number.
-constexpr ViStatus kNotANormalNumber = static_cast<ViStatus>(0xBFFA401C);
-// A session without its capability record.
-constexpr ViStatus kMissingRecord = static_cast<ViStatus>(0xBFFA003C);
-
-// Values the exports write themselves.
-constexpr ViInt32 kTriggerDisabled = -1;
-constexpr ViInt32 kTriggerSoftware = 3;
-constexpr ViInt32 kTriggerDigitalEdge = 1005;
-constexpr ViInt32 kTriggerInterval = 10;
+// A sample interval the exports write themselves.
 constexpr ViReal64 kNoSampleInterval = 0.0;
 
 // The legacy start-trigger attributes, which no family driver creates.
 constexpr ViAttr kLegacyStartTriggerEnable = 1150012;
 constexpr ViAttr kLegacyStartTriggerFirst = 1150008;
 constexpr ViAttr kLegacyStartTriggerSecond = 1150009;
-
-// Time budgets in milliseconds: -1 or 0 to one day.
-constexpr ViInt32 kNoTimeLimit = -1;
-constexpr ViInt32 kLongestTime = 86400000;
-
-// Functions whose AC frequency band the legacy configure sets.
-constexpr ViInt32 kFunctionACVolts = 2;
-constexpr ViInt32 kFunctionACCurrent = 4;
 
 enum class tVariant : uint8_t {
   kPlain,                  // every failure mapped
@@ -97,59 +81,82 @@ constexpr auto kToFunction = tVariant::kUnsupportedToFunction;
 
 // clang-format off
 constexpr tConfigureRow kDisableSampleTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerDisabled), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeImmediate),
+    constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kSoftwareSampleTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerSoftware), constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeSoftware),
+    constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kDigitalEdgeSampleTrigger{kPlain, kRemote, 3, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerDigitalEdge), textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0),
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0),
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
-    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, 0, kTriggerInterval, 0.0, 2, 3066},
-    realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 0, 2, 3067)}};
+    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, 0, kTriggerTypeInterval, 0.0, 2, kMessageSampleTriggerType},
+    realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 0, 2, kMessageSampleInterval)}};
 constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerDisabled)}};
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate)}};
 constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
 constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerDigitalEdge), textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0),
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0),
     realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, 3068), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, 3069)}};
-constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, 3063)}};
-constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, 3064)}};
-constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, 3065)}};
-constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, 3076)}};
+    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
+constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, kMessageTriggerSlope)}};
+constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, kMessageSampleTriggerSlope)}};
+constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, kMessageMeasCompleteSlope)}};
+constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination)}};
 constexpr tConfigureRow kMultiPointAcquisition{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, 3071), intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, 3072)}};
-constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, 3078)}};
-constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, 3079)}};
-constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, 3080)}};
-constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, 3081)}};
-constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, 3082)}};
-constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, 3083)}};
-constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, 3084)}};
+    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount),
+    intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount)}};
+constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, kMessageAutoZeroMode)}};
+constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, kMessagePowerLineFrequency)}};
+constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, kMessageSampleDelayMode)}};
+constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, kMessageADCCalibration)}};
+constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, kMessageOffsetCompOhms)}};
+constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, kMessageCurrentSource)}};
+constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {
+    intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, kMessageWaveformCoupling)}};
 constexpr tConfigureRow kFrequencyVoltageRange{kToFunction, kRemote, 1, {
-    realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, 2, 3058)}};
-constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, 3094)}};
+    realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, 2, kMessageFrequencyVoltageRange)}};
+constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, kMessageTransducerType)}};
 constexpr tConfigureRow kThermocouple{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, 3095), intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, 3096)}};
-constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, 3097)}};
+    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, kMessageThermocoupleType),
+    intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, kMessageReferenceJunctionType)}};
+constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {
+    realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, kMessageFixedReferenceJunction)}};
 constexpr tConfigureRow kRTDType{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, 3098), realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, 3099)}};
+    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, kMessageRTDType),
+    realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, kMessageRTDResistance)}};
 constexpr tConfigureRow kRTDCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, 3100), realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, 3100),
-    realArgument(QXDMM_ATTR_TEMP_RTD_C, 2, 4, 3100)}};
-constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, 3101)}};
+    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_C, 2, 4, kMessageRTDCoefficients)}};
+constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {
+    intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, kMessageThermistorType)}};
 constexpr tConfigureRow kThermistorCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, 3102), realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, 3102),
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, 2, 4, 3102)}};
-constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, 3086)}};
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, 2, 4, kMessageThermistorCoefficients)}};
+constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {
+    intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, kMessageCableCompType)}};
 constexpr tConfigureRow kShortCableCompValues{kNamed, kNoRemote, 2, {
-    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 2, 3089),
-    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 1, 3, 3090)}};
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 2, kMessageShortCableCompResistance),
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 1, 3, kMessageShortCableCompReactance)}};
 constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
-    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, 3087),
-    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, 3088)}};
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, kMessageOpenCableCompConductance),
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, kMessageOpenCableCompSusceptance)}};
 constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
     intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0), intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1)}};
 // clang-format on
@@ -295,7 +302,7 @@ ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first,
 }
 
 bool validTime(ViInt32 maximumTime) {
-  return maximumTime == kNoTimeLimit || (maximumTime >= 0 && maximumTime <= kLongestTime);
+  return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
 }
 
 // The function written before a measure; a failure is recorded at position 2.
@@ -330,7 +337,7 @@ ViStatus cableCompMeasurement(ViSession vi, ViInt32 kind, ViReal64* first, ViRea
     return frame.finish();
   }
   if (record == nullptr) {
-    frame.keep(kMissingRecord);
+    frame.keep(kMissingObject);
     return frame.finish();
   }
   const auto* caps = static_cast<const nQXDMMCAPS000::tDMMCaps*>(record);
@@ -401,7 +408,7 @@ ViStatus qxdmmPAL_ConfigureMeasCompleteDest(ViSession vi, ViInt32 destination) n
 ViStatus qxdmmPAL_ExportSignal(ViSession vi, ViInt32 signal, ViConstString terminal) noexcept {
   constexpr ViInt32 kMeasurementComplete = 1;
   constexpr ViInt32 kNoSignal = -1;
-  constexpr tWrite kTerminal = textArgument(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, 3, 3077);
+  constexpr tWrite kTerminal = textArgument(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, 3, kMessageOutputTerminal);
   tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kTerminal.message});
   if (signal == kMeasurementComplete) configurator.write(kTerminal, {terminal});
   if (signal == kNoSignal) configurator.write(kTerminal, {""});
@@ -414,10 +421,10 @@ ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCo
 
 ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount, ViInt32 sampleTrigger,
                                       ViReal64 sampleInterval) noexcept {
-  constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, 3071);
-  constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, 3072);
-  constexpr tWrite kSampleTrigger = intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, 2, 4, 3073);
-  constexpr tWrite kSampleInterval = realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 3, 5, 3067);
+  constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount);
+  constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount);
+  constexpr tWrite kSampleTrigger = intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, 2, 4, kMessageSampleTrigger);
+  constexpr tWrite kSampleInterval = realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 3, 5, kMessageSampleInterval);
   const std::initializer_list<tArgument> arguments = {triggerCount, sampleCount, sampleTrigger, sampleInterval};
   tConfigurator configurator(
       vi, tVariant::kNamed, kRemote,
@@ -427,7 +434,7 @@ ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt3
     ViInt32 delayMode = 0;
     ViStatus status = Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_SAMPLE_DELAY_MODE, kOptionNone, &delayMode);
     configurator.frame().take(status);
-    if (configurator.running() && (sampleTrigger == kTriggerInterval || delayMode != 0)) {
+    if (configurator.running() && (sampleTrigger == kTriggerSourceInterval || delayMode != 0)) {
       configurator.write(kSampleInterval, arguments);
     }
   }
@@ -467,11 +474,10 @@ ViStatus qxdmmPAL_ConfigureFrequencyVoltageRange(ViSession vi, ViReal64 range) n
 }
 
 ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 minimum, ViReal64 maximum) noexcept {
-  constexpr tWrite kMinimum = realArgument(QXDMM_ATTR_AC_MIN_FREQ, 0, 2, 3056);
-  constexpr tWrite kMaximum = realArgument(QXDMM_ATTR_AC_MAX_FREQ, 1, 3, 3057);
-  constexpr int32_t kBandMessage = 3055;
-  tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kMinimum.message, kMaximum.message, kBandMessage});
-  if (configurator.running() && minimum > maximum) configurator.fail(kInvalidValue, 3, kBandMessage);
+  constexpr tWrite kMinimum = realArgument(QXDMM_ATTR_AC_MIN_FREQ, 0, 2, kMessageACMinimumFrequency);
+  constexpr tWrite kMaximum = realArgument(QXDMM_ATTR_AC_MAX_FREQ, 1, 3, kMessageACMaximumFrequency);
+  tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kMinimum.message, kMaximum.message, kMessageACBandOrder});
+  if (configurator.running() && minimum > maximum) configurator.fail(kInvalidValue, 3, kMessageACBandOrder);
   configurator.write(kMinimum, {minimum, maximum}) && configurator.write(kMaximum, {minimum, maximum});
   return configurator.finish();
 }

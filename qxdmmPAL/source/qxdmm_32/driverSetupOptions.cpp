@@ -10,8 +10,9 @@
 #include "qxmsg/language.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/caselessCompare.h"
-#include "qxrt/component.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxslid/DriverSetupParser.h"
 #include "qxslid/parserStringUtils.h"
 
@@ -20,7 +21,7 @@ namespace qxdmmPAL {
 namespace {
 
 constexpr char kFile[] = "qxdmmDriverSetupOptions";
-constexpr int32_t kStatus2MemoryFull = -50352;
+constexpr qxrt::tUnitStatus setCode{kFile};
 constexpr size_t kValueBufferSize = kMaximumTextValue + 1;
 
 enum tLine : int32_t { kLineConversion = 80, kLineGrowth = 95, kLineTooLong = 110 };
@@ -82,7 +83,7 @@ void readText(qxslid::DriverSetupParser& parser, const char* tag, qxstd::string*
     }
     if (out != nullptr && !out->assign(buffer, length)) found = false;
   });
-  if (out != nullptr && out->failed()) status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineGrowth);
+  if (out != nullptr && out->failed()) setCode(status, qxrt::kStatus2MemoryFull, kLineGrowth);
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void qxdmmDriverSetupOptions::parseOptionString(const char* options, nQXMDBG100:
   qxstd::wstring wide;
   tFixedStatus fixed = tFixedStatus::make();
   if (!narrow.assign(options) || !nString::localeToWide(narrow, wide, fixed)) {
-    if (fixed.code == 0) fixed.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineConversion);
+    if (fixed.code == 0) setCode(fixed, qxrt::kStatus2MemoryFull, kLineConversion);
     status.setCode(static_cast<int32_t>(fixed.code), fixed.component, fixed.file, static_cast<int32_t>(fixed.line));
     return;
   }
@@ -110,7 +111,7 @@ void qxdmmDriverSetupOptions::parseOptionString(const char* options, nQXMDBG100:
       qxstd::wstring value;
       const wchar_t* valueBegin = equal != nullptr ? equal + 1 : text;
       if (!value.assign(valueBegin, itemEnd - valueBegin)) {
-        status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineGrowth);
+        setCode(status, qxrt::kStatus2MemoryFull, kLineGrowth);
         return;
       }
       apply(value, status);
@@ -126,7 +127,7 @@ void qxdmmDriverSetupOptions::parseDriverSetupText(const char* text, nQXMDBG100:
   qxstd::wstring wide;
   tFixedStatus fixed = tFixedStatus::make();
   if (!narrow.assign(text) || !nString::localeToWide(narrow, wide, fixed)) {
-    if (fixed.code == 0) fixed.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineConversion);
+    if (fixed.code == 0) setCode(fixed, qxrt::kStatus2MemoryFull, kLineConversion);
     status.setCode(static_cast<int32_t>(fixed.code), fixed.component, fixed.file, static_cast<int32_t>(fixed.line));
     return;
   }
@@ -158,7 +159,7 @@ void qxdmmDriverSetupOptions::apply(const qxstd::wstring& value, nQXMDBG100::tSt
     qxstd::string bus;
     readText(parser, "Bus", &bus, found, status);
     if (found && takesBus(_model) && !_boardType.assign(bus.c_str(), bus.size())) {
-      status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineGrowth);
+      setCode(status, qxrt::kStatus2MemoryFull, kLineGrowth);
     }
   }
   readText(parser, "DebugSession", nullptr, found, status);
@@ -197,7 +198,7 @@ void qxdmmDriverSetupOptions::getModel(qxstd::string& out, nQXMDBG100::tStatus2&
   out.clear();
   if (status.isFatal()) return;
   if (_model.failed() || !out.assign(_model.c_str(), _model.size())) {
-    status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineGrowth);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineGrowth);
   }
 }
 
@@ -205,7 +206,7 @@ void qxdmmDriverSetupOptions::getBoardType(qxstd::string& out, nQXMDBG100::tStat
   out.clear();
   if (status.isFatal()) return;
   if (_boardType.failed() || !out.assign(_boardType.c_str(), _boardType.size())) {
-    status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineGrowth);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineGrowth);
   }
 }
 

@@ -3,8 +3,9 @@
 // code the service does not know, from the family driver.
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -24,10 +25,6 @@ namespace qxdmmPAL {
 namespace {
 
 constexpr char kDriverPrefix[] = "qxDMM";
-constexpr ViStatus kGenericIviError = static_cast<ViStatus>(0xBFFA0000);
-// The text of an internal software error, and of a null buffer with a size.
-constexpr int32_t kInternalErrorMessage = 3053;
-constexpr int32_t kNullBufferMessage = 3052;
 constexpr ViInt32 kErrorMessageSize = 256;
 // The buffer of a recorded elaboration.
 constexpr size_t kElaborationSize = 1024;
@@ -52,15 +49,15 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   }
   if (buffer == nullptr && size != 0) {
     qxstd::string message;
-    getLocalizedMessage(session, kNullBufferMessage, message);
+    getLocalizedMessage(session, kMessageNullBuffer, message);
     Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), message.c_str());
     return kNullPointer;
   }
   int32_t language = textLanguage(session);
   if (size == 0) return formatErrorMessage(session, code, language, kDriverPrefix, 0, nullptr);
-  if (code == kGenericIviError) {
+  if (code == kIviError) {
     qxstd::string text;
-    int32_t result = getMessageText(kInternalErrorMessage, language < 0 ? 0 : language, kDriverPrefix, text);
+    int32_t result = getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text);
     if (result < 0) return result;
     copyCut(buffer, size, text.c_str(), text.size());
     return VI_SUCCESS;

@@ -1,7 +1,8 @@
 #include "exportFrame.h"
 
 #include "driverCommon/qxdmmAttributes.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/engine.h"
 #include "remote/tRemoteSessionManager.h"
 #include "statusMapping.h"

@@ -25,6 +25,7 @@
 //   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
 //   return frame.finish();
 
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxivi/types.h"
 
@@ -79,7 +80,7 @@ class tExportFrame {
     const qxdmmSublibFuncs* functions = table();
     if (functions == nullptr) return _status;
     auto function = functions->*slot;
-    ViStatus result = function != nullptr ? function(_session, arguments...) : kEmptySlot;
+    ViStatus result = function != nullptr ? function(_session, arguments...) : kFunctionNotSupported;
     take(result);
     return result;
   }
@@ -88,8 +89,6 @@ class tExportFrame {
   ViStatus finish() noexcept;
 
  private:
-  static constexpr ViStatus kEmptySlot = static_cast<ViStatus>(0xBFFA0011);
-
   ViSession _session;
   ViStatus _status = 0;
   const qxdmmSublibFuncs* _table = nullptr;

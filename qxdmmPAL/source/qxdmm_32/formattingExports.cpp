@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "formatting.h"
-#include "frontCodes.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/attributes.h"
@@ -38,24 +39,12 @@ struct tUnit {
   const char* text;
 };
 constexpr tUnit kUnits[] = {
-    {1, "V DC"},
-    {2, "V AC"},
-    {1001, "V AC"},
-    {3, "A DC"},
-    {4, "A AC"},
-    {5, "Ohm"},
-    {101, "Ohm"},
-    {104, "Hz"},
-    {105, "s"},
-    {108, "deg C"},
-    {1002, "V Diode"},
-    {1005, "F"},
-    {1006, "H"},
+    {kFunctionDCVolts, "V DC"},           {kFunctionACVolts, "V AC"},   {kFunctionACVoltsDCCoupled, "V AC"},
+    {kFunctionDCCurrent, "A DC"},         {kFunctionACCurrent, "A AC"}, {kFunctionTwoWireResistance, "Ohm"},
+    {kFunctionFourWireResistance, "Ohm"}, {kFunctionFrequency, "Hz"},   {kFunctionPeriod, "s"},
+    {kFunctionTemperature, "deg C"},      {kFunctionDiode, "V Diode"},  {kFunctionCapacitance, "F"},
+    {kFunctionInductance, "H"},
 };
-
-constexpr ViInt32 kDCVolts = 1;
-constexpr ViInt32 kTemperature = 108;
-constexpr ViInt32 kCapacitance = 1005;
 
 // A reading this far above the range sets the engineering base itself.
 constexpr double kOverRangeFactor = 1.2;
@@ -77,9 +66,9 @@ int group(double value) {
 }
 
 int functionGroup(ViInt32 function, int g) {
-  if (function == kCapacitance && g == -1) return -2;
-  if (function == kDCVolts && g == 1) return 0;
-  if (function == kTemperature) return 0;
+  if (function == kFunctionCapacitance && g == -1) return -2;
+  if (function == kFunctionDCVolts && g == 1) return 0;
+  if (function == kFunctionTemperature) return 0;
   return g;
 }
 

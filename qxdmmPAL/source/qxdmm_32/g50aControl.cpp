@@ -1,6 +1,6 @@
 // The guard card's control, without a session: the V31x library's entry
 // point, loaded for the call and unloaded again.
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxdmmPAL.h"
 #include "qxpalu/library.h"
 

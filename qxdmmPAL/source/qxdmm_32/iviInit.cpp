@@ -8,16 +8,17 @@
 
 #include "autoIviSimulatedDevice.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
 #include "qxdmmPAL.h"
 #include "qxdmmSubservientLoader.h"
 #include "qxivi/engine.h"
 #include "qxpalu/tSSVersion.h"
-#include "qxrt/component.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 #include "sessionSteps.h"
 #include "statusMapping.h"
 
@@ -25,12 +26,9 @@ namespace qxdmmPAL {
 
 namespace {
 
-constexpr char kFile[] = "qxdmm_32";
+constexpr qxrt::tUnitStatus setCode{"qxdmm_32"};
 constexpr size_t kResourceNameSize = 256;
 constexpr size_t kIdentitySize = 16;
-
-// The resource descriptor loses its "not writable" flag while it is set.
-constexpr ViInt32 kNotWritableFlag = 4;
 
 // The inherent attributes that describe the driver, in the order they are set.
 constexpr ViInt32 kClassSpecMajorVersion = 4;
@@ -118,7 +116,8 @@ ViStatus tSetUp::run() {
   };
   ViInt32 flags = 0;
   if (!step(Ivi_GetAttributeFlags(vi, IVI_ATTR_IO_RESOURCE_DESCRIPTOR, &flags))) return status;
-  step(Ivi_SetAttributeFlags(vi, IVI_ATTR_IO_RESOURCE_DESCRIPTOR, flags & ~kNotWritableFlag));
+  // The resource descriptor loses its "not writable" flag while it is set.
+  step(Ivi_SetAttributeFlags(vi, IVI_ATTR_IO_RESOURCE_DESCRIPTOR, flags & ~IVI_VAL_NOT_WRITABLE));
   step(Ivi_SetAttributeViString(vi, "", IVI_ATTR_IO_RESOURCE_DESCRIPTOR, kOptionNone, resourceName));
   step(Ivi_SetAttributeFlags(vi, IVI_ATTR_IO_RESOURCE_DESCRIPTOR, flags));
   step(Ivi_SetAttributeViInt32(vi, "", IVI_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION, kOptionNone,
@@ -208,16 +207,15 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
   if (!Ivi_Simulating(session)) return;
   ViAddr entryAddress = nullptr;
   ViAddr identityAddress = nullptr;
-  status.setCode(Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, &entryAddress),
-                 qxrt::kComponent, kFile, __LINE__);
-  status.setCode(
-      Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, &identityAddress),
-      qxrt::kComponent, kFile, __LINE__);
+  setCode(status, Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, &entryAddress),
+          212);
+  setCode(status,
+          Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, &identityAddress),
+          215);
   if (entryAddress == nullptr) return;
-  status.setCode(Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, nullptr),
-                 qxrt::kComponent, kFile, __LINE__);
-  status.setCode(Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr),
-                 qxrt::kComponent, kFile, __LINE__);
+  setCode(status, Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, nullptr), 218);
+  setCode(status, Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr),
+          220);
   auto* entry = static_cast<tAutoIviSimulatedDevice*>(entryAddress);
   entry->remove(status);
   entry->~tAutoIviSimulatedDevice();

@@ -2,8 +2,9 @@
 // hooks around attribute-configuration import and export. Each runs in the
 // export frame and forwards to one slot of the family driver's table.
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "measurementSupport.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
@@ -18,26 +19,6 @@ namespace qxdmmPAL {
 
 namespace {
 
-// Time budgets in milliseconds: -1 or 0 to one day.
-constexpr ViInt32 kNoTimeLimit = -1;
-constexpr ViInt32 kLongestTime = 86400000;
-
-// Message texts used as elaborations.
-enum tMessage : int32_t {
-  kMessageFunction = 3059,
-  kMessageRange = 3060,
-  kMessageResolutionDigits = 3061,
-  kMessageResolutionAbsolute = 3062,
-  kMessageMaximumTime = 3070,
-  kMessageFetchArraySize = 3074,
-  kMessageReadArraySize = 3075,
-};
-
-// Ranges for which no resolution is set: auto-range and auto-range once.
-constexpr ViReal64 kAutoRange = -1.0;
-constexpr ViReal64 kAutoRangeOnce = -3.0;
-// The temperature function, whose resolution is set whatever the range.
-constexpr ViInt32 kTemperatureFunction = 108;
 // The automatic latency, and the one a single read forces.
 constexpr ViInt32 kAutomaticLatency = -1;
 constexpr ViInt32 kSingleReadLatency = 1;
@@ -56,7 +37,9 @@ tMessageText message(ViSession session, int32_t id) {
   return m;
 }
 
-bool validTime(ViInt32 maximumTime) { return maximumTime == kNoTimeLimit || (maximumTime >= 0 && maximumTime <= kLongestTime); }
+bool validTime(ViInt32 maximumTime) {
+  return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
+}
 
 // The maximum time's check; false (recorded) when it fails.
 bool checkTime(tExportFrame& frame, ViInt32 maximumTime, const tMessageText& text) {
@@ -100,7 +83,7 @@ bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, Vi
 // The checks a single-point fetch or read begins with: the point mode, the
 // time budget and the reading's address. False when the call ends here.
 bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* reading) {
-  frame.take(checkDmmOperationMode(frame.session(), kPointMode));
+  frame.take(checkDmmOperationMode(frame.session(), kOperationMultimeter));
   tMessageText timeText;
   if (frame.running()) {
     timeText = message(frame.session(), kMessageMaximumTime);
@@ -113,7 +96,8 @@ enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
 ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
-  frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kPointMode));
+  frame.take(
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";
@@ -138,8 +122,9 @@ ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 reso
     frame.failAtPosition(status, 3, rangeText);
     return frame.finish();
   }
-  bool setsResolution = (range != kAutoRange && range != kAutoRangeOnce) ||
-                        (kind == tResolution::kDigitsPlain && function == kTemperatureFunction);
+  // Auto-ranging sets no resolution, except a temperature's digits.
+  bool setsResolution = (range != kAutoRangeOn && range != kAutoRangeOnce) ||
+                        (kind == tResolution::kDigitsPlain && function == kFunctionTemperature);
   if (setsResolution) {
     ViAttr attribute = kind == tResolution::kAbsolute ? QXDMM_ATTR_RESOLUTION_ABSOLUTE : QXDMM_ATTR_RESOLUTION_DIGITS;
     status = Ivi_SetAttributeViReal64(vi, "", attribute, kOptionNone, resolution);
@@ -157,7 +142,7 @@ ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64
                   ViInt32* actualPoints, int32_t sizeMessage,
                   ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kWaveformMode, sizeMessage, maximumTime, arraySize, waveformArray, actualPoints,
+  if (!beginArrayExport(frame, kOperationWaveform, sizeMessage, maximumTime, arraySize, waveformArray, actualPoints,
                         "Null address for Waveform Array")) {
     return frame.finish();
   }
@@ -172,7 +157,7 @@ ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64
 // A read's time left after its initiate; -1 stays -1 and is never charged.
 ViStatus remainingTime(ViInt32 maximumTime, const tTimerStopwatch& stopwatch, ViInt32& remaining) {
   remaining = maximumTime;
-  if (maximumTime == kNoTimeLimit) return VI_SUCCESS;
+  if (maximumTime == kMaximumTimeAutomatic) return VI_SUCCESS;
   int32_t timerStatus = 0;
   uint64_t elapsed = stopwatch.getElapsedTime(kTimerUnitMilliseconds, timerStatus);
   if (timerStatus < 0) return timerStatus;
@@ -306,8 +291,8 @@ ViStatus qxdmmPAL_Initiate(ViSession vi) noexcept {
   }
   if (frame.running() && check == VI_TRUE) frame.take(IviDmm_InterchangeCheck(vi, "qxdmmPAL_Initiate"));
   if (frame.running()) {
-    ViInt32 function = 1;
-    if (Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, &function) < 0) function = 1;
+    ViInt32 function = kFunctionDCVolts;
+    if (Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, &function) < 0) function = kFunctionDCVolts;
     setFetchCacheFunction(vi, function);
   }
   frame.call(&qxdmmSublibFuncs::initiate);
@@ -331,7 +316,7 @@ ViStatus qxdmmPAL_ConfigureMeasurementDigits(ViSession vi, ViInt32 function, ViR
 ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                   ViInt32* actualPoints) noexcept {
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kPointMode, kMessageFetchArraySize, maximumTime, arraySize, readingArray,
+  if (!beginArrayExport(frame, kOperationMultimeter, kMessageFetchArraySize, maximumTime, arraySize, readingArray,
                         actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
@@ -392,7 +377,7 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
 ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                  ViInt32* actualPoints) noexcept {
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kPointMode, kMessageReadArraySize, maximumTime, arraySize, readingArray,
+  if (!beginArrayExport(frame, kOperationMultimeter, kMessageReadArraySize, maximumTime, arraySize, readingArray,
                         actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }

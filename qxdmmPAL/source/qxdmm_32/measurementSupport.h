@@ -5,10 +5,6 @@
 
 namespace qxdmmPAL {
 
-// Operation modes of QXDMM_ATTR_OPERATION_MODE.
-inline constexpr ViInt32 kPointMode = 0;
-inline constexpr ViInt32 kWaveformMode = 1;
-
 // 0 when the session's operation mode is `expected`, 0xBFFA4016 when it is
 // another, the read's status when it cannot be read.
 ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept;

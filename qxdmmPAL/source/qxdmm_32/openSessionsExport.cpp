@@ -1,6 +1,6 @@
 // The open-sessions document of the device a resource name names, without a
 // session.
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxdmmPAL.h"
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-// Null arguments are refused with this code, the buffer even at size 0.
-constexpr ViStatus kNullArgument = static_cast<ViStatus>(0xBFFA0058);
+using qxdmm::kNullArgument;
 
+// Null arguments are refused with kNullArgument, the buffer even at size 0.
 ViStatus refuseNull(ViInt32 position, const char* text) {
   Ivi_SetErrorInfo(0, VI_FALSE, kNullArgument, Ivi_ParamPositionError(position), text);
   return kNullArgument;

@@ -3,7 +3,8 @@
 #include <new>
 
 #include "driverCommon/qxdmmAttributes.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"
 

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverSetupOptions.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/Status.h"
@@ -14,15 +15,15 @@
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/library.h"
-#include "qxrt/component.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxslid/DeviceInformation.h"
 
 namespace qxdmmPAL {
 
 namespace {
 
-constexpr char kFile[] = "qxdmmSubservientLoader";
+constexpr qxrt::tUnitStatus setCode{"qxdmmSubservientLoader"};
 constexpr char kLocatorPrefix[] = "palltp://localhost/";
 constexpr char kEntryName[] = "getFunctionPtrs";
 constexpr size_t kDriverSetupBufferSize = 256;
@@ -53,9 +54,7 @@ enum tLine : int32_t {
 
 using getFunctionPtrsFunction = const qxdmmSublibFuncs* (*)();
 
-void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) {
-  status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, line);
-}
+void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) { setCode(status, kStatus2MemoryFull, line); }
 
 // The device's signal-conditioning paths: the saved chassis this device
 // talks to, by its communication mode.
@@ -131,14 +130,14 @@ void libraryForModel(qxstd::string& model, qxstd::string& boardType, uint32_t& p
       return;
     }
   }
-  status.setCode(kUnknownModel, qxrt::kComponent, kFile, kLineUnknownModel);
+  setCode(status, kUnknownModel, kLineUnknownModel);
 }
 
 void findSubservientDevice(qxdmmSubservientDevice& device, const char* resourceName,
                            nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (resourceName == nullptr || resourceName[0] == '\0') {
-    status.setCode(kEmptyResourceName, qxrt::kComponent, kFile, kLineEmptyName);
+    setCode(status, kEmptyResourceName, kLineEmptyName);
     return;
   }
   qxstd::string name;
@@ -162,7 +161,7 @@ void findSubservientDevice(qxdmmSubservientDevice& device, const char* resourceN
   device.kvelCommPath = readKvelCommPath(device.deviceIdentity, status);
   device.caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(device.productNumber));
   if (device.caps == nullptr) {
-    status.setCode(kDeviceNotFound, qxrt::kComponent, kFile, kLineNoCaps);
+    setCode(status, kDeviceNotFound, kLineNoCaps);
     return;
   }
   if (!device.libraryName.assign(device.caps->deviceInfo->driverLibrary)) memoryFull(status, kLineGrowth);
@@ -176,7 +175,7 @@ void findSimulatedSubservientDevice(ViSession session, const char* resourceName,
   ViStatus read = Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_DRIVER_SETUP, kOptionNone,
                                            sizeof driverSetup, driverSetup);
   if (read < 0) {
-    status.setCode(read, qxrt::kComponent, kFile, kLineDriverSetup);
+    setCode(status, read, kLineDriverSetup);
     return;
   }
   qxstd::string model;
@@ -184,7 +183,7 @@ void findSimulatedSubservientDevice(ViSession session, const char* resourceName,
   if (driverSetup[0] != '\0') {
     int32_t language = 0;
     ViStatus languageRead = getSessionLanguage(session, language);
-    if (languageRead < 0) status.setCode(languageRead, qxrt::kComponent, kFile, kLineDriverSetup);
+    if (languageRead < 0) setCode(status, languageRead, kLineDriverSetup);
     qxdmmDriverSetupOptions options(mapLanguageIndex(language));
     options.parseDriverSetupText(driverSetup, status);
     options.getModel(model, status);
@@ -218,7 +217,7 @@ void findSimulatedSubservientDevice(ViSession session, const char* resourceName,
     return;
   }
   ViStatus set = Ivi_SetAttributeViString(session, nullptr, IVI_ATTR_DRIVER_SETUP, kOptionNone, rewritten.c_str());
-  if (set != 0) status.setCode(set, qxrt::kComponent, kFile, kLineDriverSetup);
+  if (set != 0) setCode(status, set, kLineDriverSetup);
 }
 
 ViStatus loadSubservientDriver(ViSession session, const char* resourceName, qxdmmSublibInfo* out) noexcept {

@@ -2,8 +2,9 @@
 // gets. The IVI session lock covers the session's own steps, the session
 // table's lock only the removal of its record; neither is held with the other.
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -12,7 +13,7 @@
 #include "qxhtl/BasicString.h"
 #include "qxivi/engine.h"
 #include "qxmsg/hostLanguage.h"
-#include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationManagerSingleton.h"
@@ -25,14 +26,9 @@ namespace qxdmmPAL {
 
 namespace {
 
-constexpr char kFile[] = "qxdmm_32";
-// How a failed removal is translated for the error information of no session.
-constexpr uint32_t kTranslateStatus = 0x40000002;
-
-// The first error, else the first warning (the close's merge rule).
-void merge(nQXMDBG100::tStatus2& status, ViStatus result, int32_t line) {
-  status.setCode(result, qxrt::kComponent, kFile, line);
-}
+// The close's results merge under the status's rule: the first error, else
+// the first warning.
+constexpr qxrt::tUnitStatus setCode{"qxdmm_32"};
 
 // The session table calls the close function with the session as an
 // unsigned long.
@@ -55,25 +51,26 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   bool locked = Ivi_LockSession(vi, nullptr) >= 0;
   ViInt32 product = 0;
   ViStatus read = Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, kOptionNone, &product);
-  merge(status, read, __LINE__);
-  if (product != kGuardModuleProduct) merge(status, qxdmmPAL_aux_Close(vi), __LINE__);
-  merge(status, qxdmmPAL_IviClose(vi), __LINE__);
+  setCode(status, read, 58);
+  if (product != kGuardModuleProduct) setCode(status, qxdmmPAL_aux_Close(vi), 59);
+  setCode(status, qxdmmPAL_IviClose(vi), 60);
   // The family library stays loaded; its handle is only read.
   ViAddr library = nullptr;
-  merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_HANDLE, kOptionNone, &library), __LINE__);
+  setCode(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_HANDLE, kOptionNone, &library), 63);
   nQXMDBG100::tStatus2 removal;
   removeSimulatedEntry(vi, removal);
   ViStatus removed = removal.code;
   // The session still exists to carry the error information of a failed
   // removal; the close moves it to the thread below.
   if (removed < 0) setIviErrorFromStatus(vi, removed);
-  merge(status, removed, __LINE__);
+  setCode(status, removed, 70);
   ViAddr remoteAddress = nullptr;
-  merge(status, Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress),
-        __LINE__);
-  merge(status,
-        Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
-        __LINE__);
+  setCode(status,
+          Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress), 73);
+  setCode(
+      status,
+      Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
+      76);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   const bool sessionStepFailed = status.isFatal();
 
@@ -97,7 +94,7 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   } else if (remote != nullptr) {
     remote->freeIfAllocated();
   }
-  merge(status, tableStatus.code, __LINE__);
+  setCode(status, tableStatus.code, 100);
   // A failure of the session's own steps is the result (it came first); its
   // error information must outlive the session.
   if (sessionStepFailed) moveErrorToThread(vi, true);

@@ -9,8 +9,9 @@
 #include <optional>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverSetupOptions.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
 #include "qxdmmPAL.h"
@@ -44,12 +45,10 @@ std::atomic<int32_t> gProcessLanguage{0};
 // The languages a session may have, scanned to their end.
 constexpr int32_t kSupportedLanguages[] = {0, 3, 1, 2, 6};
 constexpr char kDriverPrefix[] = "qxDMM";
-// The reservation message: message 3054 and the resource name.
-constexpr int32_t kReservedMessage = 3054;
+// The reservation message is kMessageResourceReserved and the resource name.
 constexpr size_t kReservationTextSize = 512;
-// How a failure is translated for the error information of no session, and
-// how a driver-setup failure is, with the tag or value its usage names.
-constexpr uint32_t kTranslateStatus = 0x40000002;
+// How a driver-setup failure is translated, with the tag or value its usage
+// names (other failures: kTranslateStatus).
 constexpr uint32_t kTranslateWithUsages = 0x40000003;
 // The record of an open: usage class, channel mask and count, no linked session.
 constexpr int32_t kUsageClass = 0;
@@ -227,7 +226,7 @@ ViStatus tOpening::registerDevice() {
   qxslid::DeviceInformation device =
       qxslid::driverDeviceRetriever().getDeviceInformation(_utf8Name.c_str(), lookupStatus);
   qxstd::string reservation;
-  ViStatus status = getLocalizedMessage(_session, kReservedMessage, reservation);
+  ViStatus status = getLocalizedMessage(_session, kMessageResourceReserved, reservation);
   if (status < 0) return status;
   char reservationText[kReservationTextSize];
   std::snprintf(reservationText, sizeof reservationText, "%s%s", reservation.c_str(), _resourceName);

@@ -4,8 +4,8 @@
 // NaN is over range, negative infinity under range.
 #include <iterator>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "exportFrame.h"
-#include "frontCodes.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"

@@ -9,19 +9,19 @@
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"
 #include "qxivi/engine.h"
-#include "qxrt/component.h"
+#include "qxrt/codes.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 namespace qxdmmPAL {
 
 namespace {
 
-constexpr char kFile[] = "qxdmmPAL/source/remote/tRemoteSessionManager";
+constexpr qxrt::tUnitStatus setCode{"qxdmmPAL/source/remote/tRemoteSessionManager"};
 constexpr char kHostLibrary[] = "libqxdmm.so";
 // RTLD_NOW | RTLD_GLOBAL.
 constexpr int kHostLoadFlags = 258;
 static_assert(kHostLoadFlags == (RTLD_NOW | RTLD_GLOBAL));
-constexpr int32_t kStatus2MemoryFull = -50352;
 
 enum tLine : int32_t { kLineCreate = 40, kLineBind = 60, kLineAllocate = 90 };
 
@@ -43,7 +43,7 @@ tRemoteSessionManager* tRemoteSessionManager::create(ViSession session, const ch
   void* block = copy != nullptr ? memAllocate(sizeof(tRemoteSessionManager)) : nullptr;
   if (block == nullptr) {
     memFree(copy);
-    status.setCode(kStatus2MemoryFull, qxrt::kComponent, kFile, kLineCreate);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineCreate);
     return nullptr;
   }
   std::memcpy(copy, name, length + 1);
@@ -66,7 +66,7 @@ void tRemoteSessionManager::bind(nQXMDBG100::tStatus2& status) noexcept {
   _freeServer = reinterpret_cast<tFreeServer>(qxdynlib_symbol(_library, "qxDMM_FreeServer", local));
   _revokeControl = reinterpret_cast<tRevokeControl>(qxdynlib_symbol(_library, "qxDMM_RevokeControl", local));
   if (local.isError()) {
-    status.setCode(local.code, qxrt::kComponent, kFile, kLineBind);
+    setCode(status, local.code, kLineBind);
     _allocateServer = nullptr;
     _freeServer = nullptr;
     _revokeControl = nullptr;
@@ -83,7 +83,7 @@ void tRemoteSessionManager::allocate(nQXMDBG100::tStatus2& status) noexcept {
   int32_t result = _allocateServer(_resourceName, _session);
   if (result != 0) {
     Ivi_SetErrorInfo(_session, VI_FALSE, result, 0, nullptr);
-    status.setCode(result, qxrt::kComponent, kFile, kLineAllocate);
+    setCode(status, result, kLineAllocate);
   }
   if (result >= 0) _serverAllocated = 1;
 }

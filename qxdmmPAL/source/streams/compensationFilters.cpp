@@ -1,6 +1,8 @@
 #include "streams/compensationFilters.h"
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "qxivi/engine.h"
 #include "streams/streamSupport.h"
@@ -10,7 +12,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tCompensationFilter";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tCompensationFilter"};
 constexpr int32_t kLineValueNotSet = 60;
 
 // Which stored values a kind reads, in its reading order.
@@ -34,7 +36,7 @@ void readCableValue(ViSession vi, ViAttr id, double& value, nQXMDBG100::tStatus2
   if (status.isFatal()) return;
   ViInt32 type = IVI_VAL_TYPE_NAN;
   if (Ivi_GetViReal64Type(value, &type) != 0 || type != IVI_VAL_TYPE_NORMAL) {
-    setStreamCode(status, kCompensationValueNotSet, kSourceFile, kLineValueNotSet);
+    setCode(status, kCompensationValueNotSet, kLineValueNotSet);
   }
 }
 
@@ -71,8 +73,10 @@ double tCompensationFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   const tLCReading measured{m, tFloat32WordFilter::decode(words[_valueWords + 2]),
                             tFloat32WordFilter::decode(words[_valueWords + 3])};
   const tLCReading out = compensateCable(_kind, lcFunctionOf(_function), measured, _cable);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kInternalWrite, out.real, status);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kInternalWrite, out.imaginary, status);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kOptionDontMarkAsSetByUser, out.real,
+                                          status);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kOptionDontMarkAsSetByUser, out.imaginary,
+                                          status);
   return out.value;
 }
 

@@ -9,6 +9,7 @@
 // stored values: short-circuit impedance in the series model, open-circuit
 // admittance in the parallel model, or both in either.
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/types.h"
 #include "streams/iStreamFilter.h"
 #include "streams/lcMath.h"
@@ -39,10 +40,6 @@ class tCompensationFilter final : public iStreamFilter {
   uint32_t _valueWords;
   ViSession _vi;
 };
-
-// The IVI functions of the LC measurements.
-inline constexpr int32_t kFunctionCapacitance = 1005;
-inline constexpr int32_t kFunctionInductance = 1006;
 
 inline tLCFunction lcFunctionOf(int32_t function) noexcept {
   if (function == kFunctionCapacitance) return tLCFunction::capacitance;

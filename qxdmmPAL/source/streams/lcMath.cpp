@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "streams/streamCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {

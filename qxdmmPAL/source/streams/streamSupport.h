@@ -1,39 +1,38 @@
 #pragma once
-// Helpers every pipeline object uses: recording a code under the library's
-// component, allocating through the platform allocator into a status, and
-// the not-a-number reading.
+// Helpers every pipeline object uses: allocating through the platform
+// allocator into a status, the not-a-number reading and the longest budget.
+// Each unit records its codes through its own qxrt::tUnitStatus.
 
 #include <bit>
 #include <cstdint>
 #include <new>
 #include <utility>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/attributes.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/codes.h"
-#include "qxrt/component.h"
 #include "qxrt/memory.h"
-#include "streams/streamCodes.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
 
-// Option flags of the driver's own attribute writes: such a write never
-// counts as set by the user.
-inline constexpr ViInt32 kInternalWrite = IVI_VAL_DONT_MARK_AS_SET_BY_USER;
+// Every reading the data path cannot give: a quiet not-a-number with this
+// exact bit pattern.
+inline constexpr uint64_t kNotANumberBits = 0xFFF8000000000001ull;
 
-inline void setStreamCode(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int32_t line) noexcept {
-  status.setCode(code, qxrt::kComponent, file, line);
-}
+// Longest time budget of a read, in milliseconds (the longest maximum time).
+inline constexpr uint32_t kMaxBudgetMilliseconds = kLongestMaximumTime;
 
 // A new object from the platform allocator; null on an error status or when
-// memory is short, the allocator's code then recorded in the status.
+// memory is short, the allocator's code then recorded at the unit's `line`.
 template <class T, class... Args>
-T* newWithStatus(nQXMDBG100::tStatus2& status, const char* file, int32_t line, Args&&... args) noexcept {
+T* newWithStatus(nQXMDBG100::tStatus2& status, const qxrt::tUnitStatus& unit, int32_t line, Args&&... args) noexcept {
   if (status.isFatal()) return nullptr;
   int32_t slot = 0;
   T* object = new (tMemAllocationFlags{0}, &slot) T(std::forward<Args>(args)...);
-  if (object == nullptr) setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, file, line);
+  if (object == nullptr) unit(status, slot < 0 ? slot : qxrt::kMemoryFull, line);
   return object;
 }
 

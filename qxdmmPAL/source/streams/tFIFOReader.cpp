@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/primitiveOperation.h"
 #include "streams/streamSupport.h"
 
@@ -10,7 +11,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tFIFOReader";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tFIFOReader"};
 constexpr int32_t kLineRequestTooLarge = 60;
 constexpr int32_t kLineBuffer = 70;
 constexpr int32_t kLineCountMismatch = 95;
@@ -38,7 +39,7 @@ bool tFIFOReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcept {
   int32_t slot = 0;
   _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[uint64_t{count} + 1];
   if (_buffer == nullptr) {
-    setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
+    setCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kLineBuffer);
     return false;
   }
   _capacity = count;
@@ -48,7 +49,7 @@ bool tFIFOReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcept {
 void tFIFOReader::reserve(uint32_t words, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal() || words == 0) return;
   if (uint64_t{words} + 1 > UINT32_MAX / 4) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return;
   }
   if (hold(words, status)) _reserved = words;
@@ -57,12 +58,12 @@ void tFIFOReader::reserve(uint32_t words, nQXMDBG100::tStatus2& status) noexcept
 uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (_runtime == nullptr) {
-    setStreamCode(status, kUnsupportedMode, kSourceFile, kLineNoRuntime);
+    setCode(status, kUnsupportedMode, kLineNoRuntime);
     return 0;
   }
   const uint64_t replyBytes = (uint64_t{count} + 1) * 4;
   if (replyBytes > UINT32_MAX) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return 0;
   }
   if (!hold(count, status)) return 0;
@@ -79,7 +80,7 @@ uint32_t tFIFOReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, 
   nQXMRL100::tFixedSizeControlParameterBlock out(_buffer, static_cast<uint32_t>(replyBytes));
   runPrimitiveOperation(*_runtime, _dataID, kPrimitiveAction, &in, &out, status);
   const uint32_t n = out.readU32(status);
-  if (n != count && status.isNotFatal()) setStreamCode(status, kFifoCountMismatch, kSourceFile, kLineCountMismatch);
+  if (n != count && status.isNotFatal()) setCode(status, kFifoCountMismatch, kLineCountMismatch);
   *buffer = _buffer + 1;
   return n < count ? n : count;
 }
@@ -88,7 +89,7 @@ void readAcquisitionStatus(nQXMRL110::iRuntime* runtime, uint32_t acqStatusID, i
                            nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (runtime == nullptr) {
-    setStreamCode(status, kUnsupportedMode, kSourceFile, kLineNoRuntime);
+    setCode(status, kUnsupportedMode, kLineNoRuntime);
     return;
   }
   uint32_t reply[2] = {0, 0};

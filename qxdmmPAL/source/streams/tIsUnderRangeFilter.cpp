@@ -1,6 +1,7 @@
 #include "streams/tIsUnderRangeFilter.h"
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "qxivi/engine.h"
 #include "streams/compensationFilters.h"
@@ -12,7 +13,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tIsUnderRangeFilter";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tIsUnderRangeFilter"};
 constexpr int32_t kLineDecoder = 40;
 constexpr int32_t kLineWarning = 90;
 // Indexes of Ivi_GetPtrToSpecialViReal64Value.
@@ -30,8 +31,8 @@ tIsUnderRangeFilter::tIsUnderRangeFilter(ViSession vi, iStreamFilter* upstream, 
                                          tQXGEL* engine, uint32_t statusWordIndex,
                                          nQXMDBG100::tStatus2& status) noexcept
     : _upstream(upstream), _vi(vi), _statusWordIndex(statusWordIndex), _caps(caps), _engine(engine) {
-  _decoder = newWithStatus<tStatusExtractor>(status, kSourceFile, kLineDecoder, 0u, statusWordIndex, nullptr, vi, caps,
-                                             engine);
+  _decoder =
+      newWithStatus<tStatusExtractor>(status, setCode, kLineDecoder, 0u, statusWordIndex, nullptr, vi, caps, engine);
 }
 
 tIsUnderRangeFilter::~tIsUnderRangeFilter() {
@@ -71,10 +72,10 @@ double tIsUnderRangeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
     case tRangeReplacement::zero: v = 0.0; break;
   }
   if (verdict.warning != 0) {
-    const ViStatus written = Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kInternalWrite,
-                                                     verdict.warning);
+    const ViStatus written =
+        Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, kOptionDontMarkAsSetByUser, verdict.warning);
     if (written != 0) {
-      setStreamCode(status, written, kSourceFile, kLineWarning);
+      setCode(status, written, kLineWarning);
       return v;
     }
     _warned = true;

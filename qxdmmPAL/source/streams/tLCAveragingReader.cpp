@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 #include "streams/wordDecoders.h"
 
@@ -9,7 +10,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tLCAveragingReader";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tLCAveragingReader"};
 constexpr int32_t kLineSums = 40;
 constexpr int32_t kLineRequestTooLarge = 70;
 
@@ -26,7 +27,7 @@ tLCAveragingReader::tLCAveragingReader(uint32_t wordsPerPoint, uint32_t statusWo
   if (status.isNotFatal()) {
     int32_t slot = 0;
     _sums = new (tMemAllocationFlags{0}, &slot) double[_wordsPerPoint]();
-    if (_sums == nullptr) setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineSums);
+    if (_sums == nullptr) setCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kLineSums);
   }
 }
 
@@ -45,7 +46,7 @@ uint32_t tLCAveragingReader::read(uint32_t** buffer, uint32_t count, uint32_t ti
   if (status.isFatal() || _upstream == nullptr) return 0;
   const uint64_t wantedWords = uint64_t{count} * _pointsAveraged;
   if (wantedWords > UINT32_MAX) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return 0;
   }
   // N points take N times as long; the budget stays within a day unless the

@@ -1,6 +1,7 @@
 #include "streams/tLCExtractor.h"
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "streams/streamSupport.h"
 #include "streams/wordDecoders.h"
@@ -38,16 +39,18 @@ uint32_t tLCExtractor::read(uint32_t** buffer, uint32_t count, uint32_t timeout,
   const uint32_t* lc = *buffer + (uint64_t{n} / _wordsPerPoint - 1) * _wordsPerPoint + _valueWords;
   const auto value = [lc](tLCWord word) { return tFloat32WordFilter::decode(lc[word]); };
   nQXMDBG100::tStatus2 writes;
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_DISSIPATION_FACTOR, kInternalWrite,
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_DISSIPATION_FACTOR, kOptionDontMarkAsSetByUser,
                                           value(kDissipationFactor), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_QUALITY_FACTOR, kInternalWrite, value(kQualityFactor),
-                                          writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kInternalWrite,
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_QUALITY_FACTOR, kOptionDontMarkAsSetByUser,
+                                          value(kQualityFactor), writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_RESISTANCE, kOptionDontMarkAsSetByUser,
                                           value(kResistanceOrConductance), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kInternalWrite,
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_X_OR_B, kOptionDontMarkAsSetByUser,
                                           value(kReactanceOrSusceptance), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE1, kInternalWrite, value(kVoltage1), writes);
-  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE3, kInternalWrite, value(kVoltage3), writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE1, kOptionDontMarkAsSetByUser, value(kVoltage1),
+                                          writes);
+  tIVIStatusWrapper::setAttributeViReal64(_vi, "", QXDMM_ATTR_LC_VOLTAGE3, kOptionDontMarkAsSetByUser, value(kVoltage3),
+                                          writes);
   status.merge(writes);
   if (writes.code == 0) _partial = 0;
   return n;

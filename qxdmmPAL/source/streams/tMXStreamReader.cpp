@@ -1,5 +1,6 @@
 #include "streams/tMXStreamReader.h"
 
+#include "driverCommon/qxdmmCodes.h"
 #include "qxmsrl/bufferInputStream.h"
 #include "streams/streamSupport.h"
 #include "streams/tFIFOReader.h"
@@ -8,7 +9,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tMXStreamReader";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tMXStreamReader"};
 constexpr int32_t kLineNoRuntime = 40;
 constexpr int32_t kLineNotAStream = 55;
 constexpr int32_t kLineBuffer = 80;
@@ -41,7 +42,7 @@ bool tMXStreamReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcep
   int32_t slot = 0;
   _buffer = new (tMemAllocationFlags{0}, &slot) uint32_t[words];
   if (_buffer == nullptr) {
-    setStreamCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kSourceFile, kLineBuffer);
+    setCode(status, slot < 0 ? slot : qxrt::kMemoryFull, kLineBuffer);
     return false;
   }
   _capacity = words;
@@ -51,7 +52,7 @@ bool tMXStreamReader::hold(uint32_t count, nQXMDBG100::tStatus2& status) noexcep
 void tMXStreamReader::reserve(uint32_t words, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal() || words == 0) return;
   if (uint64_t{words} * sizeof(uint32_t) > UINT32_MAX) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return;
   }
   if (hold(words, status)) _reserved = words;
@@ -61,7 +62,7 @@ bool tMXStreamReader::bind(nQXMDBG100::tStatus2& status) {
   if (_stream != nullptr) return true;
   if (status.isFatal()) return false;
   if (_runtime == nullptr) {
-    setStreamCode(status, kUnsupportedMode, kSourceFile, kLineNoRuntime);
+    setCode(status, kUnsupportedMode, kLineNoRuntime);
     return false;
   }
   nQXORB100::tObject* supervisor = _runtime->getSupervisor(_bufferStreamID, status);
@@ -72,7 +73,7 @@ bool tMXStreamReader::bind(nQXMDBG100::tStatus2& status) {
                                      supervisor->___CPPKRLDynamicCast(
                                          &nQXMSRL100::iBufferInputStreamPrimitiveSupervisor::___classID));
   if (streamSupervisor == nullptr) {
-    setStreamCode(status, kNoBufferStream, kSourceFile, kLineNotAStream);
+    setCode(status, kNoConnection, kLineNotAStream);
     return false;
   }
   _stream = streamSupervisor->getBufferInputStream(status);
@@ -82,7 +83,7 @@ bool tMXStreamReader::bind(nQXMDBG100::tStatus2& status) {
 uint32_t tMXStreamReader::read(uint32_t** buffer, uint32_t count, uint32_t timeout, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || !bind(status)) return 0;
   if (uint64_t{count} * sizeof(uint32_t) > UINT32_MAX) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return 0;
   }
   if (!hold(count, status)) return 0;
@@ -92,11 +93,11 @@ uint32_t tMXStreamReader::read(uint32_t** buffer, uint32_t count, uint32_t timeo
   *buffer = _buffer;
   if (status.code == nQXMSRL100::kStreamBufferOverflow) {
     status.clear();
-    setStreamCode(status, kStreamOverflow, kSourceFile, kLineOverflow);
+    setCode(status, kStreamOverflow, kLineOverflow);
   } else if (status.code == nQXMSRL100::kStreamTimeout || status.code == nQXMSRL100::kStreamEnded ||
              (status.isNotFatal() && n < count)) {
     status.clear();
-    setStreamCode(status, kMaxTimeExceeded, kSourceFile, kLineShort);
+    setCode(status, kMaxTimeExceeded, kLineShort);
   }
   return n;
 }

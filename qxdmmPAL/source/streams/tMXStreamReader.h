@@ -15,11 +15,8 @@ class iBufferInputStream;
 
 namespace nQXDMM220 {
 
-// The primitive's supervisor is no buffer input stream.
-inline constexpr int32_t kNoBufferStream = -89000;
-// The stream's buffer overflowed.
-inline constexpr int32_t kStreamOverflow = static_cast<int32_t>(0xBFFA4015);
-
+// A supervisor that is no buffer input stream gives kNoConnection, an
+// overflow of the stream's buffer kStreamOverflow (qxdmmCodes.h).
 class tMXStreamReader final : public iStreamWordReader {
  public:
   tMXStreamReader(uint32_t wordsPerPoint, nQXMRL110::iRuntime* runtime) noexcept

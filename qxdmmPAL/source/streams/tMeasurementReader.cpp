@@ -1,5 +1,6 @@
 #include "streams/tMeasurementReader.h"
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 #include "streams/wordDecoders.h"
 
@@ -7,7 +8,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tMeasurementReader";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tMeasurementReader"};
 constexpr int32_t kLineRequestTooLarge = 60;
 
 uint32_t atLeastOne(uint32_t n) noexcept { return n == 0 ? 1 : n; }
@@ -43,7 +44,7 @@ uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint3
   if (status.isFatal() || _upstream == nullptr || _filter == nullptr) return 0;
   const uint64_t wanted = uint64_t{_readingsPerValue} * _wordsPerPoint * count;
   if (wanted > UINT32_MAX) {
-    setStreamCode(status, kInvalidValue, kSourceFile, kLineRequestTooLarge);
+    setCode(status, kInvalidValue, kLineRequestTooLarge);
     return 0;
   }
   uint32_t* words = nullptr;

@@ -5,13 +5,15 @@
 #include <cmath>
 #include <ctime>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tSimulStreamGenerator";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tSimulStreamGenerator"};
 constexpr int32_t kLineShortRead = 150;
 
 // One step is affine over GF(2): step(x) = L(x) ^ step(0) with L linear (the
@@ -116,9 +118,6 @@ uint32_t runRegister(uint32_t s, uint64_t count, tEmit&& emit) noexcept {
   }
   return s;
 }
-
-constexpr int32_t kFunctionTemperature = 108;
-constexpr int32_t kFunctionDeviceTemperature = 1050;
 
 }  // namespace
 
@@ -256,7 +255,7 @@ uint32_t tSimulStreamGenerator::read(double* values, uint32_t count, uint32_t ti
   _delivered += want;
   if (isShort) {
     for (uint64_t i = want; i < count; ++i) values[i] = 0.0;
-    if (status.isNotFatal()) setStreamCode(status, kMaxTimeExceeded, kSourceFile, kLineShortRead);
+    if (status.isNotFatal()) setCode(status, kMaxTimeExceeded, kLineShortRead);
   }
   return static_cast<uint32_t>(want);
 }

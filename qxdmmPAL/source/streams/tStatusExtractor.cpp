@@ -1,7 +1,8 @@
 #include "streams/tStatusExtractor.h"
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/rangeTableLookups.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -17,14 +18,13 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tStatusExtractor";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tStatusExtractor"};
 constexpr int32_t kLineNoRecord = 150;
 constexpr int32_t kLineUnexplained = 190;
 constexpr int32_t kLineNoEngine = 210;
 constexpr int32_t kLineTemperatureRange = 230;
 constexpr int32_t kLineHardwareStatus = 260;
 
-constexpr ViInt32 kFunctionTemperature = 108;
 // Driver control code that reads the device's status register.
 constexpr uint32_t kControlReadStatusRegister = 8;
 
@@ -84,21 +84,21 @@ void tStatusExtractor::decodeStatusWord(uint32_t word, ViConstString channel, do
     lookUpActualRange(word, channel, rangeValue, status);
     if (status.code == kInvalidValue || !statusWordSignBit(word)) {
       status.clear();
-      setStreamCode(status, kUnexplainedRangeCode, kSourceFile, kLineUnexplained);
+      setCode(status, kUnexplainedRangeCode, kLineUnexplained);
       return;
     }
   }
   const int32_t hardware = statusWordHardwareStatus(word);
   if (hardwareStatus != nullptr) *hardwareStatus = hardware;
   if (scanListEntry != nullptr) *scanListEntry = statusWordScanListEntry(word);
-  if (hardware != 0) setStreamCode(status, hardware, kSourceFile, kLineHardwareStatus);
+  if (hardware != 0) setCode(status, hardware, kLineHardwareStatus);
 }
 
 void tStatusExtractor::lookUpActualRange(uint32_t word, ViConstString channel, double* rangeValue,
                                          nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (_caps == nullptr) {
-    setStreamCode(status, kMissingObject, kSourceFile, kLineNoRecord);
+    setCode(status, kMissingObject, kLineNoRecord);
     return;
   }
   ViInt32 command = 0;
@@ -121,19 +121,18 @@ void tStatusExtractor::lookUpActualRange(uint32_t word, ViConstString channel, d
     // range code plays no part.
     ViAttr rangeAttribute = 0;
     const ViStatus mapped = getRangeAttributeForFunction(_vi, channel, function, &rangeAttribute);
-    setStreamCode(status, mapped, kSourceFile, kLineTemperatureRange);
+    setCode(status, mapped, kLineTemperatureRange);
     ViReal64 temperatureRange = 0.0;
     tIVIStatusWrapper::getAttributeViReal64(_vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &temperatureRange, status);
     IviRangeTablePtr table = nullptr;
     if (status.isNotFatal()) {
-      setStreamCode(status, Ivi_GetStoredRangeTablePtr(_vi, rangeAttribute, &table), kSourceFile,
-                    kLineTemperatureRange);
+      setCode(status, Ivi_GetStoredRangeTablePtr(_vi, rangeAttribute, &table), kLineTemperatureRange);
     }
     if (status.isNotFatal()) {
-      setStreamCode(status,
-                    Ivi_GetViReal64EntryFromValue(temperatureRange, table, nullptr, nullptr, &value, nullptr, nullptr,
-                                                  nullptr),
-                    kSourceFile, kLineTemperatureRange);
+      setCode(
+          status,
+          Ivi_GetViReal64EntryFromValue(temperatureRange, table, nullptr, nullptr, &value, nullptr, nullptr, nullptr),
+          kLineTemperatureRange);
     }
   } else {
     getViReal64FromCmdValue(_vi, channel, QXDMM_ATTR_RANGE, rangeCode, &value, nullptr, status);
@@ -144,7 +143,7 @@ void tStatusExtractor::lookUpActualRange(uint32_t word, ViConstString channel, d
 uint32_t tStatusExtractor::readStatusRegister(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (_engine == nullptr) {
-    setStreamCode(status, kMissingObject, kSourceFile, kLineNoEngine);
+    setCode(status, kMissingObject, kLineNoEngine);
     return 0;
   }
   uint16_t bytes = 0;

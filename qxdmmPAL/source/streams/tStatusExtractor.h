@@ -16,9 +16,6 @@ namespace nQXDMM220 {
 
 class tQXGEL;
 
-// The status register could not explain a range code that matched no range.
-inline constexpr int32_t kUnexplainedRangeCode = static_cast<int32_t>(0xBFFA4389);
-
 class tStatusExtractor final : public tUpstreamOwner<iStreamWordReader> {
  public:
   // Takes ownership of `upstream` (may be null for an extractor that only

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 #include "streams/thermocoupleTables.h"
 
@@ -10,7 +11,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/temperatureConversions";
+constexpr qxrt::tUnitStatus setCode{"source/streams/temperatureConversions"};
 constexpr int32_t kLineUnknownType = 60;
 
 struct tTypeRow {
@@ -74,7 +75,7 @@ void evaluateThermocouplePolynomial(double* values, size_t strideBytes, size_t c
   if (status.isFatal()) return;
   const nist::tThermocoupleTable* table = tableOf(typeCode);
   if (table == nullptr) {
-    setStreamCode(status, kInvalidSetting, kSourceFile, kLineUnknownType);
+    setCode(status, kInternalDriverError, kLineUnknownType);
     return;
   }
   for (size_t i = 0; i < count; ++i) {

@@ -1,5 +1,6 @@
 #include "streams/temperatureFilters.h"
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 #include "streams/temperatureConversions.h"
 
@@ -7,7 +8,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr const char* kSourceFile = "source/streams/tThermocoupleFilter";
+constexpr qxrt::tUnitStatus setCode{"source/streams/tThermocoupleFilter"};
 constexpr int32_t kLineUnknownType = 50;
 
 }  // namespace
@@ -28,7 +29,7 @@ double tThermocoupleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   const double volts = upstreamValue(words, status);
   const tThermocoupleTypeCode code = thermocoupleTypeCode(_type);
   if (code == kThermocoupleNone) {
-    setStreamCode(status, kInvalidSetting, kSourceFile, kLineUnknownType);
+    setCode(status, kInternalDriverError, kLineUnknownType);
     return volts;
   }
   const double referenceVolts = convertTemperatureToThermocoupleVoltage(code, status, _referenceJunction);

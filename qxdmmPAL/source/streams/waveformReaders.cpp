@@ -1,10 +1,15 @@
 #include "streams/waveformReaders.h"
 
+#include "driverCommon/qxdmmCodes.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
 namespace {
+
+// Both waveform heads report as the one unit they once were.
+constexpr qxrt::tUnitStatus setCode{"source/streams/tWaveformReader"};
+constexpr int32_t kLineOverRange = 120;
 
 // Replaces samples beyond the limit; the over-range warning goes only into a
 // clean status.
@@ -18,7 +23,7 @@ void checkOverRange(double* values, uint32_t n, double limit, nQXMDBG100::tStatu
       replaced = true;
     }
   }
-  if (replaced && status.code == 0) setStreamCode(status, kOverRangeWarning, "source/streams/tWaveformReader", 120);
+  if (replaced && status.code == 0) setCode(status, kOverRangeWarning, kLineOverRange);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "codes.h"
+#include "qxmdbg/tStatus2.h"
+
 namespace nQXSLD110::eeprom {
 
 inline constexpr uint32_t kPositionCount = 49;  // positions 0 to 48
@@ -163,5 +166,12 @@ inline bool entryValue(const uint32_t* addressTable, int32_t position, uint32_t&
 
 // Sums wrap modulo 65536.
 inline uint16_t wrapAddress(int64_t sum) noexcept { return static_cast<uint16_t>(static_cast<uint64_t>(sum) & 0xFFFF); }
+
+// The answer of both controllers for a field their layout does not have:
+// kEEPROMFieldNotSupported at the controller's line, and offset 0.
+inline uint16_t refuseField(const qxrt::tUnitStatus& controller, nQXMDBG100::tStatus2& status, int32_t line) noexcept {
+  controller(status, kEEPROMFieldNotSupported, line);
+  return 0;
+}
 
 }  // namespace nQXSLD110::eeprom

@@ -29,7 +29,7 @@ enum tSourceLine : int32_t {
   kLineNoRecord = 650,
 };
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 // The EEPROM version is stored as a float; anything that is no int32 reads as
 // version 0, which no family supports.
@@ -205,19 +205,19 @@ uint16_t tEEPROMController::mapAddress(uint32_t area) const noexcept {
 
 void tEEPROMController::writeMap(uint32_t area, uint32_t count, const uint8_t* bytes, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return setError(status, kMissingResource, kLineNotInitialized);
+  if (_caps == nullptr) return setCode(status, kMissingResource, kLineNotInitialized);
   writeU8(mapAddress(area), count, bytes, status);
 }
 
 void tEEPROMController::getMap(uint32_t area, uint32_t count, uint8_t* bytes, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return setError(status, kMissingResource, kLineNotInitialized);
+  if (_caps == nullptr) return setCode(status, kMissingResource, kLineNotInitialized);
   getU8(mapAddress(area), count, bytes, status);
 }
 
 void tEEPROMController::setMap(uint32_t area, uint32_t count, const uint8_t* bytes, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_caps == nullptr) return setError(status, kMissingResource, kLineNotInitialized);
+  if (_caps == nullptr) return setCode(status, kMissingResource, kLineNotInitialized);
   setU8(mapAddress(area), count, bytes, status);
 }
 
@@ -233,11 +233,11 @@ void tEEPROMController::reloadSharcCalCoeffs(nQXMDBG100::tStatus2& status) {
 
 bool tEEPROMController::accessible(uint16_t address, uint64_t length, nQXMDBG100::tStatus2& status) {
   if (_runtime == nullptr) {
-    setError(status, kMissingResource, kLineNotInitialized);
+    setCode(status, kMissingResource, kLineNotInitialized);
     return false;
   }
   if (uint64_t{address} + length > kEEPROMSize) {
-    setError(status, kEEPROMRangeExceeded, kLineOutOfRange);
+    setCode(status, kEEPROMRangeExceeded, kLineOutOfRange);
     return false;
   }
   return true;
@@ -245,7 +245,7 @@ bool tEEPROMController::accessible(uint16_t address, uint64_t length, nQXMDBG100
 
 void tEEPROMController::sendOperation(uint32_t operation, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_runtime == nullptr) return setError(status, kMissingResource, kLineNotInitialized);
+  if (_runtime == nullptr) return setCode(status, kMissingResource, kLineNotInitialized);
   runRuntimeOperation(*_runtime, _runtimePrimitiveID, operation, status);
 }
 
@@ -302,7 +302,7 @@ uint16_t tEEPROMController::calculateAddress(uint32_t section, uint32_t field, u
                                              nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   if (_caps == nullptr) {
-    setError(status, kMissingResource, kLineNotInitialized);
+    setCode(status, kMissingResource, kLineNotInitialized);
     return 0;
   }
   if (field == _caps->eepromLayout[layout::kLayoutVersionField]) {
@@ -321,7 +321,7 @@ void tEEPROMController::setMajorVersion(uint32_t version, nQXMDBG100::tStatus2& 
 void tEEPROMController::initialize(const nQXORB100::tGUID& device, nQXDMMCAPS000::tDMMCaps* caps, int32_t simulated,
                                    nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (caps == nullptr) return setError(status, kMissingResource, kLineNoRecord);
+  if (caps == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
   _simulated = simulated;
   _caps = caps;
   _deviceByteOrder = caps->deviceInfo->deviceByteOrder;
@@ -329,8 +329,8 @@ void tEEPROMController::initialize(const nQXORB100::tGUID& device, nQXDMMCAPS000
 
   _runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
   _changeList = nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
-  if (_runtime == nullptr) return setError(status, kMemoryFull, kLineNoRuntime);
-  if (_changeList == nullptr) return setError(status, kMemoryFull, kLineNoChangeList);
+  if (_runtime == nullptr) return setCode(status, qxrt::kStatus2MemoryFull, kLineNoRuntime);
+  if (_changeList == nullptr) return setCode(status, qxrt::kStatus2MemoryFull, kLineNoChangeList);
 
   // From here on every framework call does nothing on an error status, so the
   // steps run through: a simulated device still gets its default version.

@@ -17,7 +17,7 @@ enum tSourceLine : int32_t {
   kLineNoRecord = 69,
 };
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 }  // namespace
 
@@ -25,7 +25,7 @@ tEEPROMController* tEEPROMControllerFactory::createController(nQXDMMCAPS000::tDM
                                                               nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
   if (caps == nullptr) {
-    setError(status, kNoEEPROMController, kLineNoRecord);
+    setCode(status, kNoEEPROMController, kLineNoRecord);
     return nullptr;
   }
   return createByName<tEEPROMController>(caps->primitiveClassNames->eepromController, status.code);
@@ -36,7 +36,7 @@ tEEPROMController* tEEPROMControllerFactory::createController(uint32_t productNu
   if (status.isFatal()) return nullptr;
   nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(productNumber));
   if (caps == nullptr) {
-    setError(status, kNoEEPROMController, kLineUnknownProduct);
+    setCode(status, kNoEEPROMController, kLineUnknownProduct);
     return nullptr;
   }
   return createController(caps, status);

@@ -15,20 +15,17 @@ namespace {
 namespace layout = nQXDMMCAPS000::layoutPosition;
 namespace mode = nQXDMMCAPS000::modePosition;
 namespace range = nQXDMMCAPS000::rangePosition;
+using eeprom::refuseField;
 using eeprom::tAddend;
 
 constexpr const char* kSourceFile = "source/EEPROMController/tV31AEEPROMController";
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 enum tSourceLine : int32_t {
   kLineVersionBelowSupported = 80,
   kLineFieldNotSupported = 250,
   kLineVersionOutOfRange = 326,
 };
-
-uint16_t refuse(nQXMDBG100::tStatus2& status, int32_t line) noexcept {
-  status.setCode(kEEPROMFieldNotSupported, qxrt::kComponent, kSourceFile, line);
-  return 0;
-}
 
 // Resistance rows: g for two-wire 0, four-wire 4; s for the 100 Ohm, 1 kOhm,
 // 10 kOhm and 100 kOhm ranges 0 to 3. An unmatched mode or range adds -4, a
@@ -75,9 +72,9 @@ uint16_t tV31AEEPROMController::computeConstantOffset(uint32_t majorVersion, uin
                                                       nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   const nQXDMMCAPS000::tDMMCaps* caps = getCapabilityRecord();
-  if (caps == nullptr) return refuse(status, kLineFieldNotSupported);
-  if (majorVersion < 100 || majorVersion > 108) return refuse(status, kLineVersionOutOfRange);
-  if (majorVersion <= 105) return refuse(status, kLineVersionBelowSupported);
+  if (caps == nullptr) return refuseField(setCode, status, kLineFieldNotSupported);
+  if (majorVersion < 100 || majorVersion > 108) return refuseField(setCode, status, kLineVersionOutOfRange);
+  if (majorVersion <= 105) return refuseField(setCode, status, kLineVersionBelowSupported);
   if (majorVersion <= 107) return computeVersion107(section, field, i, j, k, status);
 
   const int32_t position = caps->getLayoutPosition(field);
@@ -86,14 +83,15 @@ uint16_t tV31AEEPROMController::computeConstantOffset(uint32_t majorVersion, uin
     return computeVersion107(section, field, i, j, k, status);
   }
   uint32_t entry = 0;
-  if (!eeprom::entryValue(caps->eepromAddressTable, position, entry)) return refuse(status, kLineFieldNotSupported);
+  if (!eeprom::entryValue(caps->eepromAddressTable, position, entry))
+    return refuseField(setCode, status, kLineFieldNotSupported);
   const int32_t t = caps->getRowWordE(i, j, k);
-  if (t < 0) return refuse(status, kLineFieldNotSupported);
+  if (t < 0) return refuseField(setCode, status, kLineFieldNotSupported);
   int64_t addend = 4 * int64_t{t};
   if (std::ranges::find(eeprom::kLCWordDPositions, static_cast<uint32_t>(position)) !=
       std::end(eeprom::kLCWordDPositions)) {
     const int32_t u = caps->getRowWordD(i, j, k);
-    if (u < 0) return refuse(status, kLineFieldNotSupported);
+    if (u < 0) return refuseField(setCode, status, kLineFieldNotSupported);
     addend += 12 * int64_t{u};
   }
   return eeprom::wrapAddress(int64_t{getAreaBaseAddress(section, field, i, j, k)} + entry + addend);
@@ -104,17 +102,17 @@ uint16_t tV31AEEPROMController::computeVersion107(uint32_t section, uint32_t fie
   const nQXDMMCAPS000::tDMMCaps* caps = getCapabilityRecord();
   const int32_t row = caps->getRowIndex(i, j, k);
   const int32_t position = caps->getLayoutPosition(field);
-  if (position < 0 || position > 47) return refuse(status, kLineFieldNotSupported);
+  if (position < 0 || position > 47) return refuseField(setCode, status, kLineFieldNotSupported);
   const eeprom::tPositionRule& rule = eeprom::kV31xRules[static_cast<size_t>(position)];
   uint32_t entry = 0;
   if (!rule.known || !eeprom::entryValue(caps->eepromAddressTable, position, entry)) {
-    return refuse(status, kLineFieldNotSupported);
+    return refuseField(setCode, status, kLineFieldNotSupported);
   }
 
   // Indexed fields refuse selectors that are no row instead of adding a
   // negative index.
   int64_t addend = 0;
-  if (rule.addend != tAddend::none && row < 0) return refuse(status, kLineFieldNotSupported);
+  if (rule.addend != tAddend::none && row < 0) return refuseField(setCode, status, kLineFieldNotSupported);
   switch (rule.addend) {
     case tAddend::none:
     case tAddend::sharedRow4:
@@ -122,7 +120,7 @@ uint16_t tV31AEEPROMController::computeVersion107(uint32_t section, uint32_t fie
     case tAddend::acIndex48: {
       int32_t acIndex = 0;
       caps->getRowACIndex(static_cast<uint32_t>(row), &acIndex, nullptr);
-      if (acIndex < 0) return refuse(status, kLineFieldNotSupported);
+      if (acIndex < 0) return refuseField(setCode, status, kLineFieldNotSupported);
       addend = 48 * int64_t{acIndex};
       break;
     }

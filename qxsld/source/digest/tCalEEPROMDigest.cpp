@@ -49,7 +49,7 @@ struct tLayout {
   tRange ranges[3];
 };
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 // The area and its ranges; false when the record's entries do not describe
 // ranges inside an area of the EEPROM.
@@ -79,28 +79,28 @@ tCalEEPROMDigest::~tCalEEPROMDigest() = default;
 void tCalEEPROMDigest::computeDigest(char* text, uint32_t capacity, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (text == nullptr) {
-    setError(status, qxrt::kSoftwareFault, kLineNoText);
+    setCode(status, qxrt::kSoftwareFault, kLineNoText);
     return;
   }
   if (capacity < kTextCapacity) {
-    setError(status, qxrt::kBufferTooShort, kLineShortText);
+    setCode(status, qxrt::kBufferTooShort, kLineShortText);
     return;
   }
   tRegiNamedResource resource(_device, kResourceName, status);
   const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(_productNumber));
   if (status.isFatal()) return;
   if (caps == nullptr) {
-    setError(status, kMissingResource, kLineNoRecord);
+    setCode(status, kMissingResource, kLineNoRecord);
     return;
   }
   tLayout layout;
   if (!readLayout(*caps, layout)) {
-    setError(status, kEEPROMFieldNotSupported, kLineBadRanges);
+    setCode(status, kEEPROMFieldNotSupported, kLineBadRanges);
     return;
   }
   auto* image = static_cast<uint8_t*>(memAllocate(layout.size != 0 ? layout.size : 1));
   if (image == nullptr) {
-    setError(status, kMemoryFull, kLineBufferMemory);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineBufferMemory);
     return;
   }
   std::memset(image, 0, layout.size);

@@ -33,7 +33,7 @@ enum tSourceLine : int32_t {
   kLineNameCopy = 120,
 };
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 }  // namespace
 
@@ -60,7 +60,7 @@ void tDMMDriverClient::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::tS
   nQXORB100::tString name;
   _driverProxy->getDeviceName(name, status);
   qxstd::wstring wideName;
-  widenDeviceName(name, wideName, kSourceFile, kLineNameCopy, status);
+  widenDeviceName(name, wideName, setCode, kLineNameCopy, status);
   if (status.isFatal()) return;
 
   readConfiguredProductNumber(wideName.c_str(), _deviceGUID, _productNumber, status);
@@ -147,7 +147,7 @@ void tDMMDriverClient::getDeviceAttribute(uint32_t attributeID, uint32_t, nQXAVL
     getCalEEPROMDigest(value, status);
     return;
   }
-  setError(status, kAttributeNotSupported, kLineUnknownAttribute);
+  setCode(status, kAttributeNotSupported, kLineUnknownAttribute);
 }
 
 void tDMMDriverClient::getCurrentNetworkVersion(tSSVersion& version, int32_t& status) const {
@@ -162,7 +162,7 @@ void tDMMDriverClient::getOldestCompatibleNetworkVersion(tSSVersion& version, in
 
 void tDMMDriverClient::getProductName(nQXORB100::tString& name, int32_t& status) const {
   if (status < 0) return;
-  if (!name.assign(kProductName, std::strlen(kProductName))) status = kMemoryFull;
+  if (!name.assign(kProductName, std::strlen(kProductName))) status = qxrt::kStatus2MemoryFull;
 }
 
 int32_t tDMMDriverClient::isSimulated(nQXMDBG100::tStatus2&) const { return _simulated; }
@@ -170,13 +170,13 @@ int32_t tDMMDriverClient::isSimulated(nQXMDBG100::tStatus2&) const { return _sim
 void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (_driverProxy == nullptr) {
-    setError(status, kMissingResource, kLineDigestNoProxy);
+    setCode(status, kMissingResource, kLineDigestNoProxy);
     return;
   }
   // Devices without a digest answer as for an attribute they do not have,
   // before anything is sent.
   if (!tCalEEPROMDigestFactory::hasDigest(_productNumber)) {
-    setError(status, kAttributeNotSupported, kLineDigestNotSupported);
+    setCode(status, kAttributeNotSupported, kLineDigestNotSupported);
     return;
   }
   const tCalEEPROMDigestFactory factory;
@@ -184,7 +184,7 @@ void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQX
   iCalEEPROMDigest* digest = factory.createDigest(_productNumber, device, status);
   if (status.isFatal()) return;
   if (digest == nullptr) {
-    setError(status, kMemoryFull, kLineDigestMemory);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineDigestMemory);
     return;
   }
   char text[iCalEEPROMDigest::kTextCapacity];
@@ -196,7 +196,7 @@ void tDMMDriverClient::getCalEEPROMDigest(nQXAVL100::tAttributeValue& value, nQX
   nQXORB100::tWString wide;
   for (const char* c = text; *c != '\0'; ++c) {
     if (!wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*c)))) {
-      setError(status, kMemoryFull, kLineDigestWideText);
+      setCode(status, qxrt::kStatus2MemoryFull, kLineDigestWideText);
       return;
     }
   }
@@ -211,7 +211,7 @@ iDMMCalibrationManager* tDMMDriverClient::createCalibrationManager(const char* c
 
 void tDMMDriverClient::sendControl(uint32_t code, int32_t line, nQXMDBG100::tStatus2& status) {
   if (_driverProxy == nullptr) {
-    setError(status, kMissingResource, line);
+    setCode(status, kMissingResource, line);
     return;
   }
   _driverProxy->control(code, nullptr, nullptr, status);

@@ -7,6 +7,7 @@
 #include "framework/deviceIdentity.h"
 #include "qxmrl/controlParameterBlock.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
 namespace nQXSLD110 {
@@ -14,6 +15,7 @@ namespace nQXSLD110 {
 namespace {
 
 constexpr const char* kSourceFile = "source/driver/tG50ADriverClient";
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 enum tSourceLine : int32_t {
   // Lines of the name's copy and a missing proxy: failures the unit reports
@@ -36,7 +38,7 @@ void tG50ADriverClient::initialize(nQXMRL120::iDriverProxy& proxy, nQXMDBG100::t
   nQXORB100::tString name;
   _driverProxy->getDeviceName(name, status);
   qxstd::wstring wideName;
-  widenDeviceName(name, wideName, kSourceFile, kLineNameCopy, status);
+  widenDeviceName(name, wideName, setCode, kLineNameCopy, status);
   uint32_t productNumber = 0;
   readConfiguredProductNumber(wideName.c_str(), _deviceGUID, productNumber, status);
 }
@@ -70,13 +72,13 @@ void tG50ADriverClient::getOldestCompatibleNetworkVersion(tSSVersion& version, i
 
 void tG50ADriverClient::getProductName(nQXORB100::tString& name, int32_t& status) const {
   if (status < 0) return;
-  if (!name.assign(kProductName, std::strlen(kProductName))) status = kMemoryFull;
+  if (!name.assign(kProductName, std::strlen(kProductName))) status = qxrt::kStatus2MemoryFull;
 }
 
 void tG50ADriverClient::writeKVELByte(uint8_t byte, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (_driverProxy == nullptr) {
-    status.setCode(kMissingResource, qxrt::kComponent, kSourceFile, kLineNoProxy);
+    setCode(status, kMissingResource, kLineNoProxy);
     return;
   }
   nQXMRL100::tFixedSizeControlParameterBlock block(1, status);

@@ -28,12 +28,13 @@ enum tSourceLine : int32_t {
   kLineNoManager = 260,
 };
 
-constexpr uint32_t kBusKindUSB = 6;
 constexpr uint32_t kFamilyFlag = 0;
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
-bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept { return record.deviceInfo->busKind == kBusKindUSB; }
+bool isUSB(const nQXDMMCAPS000::tDMMCaps& record) noexcept {
+  return record.deviceInfo->busKind == nQXDMMCAPS000::kBusUSB;
+}
 
 }  // namespace
 
@@ -46,10 +47,10 @@ void tV22ADriverClient::enableDriver(nQXMDBG100::tStatus2& status) { tDMMDriverC
 void tV22ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQXMRL120::iDriverProxy* proxy = driverProxy();
-  if (proxy == nullptr || capabilityRecord() == nullptr) return setError(status, kMissingResource, kLineSelfTest);
+  if (proxy == nullptr || capabilityRecord() == nullptr) return setCode(status, kMissingResource, kLineSelfTest);
   nQXMRL110::iRuntime* runtime = nullptr;
   nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
-  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
+  if (!createPrivateRuntime(runtime, changeList, setCode, kLineNoRuntime, kLineNoChangeList, status)) return;
 
   const uint32_t id = runtime->allocateRuntimePrimitiveID(status);
   const nQXORB100::tGUID device = proxy->getDeviceGUID(status);
@@ -72,7 +73,7 @@ void tV22ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
 void tV22ADriverClient::initializeCalibrationManager(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (driverProxy() == nullptr || calibrationManager() == nullptr) {
-    return setError(status, kMissingResource, kLineNoManager);
+    return setCode(status, kMissingResource, kLineNoManager);
   }
   calibrationManager()->initialize(*driverProxy(), kFamilyFlag, status);
 }
@@ -81,7 +82,7 @@ void tV22ADriverClient::softReset(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQXMRL120::iDriverProxy* proxy = driverProxy();
   nQXDMMCAPS000::tDMMCaps* record = capabilityRecord();
-  if (proxy == nullptr || record == nullptr) return setError(status, kMissingResource, kLineSoftReset);
+  if (proxy == nullptr || record == nullptr) return setCode(status, kMissingResource, kLineSoftReset);
   proxy->control(kControlV22ASoftReset, nullptr, nullptr, status);
   const nQXORB100::tGUID device = proxy->getDeviceGUID(status);
   nQXORB100::tString name;
@@ -98,7 +99,7 @@ void tV22ADriverClient::softReset(nQXMDBG100::tStatus2& status) {
 void tV22ADriverClient::reinitializeDevice(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (driverProxy() == nullptr || capabilityRecord() == nullptr) {
-    return setError(status, kMissingResource, kLineReinitialize);
+    return setCode(status, kMissingResource, kLineReinitialize);
   }
   if (isUSB(*capabilityRecord())) return;
   tV22ADriverInitializer initializer;

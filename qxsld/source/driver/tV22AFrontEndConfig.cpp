@@ -40,7 +40,7 @@ constexpr uint64_t kInitializingPauseMilliseconds = 5;
 constexpr int32_t kFrontEnd = -1;
 constexpr int32_t kWordTemplate[] = {0x0066, 0, 0, 0, 0, 1, kFrontEnd, kFrontEnd, kFrontEnd, 1, 0, 0, 0};
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 }  // namespace
 
@@ -56,8 +56,9 @@ void tUSBV22AFrontEndConfig::buildFrontEndWords(nQXMDBG100::tStatus2& status) {
 
 void tBaseV22AFrontEndConfig::buildWords(uint32_t modePosition, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_record == nullptr) return setError(status, kMissingResource, kLineNoRecord);
-  if (!_words.resize(_record->deviceInfo->wordsPerHardwareEntry)) return setError(status, kMemoryFull, kLineWords);
+  if (_record == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
+  if (!_words.resize(_record->deviceInfo->wordsPerHardwareEntry))
+    return setCode(status, qxrt::kStatus2MemoryFull, kLineWords);
 
   nQXDMMCAPS000::tDMMCapsTransition transition{};
   transition.newMode = _record->modeConstants[modePosition];
@@ -81,20 +82,20 @@ void tBaseV22AFrontEndConfig::configure(const char* deviceName, const nQXORB100:
                                         nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   _record = record;
-  if (record == nullptr) return setError(status, kMissingResource, kLineNoRecord);
+  if (record == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
   if (_built == 0) buildFrontEndWords(status);
   if (status.isFatal()) return;
 
   nQXMRL110::iRuntime* runtime = nullptr;
   nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
-  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
+  if (!createPrivateRuntime(runtime, changeList, setCode, kLineNoRuntime, kLineNoChangeList, status)) return;
 
   nQXMRL100::tEnvironmentID environment(kPrivateEnvironmentKind, deviceName, status);
 
   const uint32_t scanListID = runtime->allocateRuntimePrimitiveID(status);
   tScanListControllerPrimitiveSettings scanList;
   identifyPrimitive(scanList, scanListID, device, record->primitiveClassNames->scanListController, status);
-  if (_words.size() > UINT32_MAX) setError(status, kLengthTooLarge, kLineWordCount);
+  if (_words.size() > UINT32_MAX) setCode(status, kLengthTooLarge, kLineWordCount);
   scanList.setScanList(_words.data(), static_cast<uint32_t>(_words.size()), status);
 
   const uint32_t fifoID = runtime->allocateRuntimePrimitiveID(status);

@@ -33,12 +33,12 @@ enum tSourceLine : int32_t {
 
 constexpr uint32_t kFamilyFlag = 1;
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 // A timer's code in the status; its warnings (a counter that went back) are
 // dropped, because the wait only needs the forward time.
 void takeTimerError(nQXMDBG100::tStatus2& status, int32_t timer) noexcept {
-  if (timer < 0) setError(status, timer, kLineTimer);
+  if (timer < 0) setCode(status, timer, kLineTimer);
 }
 
 // The self-test failure the device engine reports by its first usage type.
@@ -78,7 +78,7 @@ void tV31ADriverClient::enableDriver(nQXMDBG100::tStatus2& status) { tDMMDriverC
 void tV31ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (driverProxy() == nullptr || capabilityRecord() == nullptr) {
-    return setError(status, kMissingResource, kLineSelfTestNoDevice);
+    return setCode(status, kMissingResource, kLineSelfTestNoDevice);
   }
   tTimerTimebasePrecise timebase;
   tTimerStopwatch stopwatch(timebase);
@@ -93,7 +93,7 @@ void tV31ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
 void tV31ADriverClient::deviceReset(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   nQXMRL120::iDriverProxy* proxy = driverProxy();
-  if (proxy == nullptr) return setError(status, kMissingResource, kLineDeviceReset);
+  if (proxy == nullptr) return setCode(status, kMissingResource, kLineDeviceReset);
   proxy->control(kControlCode17, nullptr, nullptr, status);
   proxy->control(kControlCode18, nullptr, nullptr, status);
   tDMMDriverClient::deviceReset(status);
@@ -110,7 +110,7 @@ void tV31ADriverClient::loadSharcProgram(const char* path, nQXMDBG100::tStatus2&
 void tV31ADriverClient::initializeCalibrationManager(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   if (driverProxy() == nullptr || calibrationManager() == nullptr) {
-    return setError(status, kMissingResource, kLineNoManager);
+    return setCode(status, kMissingResource, kLineNoManager);
   }
   calibrationManager()->initialize(*driverProxy(), kFamilyFlag, status);
 }
@@ -119,7 +119,7 @@ void tV31ADriverClient::softReset(nQXMDBG100::tStatus2& status) { loadSharcProgr
 
 void tV31ADriverClient::reinitializeDevice(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (driverProxy() == nullptr) return setError(status, kMissingResource, kLineReinitialize);
+  if (driverProxy() == nullptr) return setCode(status, kMissingResource, kLineReinitialize);
   tV31ADriverInitializer initializer;
   initializer.initialize(*driverProxy(), status);
 }
@@ -136,7 +136,7 @@ void tV31ADriverClient::runSelfTestPhase(int phase, tTimerStopwatch& stopwatch, 
   nQXMRL120::iDriverProxy& proxy = *driverProxy();
   nQXMRL110::iRuntime* runtime = nullptr;
   nQXMRL100::iRuntimeSpecificationChangeList* changeList = nullptr;
-  if (!createPrivateRuntime(runtime, changeList, kSourceFile, kLineNoRuntime, kLineNoChangeList, status)) return;
+  if (!createPrivateRuntime(runtime, changeList, setCode, kLineNoRuntime, kLineNoChangeList, status)) return;
 
   const uint32_t id = runtime->allocateRuntimePrimitiveID(status);
   const nQXORB100::tGUID device = proxy.getDeviceGUID(status);

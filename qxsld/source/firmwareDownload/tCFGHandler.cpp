@@ -31,13 +31,13 @@ enum tSourceLine : int32_t {
 
 constexpr uint32_t kFormatMark = 0xDFC0;
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 // A file opened for binary reading, closed when it goes.
 class tFile {
  public:
   tFile(const char* path, nQXMDBG100::tStatus2& status) noexcept : _file(std::fopen(path, "rb")) {
-    if (_file == nullptr) setError(status, kFirmwareFileInvalid, kLineOpen);
+    if (_file == nullptr) setCode(status, kFirmwareFileInvalid, kLineOpen);
   }
   ~tFile() {
     if (_file != nullptr) std::fclose(_file);
@@ -56,7 +56,7 @@ uint32_t readWord(FILE* file, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return 0;
   uint8_t bytes[4];
   if (std::fread(bytes, 1, sizeof bytes, file) != sizeof bytes) {
-    setError(status, kFirmwareFileInvalid, kLineShortWord);
+    setCode(status, kFirmwareFileInvalid, kLineShortWord);
     return 0;
   }
   int32_t decoded = 0;
@@ -81,21 +81,21 @@ void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status) {
   _hasW4 = 0;
   std::memset(_w4To7, 0, sizeof _w4To7);
   if (path == nullptr) path = "";
-  if (!_path.assign(path)) return setError(status, kMemoryFull, kLinePathCopy);
+  if (!_path.assign(path)) return setCode(status, qxrt::kStatus2MemoryFull, kLinePathCopy);
 
   tFile file(_path.c_str(), status);
   if (status.isFatal()) return;
   _formatWord = readWord(file.get(), status);
   _payloadOffset = readWord(file.get(), status);
   _payloadLength = readWord(file.get(), status);
-  if (_formatWord >> 16 != kFormatMark) return setError(status, kFirmwareFileInvalid, kLineFormat);
+  if (_formatWord >> 16 != kFormatMark) return setCode(status, kFirmwareFileInvalid, kLineFormat);
   const uint32_t version = _formatWord & 0xFFFFF;
-  if (version == 0) return setError(status, kFirmwareFileInvalid, kLineVersion);
+  if (version == 0) return setCode(status, kFirmwareFileInvalid, kLineVersion);
   _w3 = readWord(file.get(), status);
   if (version > 3) {
     _hasW4 = 1;
     _w4To7[0] = readWord(file.get(), status);
-    if ((_w4To7[0] & 0xFFFFF) > 1) return setError(status, kFirmwareFileInvalid, kLineW4);
+    if ((_w4To7[0] & 0xFFFFF) > 1) return setCode(status, kFirmwareFileInvalid, kLineW4);
   }
   if (version > 5) {
     for (uint32_t i = 1; i < 4; ++i) _w4To7[i] = readWord(file.get(), status);
@@ -107,24 +107,24 @@ void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status) {
 
 void tCFGHandler::readPayload(qxrt::ByteBuffer& out, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (_parsed == 0) return setError(status, kFirmwareNotParsed, kLineNotParsed);
+  if (_parsed == 0) return setCode(status, kFirmwareNotParsed, kLineNotParsed);
   tFile file(_path.c_str(), status);
   if (status.isFatal()) return;
   // The header is outside input: a length beyond the file would otherwise
   // allocate up to 4 GiB of zeros before the read fails.
   uint64_t size = 0;
   const uint64_t end = static_cast<uint64_t>(_payloadOffset) + _payloadLength;
-  if (!fileSize(file.get(), size) || end > size) return setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+  if (!fileSize(file.get(), size) || end > size) return setCode(status, kFirmwareFileInvalid, kLinePayloadShort);
   if (std::fseek(file.get(), static_cast<long>(_payloadOffset), SEEK_SET) != 0) {
-    return setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+    return setCode(status, kFirmwareFileInvalid, kLinePayloadShort);
   }
   out.end = out.begin;
   out.failed = false;
   if (_payloadLength == 0) return;
   out.insertFill(_payloadLength, 0);
-  if (out.failed) return setError(status, kMemoryFull, kLinePayloadCopy);
+  if (out.failed) return setCode(status, qxrt::kStatus2MemoryFull, kLinePayloadCopy);
   if (std::fread(out.begin, 1, _payloadLength, file.get()) != _payloadLength) {
-    setError(status, kFirmwareFileInvalid, kLinePayloadShort);
+    setCode(status, kFirmwareFileInvalid, kLinePayloadShort);
   }
 }
 

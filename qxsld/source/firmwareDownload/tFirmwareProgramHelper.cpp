@@ -53,7 +53,7 @@ static_assert(std::size(kFirmwareKinds) == kFirmwareNoType);
 
 constexpr const char* kProductFolder = "qx-dmm";
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 const tFirmwareKind* kindOf(int32_t type) noexcept {
   if (type < 0 || type >= static_cast<int32_t>(std::size(kFirmwareKinds))) return nullptr;
@@ -72,7 +72,7 @@ void tFirmwareProgramHelper::setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000
   _type = type;
   qxstd::string given;
   qxstd::string built;
-  if (!given.assign(path != nullptr ? path : "")) return setError(status, kMemoryFull, kLineString);
+  if (!given.assign(path != nullptr ? path : "")) return setCode(status, qxrt::kStatus2MemoryFull, kLineString);
   buildPath(given, built, status);
   if (status.isFatal()) return;
   _container.parse(built.c_str(), status);
@@ -80,9 +80,9 @@ void tFirmwareProgramHelper::setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000
 
 void tFirmwareProgramHelper::buildPath(const qxstd::string& given, qxstd::string& out, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
-  if (given.failed() || out.failed()) return setError(status, kMemoryFull, kLineString);
+  if (given.failed() || out.failed()) return setCode(status, qxrt::kStatus2MemoryFull, kLineString);
   if (_type == kFirmwareFromPath) {
-    if (!out.assign(given.c_str(), given.size())) setError(status, kMemoryFull, kLineString);
+    if (!out.assign(given.c_str(), given.size())) setCode(status, qxrt::kStatus2MemoryFull, kLineString);
     return;
   }
   out.clear();
@@ -92,13 +92,13 @@ void tFirmwareProgramHelper::buildPath(const qxstd::string& given, qxstd::string
   qxerr::statusToMdbgStatus(lookup, status);
   if (status.isFatal()) return;
   const tFirmwareKind* kind = kindOf(_type);
-  if (kind == nullptr) return setError(status, kMissingResource, kLineUnknownType);
-  if (_record == nullptr) return setError(status, kMissingResource, kLineNoRecord);
+  if (kind == nullptr) return setCode(status, kMissingResource, kLineUnknownType);
+  if (_record == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
   // The separators go in whatever the root ends with.
   const char* parts[] = {root.c_str(), "/",   kProductFolder, "/", kind->folder, _record->deviceInfo->shortName,
                          kind->file,   ".cfg"};
   for (const char* part : parts) {
-    if (!out.append(part)) return setError(status, kMemoryFull, kLineString);
+    if (!out.append(part)) return setCode(status, qxrt::kStatus2MemoryFull, kLineString);
   }
 }
 
@@ -108,11 +108,11 @@ void tFirmwareProgramHelper::download(nQXMDBG100::tStatus2& status) {
   _container.readPayload(payload, status);
   if (status.isFatal()) return;
   const tFirmwareKind* kind = kindOf(_type);
-  if (kind == nullptr || kind->controlCode == 0) return setError(status, kMissingResource, kLineNotSent);
-  if (_proxy == nullptr) return setError(status, kMissingResource, kLineNoProxy);
+  if (kind == nullptr || kind->controlCode == 0) return setCode(status, kMissingResource, kLineNotSent);
+  if (_proxy == nullptr) return setCode(status, kMissingResource, kLineNoProxy);
   // The block holds the length word as well, so its size must fit 32 bits.
   if (payload.size() > UINT32_MAX - 4) {
-    status.setCode(kLengthTooLarge, qxrt::kComponent, kSourceFile, kLineNotSent);
+    setCode(status, kLengthTooLarge, kLineNotSent);
     return;
   }
   const auto length = static_cast<uint32_t>(payload.size());
@@ -126,7 +126,7 @@ uint32_t readProductNumber(const nQXORB100::tGUID& device, const nQXORB100::tStr
                            nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0;
   qxstd::wstring wideName;
-  widenDeviceName(name, wideName, kSourceFile, kLineNameCopy, status);
+  widenDeviceName(name, wideName, setCode, kLineNameCopy, status);
   nQXMS100::tURL url(wideName.c_str(), status);
   if (status.isFatal()) return 0;
   nQXMS100::tStorageSession* session = nQXMS100::tStorageSessionBuilderAndBroker::getSession(url, status);

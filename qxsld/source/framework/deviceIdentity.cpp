@@ -9,12 +9,12 @@
 
 namespace nQXSLD110 {
 
-void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const char* file, int32_t line,
+void widenDeviceName(const nQXORB100::tString& name, qxstd::wstring& wide, const qxrt::tUnitStatus& unit, int32_t line,
                      nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   qxstd::string narrow;
   if (!narrow.assign(name.data(), name.size())) {
-    status.setCode(kMemoryFull, qxrt::kComponent, file, line);
+    unit(status, qxrt::kStatus2MemoryFull, line);
     return;
   }
   tFixedStatus conversion = tFixedStatus::make();

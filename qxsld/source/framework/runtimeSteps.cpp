@@ -32,12 +32,12 @@ void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status
 }
 
 bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
-                          const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
+                          const qxrt::tUnitStatus& unit, int32_t noRuntimeLine, int32_t noChangeListLine,
                           nQXMDBG100::tStatus2& status) noexcept {
   runtime = nQXMRL110::tRuntimeFactory::createRuntime(status);
   changeList = nQXMRL100::tRuntimeSpecificationChangeListFactory::createChangeList(status);
   if (runtime != nullptr && changeList != nullptr) return true;
-  status.setCode(kMemoryFull, qxrt::kComponent, file, runtime == nullptr ? noRuntimeLine : noChangeListLine);
+  unit(status, qxrt::kStatus2MemoryFull, runtime == nullptr ? noRuntimeLine : noChangeListLine);
   cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) {
     nQXMRL100::tRuntimeSpecificationChangeListFactory::destroyChangeList(changeList, fresh);
   });

@@ -11,6 +11,7 @@
 #include "qxmrl/identifiers.h"
 #include "qxmrl/runtime.h"
 #include "qxorb/tGUID.h"
+#include "qxrt/unitStatus.h"
 #include "qxsld/tFIFOPrimitiveSettings.h"
 
 namespace nQXSLD110 {
@@ -45,10 +46,10 @@ void reserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) 
 void unreserveRuntime(nQXMRL110::iRuntime& runtime, nQXMDBG100::tStatus2& status) noexcept;
 
 // Creates a private runtime and its change list. When either cannot be
-// created, the other is destroyed again, `status` gets -50352 with `file`
-// and `noRuntimeLine` or `noChangeListLine`, and false is returned.
+// created, the other is destroyed again, `status` gets -50352 at the calling
+// unit's `noRuntimeLine` or `noChangeListLine`, and false is returned.
 bool createPrivateRuntime(nQXMRL110::iRuntime*& runtime, nQXMRL100::iRuntimeSpecificationChangeList*& changeList,
-                          const char* file, int32_t noRuntimeLine, int32_t noChangeListLine,
+                          const qxrt::tUnitStatus& unit, int32_t noRuntimeLine, int32_t noChangeListLine,
                           nQXMDBG100::tStatus2& status) noexcept;
 
 // Gives primitive settings their runtime id `id`, the device and the

@@ -8,13 +8,14 @@
 #include "qxmsg/withFixedStatus.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
+#include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
 namespace nQXSLD110 {
 
 namespace {
 
-constexpr const char* kSourceFile = "includes/qxregimx_proxy/tCompatibilityHelper";
+constexpr qxrt::tUnitStatus setCode{"includes/qxregimx_proxy/tCompatibilityHelper"};
 constexpr int32_t kLineIncompatible = 100;
 
 constexpr const char* kTooOld = "Installed driver is too old for installed regi";
@@ -43,7 +44,7 @@ void addNumber(nQXMDBG100::tStatus2Description& description, int32_t key, int32_
 void checkDriverCompatibility(uint32_t version, nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (version >= kOldestMarshalVersion && version <= kNewestMarshalVersion) return;
-  status.setCode(kDriverIncompatible, qxrt::kComponent, kSourceFile, kLineIncompatible);
+  setCode(status, kDriverIncompatible, kLineIncompatible);
   auto* description = new nQXMDBG100::tStatus2Description();
   if (description == nullptr) return;
   addText(*description, kItemCompatibilityText, version < kOldestMarshalVersion ? kTooOld : kTooNew, status);

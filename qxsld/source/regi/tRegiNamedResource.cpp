@@ -4,12 +4,13 @@
 
 #include "codes.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 namespace nQXSLD110 {
 
 namespace {
 
-constexpr const char* kSourceFile = "includes/qxRegiTools/utils";
+constexpr qxrt::tUnitStatus setCode{"includes/qxRegiTools/utils"};
 constexpr int32_t kLineLengthTooLarge = 33;
 constexpr int32_t kLineNameMemory = 52;
 
@@ -22,7 +23,7 @@ uint32_t commandLength(size_t size, bool& tooLarge) noexcept {
 }
 
 void reportTooLarge(bool tooLarge, nQXMDBG100::tStatus2& status) noexcept {
-  if (tooLarge) status.setCode(kRegiLengthTooLarge, qxrt::kComponent, kSourceFile, kLineLengthTooLarge);
+  if (tooLarge) setCode(status, kRegiLengthTooLarge, kLineLengthTooLarge);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ tRegiNamedResource::tRegiNamedResource(const nQXORB100::tGUID& device, const cha
   if (status.isFatal()) return;
   const size_t length = name != nullptr ? std::strlen(name) : 0;
   if (!_name.assign(name != nullptr ? name : "", length)) {
-    status.setCode(kMemoryFull, qxrt::kComponent, kSourceFile, kLineNameMemory);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineNameMemory);
   }
 }
 

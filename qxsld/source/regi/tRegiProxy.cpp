@@ -150,7 +150,7 @@ constexpr tTextLines kTextLines[] = {
     {0x122BD215, 855, 858, 870},
 };
 
-constexpr tUnitStatus setError{kSourceFile};
+constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 const tCommand* findCommand(uint32_t code) noexcept {
   for (const tCommand& c : kCommands) {
@@ -173,23 +173,23 @@ bool checkCallerMemory(const tCommand& command, const tRegiProxy::tArguments& ar
   if (command.out == tField::kText) {
     const tTextLines& lines = textLines(command.code);
     if (args.text == nullptr) {
-      setError(status, qxrt::kSoftwareFault, lines.nullDestination);
+      setCode(status, qxrt::kSoftwareFault, lines.nullDestination);
       return false;
     }
     if (args.size < 1) {
-      setError(status, qxrt::kInvalidParameter, lines.invalidSize);
+      setCode(status, qxrt::kInvalidParameter, lines.invalidSize);
       return false;
     }
   }
   if (command.out == tField::kEntries && (args.kinds == nullptr || args.values == nullptr)) {
-    setError(status, qxrt::kSoftwareFault, kLineNullEntries);
+    setCode(status, qxrt::kSoftwareFault, kLineNullEntries);
     return false;
   }
   const bool readsBuffer = command.out == tField::kBuffer && args.buffer == nullptr;
   bool writesBytes = false;
   for (tField field : command.in) writesBytes = writesBytes || (field == tField::kBytes && args.bytes == nullptr);
   if (args.length != 0 && (readsBuffer || writesBytes)) {
-    setError(status, qxrt::kSoftwareFault, kLineNullBytes);
+    setCode(status, qxrt::kSoftwareFault, kLineNullBytes);
     return false;
   }
   return true;
@@ -217,7 +217,7 @@ void makeBlock(tControlBlockHolder& holder, tBlock form, uint32_t size, uint8_t*
       holder.makeFixed(static_cast<uint32_t>(args.size) + size, status);
       break;
   }
-  if (status.isNotFatal() && holder.empty()) setError(status, kMemoryFull, kLineBlockMemory);
+  if (status.isNotFatal() && holder.empty()) setCode(status, qxrt::kStatus2MemoryFull, kLineBlockMemory);
 }
 
 // Copies the text, always terminated, into the caller's `size` bytes.
@@ -230,7 +230,7 @@ void copyText(nQXMRL100::tDelegatingControlParameterBlock& block, const tRegiPro
   const size_t copied = text.size() < room ? text.size() : room;
   if (copied != 0) std::memcpy(args.text, text.data(), copied);
   args.text[copied] = '\0';
-  if (text.size() > room) setError(status, qxrt::kBufferTooShort, textLines(code).truncated);
+  if (text.size() > room) setCode(status, qxrt::kBufferTooShort, textLines(code).truncated);
 }
 
 uint32_t copyEntries(nQXMRL100::tDelegatingControlParameterBlock& block, const tRegiProxy::tArguments& args,
@@ -238,7 +238,7 @@ uint32_t copyEntries(nQXMRL100::tDelegatingControlParameterBlock& block, const t
   const uint32_t count = block.readU32(status);
   if (status.isFatal()) return 0;
   if (count > tRegiProxy::kMaxEntries || count > args.capacity) {
-    setError(status, qxrt::kBufferTooShort, kLineTooManyEntries);
+    setCode(status, qxrt::kBufferTooShort, kLineTooManyEntries);
     return 0;
   }
   for (uint32_t i = 0; i < count && status.isNotFatal(); ++i) {
@@ -264,7 +264,7 @@ void tRegiProxy::initializeMarshalVersion(nQXMDBG100::tStatus2& status) noexcept
   const uint32_t version = queryMarshalVersion(status);
   _marshalVersion = static_cast<int32_t*>(memAllocate(sizeof(int32_t)));
   if (_marshalVersion == nullptr) {
-    setError(status, kMemoryFull, kLineMarshalVersionMemory);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineMarshalVersionMemory);
     return;
   }
   *_marshalVersion = static_cast<int32_t>(version);
@@ -280,7 +280,7 @@ uint32_t tRegiProxy::convertMode(int32_t mask, bool read) const noexcept {
 uint64_t tRegiProxy::run(uint32_t code, const tArguments& args, nQXMDBG100::tStatus2& status) noexcept {
   const tCommand* command = findCommand(code);
   if (command == nullptr) {
-    if (status.isNotFatal()) setError(status, qxrt::kSoftwareFault, kLineUnknownCommand);
+    if (status.isNotFatal()) setCode(status, qxrt::kSoftwareFault, kLineUnknownCommand);
     return 0;
   }
   if (status.isFatal()) return command->onEntryError;

@@ -13,16 +13,10 @@ namespace nQXSLGEN300 {
 
 namespace {
 
-constexpr char kSource[] = "qxslgen/source/Factory/tScanListGenFactory";
+constexpr qxrt::tUnitStatus setCode = unitStatus("qxslgen/source/Factory/tScanListGenFactory");
 constexpr int32_t kLineUnknownDevice = 51;
 constexpr int32_t kLineNoRecord = 64;
 constexpr int32_t kLineNullSource = 80;
-
-constexpr uint32_t kFamilyCodeV22A = 4;
-constexpr uint32_t kFamilyCodeV31A = 5;
-constexpr uint32_t kFamilyCodeV31B = 6;
-constexpr uint32_t kFamilyCodeV31C = 7;
-constexpr uint32_t kBusUSB = 6;
 
 // An object whose construction left an error in the status is deleted.
 template <class T>
@@ -39,7 +33,7 @@ template <class T, class Interface>
 T* copyOf(Interface* source, nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) {
   if (failed(status)) return nullptr;
   if (source == nullptr) {
-    record(status, kValueOutOfRange, kSource, kLineNullSource);
+    setCode(status, kValueOutOfRange, kLineNullSource);
     return nullptr;
   }
   T* copy = keepIfMade(make<T>(status, caps, status), status);
@@ -118,7 +112,8 @@ iScanList* tFamilyFactory<MI, HW, E, L>::createScanList(tStatus2& status) {
 
 iHWScanListEntry* tScanListGenFactoryV22A::createHWScanListEntry(iScanListEntry* owner, tStatus2& status) {
   if (failed(status)) return nullptr;
-  if (_caps != nullptr && _caps->deviceInfo->busKind == kBusUSB) return make<tHWScanListEntryUSBV22A>(status, owner);
+  if (_caps != nullptr && _caps->deviceInfo->busKind == nQXDMMCAPS000::kBusUSB)
+    return make<tHWScanListEntryUSBV22A>(status, owner);
   return make<tHWScanListEntryV22A>(status, owner);
 }
 
@@ -131,16 +126,16 @@ template class tFamilyFactory<tMeasurementInfoV22A, tHWScanListEntryV22A, tScanL
 iScanListGenFactory* createFactoryFor(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) {
   if (failed(status)) return nullptr;
   if (caps == nullptr) {
-    record(status, kUnknownDevice, kSource, kLineNoRecord);
+    setCode(status, kUnknownDevice, kLineNoRecord);
     return nullptr;
   }
   switch (caps->deviceInfo->familyCode) {
-    case kFamilyCodeV22A:
+    case nQXDMMCAPS000::kFamilyV22A:
       return make<tScanListGenFactoryV22A>(status, caps);
-    case kFamilyCodeV31A:
-    case kFamilyCodeV31B:
+    case nQXDMMCAPS000::kFamilyV31A:
+    case nQXDMMCAPS000::kFamilyV31B:
       return make<tScanListGenFactoryV31A>(status, caps);
-    case kFamilyCodeV31C:
+    case nQXDMMCAPS000::kFamilyV31C:
       return make<tScanListGenFactoryV31C>(status, caps);
     default:
       return nullptr;
@@ -152,7 +147,7 @@ iScanListGenFactory* createScanListGenFactory(int32_t deviceId, tStatus2& status
   nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(deviceId);
   if (failed(status)) return nullptr;
   if (caps == nullptr) {
-    record(status, kUnknownDevice, kSource, kLineUnknownDevice);
+    setCode(status, kUnknownDevice, kLineUnknownDevice);
     return nullptr;
   }
   return createFactoryFor(caps, status);

@@ -11,7 +11,7 @@ namespace nQXSLGEN300 {
 
 namespace {
 
-constexpr char kStatusSource[] = "qxslgen/source/MeasurementInfo/tMeasurementInfo";
+constexpr qxrt::tUnitStatus setCode = unitStatus("qxslgen/source/MeasurementInfo/tMeasurementInfo");
 constexpr int32_t kLineCloneIncomplete = 190;
 
 constexpr char kTraceSource[] = "source/MeasurementInfo/tMeasurementInfo";
@@ -87,7 +87,7 @@ tMeasurementInfo& tMeasurementInfo::assign(iMeasurementInfo& other) {
 
 template <class T>
 iMeasurementInfo* tMeasurementInfo::cloneAs(const T& self, tStatus2& status) {
-  return tInfoObject::cloneAs(self, status, kStatusSource, kLineCloneIncomplete);
+  return tInfoObject::cloneAs(self, status, setCode, kLineCloneIncomplete);
 }
 
 iMeasurementInfo* tMeasurementInfo::clone(tStatus2& status) { return cloneAs(*this, status); }

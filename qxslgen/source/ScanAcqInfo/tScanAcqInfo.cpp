@@ -9,7 +9,7 @@ namespace nQXSLGEN300 {
 
 namespace {
 
-constexpr char kStatusSource[] = "qxslgen/source/ScanAcqInfo/tScanAcqInfo";
+constexpr qxrt::tUnitStatus setCode = unitStatus("qxslgen/source/ScanAcqInfo/tScanAcqInfo");
 constexpr int32_t kLineCloneIncomplete = 120;
 constexpr char kTraceSource[] = "source/ScanAcqInfo/tScanAcqInfo";
 
@@ -34,9 +34,7 @@ constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF6
 
 tScanAcqInfo::tScanAcqInfo(nQXDMMCAPS000::tDMMCaps* caps, tStatus2& status) : tInfoObject(kLayout, caps, status) {}
 
-iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) {
-  return cloneAs(*this, status, kStatusSource, kLineCloneIncomplete);
-}
+iScanAcqInfo* tScanAcqInfo::clone(tStatus2& status) { return cloneAs(*this, status, setCode, kLineCloneIncomplete); }
 
 void tScanAcqInfo::trace(tTrace& stream) {
   tStatus2 own;

@@ -247,7 +247,7 @@ void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& 
       const int32_t rate = source != nullptr ? source->getI32(kMIDecimationRate, status) : 0;
       // A rate of 0 or below divides nothing: it cannot be a custom rate.
       if (rate <= 0 || blocks % rate != 0) {
-        record(status, kDecimationRateMismatch, _traits.statusSource, _traits.decimationLine);
+        unitStatus(_traits.statusSource)(status, kDecimationRateMismatch, _traits.decimationLine);
         return;
       }
       e.setI32(kSLEDecimationRate, rate, status);
@@ -306,7 +306,7 @@ void tScanList::writeHWScanList(uint16_t* words, int32_t length, tStatus2& statu
       iScanListEntry* e = entries[k];
       if (_traits.v22a) e->setI32(kSLEhwsleAbsStartAddress, clampToInt32(offset), status);
       if (offset + size > capacity) {
-        record(status, kBufferTooShort, _traits.statusSource, _traits.bufferTooShortLines[l]);
+        unitStatus(_traits.statusSource)(status, kBufferTooShort, _traits.bufferTooShortLines[l]);
         return;
       }
       completeAndWrite(*e, words + offset, points, status);

@@ -17,7 +17,7 @@ namespace {
 using nQXDMMCAPS000::tDMMCaps;
 namespace rangePos = nQXDMMCAPS000::rangePosition;
 
-constexpr char kSource[] = "qxslgen/source/ScanList/tScanList";
+constexpr qxrt::tUnitStatus setCode = unitStatus("qxslgen/source/ScanList/tScanList");
 constexpr char kTraceSource[] = "source/ScanList/tScanList";
 
 // Source lines of the recorded failures. Appends carry the line of the append.
@@ -253,7 +253,7 @@ iMeasurementInfo* tScanList::currentInfo() {
 
 int32_t tScanList::countOf(size_t n, tStatus2& status) {
   if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    record(status, kValueOutOfRange, kSource, kLineCountTooLarge);
+    setCode(status, kValueOutOfRange, kLineCountTooLarge);
     return 0;
   }
   return static_cast<int32_t>(n);
@@ -270,27 +270,27 @@ void tScanList::copyInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acq
   discardInputs();
   setI32(kSLSourceChanSize, 0, status);
   if (acquisition == nullptr) {
-    record(status, kValueOutOfRange, kSource, kLineNullInput);
+    setCode(status, kValueOutOfRange, kLineNullInput);
     return;
   }
   _acquisition = acquisition->clone(status);
   if (_acquisition == nullptr) {
-    record(status, kMemoryFull, kSource, kLineInputClone);
+    setCode(status, qxrt::kStatus2MemoryFull, kLineInputClone);
     return;
   }
   for (size_t i = 0; i < infos.size(); ++i) {
     if (infos[i] == nullptr) {
-      record(status, kValueOutOfRange, kSource, kLineNullInput);
+      setCode(status, kValueOutOfRange, kLineNullInput);
       return;
     }
     iMeasurementInfo* copy = infos[i]->clone(status);
     if (copy == nullptr) {
-      record(status, kMemoryFull, kSource, kLineInputClone);
+      setCode(status, qxrt::kStatus2MemoryFull, kLineInputClone);
       return;
     }
     if (!_infos.append(copy)) {
       delete copy;
-      record(status, kMemoryFull, kSource, kLineInputAppend);
+      setCode(status, qxrt::kStatus2MemoryFull, kLineInputAppend);
       return;
     }
   }
@@ -317,7 +317,7 @@ iScanListEntry* tScanList::newEntry(int32_t line, tStatus2& status) {
   if (failed(status)) return nullptr;
   iScanListEntry* entry = _factory != nullptr ? _factory->createScanListEntry(currentInfo(), status) : nullptr;
   if (entry == nullptr) {
-    record(status, kMemoryFull, kSource, line);
+    setCode(status, qxrt::kStatus2MemoryFull, line);
     return nullptr;
   }
   // An entry that misses attributes is never used.
@@ -379,7 +379,7 @@ bool tScanList::appendTo(tEntryList& list, tEntryPtr& entry, int32_t line, tStat
   if (failed(status) || !entry) return false;
   if (!list.append(entry.get())) {
     entry.reset();
-    record(status, kMemoryFull, kSource, line);
+    setCode(status, qxrt::kStatus2MemoryFull, line);
     return false;
   }
   entry.release();
@@ -391,7 +391,7 @@ bool tScanList::appendShared(tEntryList& list, tEntryPtr& entry, int64_t slot, i
   const size_t position = list.size();
   if (!appendTo(list, entry, line, status)) return false;
   if (position > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    record(status, kValueOutOfRange, kSource, kLinePositionTooLarge);
+    setCode(status, kValueOutOfRange, kLinePositionTooLarge);
     return false;
   }
   _sharedAutoZeroIndex[slot] = static_cast<int32_t>(position);
@@ -406,7 +406,7 @@ bool tScanList::appendBlock(tEntryList& list, tEntryList& block, int32_t line, t
     if (list.append(block[i])) continue;
     for (size_t k = i; k < block.size(); ++k) delete block[k];
     block.release();
-    record(status, kMemoryFull, kSource, line);
+    setCode(status, qxrt::kStatus2MemoryFull, line);
     return false;
   }
   block.release();
@@ -420,7 +420,7 @@ void tScanList::generate(tStatus2& status) {
   const int32_t n = getI32(kSLSourceChanSize, status);
   if (n <= 0) {
     // Every entry is made for a measurement; without one there is nothing to build.
-    record(status, kValueOutOfRange, kSource, kLineNoMeasurementInfo);
+    setCode(status, kValueOutOfRange, kLineNoMeasurementInfo);
     return;
   }
   for (int32_t& slot : _sharedAutoZeroIndex) slot = kNoSharedEntry;
@@ -492,7 +492,7 @@ void tScanList::generate(tStatus2& status) {
                           _oncePerMeasureData.size() + _endData.size();
   const int64_t words = static_cast<int64_t>(getI32(kSLScanListEntrySize, status)) * entries;
   if (words > std::numeric_limits<int32_t>::max() || words < std::numeric_limits<int32_t>::min()) {
-    record(status, kValueOutOfRange, kSource, kLineCountTooLarge);
+    setCode(status, kValueOutOfRange, kLineCountTooLarge);
     return;
   }
   setI32(kSLNumScanListElements, static_cast<int32_t>(words), status);
@@ -507,7 +507,7 @@ void tScanList::addFirstSampleCopies(size_t blockSize, tStatus2& status) {
   for (size_t k = 0; k < blockSize; ++k) {
     tEntryPtr copy(_oncePerRecordData[first + k]->clone(status));
     if (!copy) {
-      record(status, kMemoryFull, kSource, kLineFirstSampleCopyMissing);
+      setCode(status, qxrt::kStatus2MemoryFull, kLineFirstSampleCopyMissing);
       return;
     }
     if (k == 0) copy->setI32(kSLESA, 0, status);
@@ -569,7 +569,7 @@ void tScanList::buildMeasurementEntries(tEntryList& block, bool firstSample, tSt
     const bool shared = perRecord || autoZero == kEntryAutoZeroOncePerAcq;
     const int64_t slot = perRecord ? o + m : o;
     if (shared && (slot < 0 || slot >= kSharedSlots)) {
-      record(status, kValueOutOfRange, kSource, kLineSharedSlotOutOfRange);
+      setCode(status, kValueOutOfRange, kLineSharedSlotOutOfRange);
       return;
     }
     const bool needsOwn = autoZero == kEntryAutoZeroOncePerMeasurement || ohmsOffset != 0 ||

@@ -30,14 +30,14 @@ void tScanListV22A::finishGeneration(tStatus2& status) {
   for (int32_t l = 0; l < 4 && first == nullptr; ++l)
     if (!list(l).empty()) first = list(l)[0];
   if (first == nullptr) {
-    record(status, kUnknownDevice, kTraits.statusSource, kLineNothingGenerated);
+    unitStatus(kTraits.statusSource)(status, kUnknownDevice, kLineNothingGenerated);
     return;
   }
   // The device starts by waiting for the start trigger on the front-end set-up
   // of the first entry.
   tEntryPtr wait(first->clone(status));
   if (!wait) {
-    record(status, kMemoryFull, kTraits.statusSource, kLineWaitForStartCopy);
+    unitStatus(kTraits.statusSource)(status, qxrt::kStatus2MemoryFull, kLineWaitForStartCopy);
     return;
   }
   wait->setI32(kSLEGhost, 1, status);
@@ -48,7 +48,7 @@ void tScanListV22A::finishGeneration(tStatus2& status) {
   wait->setI32(kSLEEntryType, kEntryTypeWaitForStart, status);
   wait->setF64(kSLECurrentDelay, 0.0, status);
   if (!oncePerAcqData().insertFront(wait.get())) {
-    record(status, kMemoryFull, kTraits.statusSource, kLineWaitForStartInsert);
+    unitStatus(kTraits.statusSource)(status, qxrt::kStatus2MemoryFull, kLineWaitForStartInsert);
     return;
   }
   wait.release();

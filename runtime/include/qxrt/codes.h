@@ -27,6 +27,10 @@ inline constexpr int32_t kFeatureUnsupported = -52002;
 inline constexpr int32_t kStatus2MemoryFull = -50352;  // "nQXAPALS100_tStatus_kMemoryFull"
 inline constexpr int32_t kReadPastEnd = 88800;         // warning: a reader ran out of bytes
 
+// The driver's code for a resource name that names no present device: what
+// the device lookup reports and the plug-in returns.
+inline constexpr int32_t kDeviceNotFound = static_cast<int32_t>(0xBFFA4000u);
+
 inline constexpr const char kMemoryFullConstant[] = "qxapalerr_memoryFull";
 inline constexpr const char kSoftwareFaultConstant[] = "qxapalerr_softwareFaultAPALInternalUseOnly";
 inline constexpr const char kInvalidParameterConstant[] = "qxapalerr_invalidParameter";

@@ -40,6 +40,6 @@ class SystemAPIDeviceInformationRetriever : public DeviceInformationRetriever {
   int32_t _errorCodeIfAliasNotFound;
 };
 
-// The driver library's retriever.
+// The driver library's retriever; an alias it does not find gives
+// qxrt::kDeviceNotFound.
 inline constexpr char kDriverFrameworkList[] = "qxdmmscx,kaptrix";
-inline constexpr int32_t kDriverAliasNotFound = static_cast<int32_t>(0xBFFA4000u);

@@ -1,7 +1,7 @@
 // Command values of attributes through their range tables.
 #include <gtest/gtest.h>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/rangeTableLookups.h"
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
@@ -163,10 +163,10 @@ TEST_F(RestoreState, A64BitIntegerIsRefusedAtSaveAndAtRestore) {
   tIVIRestoreState state(0, 0);
   nQXMDBG100::tStatus2 status;
   state.saveAttribute(vi, "", kInt64, status);
-  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(status.code, nQXDMM220::kInternalDriverError);
   nQXMDBG100::tStatus2 fresh;
   state.restoreAll(fresh);
-  EXPECT_EQ(fresh.code, nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(fresh.code, nQXDMM220::kInternalDriverError);
   // Forgotten after that.
   nQXMDBG100::tStatus2 again;
   state.restoreAll(again);
@@ -223,7 +223,7 @@ TEST_F(RestoreState, SingleKeysAreRestoredOrDiscarded) {
   tIVIRestoreState state(0, 0);
   nQXMDBG100::tStatus2 status;
   state.restoreAttribute(vi, "", kInt32, status);
-  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(status.code, nQXDMM220::kInternalDriverError);
   status.clear();
   state.discardAttribute(vi, "", kInt32, status);  // unknown: no error
   EXPECT_EQ(status.code, 0);

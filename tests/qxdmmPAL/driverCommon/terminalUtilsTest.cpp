@@ -5,8 +5,8 @@
 #include <string>
 
 #include "allocationSweep.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/terminalUtils.h"
 #include "qxdmmcaps/lookups.h"
@@ -124,7 +124,7 @@ TEST_F(TerminalNameFromValue, AnswersErrorAfterAFailure) {
   useRecord(&caps);
   status.clear();
   EXPECT_EQ(nameOf(113, QXDMM_ATTR_TRIGGER_SOURCE, status), "ERROR");
-  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(status.code, nQXDMM220::kInternalDriverError);
 
   // No record.
   useRecord(nullptr);

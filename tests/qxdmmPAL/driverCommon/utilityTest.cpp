@@ -4,7 +4,8 @@
 #include <bit>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/lookups.h"
@@ -41,7 +42,7 @@ TEST(SelfTestUsage, EachReportedTypeHasItsOwnMessageWithAText) {
 
 TEST(SelfTestUsage, AnyOtherTypeGivesTheGeneralMessage) {
   for (int32_t type : {900, 0, -1, 100, 106, 200, 214, 221, 312, 404, 415, 703, 901}) {
-    EXPECT_EQ(usageMessage(type), nQXDMM220::kSelfTestDefaultMessageId) << type;
+    EXPECT_EQ(usageMessage(type), nQXDMM220::kMessageSelfTestFailed) << type;
   }
 }
 
@@ -60,10 +61,24 @@ struct ModeCase {
 // Device modes and the functions that measure in them.
 TEST(FunctionFromDeviceMode, FindsTheFunctionOfEveryNamedMode) {
   const ModeCase cases[] = {
-      {0x2DD0, 0, 1},     {0x2DD0, 1, 2},     {0x2DD0, 2, 1001},  {0x2DD0, 6, 3},   {0x2DD0, 7, 4},
-      {0x2DD0, 4, 5},     {0x2DD0, 5, 101},   {0x2DD0, 9, 1002},  {0x2DD0, 10, 104}, {0x2DD0, 11, 105},
-      {0x2DD0, 12, 1050}, {0x2DD0, 37, 1003}, {0x2DD0, 39, 1004}, {0x710A, 0, 1},   {0x710A, 37, 1003},
-      {0x70D6, 44, 1005}, {0x70D6, 43, 1006}, {0x70D6, 1, 2},
+      {0x2DD0, 0, kFunctionDCVolts},
+      {0x2DD0, 1, kFunctionACVolts},
+      {0x2DD0, 2, kFunctionACVoltsDCCoupled},
+      {0x2DD0, 6, kFunctionDCCurrent},
+      {0x2DD0, 7, kFunctionACCurrent},
+      {0x2DD0, 4, kFunctionTwoWireResistance},
+      {0x2DD0, 5, kFunctionFourWireResistance},
+      {0x2DD0, 9, kFunctionDiode},
+      {0x2DD0, 10, kFunctionFrequency},
+      {0x2DD0, 11, kFunctionPeriod},
+      {0x2DD0, 12, kFunctionDeviceTemperature},
+      {0x2DD0, 37, kFunctionWaveformVoltage},
+      {0x2DD0, 39, kFunctionWaveformCurrent},
+      {0x710A, 0, kFunctionDCVolts},
+      {0x710A, 37, kFunctionWaveformVoltage},
+      {0x70D6, 44, kFunctionCapacitance},
+      {0x70D6, 43, kFunctionInductance},
+      {0x70D6, 1, kFunctionACVolts},
   };
   for (const ModeCase& c : cases) {
     nQXMDBG100::tStatus2 status;
@@ -80,9 +95,9 @@ TEST(FunctionFromDeviceMode, AnswersMinusOneWithTheReason) {
     int32_t code;
   };
   const Case cases[] = {
-      {0x2DD0, 44, kInvalidSetting},  // capacitance only on the V31C
-      {0x2DD0, -1, kInvalidSetting},  // the mark of a mode a record lacks
-      {0x2DD0, 100000, kInvalidSetting},
+      {0x2DD0, 44, kInternalDriverError},  // capacitance only on the V31C
+      {0x2DD0, -1, kInternalDriverError},  // the mark of a mode a record lacks
+      {0x2DD0, 100000, kInternalDriverError},
       {0, 0, kMissingObject},
   };
   for (const Case& c : cases) {
@@ -140,7 +155,7 @@ TEST(GetExtCalModeSettings, RefusesAnIndexBeyondTheModesAndAMissingRecord) {
   nQXMDBG100::tStatus2 status;
   getExtCalModeSettings(caps, static_cast<uint32_t>(caps->deviceInfo->infoWordsG[0]), mode, range, third, function,
                         rangeValue, status);
-  EXPECT_EQ(status.code, kInvalidSetting);
+  EXPECT_EQ(status.code, kInternalDriverError);
   EXPECT_EQ(mode, 7);
   nQXMDBG100::tStatus2 none;
   getExtCalModeSettings(nullptr, 0, mode, range, third, function, rangeValue, none);

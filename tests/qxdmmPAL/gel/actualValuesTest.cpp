@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxslgen/attributeIds.h"
@@ -22,6 +23,7 @@ namespace geltest {
 namespace {
 
 using namespace nQXSLGEN300;
+using namespace qxdmm;
 using tI32 = std::array<int32_t, 22>;
 using tF64 = std::array<double, 10>;
 
@@ -78,47 +80,91 @@ TEST_F(ActualValues, EachFieldOfTheModelsMeasurements) {
   };
   const tF64 dcv = {-1, 0, -1, 0, -1, 20, 300000, 5.5, 60, 0};
   const tFieldRow rows[] = {
-      {"PXI-V31A DC volts 10 V", qxtest::kPXIV31A, set(QXDMM_ATTR_RANGE, 10.0), 0,
-       {0, 4, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
-      {"PXI-V31B DC volts 10 V", qxtest::kPXIV31B, set(QXDMM_ATTR_RANGE, 10.0), 0,
-       {0, 8, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
-      {"PXI-V31C DC volts 10 V", qxtest::kPXIV31C, set(QXDMM_ATTR_RANGE, 10.0), 0,
-       {0, 4, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
-      {"thermocouple", qxtest::kPXIV31A, set(QXDMM_ATTR_FUNCTION, 108), 0,
-       {0, 2, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
-      {"4-wire RTD", qxtest::kPXIV31A,
-       both(set(QXDMM_ATTR_FUNCTION, 108), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 4)), 0,
-       {5, 5, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0}, dcv},
-      {"unknown transducer", qxtest::kPXIV31A,
-       both(set(QXDMM_ATTR_FUNCTION, 108), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 5)), nQXDMM220::kInvalidSetting,
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-      {"auto range measures at 5.5 digits", qxtest::kPXIV31A, set(QXDMM_ATTR_RESOLUTION_DIGITS, 6.5), 0,
-       {0, 12, 2, 3, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1, 2, 1, 0, 0, 0, 0, 0}, dcv},
-      {"frequency", qxtest::kPXIV31A, both(set(QXDMM_ATTR_FUNCTION, 104), set(QXDMM_ATTR_RANGE, 100.0)), 0,
+      {"PXI-V31A DC volts 10 V",
+       qxtest::kPXIV31A,
+       set(QXDMM_ATTR_RANGE, 10.0),
+       0,
+       {0, 4, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"PXI-V31B DC volts 10 V",
+       qxtest::kPXIV31B,
+       set(QXDMM_ATTR_RANGE, 10.0),
+       0,
+       {0, 8, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"PXI-V31C DC volts 10 V",
+       qxtest::kPXIV31C,
+       set(QXDMM_ATTR_RANGE, 10.0),
+       0,
+       {0, 4, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"thermocouple",
+       qxtest::kPXIV31A,
+       set(QXDMM_ATTR_FUNCTION, kFunctionTemperature),
+       0,
+       {0, 2, 2, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"4-wire RTD",
+       qxtest::kPXIV31A,
+       both(set(QXDMM_ATTR_FUNCTION, kFunctionTemperature), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 4)),
+       0,
+       {5, 5, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"unknown transducer",
+       qxtest::kPXIV31A,
+       both(set(QXDMM_ATTR_FUNCTION, kFunctionTemperature), set(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 5)),
+       nQXDMM220::kInternalDriverError,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {}},
+      {"auto range measures at 5.5 digits",
+       qxtest::kPXIV31A,
+       set(QXDMM_ATTR_RESOLUTION_DIGITS, 6.5),
+       0,
+       {0, 12, 2, 3, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1, 2, 1, 0, 0, 0, 0, 0},
+       dcv},
+      {"frequency",
+       qxtest::kPXIV31A,
+       both(set(QXDMM_ATTR_FUNCTION, kFunctionFrequency), set(QXDMM_ATTR_RANGE, 100.0)),
+       0,
        {10, 12, 3, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 2, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, -1, 100, 300000, 5.5, 60, 0}},
-      {"period", qxtest::kPXIV31A, both(set(QXDMM_ATTR_FUNCTION, 105), set(QXDMM_ATTR_RANGE, 0.01)), 0,
+      {"period",
+       qxtest::kPXIV31A,
+       both(set(QXDMM_ATTR_FUNCTION, kFunctionPeriod), set(QXDMM_ATTR_RANGE, 0.01)),
+       0,
        {11, 12, 3, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, -1, 100, 300000, 5.5, 60, 0}},
       // 28.8 MHz / 1.8 MS/s is 16 ticks, one unit of 16: 500 points take
       // 500 x 16 / 28.8e6 s; at 450 kS/s four units.
-      {"waveform at the highest rate", qxtest::kPXIV31A,
-       both(both(set(QXDMM_ATTR_OPERATION_MODE, 1), set(QXDMM_ATTR_FUNCTION, 1003)), set(QXDMM_ATTR_RANGE, 10.0)),
-       0, {37, 4, 3, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0},
+      {"waveform at the highest rate",
+       qxtest::kPXIV31A,
+       both(
+           both(set(QXDMM_ATTR_OPERATION_MODE, kOperationWaveform), set(QXDMM_ATTR_FUNCTION, kFunctionWaveformVoltage)),
+           set(QXDMM_ATTR_RANGE, 10.0)),
+       0,
+       {37, 4, 3, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, 500 * 16 / 28.8e6, 20, 300000, 5.5, 60, 0}},
-      {"waveform at 450 kS/s", qxtest::kPXIV31A,
-       both(both(set(QXDMM_ATTR_OPERATION_MODE, 1), set(QXDMM_ATTR_FUNCTION, 1003)),
-            both(set(QXDMM_ATTR_RANGE, 10.0), set(QXDMM_ATTR_WAVEFORM_RATE, 450000.0))),
-       0, {37, 4, 3, 0, 0, 1, 0, 0, 0, 1, 0, 2, 4, 1, 1, 0, 1, 0, 0, 0, 0, 0},
+      {"waveform at 450 kS/s",
+       qxtest::kPXIV31A,
+       both(
+           both(set(QXDMM_ATTR_OPERATION_MODE, kOperationWaveform), set(QXDMM_ATTR_FUNCTION, kFunctionWaveformVoltage)),
+           both(set(QXDMM_ATTR_RANGE, 10.0), set(QXDMM_ATTR_WAVEFORM_RATE, 450000.0))),
+       0,
+       {37, 4, 3, 0, 0, 1, 0, 0, 0, 1, 0, 2, 4, 1, 1, 0, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, 500 * 64 / 28.8e6, 20, 300000, 5.5, 60, 0}},
       // 16 points are the least 256 clock ticks give at 1.8 MS/s.
-      {"too few waveform points", qxtest::kPXIV31A,
-       both(both(set(QXDMM_ATTR_OPERATION_MODE, 1), set(QXDMM_ATTR_FUNCTION, 1003)),
-            both(set(QXDMM_ATTR_RANGE, 10.0), set(QXDMM_ATTR_WAVEFORM_POINTS, 15))),
-       nQXDMM220::kWaveformPointsInvalid, {37, 4, 3, 0, 0, 0, 0, 0, 0, 0, 0, -2, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"too few waveform points",
+       qxtest::kPXIV31A,
+       both(
+           both(set(QXDMM_ATTR_OPERATION_MODE, kOperationWaveform), set(QXDMM_ATTR_FUNCTION, kFunctionWaveformVoltage)),
+           both(set(QXDMM_ATTR_RANGE, 10.0), set(QXDMM_ATTR_WAVEFORM_POINTS, 15))),
+       nQXDMM220::kWaveformPointsInvalid,
+       {37, 4, 3, 0, 0, 0, 0, 0, 0, 0, 0, -2, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, -2, 0, 0, 0, 0, 0}},
-      {"capacitance on the V31C", qxtest::kPXIV31C,
-       both(set(QXDMM_ATTR_FUNCTION, 1005), set(QXDMM_ATTR_RANGE, 1e-6)), 0,
+      {"capacitance on the V31C",
+       qxtest::kPXIV31C,
+       both(set(QXDMM_ATTR_FUNCTION, kFunctionCapacitance), set(QXDMM_ATTR_RANGE, 1e-6)),
+       0,
        {44, 6, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 512, 1, 1, 0, 1, 0, 0, 0, 0, 0},
        {-1, 0, -1, 0, 512 / (28.8e6 / 16) * 110, 20, 300000, 5.5, 60, 0}},
   };
@@ -150,7 +196,7 @@ TEST_F(ActualValues, CodesTheRecordComputesReachItWithTheRightArguments) {
   EXPECT_EQ(filled.i32[kMIDataTransferWidth - 1], caps.getDigitsCode(0, 0.02, 6.5));
   EXPECT_EQ(session->getInt32(QXDMM_ATTR_DATA_PROCESSING_TYPE), filled.i32[kMIDataTransferWidth - 1]);
   // Capacitance takes the record's calculation model and aperture.
-  session->set(QXDMM_ATTR_FUNCTION, 1005);
+  session->set(QXDMM_ATTR_FUNCTION, kFunctionCapacitance);
   session->set(QXDMM_ATTR_RANGE, 1e-6);
   const tFilled lc = fill();
   EXPECT_EQ(lc.i32[kMICalcMode - 1], caps.getDefaultLCModel(44, 6, 0));
@@ -161,8 +207,8 @@ TEST_F(ActualValues, CodesTheRecordComputesReachItWithTheRightArguments) {
 
 TEST_F(ActualValues, WaveformRatesThatGiveNoTicksAreRefused) {
   create(qxtest::kPXIV31A);
-  session->set(QXDMM_ATTR_OPERATION_MODE, 1);
-  session->set(QXDMM_ATTR_FUNCTION, 1003);
+  session->set(QXDMM_ATTR_OPERATION_MODE, kOperationWaveform);
+  session->set(QXDMM_ATTR_FUNCTION, kFunctionWaveformVoltage);
   session->set(QXDMM_ATTR_WAVEFORM_POINTS, 16);
   // Not a rate, no whole unit of 16 ticks, or more ticks than 32 bits hold
   // (at 0.1 S/s 16 points take 16 x 2.88e8 ticks).
@@ -240,7 +286,7 @@ TEST_F(ActualValues, ATemperatureOutsideItsTableIsAnInvalidValueWithItsMessage) 
   for (double temperature : {1000.0, -1.0}) {
     SCOPED_TRACE(temperature);
     create(qxtest::kPXIV31A);
-    session->set(QXDMM_ATTR_FUNCTION, 108);
+    session->set(QXDMM_ATTR_FUNCTION, kFunctionTemperature);
     session->set(QXDMM_ATTR_RANGE_TEMPERATURE, temperature);
     tStatus2 status;
     iScanListGenFactory* factory = engine->getScanListGenFactory(status);
@@ -408,12 +454,13 @@ TEST_F(ScanAcqInfo, CountsAndFlags) {
     int32_t scanning;
   };
   const tCase cases[] = {
-      {"immediate", 0, -1, -1, "", 5, 3, 0, 0},
-      {"software trigger", 0, 3, -1, "", 5, 3, 1, 1},
-      {"sample trigger", 0, -1, 1005, "", 5, 3, 0, 1},
-      {"interval sampling", 0, -1, 10, "", 5, 3, 0, 0},
-      {"measurement complete routed", 0, -1, -1, "PFI2", 5, 3, 0, 1},
-      {"waveforms count once", 1, -1, -1, "", 1, 1, 0, 0},
+      {"immediate", kOperationMultimeter, kTriggerTypeImmediate, kTriggerTypeImmediate, "", 5, 3, 0, 0},
+      {"software trigger", kOperationMultimeter, kTriggerTypeSoftware, kTriggerTypeImmediate, "", 5, 3, 1, 1},
+      {"sample trigger", kOperationMultimeter, kTriggerTypeImmediate, kTriggerTypeTerminal, "", 5, 3, 0, 1},
+      {"interval sampling", kOperationMultimeter, kTriggerTypeImmediate, kTriggerTypeInterval, "", 5, 3, 0, 0},
+      {"measurement complete routed", kOperationMultimeter, kTriggerTypeImmediate, kTriggerTypeImmediate, "PFI2", 5, 3,
+       0, 1},
+      {"waveforms count once", kOperationWaveform, kTriggerTypeImmediate, kTriggerTypeImmediate, "", 1, 1, 0, 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);

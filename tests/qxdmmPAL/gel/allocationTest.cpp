@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "allocationSweep.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "gel/tExtCalValueQueue.h"
 #include "qxmrl/testing.h"
@@ -40,7 +40,7 @@ TEST_F(Allocation, CreatingTheDevice) {
         EXPECT_EQ(qxmru_test::liveSpecifiers(), 0);
         return code;
       },
-      {nQXDMM220::kStatus2MemoryFull, kPlatformMemoryFull, nQXDMM220::kOutOfMemory});
+      {nQXDMM220::kStatus2MemoryFull, kPlatformMemoryFull, nQXDMM220::kMissingObject});
   EXPECT_GT(result.failedRuns, 10u);
 }
 
@@ -65,7 +65,7 @@ TEST_F(Allocation, TheFirstBuildWithDMA) {
         engine->destroyDevice(teardown);
         return code;
       },
-      {nQXDMM220::kStatus2MemoryFull, kPlatformMemoryFull, nQXDMM220::kOutOfMemory});
+      {nQXDMM220::kStatus2MemoryFull, kPlatformMemoryFull, nQXDMM220::kMissingObject});
   EXPECT_GT(result.failedRuns, 10u);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/testing.h"
@@ -282,18 +282,18 @@ TEST_F(Control, QueriesWithoutTheirObjectsReportInsteadOfCrashing) {
   int16_t state = -1;
   uint32_t count = 9;
   engine->getAcqStatus(state, count, noHead);
-  EXPECT_EQ(noHead.code, nQXDMM220::kOutOfMemory);
+  EXPECT_EQ(noHead.code, nQXDMM220::kMissingObject);
   tStatus2 noScanList;
   double first = 0;
   double nth = 0;
   engine->getMeasurementPeriod(first, nth, noScanList);
-  EXPECT_EQ(noScanList.code, nQXDMM220::kOutOfMemory);
+  EXPECT_EQ(noScanList.code, nQXDMM220::kMissingObject);
   tStatus2 noRuntime;
   engine->sendSoftwareTrigger(noRuntime);
-  EXPECT_EQ(noRuntime.code, nQXDMM220::kOutOfMemory);
+  EXPECT_EQ(noRuntime.code, nQXDMM220::kMissingObject);
   tStatus2 reserve;
   engine->reserveRuntime(reserve);
-  EXPECT_EQ(reserve.code, nQXDMM220::kOutOfMemory);
+  EXPECT_EQ(reserve.code, nQXDMM220::kMissingObject);
 }
 
 TEST_F(Control, TheHeadAnswersTheAcquisitionStateAndTheTriggerIsTheTriggersAction) {

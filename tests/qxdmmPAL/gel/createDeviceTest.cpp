@@ -10,8 +10,8 @@
 #include <string>
 
 #include "dataRoot.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/codes.h"
@@ -102,7 +102,7 @@ TEST_F(EngineTest, TheIdentityComesFromTheSessionOrItsSimulatedDevice) {
   session->setAddr(QXDMM_ATTR_CONFIG_DEVICE_GUID, identity);
   status = tStatus2();
   engine->createDevice(status);
-  EXPECT_EQ(status.code, nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(status.code, nQXDMM220::kInternalDriverError);
   EXPECT_TRUE(brokerCreates().empty());
   EXPECT_STREQ(status.getFile(), "source/gel/tQXGEL");
   EXPECT_STREQ(status.getComponent(), "qxdmmPAL");
@@ -113,7 +113,7 @@ TEST_F(EngineTest, AClientOfAnotherKindIsRefusedAndGivenBack) {
   qxmrl_test::setClientClass(qxtest::kPXIV31A, "nQXSLD110::tG50ADriverClient");
   tStatus2 status;
   engine->createDevice(status);
-  EXPECT_EQ(status.code, nQXDMM220::kNoDriverClient);
+  EXPECT_EQ(status.code, nQXDMM220::kNoConnection);
   EXPECT_EQ(qxmrl_test::liveObjects().proxies, 0);
   int destroyed = 0;
   for (const qxmrl_test::tEvent& e : qxmrl_test::events()) destroyed += e.kind == tEventKind::brokerDestroy;
@@ -258,14 +258,14 @@ TEST_F(EngineTest, DestroyReleasesTheIDsInItsOrderAndASecondDestroyFindsNothing)
 TEST_F(EngineTest, WithoutAClientTheClientOperationsAnswerNoClient) {
   open(qxtest::kPXIV31A);
   tStatus2 control;
-  EXPECT_EQ(engine->driverControl(16, nullptr, nullptr, control), nQXDMM220::kNoDriverClient);
+  EXPECT_EQ(engine->driverControl(16, nullptr, nullptr, control), nQXDMM220::kNoConnection);
   tStatus2 reset;
   engine->reset(reset);
-  EXPECT_EQ(reset.code, nQXDMM220::kNoDriverClient);
+  EXPECT_EQ(reset.code, nQXDMM220::kNoConnection);
   tStatus2 selfTest;
   int16_t result = -1;
   engine->selfTest(result, nullptr, selfTest);
-  EXPECT_EQ(selfTest.code, nQXDMM220::kNoDriverClient);
+  EXPECT_EQ(selfTest.code, nQXDMM220::kNoConnection);
   EXPECT_EQ(result, 0);
 }
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxmrl/testing.h"
@@ -21,6 +22,7 @@ namespace geltest {
 namespace {
 
 using qxmrl_test::tEventKind;
+using namespace qxdmm;
 
 // The change-list entries since the last clearEvents: "add SLC", "update AI 1".
 std::vector<std::string> entries() {
@@ -305,7 +307,7 @@ TEST_F(Deployment, AUSBDeviceHasNoTransferCoordinator) {
   engine->setDataTransferMode(kDMA, status);
   session->setDirty(false);
   qxmrl_test::clearEvents();
-  EXPECT_EQ(build(), nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(build(), nQXDMM220::kInternalDriverError);
   EXPECT_EQ(entries().back(), "add TAP env2");
   EXPECT_EQ(deploy(), 0);
   EXPECT_TRUE(deployed()["TAP"].dmaAttributes.empty()) << "no configuration block on USB";
@@ -420,12 +422,18 @@ class Routes : public Deployment {};
 
 TEST_F(Routes, TheTriggerThatPacesTheScannerIsRouted) {
   const tRouteCase cases[] = {
-      {"terminal trigger, one sample", 1005, -1, 1, 0, 0, 1, "", 0, L"PFI0", 0, 0, 0},
-      {"software trigger, one sample", 3, 1005, 1, 0, 1, 0, "", 0, L"None", 2, 0, 0},
-      {"sample trigger decides", -1, 1005, 5, 0, 0, 1, "", 1, L"PFI1", 2, 2, 0},
-      {"sample trigger not a terminal", -1, 10, 5, 0, 0, 1, "", 0, L"None", 2, 0, 0},
-      {"waveforms take the trigger", -1, 1005, 5, 1, 0, 1, "", 0, L"None", 0, 0, 0},
-      {"terminal trigger wins over samples", 1005, 1005, 5, 0, 1, 0, "PFI7", 0, L"PFI0", 2, 0, 0},
+      {"terminal trigger, one sample", kTriggerTypeTerminal, kTriggerTypeImmediate, 1, kOperationMultimeter, 0, 1, "",
+       0, L"PFI0", 0, 0, 0},
+      {"software trigger, one sample", kTriggerTypeSoftware, kTriggerTypeTerminal, 1, kOperationMultimeter, 1, 0, "", 0,
+       L"None", 2, 0, 0},
+      {"sample trigger decides", kTriggerTypeImmediate, kTriggerTypeTerminal, 5, kOperationMultimeter, 0, 1, "", 1,
+       L"PFI1", 2, 2, 0},
+      {"sample trigger not a terminal", kTriggerTypeImmediate, kTriggerTypeInterval, 5, kOperationMultimeter, 0, 1, "",
+       0, L"None", 2, 0, 0},
+      {"waveforms take the trigger", kTriggerTypeImmediate, kTriggerTypeTerminal, 5, kOperationWaveform, 0, 1, "", 0,
+       L"None", 0, 0, 0},
+      {"terminal trigger wins over samples", kTriggerTypeTerminal, kTriggerTypeTerminal, 5, kOperationMultimeter, 1, 0,
+       "PFI7", 0, L"PFI0", 2, 0, 0},
   };
   for (const tRouteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -465,7 +473,7 @@ TEST_F(Routes, ADestinationSlopeOtherThanRisingOrFallingIsRefused) {
   static IviRangeTable odd = {IVI_VAL_DISCRETE, VI_TRUE, VI_TRUE, rows};
   ASSERT_EQ(Ivi_SetStoredRangeTablePtr(session->vi(), QXDMM_ATTR_MEAS_DEST_SLOPE, &odd), VI_SUCCESS);
   session->set(QXDMM_ATTR_MEAS_DEST_SLOPE, 1);
-  EXPECT_EQ(build(), nQXDMM220::kInvalidSetting);
+  EXPECT_EQ(build(), nQXDMM220::kInternalDriverError);
 }
 
 TEST_F(Routes, TheExternalLineKeepsTheTerminalOperationOutOfCommitAndUncommit) {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <functional>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"

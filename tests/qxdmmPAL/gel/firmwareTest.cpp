@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dataRoot.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineFixture.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/positions.h"
@@ -147,7 +147,7 @@ TEST_F(EngineFirmware, OnlyAV31xClientLoadsPrograms) {
   engine = std::make_unique<tInspectableEngine>(session->vi(), status);
   tStatus2 v22a;
   engine->loadSharcProgram(nQXSLD110::kFirmwareSharcSelfTest, v22a);
-  EXPECT_EQ(v22a.code, nQXDMM220::kNoDriverClient);
+  EXPECT_EQ(v22a.code, nQXDMM220::kNoConnection);
   int32_t eeprom = 0;
   int32_t first = 0;
   int32_t second = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/chainPlan.h"
 
 namespace {
@@ -44,7 +45,7 @@ tChainSettings chainDc(int32_t code, uint32_t transfer = kTransferProgrammedIO, 
 // A V31C inductance or capacitance point on the single-word code.
 tChainSettings chainLc(int32_t compensation, int32_t model, int32_t averages = 1, bool rangeChecked = true) {
   tChainSettings s = chainDc(1, kTransferDMA);
-  s.function = 1005;
+  s.function = kFunctionCapacitance;
   s.lcPoint = true;
   s.rangeChecked = rangeChecked;
   s.compensationType = compensation;
@@ -55,7 +56,7 @@ tChainSettings chainLc(int32_t compensation, int32_t model, int32_t averages = 1
 
 tChainSettings chainTemperature(int32_t transducer) {
   tChainSettings s = chainDc(1);
-  s.function = kFunctionTemperatureValue;
+  s.function = kFunctionTemperature;
   s.transducer = transducer;
   return s;
 }

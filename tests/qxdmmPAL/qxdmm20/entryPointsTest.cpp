@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverSession.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxivi/codes.h"

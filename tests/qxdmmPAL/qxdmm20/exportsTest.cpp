@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/resolution.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
@@ -214,7 +215,7 @@ TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
   qxmrl_test::reset();
   const nQXORB100::tGUID guard = qxtest::guidOf(0x70);
   const nQXORB100::tGUID meter = qxtest::guidOf(0x71);
-  qxmhwcf_test::addDevice({guard, "Guard", 29180, false});
+  qxmhwcf_test::addDevice({guard, "Guard", kGuardModuleProduct, false});
   qxmhwcf_test::addDevice({meter, "Meter", 0x2DD0, false});
   struct tCase {
     nQXORB100::tGUID device;
@@ -224,10 +225,10 @@ TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
     bool sent;
   };
   const tCase cases[] = {
-      {guard, 29180, 1, kInvalidValue, false}, {guard, 29180, 9, kInvalidValue, false},
-      {guard, 29180, -1, kInvalidValue, false}, {meter, 0x2DD0, 8, kUnknownModel, false},
-      {guard, 29180, 8, VI_SUCCESS, true},      {guard, 29180, 0, VI_SUCCESS, true},
-      {meter, 29180, 3, kNoDriverClient, false},
+      {guard, kGuardModuleProduct, 1, kInvalidValue, false},  {guard, kGuardModuleProduct, 9, kInvalidValue, false},
+      {guard, kGuardModuleProduct, -1, kInvalidValue, false}, {meter, 0x2DD0, 8, kDeviceNotFound, false},
+      {guard, kGuardModuleProduct, 8, VI_SUCCESS, true},      {guard, kGuardModuleProduct, 0, VI_SUCCESS, true},
+      {meter, kGuardModuleProduct, 3, kNoConnection, false},
   };
   for (const tCase& c : cases) {
     qxmrl_test::clearEvents();
@@ -239,7 +240,7 @@ TEST(G50AControl, ChecksTheValueAndTheProductThenSendsTheByte) {
   }
   nQXMDBG100::tStatus2 failed;
   failed.setCode(-5, "test", "test", 1);
-  controlG50A(guard, 29180, 8, failed);
+  controlG50A(guard, kGuardModuleProduct, 8, failed);
   EXPECT_EQ(failed.code, -5);
   qxmhwcf_test::removeDevice(guard);
   qxmhwcf_test::removeDevice(meter);
@@ -259,9 +260,10 @@ TEST(G50AControl, TheExportFindsTheDeviceByItsName) {
   qxsysapi_test::reset();
   const nQXORB100::tGUID guard = qxtest::guidOf(0x72);
   const nQXORB100::tGUID meter = qxtest::guidOf(0x73);
-  qxmhwcf_test::addDevice({guard, "G1", 29180, false});
+  qxmhwcf_test::addDevice({guard, "G1", kGuardModuleProduct, false});
   qxmhwcf_test::addDevice({meter, "SimDMM", 0x2DD0, false});
-  qxsysapi_test::setDevices({configuredDevice("SimDMM", meter, 0x2DD0), configuredDevice("G1", guard, 29180)});
+  qxsysapi_test::setDevices(
+      {configuredDevice("SimDMM", meter, 0x2DD0), configuredDevice("G1", guard, kGuardModuleProduct)});
   struct tCase {
     const char* name;
     ViInt32 value;
@@ -270,7 +272,7 @@ TEST(G50AControl, TheExportFindsTheDeviceByItsName) {
   };
   const tCase cases[] = {
       {"SimDMM", 1, kInvalidValue, {}},
-      {"SimDMM", 8, kUnknownModel, {}},
+      {"SimDMM", 8, kDeviceNotFound, {}},
       {"G1", 2, VI_SUCCESS, {{2}}},
       {"Nobody", 2, static_cast<ViStatus>(0xBFFA4000), {}},
   };
@@ -301,10 +303,10 @@ TEST(G50AControl, TheLookupsStatusKeepsItsPlace) {
   EXPECT_EQ(status.getLine(), 77);
 
   qxerr::Status bare;
-  bare.mergeCode(-50352);
+  bare.mergeCode(qxrt::kStatus2MemoryFull);
   nQXMDBG100::tStatus2 plain;
   foldRuntimeStatus(bare, plain);
-  EXPECT_EQ(plain.code, -50352);
+  EXPECT_EQ(plain.code, qxrt::kStatus2MemoryFull);
   EXPECT_STREQ(plain.getFile(), "");
   EXPECT_EQ(plain.getLine(), 0);
 

@@ -10,8 +10,8 @@
 
 #include "allocationSweep.h"
 #include "dataRoot.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/attributeSet.h"
@@ -193,11 +193,11 @@ TEST_F(V31xInitFailure, AnUnknownProductAddsNothing) {
   qxtest::tDriverSession session(0x2DD0);
   ASSERT_TRUE(session.ready());
   ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, 0x2DE0), VI_SUCCESS);
-  EXPECT_EQ(nQXDMM220::addAttributes(session.vi()), nQXDMM220::kUnknownModel);
+  EXPECT_EQ(nQXDMM220::addAttributes(session.vi()), nQXDMM220::kDeviceNotFound);
   EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_ID_QUERY_RESPONSE));
   // A record of another family has no V31x tables.
   const nQXDMMCAPS000::tDMMCaps* v22a = nQXDMMCAPS000::findDMMCaps(0x7357);
-  EXPECT_EQ(nQXDMM220::installStoredRangeTables(session.vi(), v22a), nQXDMM220::kUnknownModel);
+  EXPECT_EQ(nQXDMM220::installStoredRangeTables(session.vi(), v22a), nQXDMM220::kDeviceNotFound);
   EXPECT_EQ(nQXDMM220::installStoredRangeTables(session.vi(), nullptr), nQXDMM220::kMissingObject);
 }
 
@@ -231,7 +231,7 @@ TEST_F(V31xInitFailure, EveryRefusedAllocationOfInitAndCloseEndsCleanly) {
         EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0) << fail.nth();
         return code;
       },
-      {nQXDMM220::kOutOfMemory, nQXDMM220::kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull});
+      {nQXDMM220::kMissingObject, nQXDMM220::kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull});
   EXPECT_GT(result.failedRuns, 10u);
 }
 

@@ -8,13 +8,15 @@
 #include <limits>
 #include <string>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
 #include "qxdmm20/calibrationRecord.h"
 #include "qxdmm20/fetchRules.h"
 #include "qxdmm20/sessionStateTable.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxdmmcaps/lookups.h"
-#include "streams/streamCodes.h"
+#include "streams/streamSupport.h"
 #include "timeZone.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "allocationSweep.h"
 #include "dataRoot.h"
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "driverSession.h"
 #include "engineSession.h"
 #include "gel/familySeam.h"
@@ -38,7 +38,6 @@
 #include "shareTree.h"
 #include "streams/compensationFilters.h"
 #include "streams/iStreamReader.h"
-#include "streams/streamCodes.h"
 #include "streams/streamSupport.h"
 #include "streams/tIsUnderRangeFilter.h"
 #include "streams/tMXStreamReader.h"
@@ -709,7 +708,8 @@ TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiv
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, nQXDMM220::kInternalWrite, 0), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_HWSTATUS_FROM_HW, nQXDMM220::kOptionDontMarkAsSetByUser, 0),
+              VI_SUCCESS);
     tStatus2 made;
     nQXDMM220::tIsUnderRangeFilter filter(vi, new nQXDMM220::tFloat32WordFilter, s.caps(), s.engine(), 1, made);
     ASSERT_EQ(made.code, 0);

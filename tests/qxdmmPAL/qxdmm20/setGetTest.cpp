@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
@@ -144,19 +145,22 @@ constexpr uint8_t kMeasurementFlags = kMeasurement | kScanList;
 // clang-format off
 const tCase kCases[] = {
     // Function and operation mode.
-    {"102 is the diode", kPxiV31A, {}, {QXDMM_ATTR_FUNCTION, I(102)}, VI_SUCCESS,
-     {{QXDMM_ATTR_FUNCTION, I(1002)}, {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)}, {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},
+    {"102 is the diode", kPxiV31A, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionDiodeAlias)}, VI_SUCCESS,
+     {{QXDMM_ATTR_FUNCTION, I(kFunctionDiode)}, {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)},
+      {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},
      kMeasurementFlags},
-    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(1005)}, kRefused,
-     {{QXDMM_ATTR_FUNCTION, I(1)}}, 0},
-    {"capacitance on the V31C", kV31C, {}, {QXDMM_ATTR_FUNCTION, I(1005)}, VI_SUCCESS,
-     {{QXDMM_ATTR_FUNCTION, I(1005)}, {QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, B(false)}}, kMeasurementFlags},
-    {"waveform voltage takes 1 MOhm", kPxiV31A, {{QXDMM_ATTR_OPERATION_MODE, I(1)}},
-     {QXDMM_ATTR_FUNCTION, I(1003)}, VI_SUCCESS, {{QXDMM_ATTR_INPUT_RESISTANCE, R(1e6)}}, kMeasurementFlags},
-    {"waveform mode swaps the function table", kPxiV31A, {}, {QXDMM_ATTR_OPERATION_MODE, I(1)}, VI_SUCCESS,
-     {{QXDMM_ATTR_DATA_PROCESSING_TYPE, I(1)}}, kDevice},
-    {"a multimeter function in waveform mode", kPxiV31A, {{QXDMM_ATTR_OPERATION_MODE, I(1)}},
-     {QXDMM_ATTR_FUNCTION, I(2)}, kRefused, {}, 0},
+    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, kRefused,
+     {{QXDMM_ATTR_FUNCTION, I(kFunctionDCVolts)}}, 0},
+    {"capacitance on the V31C", kV31C, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, VI_SUCCESS,
+     {{QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, {QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, B(false)}},
+     kMeasurementFlags},
+    {"waveform voltage takes 1 MOhm", kPxiV31A, {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}},
+     {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)}, VI_SUCCESS, {{QXDMM_ATTR_INPUT_RESISTANCE, R(1e6)}},
+     kMeasurementFlags},
+    {"waveform mode swaps the function table", kPxiV31A, {}, {QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)},
+     VI_SUCCESS, {{QXDMM_ATTR_DATA_PROCESSING_TYPE, I(1)}}, kDevice},
+    {"a multimeter function in waveform mode", kPxiV31A, {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}},
+     {QXDMM_ATTR_FUNCTION, I(kFunctionACVolts)}, kRefused, {}, 0},
     // Range.
     {"DC volts 150 on the V31A", kPxiV31A, {}, {QXDMM_ATTR_RANGE, R(150)}, VI_SUCCESS,
      {{QXDMM_ATTR_RANGE, R(300)}, {QXDMM_ATTR_RANGE_DC_VOLTS, R(300)}, {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},
@@ -166,10 +170,12 @@ const tCase kCases[] = {
     {"DC volts 1000 on the V31A", kPciV31A, {}, {QXDMM_ATTR_RANGE, R(1000)}, kRefused, {}, 0},
     {"auto range off keeps the automatic value", kPxiV31A, {}, {QXDMM_ATTR_RANGE, R(-2.0)}, VI_SUCCESS,
      {{QXDMM_ATTR_RANGE_DC_VOLTS, R(10.0)}, {QXDMM_ATTR_RANGE, R(10.0)}}, kMeasurementFlags},
-    {"the range of the function", kV31C, {{QXDMM_ATTR_FUNCTION, I(5)}}, {QXDMM_ATTR_RANGE, R(2e5)}, VI_SUCCESS,
+    {"the range of the function", kV31C, {{QXDMM_ATTR_FUNCTION, I(kFunctionTwoWireResistance)}},
+     {QXDMM_ATTR_RANGE, R(2e5)}, VI_SUCCESS,
      {{QXDMM_ATTR_RANGE_2_WIRE_RES, R(1e6)}, {QXDMM_ATTR_RANGE_DC_VOLTS, R(-1.0)}}, kMeasurementFlags},
-    {"temperature keeps its own range", kPxiV31A, {{QXDMM_ATTR_FUNCTION, I(108)}}, {QXDMM_ATTR_RANGE, R(5)},
-     VI_SUCCESS, {{QXDMM_ATTR_RANGE_TEMPERATURE, R(5)}, {QXDMM_ATTR_RANGE, R(5)}}, kMeasurementFlags},
+    {"temperature keeps its own range", kPxiV31A, {{QXDMM_ATTR_FUNCTION, I(kFunctionTemperature)}},
+     {QXDMM_ATTR_RANGE, R(5)}, VI_SUCCESS, {{QXDMM_ATTR_RANGE_TEMPERATURE, R(5)}, {QXDMM_ATTR_RANGE, R(5)}},
+     kMeasurementFlags},
     {"frequency voltage auto range off", kPxiV31A, {}, {QXDMM_ATTR_FREQ_VOLTAGE_RANGE, R(-2.0)}, VI_SUCCESS,
      {{QXDMM_ATTR_FREQ_VOLTAGE_RANGE, R(5.0)}}, kMeasurementFlags},
     // Input resistance.
@@ -179,29 +185,34 @@ const tCase kCases[] = {
      VI_SUCCESS, {}, kMeasurementFlags},
     {"auto range takes 10 MOhm only", kV31C, {}, {QXDMM_ATTR_INPUT_RESISTANCE, R(1e10)}, kRefused, {}, 0},
     {"V31B waveform 10 MOhm above 10 V", kV31B,
-     {{QXDMM_ATTR_OPERATION_MODE, I(1)}, {QXDMM_ATTR_FUNCTION, I(1003)}, {QXDMM_ATTR_RANGE, R(100)}},
+     {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}, {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)},
+      {QXDMM_ATTR_RANGE, R(100)}},
      {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)}, VI_SUCCESS, {}, kMeasurementFlags},
     {"V31B waveform 10 GOhm above 10 V", kV31B,
-     {{QXDMM_ATTR_OPERATION_MODE, I(1)}, {QXDMM_ATTR_FUNCTION, I(1003)}, {QXDMM_ATTR_RANGE, R(100)}},
+     {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}, {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)},
+      {QXDMM_ATTR_RANGE, R(100)}},
      {QXDMM_ATTR_INPUT_RESISTANCE, R(1e10)}, kRefused, {}, 0},
     {"V31A waveform 10 MOhm above 10 V", kPxiV31A,
-     {{QXDMM_ATTR_OPERATION_MODE, I(1)}, {QXDMM_ATTR_FUNCTION, I(1003)}, {QXDMM_ATTR_RANGE, R(100)}},
+     {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}, {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)},
+      {QXDMM_ATTR_RANGE, R(100)}},
      {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)}, kRefused, {}, 0},
     {"V31B waveform 10 MOhm at 1 V", kV31B,
-     {{QXDMM_ATTR_OPERATION_MODE, I(1)}, {QXDMM_ATTR_FUNCTION, I(1003)}, {QXDMM_ATTR_RANGE, R(1)}},
+     {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}, {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)},
+      {QXDMM_ATTR_RANGE, R(1)}},
      {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)}, VI_SUCCESS, {}, kMeasurementFlags},
     {"V31A waveform 10 MOhm at 1 V", kPxiV31A,
-     {{QXDMM_ATTR_OPERATION_MODE, I(1)}, {QXDMM_ATTR_FUNCTION, I(1003)}, {QXDMM_ATTR_RANGE, R(1)}},
+     {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}, {QXDMM_ATTR_FUNCTION, I(kFunctionWaveformVoltage)},
+      {QXDMM_ATTR_RANGE, R(1)}},
      {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)}, kRefused, {}, 0},
     // Resolution.
     {"V31B DC volts 7.5 digits", kV31B, {}, {QXDMM_ATTR_RESOLUTION_DIGITS, R(7.5)}, VI_SUCCESS,
      {{QXDMM_ATTR_RESOLUTION_DIGITS, R(7.5)}}, kMeasurementFlags},
-    {"V31B AC volts 7.5 digits", kV31B, {{QXDMM_ATTR_FUNCTION, I(2)}}, {QXDMM_ATTR_RESOLUTION_DIGITS, R(7.5)},
-     kRefused, {}, 0},
+    {"V31B AC volts 7.5 digits", kV31B, {{QXDMM_ATTR_FUNCTION, I(kFunctionACVolts)}},
+     {QXDMM_ATTR_RESOLUTION_DIGITS, R(7.5)}, kRefused, {}, 0},
     {"V31A 7.5 digits", kPxiV31A, {}, {QXDMM_ATTR_RESOLUTION_DIGITS, R(7.5)}, kRefused, {}, 0},
     {"absolute resolution into digits", kPxiV31A, {{QXDMM_ATTR_RANGE, R(10)}},
      {QXDMM_ATTR_RESOLUTION_ABSOLUTE, R(1e-5)}, VI_SUCCESS, {{QXDMM_ATTR_RESOLUTION_DIGITS, R(6.5)}}, kAnyFlags},
-    {"absolute resolution of a temperature", kPxiV31A, {{QXDMM_ATTR_FUNCTION, I(108)}},
+    {"absolute resolution of a temperature", kPxiV31A, {{QXDMM_ATTR_FUNCTION, I(kFunctionTemperature)}},
      {QXDMM_ATTR_RESOLUTION_ABSOLUTE, R(1e-5)}, nQXDMM220::kNoAbsoluteResolution, {}, 0},
     // Waveform rate.
     {"500000 S/s", kPxiV31A, {}, {QXDMM_ATTR_WAVEFORM_RATE, R(500000)}, VI_SUCCESS,
@@ -218,30 +229,32 @@ const tCase kCases[] = {
      kMeasurementFlags},
     {"an aperture below the minimum", kPxiV31A, {}, {QXDMM_ATTR_APERTURE_TIME, R(1e-6)}, VI_SUCCESS,
      {{QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, R(2e-5)}, {QXDMM_ATTR_APERTURE_TIME, R(2e-5)}}, kMeasurementFlags},
-    {"inductance keeps the aperture automatic", kV31C, {{QXDMM_ATTR_FUNCTION, I(1006)}},
+    {"inductance keeps the aperture automatic", kV31C, {{QXDMM_ATTR_FUNCTION, I(kFunctionInductance)}},
      {QXDMM_ATTR_APERTURE_TIME, R(0.1)}, VI_SUCCESS, {{QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, R(-1)}},
      kMeasurementFlags},
     {"settle time in use", kV31B, {}, {QXDMM_ATTR_SETTLE_TIME, R(0.25)}, VI_SUCCESS,
      {{QXDMM_ATTR_SETTLE_TIME_USED, R(0.25)}, {QXDMM_ATTR_SETTLE_TIME, R(0.25)}}, kMeasurementFlags},
     // Terminals.
     {"a PXI trigger line", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, VI_SUCCESS,
-     {{QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("PXI_Trig3")}, {QXDMM_ATTR_TRIGGER_TYPE, I(1005)},
+     {{QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("PXI_Trig3")}, {QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeTerminal)},
       {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}}, kDevice | kTrigger},
     {"a PCI bus line", kPciV31A, {}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}, VI_SUCCESS,
-     {{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, T("SYNQ2")}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(1005)},
+     {{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, T("SYNQ2")}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(kTriggerTypeTerminal)},
       {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}}, kMeasurementFlags | kTrigger},
     {"no PXI line on the PCI", kPciV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, kRefused, {}, 0},
     {"immediate", kV31B, {{QXDMM_ATTR_TRIGGER_SOURCE, I(115)}}, {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}, VI_SUCCESS,
-     {{QXDMM_ATTR_TRIGGER_TYPE, I(-1)}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("")}, {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}},
+     {{QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeImmediate)}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("")},
+      {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}},
      kDevice | kTrigger},
     {"interval", kV31C, {}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(10)}, VI_SUCCESS,
-     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(10)}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(10)}}, kMeasurementFlags | kTrigger},
+     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(kTriggerTypeInterval)}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(10)}},
+     kMeasurementFlags | kTrigger},
     {"the external destination", kPxiV31A, {}, {QXDMM_ATTR_MEAS_COMPLETE_DEST, I(2)}, VI_SUCCESS,
      {{QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, T("ExternalVMC")}, {QXDMM_ATTR_MEAS_COMPLETE_DEST, I(2)}}, kTrigger},
-    {"a named line with a path", kPxiV31A, {{QXDMM_ATTR_TRIGGER_TYPE, I(1005)}},
+    {"a named line with a path", kPxiV31A, {{QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeTerminal)}},
      {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("Dev1/pxi_trig3")}, VI_SUCCESS, {{QXDMM_ATTR_TRIGGER_SOURCE, I(114)}},
      kDevice | kTrigger},
-    {"a name no table holds", kPxiV31A, {{QXDMM_ATTR_TRIGGER_TYPE, I(1005)}},
+    {"a name no table holds", kPxiV31A, {{QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeTerminal)}},
      {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("Star")}, VI_SUCCESS, {{QXDMM_ATTR_TRIGGER_SOURCE, I(-1)}},
      kDevice | kTrigger},
     // Coefficients.
@@ -258,12 +271,13 @@ const tCase kCases[] = {
     {"trigger slope", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_SLOPE, I(0)}, VI_SUCCESS, {}, kTrigger},
     {"trigger latching", kPxiV31A, {}, {QXDMM_ATTR_ENABLE_TRIGGER_LATCHING, B(false)}, VI_SUCCESS, {}, kTrigger},
     {"trigger delay", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_DELAY, R(0.5)}, VI_SUCCESS, {}, kDevice},
-    {"trigger type", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_TYPE, I(3)}, VI_SUCCESS, {}, kDevice | kTrigger},
+    {"trigger type", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeSoftware)}, VI_SUCCESS, {},
+     kDevice | kTrigger},
     {"sample count", kPxiV31A, {}, {QXDMM_ATTR_SAMPLE_COUNT, I(5)}, VI_SUCCESS, {}, kDevice},
     {"AC minimum frequency", kPxiV31A, {}, {QXDMM_ATTR_AC_MIN_FREQ, R(100)}, VI_SUCCESS, {}, kMeasurementFlags},
-    {"sample trigger type", kPxiV31A, {}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(3)}, VI_SUCCESS, {},
+    {"sample trigger type", kPxiV31A, {}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(kTriggerTypeSoftware)}, VI_SUCCESS, {},
      kMeasurementFlags | kTrigger},
-    {"a type refused by its table", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_TYPE, I(10)}, kRefused, {}, 0},
+    {"a type refused by its table", kPxiV31A, {}, {QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeInterval)}, kRefused, {}, 0},
 };
 // clang-format on
 
@@ -357,7 +371,7 @@ TEST_F(V31xCallbacks, TheAutomaticApertureIsTheRecordsTimingAnswer) {
     EXPECT_DOUBLE_EQ(aperture, want * 60.0) << model;
     // Private functions and the device temperature use the record's fixed times.
     ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_APERTURE_TIME_UNITS, 0, 0), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1050), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, kFunctionDeviceTemperature), VI_SUCCESS);
     ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, &aperture), VI_SUCCESS);
     EXPECT_EQ(aperture, caps->doubleConstants2[nQXDMMCAPS000::timingPosition::kFixedApertureTime]);
     // The engine asks the settle time through the seam (the attribute has no
@@ -367,7 +381,7 @@ TEST_F(V31xCallbacks, TheAutomaticApertureIsTheRecordsTimingAnswer) {
     EXPECT_EQ(settle, caps->doubleConstants2[nQXDMMCAPS000::timingPosition::kFixedSettleTime]);
     // The automatic marker is not scaled, nor does waveform mode have an aperture.
     ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_APERTURE_TIME_UNITS, 0, 1), VI_SUCCESS);
-    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, kOperationWaveform), VI_SUCCESS);
     ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, &aperture), VI_SUCCESS);
     EXPECT_EQ(aperture, -1.0);
   }
@@ -407,7 +421,7 @@ TEST_F(V31xCallbacks, TheRateCoercionNeverDividesByZero) {
 // functions), the generic range reads what was last written, and a write is
 // kept as written and changes no function's range.
 TEST_F(V31xCallbacks, TheRangeIsKeptAsWrittenWhereNoFunctionRangeExists) {
-  for (ViInt32 function : {1050, 100000, 100021}) {
+  for (ViInt32 function : {kFunctionDeviceTemperature, kFirstPrivateFunction, 100021}) {
     tInitialized session(kPxiV31A);
     ASSERT_TRUE(session.ready());
     const ViSession vi = session.vi();
@@ -444,7 +458,7 @@ TEST_F(V31xCallbacks, TheAbsoluteResolutionOfAFreshSessionIsTheComputedValue) {
   ASSERT_EQ(Ivi_SetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RANGE, 0, 10.0), VI_SUCCESS);
   ASSERT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution), VI_SUCCESS);
   EXPECT_DOUBLE_EQ(resolution, 1e-4);
-  ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_FUNCTION, 0, 108), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_FUNCTION, 0, kFunctionTemperature), VI_SUCCESS);
   EXPECT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution),
             nQXDMM220::kNoAbsoluteResolution);
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "deviceRuntime.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxmrl/codes.h"
 #include "qxpalu/testing.h"
-#include "streams/streamCodes.h"
 #include "streams/tFIFOReader.h"
 
 namespace {

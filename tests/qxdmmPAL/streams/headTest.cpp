@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
 #include "streams/tMeasurementReader.h"
 #include "streams/wordDecoders.h"
 

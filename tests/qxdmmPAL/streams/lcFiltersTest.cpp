@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxivi/engine.h"
 #include "scriptedWordReader.h"
 #include "streams/compensationFilters.h"
-#include "streams/streamCodes.h"
 #include "streams/tLCExtractor.h"
 #include "streams/wordDecoders.h"
 

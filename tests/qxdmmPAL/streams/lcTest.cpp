@@ -8,7 +8,7 @@
 
 #include "scriptedWordReader.h"
 #include "streams/lcMath.h"
-#include "streams/streamCodes.h"
+#include "streams/streamSupport.h"
 #include "streams/tLCAveragingReader.h"
 #include "streams/wordDecoders.h"
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "deviceRuntime.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxmrl/codes.h"
 #include "qxmsrl/bufferInputStream.h"
 #include "qxpalu/testing.h"
-#include "streams/streamCodes.h"
 #include "streams/tMXStreamReader.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(MXStreamReader, ASupervisorThatIsNoBufferStream) {
   onFifo.setBufferStreamID(device.fifoID, status);
   uint32_t* words = nullptr;
   EXPECT_EQ(onFifo.read(&words, 4, 10, status), 0u);
-  EXPECT_EQ(status.code, nQXDMM220::kNoBufferStream);
+  EXPECT_EQ(status.code, nQXDMM220::kNoConnection);
 
   tStatus2 unknown;
   tMXStreamReader unbound(2, device.runtime);

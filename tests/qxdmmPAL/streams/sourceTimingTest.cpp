@@ -9,9 +9,10 @@
 #include <limits>
 #include <random>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "qxpalu/testing.h"
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
 #include "streams/tDeadlineTimer.h"
 #include "streams/tSimulStreamGenerator.h"
 #include "streams/wordDecoders.h"
@@ -140,7 +141,8 @@ TEST_F(SimulatedStream, ValuesLieOnTheResolutionGrid) {
 
 TEST_F(SimulatedStream, TemperatureFunctionsGiveFixedValues) {
   install({}, 1000 * kMillisecond);
-  for (auto [function, expected] : {std::pair{108, 25.0}, std::pair{1050, 0.0}}) {
+  for (auto [function, expected] :
+       {std::pair{kFunctionTemperature, 25.0}, std::pair{kFunctionDeviceTemperature, 0.0}}) {
     tSimulStreamGenerator generator(3, function, nullptr, nullptr, 10.0, 5.5, 0.001);
     tStatus2 status;
     double values[3] = {-1, -1, -1};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
 #include "streams/temperatureConversions.h"
 #include "streams/temperatureFilters.h"
 #include "streams/thermocoupleTables.h"
@@ -206,12 +206,12 @@ TEST(Thermocouple, UnknownTypesAreRefused) {
   uint32_t word = qxtest::floatWord(0.5f);
   tThermocoupleFilter filter(new tFloat32WordFilter, 3.0, 25.0);
   EXPECT_EQ(filter.process(&word, status), 0.5);
-  EXPECT_EQ(status.code, kInvalidSetting);
+  EXPECT_EQ(status.code, kInternalDriverError);
 
   tStatus2 direct;
   double x = 1.0;
   evaluateThermocouplePolynomial(&x, sizeof x, 1, 12345, tThermocoupleDirection::temperatureToVoltage, direct);
-  EXPECT_EQ(direct.code, kInvalidSetting);
+  EXPECT_EQ(direct.code, kInternalDriverError);
   EXPECT_EQ(x, 1.0);
 }
 

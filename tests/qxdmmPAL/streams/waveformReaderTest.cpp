@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "scriptedWordReader.h"
-#include "streams/streamCodes.h"
+#include "streams/streamSupport.h"
 #include "streams/waveformReaders.h"
 
 namespace {

@@ -218,7 +218,7 @@ TEST(CFGHandler, AnAllocationFailureWhileReadingThePayloadIsReported) {
         }
         return status.code;
       },
-      {nQXSLD110::kMemoryFull});
+      {qxrt::kStatus2MemoryFull});
   EXPECT_EQ(result.failedRuns, 1u);
 }
 

@@ -210,7 +210,7 @@ TEST_F(V31ASelfTest, AnAllocationFailureAnywhereIsReportedAndCleanedUp) {
         EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
         return code;
       },
-      {nQXSLD110::kMemoryFull, -52000, nQXSLD110::kSelfTestFailed});
+      {qxrt::kStatus2MemoryFull, -52000, nQXSLD110::kSelfTestFailed});
   EXPECT_GE(result.failedRuns, 20u);
 }
 

@@ -264,7 +264,7 @@ TEST_F(V22A, ARuntimeOrChangeListThatCannotBeMadeFailsTheConfiguration) {
     nQXSLD110::tUSBV22AFrontEndConfig frontEnd;
     tStatus2 status;
     frontEnd.configure("Dev6", kUSBV22A.guid, nQXDMMCAPS000::findDMMCaps(29492), true, status);
-    EXPECT_EQ(status.code, nQXSLD110::kMemoryFull);
+    EXPECT_EQ(status.code, qxrt::kStatus2MemoryFull);
     EXPECT_EQ(status.getLine(), c.line);
     EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0);
     EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
@@ -298,7 +298,7 @@ TEST_F(V22A, AnAllocationFailureInConfigureIsReportedAndCleanedUp) {
         EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
         return code;
       },
-      {nQXSLD110::kMemoryFull, -52000});
+      {qxrt::kStatus2MemoryFull, -52000});
   EXPECT_GE(result.failedRuns, 8u);
 }
 

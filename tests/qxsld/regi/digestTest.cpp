@@ -386,7 +386,7 @@ TEST_F(CalEEPROMDigest, AllocationFailuresReportTheirCodeAndLeaveTheValueUntouch
         }
         return status.code;
       },
-      {nQXSLD110::kMemoryFull, -52000});
+      {qxrt::kStatus2MemoryFull, -52000});
   EXPECT_GT(result.failedRuns, 3u);
 }
 
@@ -399,7 +399,7 @@ TEST_F(CalEEPROMDigest, TheFirstAllocationIsTheDigestObject) {
   qxpalu_test::failAllocation(1);
   client.getDeviceAttribute(12587, 0, value, status);
   qxpalu_test::disarm();
-  EXPECT_EQ(status.code, nQXSLD110::kMemoryFull);
+  EXPECT_EQ(status.code, qxrt::kStatus2MemoryFull);
   EXPECT_TRUE(qxmrl_test::regiCommands().empty());
   EXPECT_EQ(value.get(), nullptr);
 }

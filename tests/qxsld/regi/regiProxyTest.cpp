@@ -475,7 +475,7 @@ TEST_F(RegiProxy, AnIncompatibleDriverIsReportedAndLeaksNothingWhenMemoryIsShort
         EXPECT_TRUE(d == nullptr || d->getReportItemCount() <= 5u);
         return fail.refused() ? int32_t{0} : (d != nullptr && d->getReportItemCount() == 5u ? 0 : -1);
       },
-      {nQXSLD110::kMemoryFull, -52000});
+      {qxrt::kStatus2MemoryFull, -52000});
   EXPECT_GT(result.runs, 3u);
 }
 
@@ -535,7 +535,7 @@ TEST_F(RegiProxy, AllocationFailuresReportTheirCodeSendNothingFurtherAndLeakNoth
         }
         return status.code;
       },
-      {nQXSLD110::kMemoryFull, -52000});
+      {qxrt::kStatus2MemoryFull, -52000});
 }
 
 }  // namespace

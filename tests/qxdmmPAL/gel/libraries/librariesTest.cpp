@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "driverCommon/driverCodes.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "engineSession.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/testing.h"

@@ -1,0 +1,141 @@
+#pragma once
+// The status codes the plug-in, both family drivers, the engine and the
+// pipeline record or branch on, one name each. Codes the engine defines take
+// their value from it (qxivi/codes.h); the runtime's own and the device
+// lookup's come from qxrt/codes.h. Like the named values (qxdmmValues.h) they
+// are declared in namespace qxdmm and seen unqualified in nQXDMM220 and
+// qxdmmPAL.
+
+#include <cstdint>
+
+#include "qxivi/codes.h"
+#include "qxivi/types.h"
+#include "qxrt/codes.h"
+
+namespace qxdmm {
+
+// ---- IVI engine errors --------------------------------------------------
+// The engine's generic error.
+inline constexpr ViStatus kIviError = IVI_ERROR_BASE;
+// A family library that cannot be loaded, has no table or no entry point;
+// also the driver framework's failures to load the device's driver
+// (-50651 to -50000 of device creation).
+inline constexpr ViStatus kDriverLoadFailed = static_cast<ViStatus>(0xBFFA000A);
+inline constexpr ViStatus kAttributeNotSupported = IVI_ERROR_INVALID_ATTRIBUTE;
+inline constexpr ViStatus kAttributeNotWritable = IVI_ERROR_ATTR_NOT_WRITABLE;
+inline constexpr ViStatus kNullPointer = IVI_ERROR_NULL_POINTER;
+inline constexpr ViStatus kInvalidValue = IVI_ERROR_INVALID_VALUE;
+// Also an empty slot of a family driver's table.
+inline constexpr ViStatus kFunctionNotSupported = IVI_ERROR_FUNCTION_NOT_SUPPORTED;
+inline constexpr ViStatus kAttributeExists = IVI_ERROR_ATTRIBUTE_EXISTS;
+// The function or transducer has no range attribute.
+inline constexpr ViStatus kNoRangeAttribute = static_cast<ViStatus>(0xBFFA0018);
+// No automatic time for the configuration.
+inline constexpr ViStatus kNoAutomaticTime = static_cast<ViStatus>(0xBFFA001A);
+// An object the session needs could not be had: not allocated, or missing
+// where required (an engine, a runtime, a capability record).
+inline constexpr ViStatus kMissingObject = static_cast<ViStatus>(0xBFFA003C);
+// Memory refused at an export (the exports' and the session table's).
+inline constexpr ViStatus kOutOfMemory = IVI_ERROR_OUT_OF_MEMORY;
+// A required argument of the open-sessions export is null.
+inline constexpr ViStatus kNullArgument = static_cast<ViStatus>(0xBFFA0058);
+// A session opened in simulation cannot leave it.
+inline constexpr ViStatus kCannotLeaveSimulation = static_cast<ViStatus>(0xBFFA0062);
+inline constexpr ViStatus kInvalidSession = IVI_ERROR_INVALID_SESSION_HANDLE;
+// The engine's memory for a session.
+inline constexpr ViStatus kSessionOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
+// Warning of the message service for a code it does not know.
+inline constexpr ViStatus kUnknownStatusCode = IVI_WARN_UNKNOWN_STATUS;
+
+// ---- Multimeter class ------------------------------------------------------
+// The maximum time of a read ran out.
+inline constexpr ViStatus kMaxTimeExceeded = static_cast<ViStatus>(0xBFFA2003);
+// A reading above its range (warning).
+inline constexpr ViStatus kOverRangeWarning = static_cast<ViStatus>(0x3FFA2001);
+
+// ---- Driver errors -----------------------------------------------------------
+// No present device of that name; also a capability record of a model the
+// driver does not handle.
+using qxrt::kDeviceNotFound;
+inline constexpr ViStatus kEmptyResourceName = static_cast<ViStatus>(0xBFFA4001);
+// The driver setup's model and board type name no supported product.
+inline constexpr ViStatus kUnknownModel = static_cast<ViStatus>(0xBFFA4002);
+// With several samples per trigger, trigger and sample trigger name
+// different external terminals.
+inline constexpr ViStatus kTriggerMismatch = static_cast<ViStatus>(0xBFFA4004);
+// An internal driver error: a selector, type or key without an entry, and
+// what the front end maps the drivers' internal codes to.
+inline constexpr ViStatus kInternalDriverError = static_cast<ViStatus>(0xBFFA4006);
+// The capability library cannot convert the resolution.
+inline constexpr ViStatus kResolutionNotConvertible = static_cast<ViStatus>(0xBFFA400E);
+// A fetch without a running acquisition.
+inline constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA400F);
+inline constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA4011);
+// The connection has no external trigger terminals.
+inline constexpr ViStatus kExternalTerminalUnavailable = static_cast<ViStatus>(0xBFFA4012);
+// The acquisition buffer overflowed.
+inline constexpr ViStatus kStreamOverflow = static_cast<ViStatus>(0xBFFA4015);
+// The operation does not fit the session's operation mode.
+inline constexpr ViStatus kWrongOperationMode = static_cast<ViStatus>(0xBFFA4016);
+// A waveform acquisition that cannot be configured: a rate the DC noise
+// rejection cannot serve, or a negative number of points.
+inline constexpr ViStatus kWaveformNotConfigurable = static_cast<ViStatus>(0xBFFA4018);
+inline constexpr ViStatus kWaveformPointsInvalid = static_cast<ViStatus>(0xBFFA4019);
+// The measurement-complete destination names a trigger's terminal.
+inline constexpr ViStatus kTerminalClash = static_cast<ViStatus>(0xBFFA401A);
+// Cable compensation: not an L/C function, a value that is not a normal
+// number, no function with finite values, values not set.
+inline constexpr ViStatus kNotAnLCFunction = static_cast<ViStatus>(0xBFFA401B);
+inline constexpr ViStatus kNotANormalNumber = static_cast<ViStatus>(0xBFFA401C);
+inline constexpr ViStatus kNoFiniteCompensation = static_cast<ViStatus>(0xBFFA401D);
+inline constexpr ViStatus kCompensationValueNotSet = static_cast<ViStatus>(0xBFFA401E);
+inline constexpr ViStatus kAveragingNotAllowed = static_cast<ViStatus>(0xBFFA4020);
+// A commit from the front end found the acquisition still running.
+inline constexpr ViStatus kAcquisitionInProgress = static_cast<ViStatus>(0xBFFA4021);
+// Absolute resolution asked for a temperature measurement.
+inline constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
+// Writing calibration data needs an open external calibration.
+inline constexpr ViStatus kExtCalNotOpen = static_cast<ViStatus>(0xBFFA4202);
+// The session was closed with an external calibration still open.
+inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
+inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);
+// A range code that matches no range and that the status register does not
+// explain.
+inline constexpr ViStatus kUnexplainedRangeCode = static_cast<ViStatus>(0xBFFA4389);
+// A reading below what its range can measure (warning).
+inline constexpr ViStatus kUnderRangeWarning = static_cast<ViStatus>(0x3FFA4F80);
+// The cable compensation was measured with a later function of the list
+// (warning; the negation of kNoFiniteCompensation).
+inline constexpr ViStatus kCompensatedWithLaterFunction = static_cast<ViStatus>(0x4005BFE3);
+
+// ---- Internal codes ------------------------------------------------------------
+// The status library's memory code.
+using qxrt::kStatus2MemoryFull;
+// The operation is not possible in the present mode, or something it needs
+// does not exist yet (a transfer mode, operation mode or decoder without an
+// object among them).
+inline constexpr ViStatus kUnsupportedMode = -50150;
+// The device did not answer in time.
+inline constexpr ViStatus kDeviceTimeout = -50400;
+// No connection of the kind the operation needs: no driver client of the
+// device's family, or no buffer stream.
+inline constexpr ViStatus kNoConnection = -89000;
+inline constexpr ViStatus kDeviceLoaderNotReady = -200324;
+// The EEPROM layout has no such field for the selectors.
+inline constexpr ViStatus kEEPROMFieldNotSupported = -223903;
+inline constexpr ViStatus kScanListTooLong = -223906;
+// The FIFO answered with another word count than asked for.
+inline constexpr ViStatus kFifoCountMismatch = -223908;
+inline constexpr ViStatus kAveragingNeedsAutoZero = -223909;
+inline constexpr ViStatus kTimingAboveLimit = -223910;
+inline constexpr ViStatus kInvalidControlCode = -223911;
+inline constexpr ViStatus kAutomaticAveragingNeedsAutoZero = -223912;
+
+}  // namespace qxdmm
+
+namespace nQXDMM220 {
+using namespace qxdmm;
+}  // namespace nQXDMM220
+namespace qxdmmPAL {
+using namespace qxdmm;
+}  // namespace qxdmmPAL
