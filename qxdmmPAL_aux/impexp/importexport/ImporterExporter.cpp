@@ -25,13 +25,11 @@ std::string buildAttributeSchemaText(ExportableAttributeInformation* information
 }  // namespace
 
 boost::shared_ptr<ExportableConfigurationEntityRendererInterface> AttributeConfigurationEntityFactory::createRenderer() {
-  return boost::shared_ptr<ExportableConfigurationEntityRendererInterface>(
-      new AttributeJSONRenderer(_information, &_factory, &_container));
+  return boost::shared_ptr<ExportableConfigurationEntityRendererInterface>(new AttributeJSONRenderer(_information));
 }
 
 boost::shared_ptr<ImportableConfigurationEntityParserInterface> AttributeConfigurationEntityFactory::createParser() {
-  return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(
-      new AttributeJSONParser(_information, _information, &_factory, &_container));
+  return boost::shared_ptr<ImportableConfigurationEntityParserInterface>(new AttributeJSONParser(_information));
 }
 
 ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
@@ -47,15 +45,22 @@ ImporterExporter::ImporterExporter(const SessionInformation* session, const std:
       _documentParser(session),
       _renderer(session, time != nullptr ? time : &_clock) {}
 
-std::string ImporterExporter::exportToString() {
+json::StringBuffer ImporterExporter::renderDocument() {
   AttributeConfigurationEntityFactory entity(&_information);
-  return _renderer.render(EntityRenderers{entity.createRenderer()});
+  return _renderer.renderBuffer(EntityRenderers{entity.createRenderer()});
+}
+
+std::string ImporterExporter::exportToString() {
+  json::StringBuffer text = renderDocument();
+  return std::string(text.GetString(), text.GetSize());
 }
 
 int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
-  std::string text = exportToString();
+  json::StringBuffer text = renderDocument();
+  // Terminated before any check, as its last allocation.
+  const char* terminated = text.GetString();
   if (size < 0) invalidParameter("size", __LINE__);
-  uint64_t needed = static_cast<uint64_t>(text.size()) + 1;
+  uint64_t needed = static_cast<uint64_t>(text.GetSize()) + 1;
   if (size == 0) {
     if (needed > static_cast<uint64_t>(INT32_MAX)) {
       raise(kErrBufferTooSmall, {kImporterExporterUnit, __LINE__}, [&](tElaborationWriter& items) {
@@ -72,15 +77,15 @@ int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
       addUsageItem(items, kUsageMinValue, needed);
     });
   }
-  std::memcpy(buffer, text.c_str(), needed);
+  std::memcpy(buffer, terminated, needed);
   return 0;
 }
 
 void ImporterExporter::exportToFile(const char* path) {
   if (path == nullptr) invalidParameter("path", __LINE__);
   // Rendered first: a failing render leaves the file alone.
-  std::string text = exportToString();
-  TextFileWriter(path).write(text.data(), text.size());
+  json::StringBuffer text = renderDocument();
+  TextFileWriter(path).write(text.GetString(), text.GetSize());
 }
 
 void ImporterExporter::importFromText(std::string&& text, AttributeConfigurationEntityFactory& entity) {

@@ -26,12 +26,12 @@ class ImportExportConfigurationEntityFactoryInterface {
   virtual boost::shared_ptr<ImportableConfigurationEntityParserInterface> createParser() = 0;
 };
 
-// The document's attribute list for one operation: its entries, their
-// container and the document attributes' factory.
+// The document's attribute list for one operation: its renderer and parser
+// move values between the session and the document directly.
 class AttributeConfigurationEntityFactory : public ImportExportConfigurationEntityFactoryInterface {
  public:
   explicit AttributeConfigurationEntityFactory(ExportableAttributeInformation* information)
-      : _information(information), _container(&_attributes), _factory(&_container) {}
+      : _information(information) {}
   std::string getKey() const override { return "attributes"; }
   std::string getSchema() const override { return kAttributesSchema; }
   boost::shared_ptr<ExportableConfigurationEntityRendererInterface> createRenderer() override;
@@ -39,9 +39,6 @@ class AttributeConfigurationEntityFactory : public ImportExportConfigurationEnti
 
  private:
   ExportableAttributeInformation* _information;
-  JSONAttributeVector _attributes;
-  JSONAttributeContainer _container;
-  JSONAttributeFacadeFactory _factory;
 };
 
 class ImporterExporterInterface {
@@ -76,6 +73,7 @@ class ImporterExporter : public ImporterExporterInterface {
 
  private:
   void importFromText(std::string&& text, AttributeConfigurationEntityFactory& entity);
+  json::StringBuffer renderDocument();
 
   UTCTimeGetter _clock;
   ExportableAttributeInformation _information;
@@ -122,7 +120,9 @@ class ImportExportSession : public ImportExportSessionBase {
 
  private:
   impexp::SessionInformation _information;
-  impexp::GetCoercedAttributeHelper _reader;
+  // The session's attributes are read only by its operations, each of which
+  // holds the IVI session lock for its whole run (the exports' frame).
+  impexp::GetCoercedAttributeHelper _reader{impexp::TextReadLock::kHeldByCaller};
   impexp::AttributeFacadeFactory _factory;
   impexp::ImporterExporter _importerExporter;
   impexp::SaverRestorer _saverRestorer;

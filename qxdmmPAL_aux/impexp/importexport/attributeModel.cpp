@@ -247,14 +247,19 @@ ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIt
       });
     }
     AttributeKey key = attribute->getKey();
-    _attributes.get<1>().push_back(Entry{std::move(key), attribute});  // a key already held keeps its first place
+    Entry entry{std::move(key), attribute, _attributes.size(), std::monostate(), boost::none};
+    visitType(attribute->getType(), [&](auto* typed) {
+      using T = std::remove_pointer_t<decltype(typed)>;
+      entry.typed = dynamic_cast<IviAttributeInterface<T>*>(attribute.get());
+    });
+    _attributes.get<1>().push_back(std::move(entry));  // a key already held keeps its first place
   }
 }
 
-IviAttributeBaseInterface& ExportableAttributeInformation::findAttribute(const AttributeKey& key) const {
+const ExportableAttributeInformation::Entry& ExportableAttributeInformation::findEntry(const AttributeKey& key) const {
   const auto& byKey = _attributes.get<0>();
   auto found = byKey.find(key);
-  if (found != byKey.end()) return *found->attribute;
+  if (found != byKey.end()) return *found;
   for (const Entry& entry : _attributes.get<1>()) {
     if (entry.key.id == key.id) {
       raise(kErrInvalidChannel, {kInformationUnit, __LINE__}, [&](tElaborationWriter& items) {
@@ -284,22 +289,36 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   return value;
 }
 
+std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable() const {
+  std::vector<ExportedAttribute> read;
+  read.reserve(_attributes.size());
+  for (const Entry& held : _attributes.get<1>()) {
+    if (!held.attribute->wasSetByUser()) continue;
+    visitType(held.attribute->getType(), [&](auto* typed) {
+      using T = std::remove_pointer_t<decltype(typed)>;
+      if constexpr (!std::is_pointer_v<T>) {
+        IviAttributeInterface<T>& attribute = typedAttribute(held, typed);
+        if (!held.name) held.name = attribute.getName();
+        read.push_back(
+            ExportedAttribute{&held.key, &*held.name, AttributeValue(std::in_place_type<T>, attribute.getValue())});
+      }
+    });
+  }
+  return read;
+}
+
 void ExportableAttributeInformation::copyExportableAttributes(AttributeFacadeFactoryInterface* /*factory*/,
                                                               JSONAttributeContainerInterface* container) {
-  for (const Entry& held : _attributes.get<1>()) {
-    IviAttributeBaseInterface* attribute = held.attribute.get();
-    if (!attribute->wasSetByUser()) continue;
-    const AttributeKey& key = held.key;
-    int32_t type = attribute->getType();
-    // A pointer means nothing outside this process.
-    if (type == kTypeViAddr) continue;
-    std::string name = attribute->getName();
-    container->addAttribute(key, type, name);
-    // Straight into the new entry, as its document facade would write it.
-    visitType(type, [&](auto* typed) {
-      using T = std::remove_pointer_t<decltype(typed)>;
-      container->setValue(key, dynamic_cast<IviAttributeInterface<T>&>(*attribute).getValue());
-    });
+  for (const ExportedAttribute& attribute : readExportable()) {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (!std::is_same_v<T, std::monostate>) {
+            container->addAttribute(*attribute.key, TypeCode<T>::value, *attribute.name);
+            container->setValue(*attribute.key, value);
+          }
+        },
+        attribute.value);
   }
 }
 
@@ -321,6 +340,33 @@ void ExportableAttributeInformation::copyImportableAttributes(AttributeFacadeFac
       container->getValue(key, value);
       dynamic_cast<IviAttributeInterface<T>&>(live).setValue(value);
     });
+  }
+}
+
+// ---------------------------------------------------------------- import
+
+AttributeImport::AttributeImport(const ExportableAttributeInformation& information, std::size_t elements)
+    : _information(information), _values(information.size()) {
+  _elements.reserve(elements);
+}
+
+int32_t AttributeImport::addElement(const AttributeKey& key) {
+  const Entry& entry = _information.findEntry(key);
+  _elements.push_back(&entry);
+  return entry.attribute->getType();
+}
+
+void AttributeImport::write() const {
+  for (const Entry* element : _elements) {
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          // Never a pointer from a document.
+          if constexpr (!std::is_same_v<T, std::monostate> && !std::is_pointer_v<T>) {
+            ExportableAttributeInformation::typedAttribute(*element, static_cast<T*>(nullptr)).setValue(value);
+          }
+        },
+        _values[element->ordinal]);
   }
 }
 

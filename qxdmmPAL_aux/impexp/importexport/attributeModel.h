@@ -8,12 +8,15 @@
 #include <boost/multi_index/member.hpp>
 #include <boost/multi_index/sequenced_index.hpp>
 #include <boost/multi_index_container.hpp>
+#include <boost/noncopyable.hpp>
 #include <boost/optional.hpp>
 #include <boost/ptr_container/ptr_vector.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "impexp/importexport/types.h"
@@ -210,20 +213,90 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
 
   std::size_t size() const { return _attributes.size(); }
 
- private:
-  IviAttributeBaseInterface& findAttribute(const AttributeKey& key) const;
+  // One attribute of an export as read from the session.
+  struct ExportedAttribute {
+    const AttributeKey* key;
+    const std::string* name;
+    AttributeValue value;
+  };
 
-  // The key is kept beside the attribute, so look-ups ask it nothing.
+  // The attributes an export writes, in list order: those the engine reports
+  // as set by the user, but a ViAddr (a pointer means nothing outside this
+  // process), each asked whether it was set, then for its name, then for its
+  // value. All are read before the document is written: the engine's work
+  // and the writer's each run whole, which costs less than taking turns.
+  // Key and name stay with the attribute.
+  std::vector<ExportedAttribute> readExportable() const;
+
+ private:
+  friend class AttributeImport;
+
+#define QXIMPEXP_TYPED_POINTER(c, T, name) , IviAttributeInterface<T>*
+  using TypedPointer = std::variant<std::monostate QXIMPEXP_TYPES(QXIMPEXP_TYPED_POINTER)>;
+#undef QXIMPEXP_TYPED_POINTER
+
+  // The key is kept beside the attribute, so look-ups ask it nothing; the
+  // ordinal is the attribute's place in the list; the typed view is the
+  // attribute as the IviAttributeInterface<T> of the type it had when it was
+  // listed (none when it is not one), cast once; the name is the one the
+  // first export read (a name never changes once the attribute exists).
   struct Entry {
     AttributeKey key;
     boost::shared_ptr<IviAttributeBaseInterface> attribute;
+    std::size_t ordinal;
+    TypedPointer typed;
+    mutable boost::optional<std::string> name;
   };
+
+  // The attribute as IviAttributeInterface<T>: the typed view when it is of
+  // that type, else a reference cast (std::bad_cast when it is not one).
+  template <class T>
+  static IviAttributeInterface<T>& typedAttribute(const Entry& entry, T*) {
+    if (auto* view = std::get_if<IviAttributeInterface<T>*>(&entry.typed); view != nullptr && *view != nullptr) {
+      return **view;
+    }
+    return dynamic_cast<IviAttributeInterface<T>&>(*entry.attribute);
+  }
+
+  const Entry& findEntry(const AttributeKey& key) const;
+  IviAttributeBaseInterface& findAttribute(const AttributeKey& key) const { return *findEntry(key).attribute; }
   using Attributes = boost::multi_index_container<
       Entry, boost::multi_index::indexed_by<
                  boost::multi_index::hashed_unique<boost::multi_index::member<Entry, AttributeKey, &Entry::key>,
                                                    boost::hash<AttributeKey>>,
                  boost::multi_index::sequenced<>>>;
   Attributes _attributes;
+};
+
+// The writes of one import, gathered while the document is read and made
+// once it has been read whole, straight from the document's values. Each
+// element names a listed attribute; every element of an attribute writes the
+// value the document gave that attribute last (none when no element gave one:
+// a null real; never a ViAddr), in document order.
+class AttributeImport : private boost::noncopyable {
+ public:
+  AttributeImport(const ExportableAttributeInformation& information, std::size_t elements);
+
+  // Adds the next element: its attribute's type, failing as getAttributeType.
+  int32_t addElement(const AttributeKey& key);
+
+  // The value of the last element's attribute, of the attribute's value type.
+  template <class T>
+  void setValue(T&& value) {
+    _values[_elements.back()->ordinal].template emplace<std::decay_t<T>>(std::forward<T>(value));
+  }
+
+  // Writes the elements in document order; the first failure ends the walk
+  // and what was written stays.
+  void write() const;
+
+ private:
+  using Entry = ExportableAttributeInformation::Entry;
+
+  const ExportableAttributeInformation& _information;
+  std::vector<const Entry*> _elements;
+  // By the attribute's ordinal.
+  std::vector<AttributeValue> _values;
 };
 
 // Reads `source` and writes `destination` as the value type of `type`;

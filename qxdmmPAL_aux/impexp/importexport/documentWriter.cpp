@@ -15,17 +15,6 @@ constexpr std::size_t kInitialBufferCapacity = 256;
 constexpr int kMaxDecimalPlaces = 324;
 constexpr unsigned kIndent = 3;
 
-// The "value" of one attribute by its value type; a pointer has none.
-void writeValue(WriterHelper& writer, const int& value) { writer.writeInt32("value", &value); }
-void writeValue(WriterHelper& writer, const long& value) {
-  int64_t wide = value;
-  writer.writeInt64("value", &wide);
-}
-void writeValue(WriterHelper& writer, const double& value) { writer.writeReal64("value", &value); }
-void writeValue(WriterHelper& writer, const std::string& value) { writer.writeString("value", &value); }
-void writeValue(WriterHelper& writer, const unsigned int& value) { writer.writeUInt32("value", &value); }
-void writeValue(WriterHelper& writer, const unsigned short& value) { writer.writeBool("value", &value); }
-
 void parseConstant(json::Document& document, const char* text) {
   document.Parse(text);
   if (document.HasParseError()) {
@@ -37,7 +26,7 @@ void parseConstant(json::Document& document, const char* text) {
 
 // ---------------------------------------------------------------- writer
 
-void WriterHelper::real(double value) {
+void WriterHelper::put(double value) {
   if (std::isfinite(value)) {
     _writer->Double(value);
   } else {
@@ -47,56 +36,57 @@ void WriterHelper::real(double value) {
 
 void WriterHelper::writeInt32(const char* key, const int32_t* value) {
   writeKey(key);
-  _writer->Int(*value);
+  put(*value);
 }
 void WriterHelper::writeInt64(const char* key, const int64_t* value) {
   writeKey(key);
-  _writer->Int64(*value);
+  put(*value);
 }
 void WriterHelper::writeUInt32(const char* key, const uint32_t* value) {
   writeKey(key);
-  _writer->Uint(*value);
+  put(*value);
 }
 void WriterHelper::writeReal64(const char* key, const double* value) {
   writeKey(key);
-  real(*value);
+  put(*value);
 }
 void WriterHelper::writeString(const char* key, const std::string* value) {
   writeKey(key);
-  _writer->String(value->c_str());
+  put(*value);
 }
 void WriterHelper::writeBool(const char* key, const uint16_t* value) {
   writeKey(key);
-  _writer->Bool(*value != 0);
+  put(*value);
 }
+
 void WriterHelper::writeInt32Array(const std::vector<int32_t>& values) {
   startArray();
-  for (int32_t v : values) _writer->Int(v);
+  for (int32_t v : values) put(v);
   endArray();
 }
 void WriterHelper::writeInt64Array(const std::vector<int64_t>& values) {
   startArray();
-  for (int64_t v : values) _writer->Int64(v);
+  for (int64_t v : values) put(v);
   endArray();
 }
 void WriterHelper::writeUInt32Array(const std::vector<uint32_t>& values) {
   startArray();
-  for (uint32_t v : values) _writer->Uint(v);
+  for (uint32_t v : values) put(v);
   endArray();
 }
 void WriterHelper::writeReal64Array(const std::vector<double>& values) {
   startArray();
-  for (double v : values) real(v);
+  for (double v : values) put(v);
   endArray();
 }
 void WriterHelper::writeStringArray(const std::vector<std::string>& values) {
   startArray();
-  for (const std::string& v : values) _writer->String(v.c_str());
+  for (const std::string& v : values) put(v);
   endArray();
 }
 void WriterHelper::writeBoolArray(const std::vector<uint16_t>& values) {
   startArray();
-  for (uint16_t v : values) _writer->Bool(v != 0);
+  for (uint16_t v : values) put(v);
   endArray();
 }
 void WriterHelper::writeKey(const char* key) { _writer->Key(key); }
@@ -121,6 +111,11 @@ std::string UTCTimeGetter::getTime() {
 }
 
 std::string ConfigurationBufferRenderer::render(const EntityRenderers& renderers) {
+  json::StringBuffer buffer = renderBuffer(renderers);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+json::StringBuffer ConfigurationBufferRenderer::renderBuffer(const EntityRenderers& renderers) {
   json::StringBuffer buffer(nullptr, kInitialBufferCapacity);
   PrettyJsonWriter writer(buffer);
   writer.SetMaxDecimalPlaces(kMaxDecimalPlaces);
@@ -160,30 +155,24 @@ std::string ConfigurationBufferRenderer::render(const EntityRenderers& renderers
 
   for (const auto& renderer : renderers) renderer->render(out);
   out.endObject();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  return buffer;
 }
 
 void AttributeJSONRenderer::render(WriterHelper& writer) {
-  _copier->copyExportableAttributes(_factory, _container);
-  std::size_t count = _container->size();
+  std::vector<ExportableAttributeInformation::ExportedAttribute> attributes = _information->readExportable();
   writer.writeKey("attributes");
   writer.startArray();
-  for (std::size_t i = 0; i < count; ++i) {
-    AttributeKey key = _container->getKeyAt(i);
+  for (const auto& attribute : attributes) {
     writer.startObject();
-    uint32_t id = static_cast<uint32_t>(key.id);
-    writer.writeUInt32("id", &id);
-    std::string name = _container->getName(key);
-    writer.writeString("name", &name);
-    writer.writeString("channel", &key.channel);
-    visitType(_container->getType(key), [&](auto* typed) {
-      using T = std::remove_pointer_t<decltype(typed)>;
-      if constexpr (!std::is_pointer_v<T>) {
-        T value{};
-        _container->getValue(key, value);
-        writeValue(writer, value);
-      }
-    });
+    writer.writeMember("id", static_cast<uint32_t>(attribute.key->id));
+    writer.writeMember("name", *attribute.name);
+    writer.writeMember("channel", attribute.key->channel);
+    std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (!std::is_same_v<T, std::monostate> && !std::is_pointer_v<T>) writer.writeMember("value", value);
+        },
+        attribute.value);
     writer.endObject();
   }
   writer.endArray();

@@ -4,6 +4,7 @@
 
 #include <boost/noncopyable.hpp>
 #include <boost/shared_ptr.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,8 +41,23 @@ class WriterHelper : private boost::noncopyable {
   virtual void startArray();
   virtual void endArray();
 
+  // A member whose key is a literal, with a value of one of the types above,
+  // written as the virtual writers write it; inline, so the key's text is
+  // known where it is written.
+  template <std::size_t N, class T>
+  void writeMember(const char (&key)[N], const T& value) {
+    _writer->Key(key, N - 1);
+    put(value);
+  }
+
  private:
-  void real(double value);
+  void put(int32_t value) { _writer->Int(value); }
+  void put(int64_t value) { _writer->Int64(value); }
+  void put(uint32_t value) { _writer->Uint(value); }
+  void put(double value);
+  // Up to the first NUL.
+  void put(const std::string& value) { _writer->String(value.c_str()); }
+  void put(uint16_t value) { _writer->Bool(value != 0); }
 
   PrettyJsonWriter* _writer;
 };
@@ -70,6 +86,8 @@ class ConfigurationBufferRendererInterface {
  public:
   virtual ~ConfigurationBufferRendererInterface() = default;
   virtual std::string render(const EntityRenderers& renderers) = 0;
+  // The same text in the buffer it was written into.
+  virtual json::StringBuffer renderBuffer(const EntityRenderers& renderers) = 0;
 };
 
 class ConfigurationBufferRenderer : public ConfigurationBufferRendererInterface, private boost::noncopyable {
@@ -77,6 +95,7 @@ class ConfigurationBufferRenderer : public ConfigurationBufferRendererInterface,
   ConfigurationBufferRenderer(const SessionInformation* session, UTCTimeGetterInterface* time)
       : _session(session), _time(time) {}
   std::string render(const EntityRenderers& renderers) override;
+  json::StringBuffer renderBuffer(const EntityRenderers& renderers) override;
 
  private:
   const SessionInformation* _session;
@@ -84,18 +103,14 @@ class ConfigurationBufferRenderer : public ConfigurationBufferRendererInterface,
 };
 
 // Writes "attributes" from the session's exportable attributes that the
-// user set.
+// user set (readExportable), read first, then written in one run.
 class AttributeJSONRenderer : public ExportableConfigurationEntityRendererInterface, private boost::noncopyable {
  public:
-  AttributeJSONRenderer(ExportableAttributeCopierInterface* copier, AttributeFacadeFactoryInterface* factory,
-                        JSONAttributeContainerInterface* container)
-      : _copier(copier), _factory(factory), _container(container) {}
+  explicit AttributeJSONRenderer(const ExportableAttributeInformation* information) : _information(information) {}
   void render(WriterHelper& writer) override;
 
  private:
-  ExportableAttributeCopierInterface* _copier;
-  AttributeFacadeFactoryInterface* _factory;
-  JSONAttributeContainerInterface* _container;
+  const ExportableAttributeInformation* _information;
 };
 
 class SchemaGeneratorInterface {

@@ -3,6 +3,7 @@
 #include <boost/make_shared.hpp>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "impexp/importexport/errors.h"
 #include "mwivi/session/IviSessionLock.h"
@@ -16,6 +17,7 @@ constexpr char kDocumentFactoryUnit[] = "impexp/importexport/JSONAttributeFacade
 constexpr ViInt32 kOptionFlags = 1;
 constexpr int32_t kRaise = 0;
 constexpr ViInt32 kNameBufferSize = 256;
+constexpr ViStatus kLocalTextSize = 256;
 
 template <class T>
 const T& engineValue(const T& value) {
@@ -40,16 +42,24 @@ QXIMPEXP_DEFINE_READER(13, unsigned short, ViBoolean)
 void GetCoercedAttributeHelper::getViString(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id,
                                             std::string* out) {
   // The lock keeps the value from changing between sizing and reading.
-  mwivi::IviSessionLock lock(wrapper);
+  std::optional<mwivi::IviSessionLock> lock;
+  if (_lock == TextReadLock::kTake) lock.emplace(wrapper);
   ViStatus size = wrapper->Ivi_GetAttributeViString(channel, id, kOptionFlags, 0, nullptr, kRaise);
   if (size < 1) {
     out->clear();
     return;
   }
-  std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+  // A short text on the stack, a longer one in a block of its size.
+  char local[kLocalTextSize];
+  std::unique_ptr<char[]> block;
+  char* buffer = local;
+  if (size > kLocalTextSize) {
+    block.reset(new char[static_cast<size_t>(size)]);
+    buffer = block.get();
+  }
   buffer[0] = '\0';
-  wrapper->Ivi_GetAttributeViString(channel, id, kOptionFlags, size, buffer.get(), kRaise);
-  out->assign(buffer.get(), strnlen(buffer.get(), static_cast<size_t>(size)));
+  wrapper->Ivi_GetAttributeViString(channel, id, kOptionFlags, size, buffer, kRaise);
+  out->assign(buffer, strnlen(buffer, static_cast<size_t>(size)));
 }
 
 #define QXIMPEXP_DEFINE_LIVE(c, T, name)                                                                          \

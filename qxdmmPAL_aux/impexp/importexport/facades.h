@@ -28,9 +28,14 @@ class GetAttributeHelperInterface {
                             unsigned short* out) = 0;
 };
 
+// Whether a text read takes the IVI session lock for its sizing and reading,
+// or runs where its caller holds that lock already.
+enum class TextReadLock { kTake, kHeldByCaller };
+
 // Reads with the option flags 1; a text under the session lock, sized first.
 class GetCoercedAttributeHelper : public GetAttributeHelperInterface {
  public:
+  explicit GetCoercedAttributeHelper(TextReadLock lock = TextReadLock::kTake) : _lock(lock) {}
   void getViInt32(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id, int* out) override;
   void getViInt64(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id, long* out) override;
   void getViReal64(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id, double* out) override;
@@ -41,6 +46,9 @@ class GetCoercedAttributeHelper : public GetAttributeHelperInterface {
                     unsigned int* out) override;
   void getViBoolean(mwivi::IviWrapperInterface* wrapper, const char* channel, int32_t id,
                     unsigned short* out) override;
+
+ private:
+  TextReadLock _lock;
 };
 
 // The value of a live attribute through the reader, and its setting with the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <variant>
 
 #include "qxivi/engine.h"
 
@@ -40,6 +41,11 @@ struct AttributeKey {
 };
 
 std::size_t hash_value(const AttributeKey& key);
+
+// A value of one of the seven value types, or none.
+#define QXIMPEXP_ALTERNATIVE(c, T, name) , T
+using AttributeValue = std::variant<std::monostate QXIMPEXP_TYPES(QXIMPEXP_ALTERNATIVE)>;
+#undef QXIMPEXP_ALTERNATIVE
 
 // Calls visit(T{}) with the value type of `code` and returns true, or returns
 // false for a code outside the seven.

@@ -325,6 +325,7 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
   const char* unit = kAttributeParserUnit;
   const Value& root = requireObject(*document, unit, __LINE__, "#");
   const Value& attributes = requireArray(root, "attributes", unit, __LINE__, "#");
+  AttributeImport import(*_information, attributes.Size());
   for (rapidjson::SizeType i = 0; i < attributes.Size(); ++i) {
     Path pointer("#/attributes/", i);
     const Value& element = requireObject(attributes[i], unit, __LINE__, pointer);
@@ -341,19 +342,15 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
     } else {
       refuse(unit, __LINE__, pointer, "id");
     }
-    std::string name;
-    if (members.name != nullptr) {
-      if (!members.name->IsString()) refuse(unit, __LINE__, pointer, "name");
-      name.assign(members.name->GetString(), members.name->GetStringLength());
-    }
+    // The name labels nothing once read: only its kind is checked.
+    if (members.name != nullptr && !members.name->IsString()) refuse(unit, __LINE__, pointer, "name");
     if (members.channel == nullptr || !members.channel->IsString()) refuse(unit, __LINE__, pointer, "channel");
     std::string channel(members.channel->GetString(), members.channel->GetStringLength());
     auto retargeted = channels.find(channel);
     if (retargeted != channels.end()) channel = retargeted->second;
 
-    AttributeKey key{id, channel};
-    int32_t type = _types->getAttributeType(key);
-    _container->addAttribute(key, type, name);
+    AttributeKey key{id, std::move(channel)};
+    int32_t type = import.addElement(key);
 
     if (members.value == nullptr) refuse(unit, __LINE__, pointer, "value");
     const Value& value = *members.value;
@@ -363,7 +360,7 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
         // null: the attribute keeps its value.
         if (value.IsNull()) return;
         if (!value.IsNumber()) refuse(unit, __LINE__, pointer, "value");
-        _container->setValue(key, value.GetDouble());
+        import.setValue(value.GetDouble());
       } else if constexpr (!std::is_pointer_v<T>) {
         T read{};
         if (!readDocumentValue(value, read)) refuse(unit, __LINE__, pointer, "value");
@@ -373,11 +370,11 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
                                                            sessionAliasesBegin, key.channel, read);
           }
         }
-        _container->setValue(key, read);
+        import.setValue(std::move(read));
       }
     });
   }
-  _copier->copyImportableAttributes(_factory, _container);
+  import.write();
 }
 
 }  // namespace impexp

@@ -130,22 +130,17 @@ class JSONDocumentParser : public JSONDocumentParserInterface, private boost::no
   AttributeValueRetargeterMap _retargeters;
 };
 
-// Reads "attributes" whole into the container, then has the copier write it
-// into the session.
+// Reads and checks "attributes" whole, then writes its values into the
+// session (AttributeImport).
 class AttributeJSONParser : public ImportableConfigurationEntityParserInterface, private boost::noncopyable {
  public:
-  AttributeJSONParser(AttributeTypeGetterInterface* types, ImportableAttributeCopierInterface* copier,
-                      AttributeFacadeFactoryInterface* factory, JSONAttributeContainerInterface* container)
-      : _types(types), _copier(copier), _factory(factory), _container(container) {}
+  explicit AttributeJSONParser(const ExportableAttributeInformation* information) : _information(information) {}
   void parse(const ParsedDocument& document, ChannelMap channels, AttributeValueRetargeterMap* retargeters,
              AliasList::const_iterator documentAliasesBegin, AliasList::const_iterator documentAliasesEnd,
              AliasList::const_iterator sessionAliasesBegin) override;
 
  private:
-  AttributeTypeGetterInterface* _types;
-  ImportableAttributeCopierInterface* _copier;
-  AttributeFacadeFactoryInterface* _factory;
-  JSONAttributeContainerInterface* _container;
+  const ExportableAttributeInformation* _information;
 };
 
 // ---------------------------------------------------------------- version text

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
@@ -92,18 +93,20 @@ class ParseHandler {
   }
 
   bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-    if (isIntegerText(text, length)) {
-      bool minus = length > 0 && text[0] == '-';
+    bool minus = length > 0 && text[0] == '-';
+    const char* digits = text + (minus ? 1 : 0);
+    const char* end = text + length;
+    // Up to 19 digits (the common case) fit 64 bits: read in one pass.
+    if (end - digits <= kShortIntegerDigits) {
       uint64_t magnitude = 0;
-      const char* digits = text + (minus ? 1 : 0);
-      std::from_chars_result result = std::from_chars(digits, text + length, magnitude);
-      if (result.ec == std::errc() && result.ptr == text + length) {
-        if (!minus) {
-          if (magnitude <= UINT32_MAX) return Uint(static_cast<unsigned>(magnitude));
-          return Uint64(magnitude);
-        }
-        if (magnitude <= 2147483648u) return Int(static_cast<int>(-static_cast<int64_t>(magnitude)));
-        if (magnitude <= 9223372036854775808u) return Int64(static_cast<int64_t>(0u - magnitude));
+      const char* p = digits;
+      for (; p != end && *p >= '0' && *p <= '9'; ++p) magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+      if (p == end && (!minus || magnitude <= kLargestNegativeMagnitude)) return integer(minus, magnitude);
+    } else if (isIntegerText(text, length)) {
+      uint64_t magnitude = 0;
+      std::from_chars_result result = std::from_chars(digits, end, magnitude);
+      if (result.ec == std::errc() && result.ptr == end && (!minus || magnitude <= kLargestNegativeMagnitude)) {
+        return integer(minus, magnitude);
       }
       // Beyond 64 bits: a real, as in the default parse.
     }
@@ -116,6 +119,20 @@ class ParseHandler {
   bool refused() const { return _refused; }
 
  private:
+  static constexpr std::ptrdiff_t kShortIntegerDigits = 19;
+  static constexpr uint64_t kLargestNegativeMagnitude = 9223372036854775808u;
+
+  // An integer that fits, typed as the default parse types it: the
+  // narrowest of unsigned, int, 64-bit unsigned and 64-bit int.
+  bool integer(bool minus, uint64_t magnitude) {
+    if (!minus) {
+      if (magnitude <= UINT32_MAX) return Uint(static_cast<unsigned>(magnitude));
+      return Uint64(magnitude);
+    }
+    if (magnitude <= 2147483648u) return Int(static_cast<int>(-static_cast<int64_t>(magnitude)));
+    return Int64(static_cast<int64_t>(0u - magnitude));
+  }
+
   bool enter() {
     if (++_depth <= kMaxDocumentDepth) return true;
     _tooDeep = true;

@@ -89,6 +89,37 @@ TEST_F(ImporterExporter, ADuplicatedDocumentIdWritesItsLastValueTwice) {
             (std::vector<std::string>{"check 2", "write 2 stored 2", "check 2", "write 2 stored 2"}));
 }
 
+// Every place of an attribute named more than once writes the value the
+// document gave it last, in document order; a null real gives none, so an
+// earlier value stands and an attribute given only nulls is not written.
+TEST_F(ImporterExporter, EveryPlaceOfARepeatedAttributeWritesItsLastValue) {
+  const struct {
+    const char* first;
+    const char* second;
+    std::vector<std::string> events;
+    double stored;
+  } cases[] = {
+      {.first = "0.25", .second = "0.75",
+       .events = {"write 0.75", "check 3", "write 3 stored 3", "write 0.75"}, .stored = 0.75},
+      {.first = "0.25", .second = "null",
+       .events = {"write 0.25", "check 3", "write 3 stored 3", "write 0.25"}, .stored = 0.25},
+      {.first = "null", .second = "0.75",
+       .events = {"write 0.75", "check 3", "write 3 stored 3", "write 0.75"}, .stored = 0.75},
+      {.first = "null", .second = "null", .events = {"check 3", "write 3 stored 3"}, .stored = 1.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + ", " + c.second);
+    ASSERT_EQ(Ivi_SetAttributeViReal64(engine.vi, "", kReal64Id, 0, 1.5), VI_SUCCESS);
+    engine.recorder.events.clear();
+    tDocument document;
+    document.attributes = "[" + element(kReal64Id, c.first) + ", " + element(kInt32Id, "3") + ", " +
+                          element(kReal64Id, c.second) + "]";
+    ASSERT_EQ(importText(document.text()), VI_SUCCESS);
+    EXPECT_EQ(engine.recorder.events, c.events);
+    EXPECT_EQ(engine.getReal64(), c.stored);
+  }
+}
+
 TEST_F(ImporterExporter, AnUnlistedAttributeFailsBeforeAnythingIsSet) {
   tDocument document;
   document.attributes = "[" + element(kInt32Id, "1") + ", " + element(kInt32Id, "2", "0") + "]";

@@ -331,4 +331,40 @@ TEST(ExactNumbers, IntegersAreTypedLikeTheDefaultParse) {
   EXPECT_FALSE(::impexp::parseExactly("[01]", document));
 }
 
+// Integers of up to 19 digits are read in one pass, longer ones by the
+// general conversion; both type them like the default parse.
+TEST(ExactNumbers, IntegersAroundTheOnePassLength) {
+  const struct {
+    const char* text;
+    bool isUint64;
+    bool isInt64;
+    uint64_t magnitude;
+    double real;
+  } cases[] = {
+      {.text = "1000000000000000000", .isUint64 = true, .isInt64 = true, .magnitude = 1000000000000000000u, .real = 0},
+      {.text = "9999999999999999999", .isUint64 = true, .isInt64 = false, .magnitude = 9999999999999999999u, .real = 0},
+      {.text = "12345678901234567890", .isUint64 = true, .isInt64 = false, .magnitude = 12345678901234567890u,
+       .real = 0},
+      {.text = "-9999999999999999999", .isUint64 = false, .isInt64 = false, .magnitude = 0,
+       .real = -9999999999999999999.0},
+      {.text = "99999999999999999999", .isUint64 = false, .isInt64 = false, .magnitude = 0,
+       .real = 99999999999999999999.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ::impexp::json::Document document;
+    ASSERT_TRUE(::impexp::parseExactly((std::string("[") + c.text + "]").c_str(), document));
+    const ::impexp::json::Value& number = document[0];
+    EXPECT_EQ(number.IsUint64(), c.isUint64);
+    EXPECT_EQ(number.IsInt64(), c.isInt64);
+    if (c.isUint64) {
+      EXPECT_EQ(number.GetUint64(), c.magnitude);
+    } else {
+      ASSERT_TRUE(number.IsDouble());
+      double read = number.GetDouble();
+      EXPECT_EQ(std::memcmp(&read, &c.real, sizeof read), 0);
+    }
+  }
+}
+
 }  // namespace
