@@ -82,18 +82,18 @@ int createTemporary(const std::string& target, std::string& name) {
 
 void writeInPlace(const std::string& path, const std::string& target, const void* data, size_t length) {
   std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (file == nullptr) writeFailure(path, __LINE__);
+  if (file == nullptr) writeFailure(path, 85);
   bool written = std::fwrite(data, 1, length, file) == length;
   bool flushed = std::fflush(file) == 0;
   bool closed = std::fclose(file) == 0;
-  if (!written || !flushed || !closed) writeFailure(path, __LINE__);
+  if (!written || !flushed || !closed) writeFailure(path, 89);
 }
 }  // namespace
 
 TextFileReader::TextFileReader(const std::string& path) : _path(path) {
   // Non-blocking, so a FIFO without a writer is refused instead of waited on.
   _fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (_fd < 0) readFailure(_path, __LINE__, false);
+  if (_fd < 0) readFailure(_path, 96, false);
 }
 
 TextFileReader::~TextFileReader() {
@@ -102,13 +102,13 @@ TextFileReader::~TextFileReader() {
 
 std::string TextFileReader::readAll() {
   struct stat info {};
-  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) readFailure(_path, __LINE__, true);
+  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) readFailure(_path, 105, true);
   std::string content(static_cast<size_t>(info.st_size), '\0');
   size_t done = 0;
   while (done < content.size()) {
     ssize_t got = read(_fd, content.data() + done, content.size() - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) readFailure(_path, __LINE__, true);
+    if (got <= 0) readFailure(_path, 111, true);
     done += static_cast<size_t>(got);
   }
   return content;
@@ -134,7 +134,7 @@ void TextFileWriter::write(const void* data, size_t length) {
   ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temporary.c_str());
-    writeFailure(_path, __LINE__);
+    writeFailure(_path, 137);
   }
 }
 

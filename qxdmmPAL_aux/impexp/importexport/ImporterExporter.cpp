@@ -59,20 +59,20 @@ int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
   json::StringBuffer text = renderDocument();
   // Terminated before any check, as its last allocation.
   const char* terminated = text.GetString();
-  if (size < 0) invalidParameter("size", __LINE__);
+  if (size < 0) invalidParameter("size", 62);
   uint64_t needed = static_cast<uint64_t>(text.GetSize()) + 1;
   if (size == 0) {
     if (needed > static_cast<uint64_t>(INT32_MAX)) {
-      raise(kErrBufferTooSmall, {kImporterExporterUnit, __LINE__}, [&](tElaborationWriter& items) {
+      raise(kErrBufferTooSmall, {kImporterExporterUnit, 66}, [&](tElaborationWriter& items) {
         addUsageItem(items, kUsageInvalidValue, size);
         addUsageItem(items, kUsageMinValue, needed);
       });
     }
     return static_cast<int32_t>(needed);
   }
-  if (buffer == nullptr) invalidParameter("buffer", __LINE__);
+  if (buffer == nullptr) invalidParameter("buffer", 73);
   if (static_cast<uint64_t>(size) < needed) {
-    raise(kErrBufferTooSmall, {kImporterExporterUnit, __LINE__}, [&](tElaborationWriter& items) {
+    raise(kErrBufferTooSmall, {kImporterExporterUnit, 75}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageInvalidValue, size);
       addUsageItem(items, kUsageMinValue, needed);
     });
@@ -82,7 +82,7 @@ int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
 }
 
 void ImporterExporter::exportToFile(const char* path) {
-  if (path == nullptr) invalidParameter("path", __LINE__);
+  if (path == nullptr) invalidParameter("path", 85);
   // Rendered first: a failing render leaves the file alone.
   json::StringBuffer text = renderDocument();
   TextFileWriter(path).write(text.GetString(), text.GetSize());
@@ -95,8 +95,8 @@ void ImporterExporter::importFromText(std::string&& text, AttributeConfiguration
 
 void ImporterExporter::importFromBuffer(int32_t size, const char* text) {
   AttributeConfigurationEntityFactory entity(&_information);
-  if (size < 0) invalidParameter("size", __LINE__);
-  if (text == nullptr) invalidParameter("configuration", __LINE__);
+  if (size < 0) invalidParameter("size", 98);
+  if (text == nullptr) invalidParameter("configuration", 99);
   // Exactly `size` bytes; the parser stops at the first NUL of the copy.
   std::string copy(text, static_cast<size_t>(size));
   importFromText(std::move(copy), entity);
@@ -104,7 +104,7 @@ void ImporterExporter::importFromBuffer(int32_t size, const char* text) {
 
 void ImporterExporter::importFromFile(const char* path) {
   AttributeConfigurationEntityFactory entity(&_information);
-  if (path == nullptr) invalidParameter("path", __LINE__);
+  if (path == nullptr) invalidParameter("path", 107);
   std::string content;
   {
     TextFileReader reader(path);
@@ -124,7 +124,7 @@ void SaverRestorer::save() {
 }
 
 void SaverRestorer::restore() {
-  if (_snapshot.size() > static_cast<size_t>(INT32_MAX)) invalidParameter("size", __LINE__);
+  if (_snapshot.size() > static_cast<size_t>(INT32_MAX)) invalidParameter("size", 127);
   _importerExporter->importFromBuffer(static_cast<int32_t>(_snapshot.size()), _snapshot.c_str());
 }
 

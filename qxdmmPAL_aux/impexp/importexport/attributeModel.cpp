@@ -101,7 +101,7 @@ const IviAttributeBaseInterface* JSONAttributeContainer::findEntry(const Attribu
 IviAttributeBaseInterface& JSONAttributeContainer::requireEntry(const AttributeKey& key) const {
   const IviAttributeBaseInterface* entry = findEntry(key);
   if (entry == nullptr) {
-    raise(kErrAttributeNotFound, {kContainerUnit, __LINE__},
+    raise(kErrAttributeNotFound, {kContainerUnit, 104},
           [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
   }
   return const_cast<IviAttributeBaseInterface&>(*entry);
@@ -123,7 +123,7 @@ std::size_t JSONAttributeContainer::size() const { return _attributes->size(); }
 
 AttributeKey JSONAttributeContainer::getKeyAt(std::size_t index) const {
   if (index >= _attributes->size()) {
-    raise(kErrOutOfRange, {kContainerUnit, __LINE__},
+    raise(kErrOutOfRange, {kContainerUnit, 126},
           [](tElaborationWriter& items) { addCommentItem(items, "Index out of range for attributeVector."); });
   }
   _recent = index;
@@ -142,7 +142,7 @@ void JSONAttributeContainer::addAttribute(const AttributeKey& key, int32_t type,
   void JSONAttributeContainer::getValue(const AttributeKey& key, T& value) const {         \
     JSONAttribute<T>& entry = typedEntry<T>(key);                                          \
     if (!entry.value) {                                                                    \
-      raise(kErrSoftwareFault, {kContainerUnit, __LINE__},                                 \
+      raise(kErrSoftwareFault, {kContainerUnit, 150},                                      \
             [](tElaborationWriter& items) { addCommentItem(items, "Attribute has no value."); }); \
     }                                                                                      \
     value = *entry.value;                                                                  \
@@ -182,12 +182,12 @@ JSONAttributeIterator::JSONAttributeIterator(const JSONAttributeContainerInterfa
 }
 
 boost::shared_ptr<IviAttributeBaseInterface> JSONAttributeIterator::operator*() const {
-  if (_index == kEnd) raise(kErrOutOfRange, {kIteratorUnit, __LINE__});
+  if (_index == kEnd) raise(kErrOutOfRange, {kIteratorUnit, 185});
   return _factory->create(_key);
 }
 
 JSONAttributeIterator& JSONAttributeIterator::operator++() {
-  if (_index == kEnd) raise(kErrOutOfRange, {kIteratorUnit, __LINE__});
+  if (_index == kEnd) raise(kErrOutOfRange, {kIteratorUnit, 190});
   ++_index;
   if (_index >= _container->size()) {
     _index = kEnd;
@@ -242,7 +242,7 @@ ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIt
     boost::shared_ptr<IviAttributeBaseInterface> attribute = *first;
     // The live factory gives no object for a type outside the seven.
     if (!attribute) {
-      raise(kErrSoftwareFault, {kInformationUnit, __LINE__}, [](tElaborationWriter& items) {
+      raise(kErrSoftwareFault, {kInformationUnit, 245}, [](tElaborationWriter& items) {
         addCommentItem(items, "Unknown type when creating attribute facade!");
       });
     }
@@ -262,13 +262,13 @@ const ExportableAttributeInformation::Entry& ExportableAttributeInformation::fin
   if (found != byKey.end()) return *found;
   for (const Entry& entry : _attributes.get<1>()) {
     if (entry.key.id == key.id) {
-      raise(kErrInvalidChannel, {kInformationUnit, __LINE__}, [&](tElaborationWriter& items) {
+      raise(kErrInvalidChannel, {kInformationUnit, 265}, [&](tElaborationWriter& items) {
         addAttributeIdItem(items, key.id);
         addUsageItem(items, kUsageChannelName, key.channel.c_str());
       });
     }
   }
-  raise(kErrAttributeNotFound, {kInformationUnit, __LINE__},
+  raise(kErrAttributeNotFound, {kInformationUnit, 271},
         [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
 }
 
@@ -280,7 +280,7 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   IviAttributeBaseInterface& attribute = findAttribute(key);
   auto* typed = dynamic_cast<IviAttributeInterface<int>*>(&attribute);
   if (typed == nullptr) {
-    raise(kErrSoftwareFault, {kInformationUnit, __LINE__}, [](tElaborationWriter& items) {
+    raise(kErrSoftwareFault, {kInformationUnit, 283}, [](tElaborationWriter& items) {
       addCommentItem(items, "Unknown type when creating attribute facade!");
     });
   }

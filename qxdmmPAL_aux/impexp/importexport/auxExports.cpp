@@ -55,12 +55,12 @@ ViStatus auxInitialize(ViSession vi, ViInt32 language, const char* resourceName,
                        impexp::UTCTimeGetterInterface* time) noexcept {
   qxerr::Status status;
   try {
-    if (resourceName == nullptr) nullArgument("resourceName", __LINE__);
-    if (optionString == nullptr) nullArgument("optionString", __LINE__);
+    if (resourceName == nullptr) nullArgument("resourceName", 58);
+    if (optionString == nullptr) nullArgument("optionString", 59);
     std::unique_ptr<mwivi::IviWrapperInterface> wrapper(mwivi::IviWrapperFactory().create(vi));
     std::vector<impexp::AttributeKey> ordered;
     if (count > 0) {
-      if (orderedAttributeIDs == nullptr) nullArgument("orderedAttributeIDs", __LINE__);
+      if (orderedAttributeIDs == nullptr) nullArgument("orderedAttributeIDs", 63);
       ordered.reserve(count);
       for (size_t i = 0; i < count; ++i) ordered.push_back(impexp::AttributeKey{orderedAttributeIDs[i], ""});
     }
@@ -72,7 +72,7 @@ ViStatus auxInitialize(ViSession vi, ViInt32 language, const char* resourceName,
     std::unique_ptr<impexp_auxTemplate::ImportExportSession> session(
         new impexp_auxTemplate::ImportExportSession(std::move(wrapper), language, information, ordered, time));
     tAuxSession shared(session.get());
-    if (!shared) impexp::raise(impexp::kErrMemoryFull, {kExportsUnit, __LINE__});
+    if (!shared) impexp::raise(impexp::kErrMemoryFull, {kExportsUnit, 75});
     session.release();
     // A handle that has a session keeps it; this one then dies here.
     auxRegisterSession(shared);

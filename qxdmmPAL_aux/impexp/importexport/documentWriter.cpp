@@ -18,7 +18,7 @@ constexpr unsigned kIndent = 3;
 void parseConstant(json::Document& document, const char* text) {
   document.Parse(text);
   if (document.HasParseError()) {
-    raise(kErrInternalSoftware, {kSchemaUnit, __LINE__},
+    raise(kErrInternalSoftware, {kSchemaUnit, 21},
           [](tElaborationWriter& items) { addCommentItem(items, "Invalid schema text."); });
   }
 }

@@ -75,12 +75,12 @@ QXIMPEXP_TYPES(QXIMPEXP_DEFINE_LIVE)
 
 void checkLiveAttribute(mwivi::IviWrapperInterface* wrapper, const AttributeKey& key) {
   if (wrapper->Ivi_AttributeIsAvailable(key.id) == VI_FALSE) {
-    raise(kErrAttributeNotFound, {kFacadeUnit, __LINE__},
+    raise(kErrAttributeNotFound, {kFacadeUnit, 78},
           [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
   }
   // Warnings refuse the attribute too.
   if (wrapper->Ivi_ValidateAttrForRepCapName(key.channel.c_str(), key.id, 1) != VI_SUCCESS) {
-    raise(kErrInvalidForChannel, {kFacadeUnit, __LINE__}, [&](tElaborationWriter& items) {
+    raise(kErrInvalidForChannel, {kFacadeUnit, 83}, [&](tElaborationWriter& items) {
       addAttributeIdItem(items, key.id);
       addUsageItem(items, kUsageChannelName, key.channel.c_str());
     });
@@ -105,7 +105,7 @@ bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, int32_t id, 
 
 void checkDocumentAttribute(const JSONAttributeContainerInterface* container, const AttributeKey& key) {
   if (!container->contains(key)) {
-    raise(kErrAttributeNotFound, {kDocumentFacadeUnit, __LINE__},
+    raise(kErrAttributeNotFound, {kDocumentFacadeUnit, 108},
           [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
   }
 }
@@ -126,7 +126,7 @@ boost::shared_ptr<IviAttributeBaseInterface> JSONAttributeFacadeFactory::create(
     attribute = boost::make_shared<JSONAttributeFacade<T>>(_container, key);
   });
   if (!known) {
-    raise(kErrSoftwareFault, {kDocumentFactoryUnit, __LINE__}, [](tElaborationWriter& items) {
+    raise(kErrSoftwareFault, {kDocumentFactoryUnit, 129}, [](tElaborationWriter& items) {
       addCommentItem(items, "Unknown type when creating attribute facade!");
     });
   }

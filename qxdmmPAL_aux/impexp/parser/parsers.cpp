@@ -162,7 +162,7 @@ RetargetingMaps buildChannelRetargetingMaps(const std::string& documentChannels,
 JSONStringParser::JSONStringParser(const std::string& schemaText) : _schemaText(schemaText) {
   _schemaJson.Parse(_schemaText.c_str());
   if (_schemaJson.HasParseError()) {
-    raise(kErrInternalSoftware, {kStringParserUnit, __LINE__},
+    raise(kErrInternalSoftware, {kStringParserUnit, 165},
           [](tElaborationWriter& items) { addCommentItem(items, "Invalid schema text."); });
   }
   _schema = std::make_unique<json::SchemaDocument>(_schemaJson, nullptr, &_schemaPool);
@@ -172,7 +172,7 @@ JSONStringParser::~JSONStringParser() = default;
 
 ParsedDocument JSONStringParser::parse(const char* text) {
   auto invalid = [](tElaborationWriter& items) { addCommentItem(items, kInvalidJsonComment); };
-  if (text == nullptr) raise(kErrNullPtr, {kStringParserUnit, __LINE__}, invalid);
+  if (text == nullptr) raise(kErrNullPtr, {kStringParserUnit, 175}, invalid);
   return parse(std::string(text));
 }
 
@@ -188,12 +188,12 @@ ParsedDocument JSONStringParser::parse(std::string&& text) {
   ParsedDocument document(parsed, &parsed->document);
   json::SchemaValidator validator(*_schema);
   ParseOutcome outcome = parseInPlace(parsed->text.data(), parsed->document, &validator);
-  if (outcome == ParseOutcome::kMalformed) raise(kErrCorruptedFormat, {kStringParserUnit, __LINE__}, invalid);
+  if (outcome == ParseOutcome::kMalformed) raise(kErrCorruptedFormat, {kStringParserUnit, 191}, invalid);
   if (outcome == ParseOutcome::kInvalid) {
     std::string schemaPointer = stringify(validator.GetInvalidSchemaPointer());
     std::string keyword = validator.GetInvalidSchemaKeyword();
     std::string documentPointer = stringify(validator.GetInvalidDocumentPointer());
-    raise(kErrInvalidSchema, {kStringParserUnit, __LINE__}, [&](tElaborationWriter& items) {
+    raise(kErrInvalidSchema, {kStringParserUnit, 196}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageSchemaRuleViolation, schemaPointer.c_str());
       addUsageItem(items, kUsageSchemaViolationType, keyword.c_str());
       addUsageItem(items, kUsageSchemaErrorPath, documentPointer.c_str());
@@ -253,40 +253,40 @@ void JSONDocumentParser::setValueRetargeter(int32_t id, const StringValueRetarge
 RetargetingMaps JSONDocumentParser::runImportChecks(const json::Document& document, AliasList documentAliases,
                                                     AliasList sessionAliases) {
   const char* unit = kDocumentParserUnit;
-  const Value& root = requireObject(document, unit, __LINE__, "#");
+  const Value& root = requireObject(document, unit, 256, "#");
 
-  int32_t formatVersion = requireInt(root, "formatVersion", unit, __LINE__, "#");
-  int32_t oldestCompatible = requireInt(root, "oldestCompatibleFormatVersion", unit, __LINE__, "#");
-  if (formatVersion < oldestCompatible) raise(kErrCorruptedFormat, {unit, __LINE__});
+  int32_t formatVersion = requireInt(root, "formatVersion", unit, 258, "#");
+  int32_t oldestCompatible = requireInt(root, "oldestCompatibleFormatVersion", unit, 259, "#");
+  if (formatVersion < oldestCompatible) raise(kErrCorruptedFormat, {unit, 260});
   if (_session->formatVersion < oldestCompatible) {
-    raise(kErrLibraryOutOfDate, {unit, __LINE__}, [&](tElaborationWriter& items) {
+    raise(kErrLibraryOutOfDate, {unit, 262}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageOldestCompatibleVersion, _session->oldestCompatibleFormatVersion);
       addUsageItem(items, kUsageExpectedVersion, oldestCompatible);
     });
   }
 
-  const Value& sessionObject = requireObject(requireMember(root, "session", unit, __LINE__, "#"), unit, __LINE__,
+  const Value& sessionObject = requireObject(requireMember(root, "session", unit, 268, "#"), unit, 268,
                                              "#/session");
-  std::string channels = requireString(sessionObject, "channels", unit, __LINE__, "#/session");
+  std::string channels = requireString(sessionObject, "channels", unit, 270, "#/session");
   RetargetingMaps maps = buildChannelRetargetingMaps(channels, _session->channels, documentAliases, sessionAliases);
 
   // Every device must be of the session's model; a document without one
   // names no model at all.
-  const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
-  if (devices.Empty() || _session->devices.empty()) raise(kErrIncompatibleModelNumber, {unit, __LINE__});
+  const Value& devices = requireArray(root, "devices", unit, 275, "#");
+  if (devices.Empty() || _session->devices.empty()) raise(kErrIncompatibleModelNumber, {unit, 276});
   for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
     Path pointer("#/devices/", i);
-    const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
-    if (requireInt(device, "modelNumber", unit, __LINE__, pointer) != _session->devices.front().modelNumber) {
-      raise(kErrIncompatibleModelNumber, {unit, __LINE__});
+    const Value& device = requireObject(devices[i], unit, 279, pointer);
+    if (requireInt(device, "modelNumber", unit, 280, pointer) != _session->devices.front().modelNumber) {
+      raise(kErrIncompatibleModelNumber, {unit, 281});
     }
   }
 
-  const Value& generatedBy = requireObject(requireMember(root, "generatedBy", unit, __LINE__, "#"), unit, __LINE__,
+  const Value& generatedBy = requireObject(requireMember(root, "generatedBy", unit, 285, "#"), unit, 285,
                                            "#/generatedBy");
-  std::string version = requireString(generatedBy, "version", unit, __LINE__, "#/generatedBy");
+  std::string version = requireString(generatedBy, "version", unit, 287, "#/generatedBy");
   if (!isValidGeneratorVersion(version)) {
-    raise(kErrInvalidVersionFormat, {unit, __LINE__},
+    raise(kErrInvalidVersionFormat, {unit, 289},
           [&](tElaborationWriter& items) { addUsageItem(items, kUsageConfigurationVersion, version.c_str()); });
   }
   return maps;
@@ -295,13 +295,13 @@ RetargetingMaps JSONDocumentParser::runImportChecks(const json::Document& docume
 void JSONDocumentParser::parse(const ParsedDocument& document, const EntityParsers& parsers) {
   const char* unit = kDocumentParserUnit;
   AliasList documentAliases;
-  const Value& root = requireObject(*document, unit, __LINE__, "#");
-  const Value& devices = requireArray(root, "devices", unit, __LINE__, "#");
+  const Value& root = requireObject(*document, unit, 298, "#");
+  const Value& devices = requireArray(root, "devices", unit, 299, "#");
   for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
     Path pointer("#/devices/", i);
-    const Value& device = requireObject(devices[i], unit, __LINE__, pointer);
+    const Value& device = requireObject(devices[i], unit, 302, pointer);
     if (findMember(device, "alias") != nullptr) {
-      documentAliases.push_back(requireString(device, "alias", unit, __LINE__, pointer));
+      documentAliases.push_back(requireString(device, "alias", unit, 304, pointer));
     }
   }
   AliasList sessionAliases;
@@ -323,16 +323,16 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
                                 AliasList::const_iterator documentAliasesEnd,
                                 AliasList::const_iterator sessionAliasesBegin) {
   const char* unit = kAttributeParserUnit;
-  const Value& root = requireObject(*document, unit, __LINE__, "#");
-  const Value& attributes = requireArray(root, "attributes", unit, __LINE__, "#");
+  const Value& root = requireObject(*document, unit, 326, "#");
+  const Value& attributes = requireArray(root, "attributes", unit, 327, "#");
   AttributeImport import(*_information, attributes.Size());
   for (rapidjson::SizeType i = 0; i < attributes.Size(); ++i) {
     Path pointer("#/attributes/", i);
-    const Value& element = requireObject(attributes[i], unit, __LINE__, pointer);
+    const Value& element = requireObject(attributes[i], unit, 331, pointer);
     ElementMembers members(element);
 
     // Any 32-bit pattern, written signed or unsigned.
-    if (members.id == nullptr) refuse(unit, __LINE__, pointer, "id");
+    if (members.id == nullptr) refuse(unit, 335, pointer, "id");
     const Value& idValue = *members.id;
     int32_t id = 0;
     if (idValue.IsInt()) {
@@ -340,11 +340,11 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
     } else if (idValue.IsUint()) {
       id = static_cast<int32_t>(idValue.GetUint());
     } else {
-      refuse(unit, __LINE__, pointer, "id");
+      refuse(unit, 343, pointer, "id");
     }
     // The name labels nothing once read: only its kind is checked.
-    if (members.name != nullptr && !members.name->IsString()) refuse(unit, __LINE__, pointer, "name");
-    if (members.channel == nullptr || !members.channel->IsString()) refuse(unit, __LINE__, pointer, "channel");
+    if (members.name != nullptr && !members.name->IsString()) refuse(unit, 346, pointer, "name");
+    if (members.channel == nullptr || !members.channel->IsString()) refuse(unit, 347, pointer, "channel");
     std::string channel(members.channel->GetString(), members.channel->GetStringLength());
     auto retargeted = channels.find(channel);
     if (retargeted != channels.end()) channel = retargeted->second;
@@ -352,18 +352,18 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
     AttributeKey key{id, std::move(channel)};
     int32_t type = import.addElement(key);
 
-    if (members.value == nullptr) refuse(unit, __LINE__, pointer, "value");
+    if (members.value == nullptr) refuse(unit, 355, pointer, "value");
     const Value& value = *members.value;
     visitType(type, [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
       if constexpr (std::is_same_v<T, double>) {
         // null: the attribute keeps its value.
         if (value.IsNull()) return;
-        if (!value.IsNumber()) refuse(unit, __LINE__, pointer, "value");
+        if (!value.IsNumber()) refuse(unit, 362, pointer, "value");
         import.setValue(value.GetDouble());
       } else if constexpr (!std::is_pointer_v<T>) {
         T read{};
-        if (!readDocumentValue(value, read)) refuse(unit, __LINE__, pointer, "value");
+        if (!readDocumentValue(value, read)) refuse(unit, 366, pointer, "value");
         if constexpr (std::is_same_v<T, std::string>) {
           if (documentAliasesBegin != documentAliasesEnd) {
             read = retargeters->getRetargeter(id).retarget(documentAliasesBegin, documentAliasesEnd,

@@ -161,7 +161,7 @@ class ParseHandler {
 }  // namespace
 
 void rapidjsonAssertFailed(const char* condition) {
-  raise(kErrInternalSoftware, {kJsonUnit, __LINE__},
+  raise(kErrInternalSoftware, {kJsonUnit, 164},
         [&](tElaborationWriter& items) { addCommentItem(items, condition); });
 }
 
