@@ -26,6 +26,11 @@ constexpr tDefaultClient kDefaultCatalogue[] = {
 
 }  // namespace
 
+int& tLock::depth() noexcept {
+  thread_local int held = 0;
+  return held;
+}
+
 tState& state() {
   static tState* s = [] {
     tState* fresh = qxpalu_standin::createImmortal<tState>();
