@@ -50,7 +50,9 @@ class tCalibrationSupervisor final : public nQXMRL100::iPrimitiveSupervisor {
   void start(nQXMDBG100::tStatus2& status) override;
   void stop(nQXMDBG100::tStatus2& status) override;
   void uncommit(nQXMDBG100::tStatus2& status) override;
-  // Runs operation 256 to 263; any other code changes nothing.
+  // Runs operation 256 to 263; any other code changes nothing. A missing
+  // request block where the area is read gives 0xBFFA4006 before any open; a
+  // missing reply block gives 0xBFFA4006 once the operation has run.
   void control(uint32_t operation, nQXMRL100::iControlParameterBlock* request, nQXMRL100::iControlParameterBlock* reply,
                nQXMDBG100::tStatus2& status) override;
   void prepareUnreserve(nQXMDBG100::tStatus2& status) override;

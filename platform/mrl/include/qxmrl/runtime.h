@@ -106,9 +106,10 @@ class QXMRL_API iRuntime {
   // The supervisor of a deployed primitive; kUnknownPrimitive when the ID has
   // none here.
   virtual void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
-  // The supervisor object of a deployed primitive, for supervisors that are
-  // registered by name in the class registry (the buffer-stream services
-  // register theirs); the runtime keeps it while the primitive is deployed.
+  // The supervisor object of a deployed primitive: a registered
+  // supervisor's, and for a built-in supervisor whose name the class
+  // registry has (the buffer-stream services register theirs) one made on
+  // the first lookup; the runtime keeps it while the primitive is deployed.
   // Null for other supervisors; kUnknownPrimitive (and null) when the ID has
   // none here; null on an error status.
   virtual nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const = 0;
