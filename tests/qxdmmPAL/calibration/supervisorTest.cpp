@@ -225,6 +225,15 @@ TEST_F(Supervisor, TheSelfTestMessageIsCutToItsBlockAndKept) {
   EXPECT_EQ(message(46), "");
 }
 
+TEST_F(Supervisor, MissingBlocksAreRefused) {
+  EXPECT_EQ(run(258, kNoRequest, nullptr), kInternalError);
+  EXPECT_EQ(_fake20.calls(10), 0u) << "no area, no open";
+  EXPECT_EQ(run(260, kNoRequest, nullptr), kInternalError);
+  EXPECT_EQ(run(256, kNoRequest, nullptr), kInternalError);
+  EXPECT_EQ(_fake20.calls(10), 2u);
+  EXPECT_EQ(_fake20.calls(12), 2u);
+}
+
 TEST_F(Supervisor, BindingTakesOnlyCalibrationSettingsAndAnUpdateKeepsTheName) {
   tSupervisor fresh(kCalibrationSupervisorClassName);
   tStatus2 status;
