@@ -231,24 +231,6 @@ ViStatus rangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRang
 
 // The layout version a calibrated device's EEPROM holds, written where its
 // own controller reads it.
-void seedLayoutVersion(uint32_t product, const nQXORB100::tGUID& device) {
-  nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(product));
-  ASSERT_NE(caps, nullptr);
-  nQXMDBG100::tStatus2 status;
-  nQXSLD110::tEEPROMController* controller = nQXSLD110::tEEPROMControllerFactory::createController(product, status);
-  ASSERT_NE(controller, nullptr);
-  controller->initialize(device, caps, 1, status);
-  using nQXDMMCAPS000::layoutPosition::kLayoutVersionField;
-  using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
-  uint16_t address = controller->calculateAddress(caps->eepromLayout[kSelfCalArea],
-                                                  caps->eepromLayout[kLayoutVersionField], 0, 0, 0, status);
-  controller->writeF32(address, static_cast<float>(caps->deviceInfo->defaultEepromMajorVersion), status);
-  EXPECT_EQ(status.code, 0);
-  nQXMDBG100::tStatus2 fresh;
-  nQXSLD110::tEEPROMControllerFactory::destroyController(controller, fresh);
-  qxmrl_test::clearEvents();
-}
-
 tEngineSession::tEngineSession(uint32_t product, bool simulated, uint8_t deviceSeed) : _product(product) {
   for (int i = 0; i < 16; ++i) _identity[i] = static_cast<uint8_t>(deviceSeed + i);
   _device = nQXORB100::tGUID::fromBytes(_identity);

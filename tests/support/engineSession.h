@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "eepromSeed.h"
 #include "qxivi/engine.h"
 #include "qxorb/tGUID.h"
 
@@ -23,11 +24,6 @@ inline constexpr uint32_t kPXIV31B = 28938;
 inline constexpr uint32_t kPXIV31C = 28886;
 inline constexpr uint32_t kPXIV22A = 29527;
 inline constexpr uint32_t kUSBV22A = 29492;
-
-// The layout version a calibrated device's EEPROM holds, written where its
-// own controller reads it (a session of a device that is not simulated needs
-// it before the engine is created).
-void seedLayoutVersion(uint32_t product, const nQXORB100::tGUID& device);
 
 class tEngineSession {
  public:

@@ -13,7 +13,7 @@ constexpr char kFile[] = "tDriverBroker";
 
 void recordBrokerEvent(qxmrl_test::tEventKind kind, const nQXORB100::tGUID& device, int32_t result) {
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   qxmrl::tEventRecord& e = qxmrl::record(s, kind);
   e.device = device;
   e.result = result;
@@ -31,7 +31,7 @@ iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& stat
   bool failed = false;
   {
     qxmrl::tState& s = qxmrl::state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::tLock lock(s);
     failed = qxmrl::takeFailure(s, qxmrl_test::tCall::createDriverClient, injected);
   }
   if (failed) {
@@ -48,7 +48,7 @@ iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& stat
   qxmrl::tText className;
   {
     qxmrl::tState& s = qxmrl::state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::tLock lock(s);
     for (const auto& entry : s.catalogue) {
       if (entry.productNumber == info.productNumber) className = entry.className;
     }

@@ -1,5 +1,6 @@
 #include "qxmrl/driverInterfaces.h"
 #include "qxmrl/primitiveSettings.h"
+#include "qxmrl/primitiveSupervisor.h"
 
 namespace nQXMRL120 {
 iDriverClient::~iDriverClient() = default;
@@ -10,6 +11,7 @@ namespace nQXMRL100 {
 iDriverClient::~iDriverClient() = default;
 iDriverClientCompatibilityAdapter::~iDriverClientCompatibilityAdapter() = default;
 iDriverInitializer::~iDriverInitializer() = default;
+iPrimitiveSupervisor::~iPrimitiveSupervisor() = default;
 }  // namespace nQXMRL100
 
 QXORB_DEFINE_INTERFACE(nQXMRL120::iDriverClient, "nQXMRL120::iDriverClient", nQXORB100::tObject)
@@ -21,3 +23,4 @@ QXORB_DEFINE_INTERFACE(nQXMRL100::iDriverInitializer, "nQXMRL100::iDriverInitial
 QXORB_DEFINE_INTERFACE(nQXMRL100::iPrimitiveSettings, "nQXMRL100::iPrimitiveSettings",
                        nQXORB100::iCloneableExternalizable)
 QXORB_DEFINE_INTERFACE(nQXMRL100::tPrimitiveSettings, "nQXMRL100::tPrimitiveSettings", nQXMRL100::iPrimitiveSettings)
+QXORB_DEFINE_INTERFACE(nQXMRL100::iPrimitiveSupervisor, "nQXMRL100::iPrimitiveSupervisor", nQXORB100::tObject)

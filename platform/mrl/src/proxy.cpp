@@ -48,13 +48,13 @@ tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name) noe
   size_t length = name != nullptr ? std::strlen(name) : 0;
   if (length != 0) _nameFailed = !_name.assign(name, length);
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   ++s.proxies;
 }
 
 tDriverProxy::~tDriverProxy() {
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   --s.proxies;
   if (_duplicate) qxmrl::record(s, qxmrl_test::tEventKind::proxyDelete).device = _device;
 }
@@ -90,7 +90,7 @@ int32_t tDriverProxy::control(uint32_t code, nQXMRL100::iControlParameterBlock* 
     simulated = nQXMHWCF100::store::findDevice(_device, info, nullptr) == 0 && info.simulated;
   }
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   int32_t replyCode = 0;
   qxmrl::tVector<uint8_t> reply;
   qxmrl::tVector<uint8_t> payload;

@@ -208,7 +208,7 @@ void tDriverBroker::controlDriver(const nQXORB100::tGUID& device, uint32_t code,
                                   nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   qxmrl::tRegiRecord record;
   record.sequence = qxpalu_standin::nextEventSequence();
   record.device = device;
@@ -228,20 +228,20 @@ namespace qxmrl_test {
 
 void setRegiMarshalVersion(const nQXORB100::tGUID& device, uint32_t version) {
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   qxmrl::regiDevice(s, device).marshalVersion = version;
 }
 
 void scriptRegi(const nQXORB100::tGUID& device, uint32_t code, const tReply& reply) {
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   s.regi.scripts.push_back(qxmrl::tRegiScript{
       device, code, reply.code, qxmrl::tVector<uint8_t>(reply.output.begin(), reply.output.end()), reply.times});
 }
 
 std::vector<tRegiCommand> regiCommands() {
   qxmrl::tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   std::vector<tRegiCommand> result;
   for (const qxmrl::tRegiRecord& r : s.regi.records) {
     tRegiCommand c;

@@ -48,6 +48,63 @@ void recordEntry(tEventRecord& e, const tEntry& entry) {
   e.input = entry.bytes;
 }
 
+// Takes the primitive's supervisor object out, for deleteObjects.
+void takeObject(tPrimitive& primitive, tVector<tHeldObject>& gone) {
+  if (primitive.object == nullptr) return;
+  gone.push_back(tHeldObject{primitive.object, primitive.objectClass});
+  primitive.object = nullptr;
+  primitive.registered = nullptr;
+}
+
+// Deletes taken objects through their classes; called without the lock.
+void deleteObjects(const tVector<tHeldObject>& gone) {
+  for (const tHeldObject& held : gone) {
+    int32_t status = 0;
+    held.objectClass.deleteInstance(held.object, status);
+  }
+}
+
+// The settings of an entry, made again by their class name and read back
+// from the bytes the change list serialized; null (with the code in
+// `status`) when they cannot be. Called without the lock: the settings are
+// the client's code. The caller deletes them through `cls`.
+nQXMRL100::iPrimitiveSettings* rebuildSettings(const tEntry& entry, nQXORB100::tClass& cls,
+                                               nQXORB100::tObject*& object, nQXMDBG100::tStatus2& status) {
+  object = nullptr;
+  int32_t code = 0;
+  cls = nQXORB100::tClass::forName(entry.settingsClass.c_str(), code);
+  if (!cls.hasImplementation()) {
+    setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
+    return nullptr;
+  }
+  code = 0;
+  object = cls.newInstance(code);
+  auto* settings = object != nullptr ? static_cast<nQXMRL100::iPrimitiveSettings*>(
+                                           object->___CPPKRLDynamicCast(&nQXMRL100::iPrimitiveSettings::___classID))
+                                     : nullptr;
+  if (settings == nullptr) {
+    setError(status, code < 0 ? code : nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
+    return nullptr;
+  }
+  nQXORB100::tMemoryReader reader(entry.bytes.data(), entry.bytes.size());
+  code = 0;
+  settings->readExternal(reader, code);
+  nQXMDBG100::tStatus2 scratch;
+  if (code < 0) {
+    setError(status, code, kRuntimeFile, __LINE__);
+  } else if (code != 0 || reader.remaining() != 0 || settings->getRuntimePrimitiveID(scratch) != entry.id) {
+    // Bytes the settings do not read back exactly as they wrote them.
+    setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
+  }
+  return status.isFatal() ? nullptr : settings;
+}
+
+void deleteSettings(const nQXORB100::tClass& cls, nQXORB100::tObject* object) {
+  if (object == nullptr) return;
+  int32_t status = 0;
+  cls.deleteInstance(object, status);
+}
+
 }  // namespace
 
 // ---- change list
@@ -57,13 +114,13 @@ void tChangeList::operator delete(void* p) noexcept { _memDelete(p); }
 
 tChangeList::tChangeList(uint64_t serialNumber) noexcept : serial(serialNumber) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   s.changeLists.push_back(this);
 }
 
 tChangeList::~tChangeList() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   s.changeLists.erase(std::remove(s.changeLists.begin(), s.changeLists.end(), this), s.changeLists.end());
 }
 
@@ -74,7 +131,7 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
   int32_t injected = 0;
   bool fails;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    tLock lock(s);
     fails = takeFailure(s, call, injected);
   }
   if (fails) {
@@ -83,6 +140,8 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
     // Serialized now, outside the lock: the settings are the caller's code.
     entry.id = settings.getRuntimePrimitiveID(status);
     if (entry.kind != tEntryKind::remove) {
+      int32_t lookup = 0;
+      entry.settingsClass = settings.getClass(lookup).getName();
       nQXORB100::tMemoryWriter writer;
       int32_t code = 0;
       settings.writeExternal(writer, code);
@@ -90,7 +149,7 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
       if (writer.size() != 0) entry.bytes.assign(writer.data(), writer.data() + writer.size());
     }
   }
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   tEventRecord& e = record(s, kind);
   e.changeList = serial;
   recordEntry(e, entry);
@@ -129,7 +188,7 @@ void tChangeList::updatePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& s
 void tChangeList::clear(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   int32_t injected = 0;
   if (takeFailure(s, tCall::changeListClear, injected)) {
     setError(status, injected, kChangeListFile, __LINE__);
@@ -144,7 +203,7 @@ void tChangeList::clear(nQXMDBG100::tStatus2& status) {
 void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   int32_t injected = 0;
   if (takeFailure(s, tCall::postDeployment, injected)) setError(status, injected, kChangeListFile, __LINE__);
   tEventRecord& e = record(s, tEventKind::postDeployment);
@@ -154,7 +213,7 @@ void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) {
 
 uint32_t tChangeList::getEntryCount() const noexcept {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   return static_cast<uint32_t>(entries.size());
 }
 
@@ -165,25 +224,22 @@ void tSimulatedRuntime::operator delete(void* p) noexcept { _memDelete(p); }
 
 tSimulatedRuntime::tSimulatedRuntime(uint64_t serialNumber) noexcept : serial(serialNumber) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   s.runtimes.push_back(this);
 }
 
 tSimulatedRuntime::~tSimulatedRuntime() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
-  for (tPrimitive& p : primitives) releaseObject(p);
+  tVector<tHeldObject> gone;
+  {
+    tLock lock(s);
+    s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
+    for (tPrimitive& p : primitives) takeObject(p, gone);
+  }
+  deleteObjects(gone);
 }
 
-void tSimulatedRuntime::releaseObject(tPrimitive& primitive) {
-  if (primitive.object == nullptr) return;
-  int32_t status = 0;
-  primitive.objectClass.deleteInstance(primitive.object, status);
-  primitive.object = nullptr;
-}
-
-tPrimitive* tSimulatedRuntime::find(uint32_t id) {
+tPrimitive* tSimulatedRuntime::find(uint32_t id) const {
   for (tPrimitive& p : primitives) {
     if (p.id == id) return &p;
   }
@@ -236,7 +292,7 @@ void tSimulatedRuntime::transition(tState& s, tPrimitive& p, uint32_t operation)
 uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return kNoRuntimePrimitiveID;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   tEventRecord& e = record(s, tEventKind::allocateID);
   e.runtime = serial;
   int32_t injected = 0;
@@ -259,7 +315,16 @@ uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& sta
 void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tVector<tHeldObject> gone;
+  {
+    tLock lock(s);
+    releaseUnderLock(s, id, gone, status);
+  }
+  deleteObjects(gone);
+}
+
+void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldObject>& gone,
+                                         nQXMDBG100::tStatus2& status) {
   tEventRecord& e = record(s, tEventKind::releaseID);
   e.runtime = serial;
   e.primitiveID = id;
@@ -272,7 +337,7 @@ void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStat
     setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
   } else {
     ids.erase(std::find(ids.begin(), ids.end(), id));
-    if (tPrimitive* p = find(id)) releaseObject(*p);
+    if (tPrimitive* p = find(id)) takeObject(*p, gone);
     primitives.erase(
         std::remove_if(primitives.begin(), primitives.end(), [id](const tPrimitive& p) { return p.id == id; }),
         primitives.end());
@@ -280,30 +345,50 @@ void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStat
   e.result = status.code;
 }
 
-void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEntry& entry,
+void tSimulatedRuntime::applyEntry(tState& s, uint64_t listSerial, const tEntry& entry,
                                    nQXMDBG100::tStatus2& status) {
+  tVector<tHeldObject> gone;
+  bool registeredAdd = false;
+  nQXMRL100::iPrimitiveSupervisor* target = nullptr;
+  {
+    tLock lock(s);
+    tPrimitive* deployed = find(entry.id);
+    if (entry.kind == tEntryKind::add && findSupervisor(entry.supervisor.c_str()) == nullptr) {
+      registeredAdd = true;
+    } else if (entry.kind == tEntryKind::update && deployed != nullptr && deployed->registered != nullptr &&
+               owns(entry.id)) {
+      target = deployed->registered;
+    } else {
+      applyUnderLock(s, listSerial, entry, gone, status);
+    }
+  }
+  if (registeredAdd) deployRegistered(s, listSerial, entry, status);
+  if (target != nullptr) updateRegistered(s, listSerial, entry, *target, status);
+  deleteObjects(gone);
+}
+
+void tSimulatedRuntime::applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry,
+                                       tVector<tHeldObject>& gone, nQXMDBG100::tStatus2& status) {
   tEventKind kind = entry.kind == tEntryKind::add      ? tEventKind::deploy
                     : entry.kind == tEntryKind::update ? tEventKind::update
                                                        : tEventKind::remove;
   tEventRecord& e = record(s, kind);
   e.runtime = serial;
-  e.changeList = list.serial;
+  e.changeList = listSerial;
   recordEntry(e, entry);
   tPrimitive* deployed = find(entry.id);
   const tSupervisor* supervisor = entry.kind == tEntryKind::add ? findSupervisor(entry.supervisor.c_str())
                                   : deployed != nullptr         ? deployed->supervisor
                                                                 : nullptr;
+  if (deployed != nullptr) e.supervisor = deployed->supervisorName;
   if (supervisor != nullptr) e.supervisor = supervisor->name;
   tDecoded decoded;
-  if (entry.kind == tEntryKind::add && supervisor == nullptr) {
-    e.supervisor = entry.supervisor;
-    setError(status, nQXMRL100::kUnknownSupervisor, kRuntimeFile, __LINE__);
-  } else if (!owns(entry.id) || (entry.kind != tEntryKind::add && deployed == nullptr)) {
+  if (!owns(entry.id) || (entry.kind != tEntryKind::add && deployed == nullptr)) {
     setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
   } else if (entry.kind == tEntryKind::add && deployed != nullptr) {
     setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
   } else if (entry.kind == tEntryKind::remove) {
-    releaseObject(*deployed);
+    takeObject(*deployed, gone);
     primitives.erase(primitives.begin() + (deployed - primitives.data()));
   } else if (!decodeSettings(*supervisor, entry.bytes, decoded) || decoded.runtimePrimitiveID != entry.id) {
     setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
@@ -315,6 +400,7 @@ void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEn
       tPrimitive p;
       p.id = entry.id;
       p.supervisor = supervisor;
+      p.supervisorName = supervisor->name;
       primitives.push_back(std::move(p));
       deployed = &primitives.back();
     }
@@ -330,30 +416,140 @@ void tSimulatedRuntime::applyEntry(tState& s, const tChangeList& list, const tEn
   e.result = status.code;
 }
 
+void tSimulatedRuntime::recordRegistered(tState& s, uint64_t listSerial, const tEntry& entry,
+                                         nQXMDBG100::tStatus2& status) {
+  tEventRecord& e = record(s, entry.kind == tEntryKind::add ? tEventKind::deploy : tEventKind::update);
+  e.runtime = serial;
+  e.changeList = listSerial;
+  recordEntry(e, entry);
+  e.supervisor = entry.supervisor;
+  tPrimitive* deployed = entry.kind == tEntryKind::update ? find(entry.id) : nullptr;
+  if (deployed != nullptr) e.supervisor = deployed->supervisorName;
+  if (status.isNotFatal()) {
+    e.hasSettings = true;
+    e.settings.kind = tSettingsKind::registered;
+    e.settings.runtimePrimitiveID = entry.id;
+    e.settings.bytes = entry.bytes;
+  }
+  e.result = status.code;
+}
+
+// The supervisor is made by its name and given the settings made again from
+// their external form; both are the client's code, called without the lock.
+void tSimulatedRuntime::deployRegistered(tState& s, uint64_t listSerial, const tEntry& entry,
+                                         nQXMDBG100::tStatus2& status) {
+  int32_t code = 0;
+  const nQXORB100::tClass supervisorClass = nQXORB100::tClass::forName(entry.supervisor.c_str(), code);
+  if (!supervisorClass.hasImplementation()) {
+    setError(status, nQXMRL100::kUnknownSupervisor, kRuntimeFile, __LINE__);
+  } else {
+    tLock lock(s);
+    if (!owns(entry.id)) {
+      setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+    } else if (find(entry.id) != nullptr) {
+      setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
+    }
+  }
+  nQXORB100::tObject* object = nullptr;
+  nQXMRL100::iPrimitiveSupervisor* supervisor = nullptr;
+  if (status.isNotFatal()) {
+    code = 0;
+    object = supervisorClass.newInstance(code);
+    supervisor = object != nullptr ? static_cast<nQXMRL100::iPrimitiveSupervisor*>(object->___CPPKRLDynamicCast(
+                                         &nQXMRL100::iPrimitiveSupervisor::___classID))
+                                   : nullptr;
+    // A registered class that is no primitive supervisor is not one the
+    // framework has.
+    if (supervisor == nullptr) {
+      setError(status, code < 0 ? code : nQXMRL100::kUnknownSupervisor, kRuntimeFile, __LINE__);
+    }
+  }
+  if (status.isNotFatal()) {
+    nQXORB100::tClass settingsClass;
+    nQXORB100::tObject* settingsObject = nullptr;
+    const nQXMRL100::iPrimitiveSettings* settings = rebuildSettings(entry, settingsClass, settingsObject, status);
+    if (settings != nullptr) supervisor->bindSettings(settings, status);
+    deleteSettings(settingsClass, settingsObject);
+  }
+  bool kept = false;
+  {
+    tLock lock(s);
+    if (status.isNotFatal() && find(entry.id) != nullptr) {
+      setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
+    }
+    if (status.isNotFatal()) {
+      tPrimitive p;
+      p.id = entry.id;
+      p.supervisorName = entry.supervisor;
+      p.decoded.kind = tSettingsKind::registered;
+      p.decoded.runtimePrimitiveID = entry.id;
+      p.decoded.bytes = entry.bytes;
+      p.environmentKind = entry.environmentKind;
+      p.environmentName = entry.environmentName;
+      p.object = object;
+      p.objectClass = supervisorClass;
+      p.registered = supervisor;
+      primitives.push_back(std::move(p));
+      kept = true;
+    }
+    recordRegistered(s, listSerial, entry, status);
+  }
+  if (!kept && object != nullptr) {
+    int32_t ignored = 0;
+    supervisorClass.deleteInstance(object, ignored);
+  }
+}
+
+void tSimulatedRuntime::updateRegistered(tState& s, uint64_t listSerial, const tEntry& entry,
+                                         nQXMRL100::iPrimitiveSupervisor& target, nQXMDBG100::tStatus2& status) {
+  nQXORB100::tClass settingsClass;
+  nQXORB100::tObject* settingsObject = nullptr;
+  const nQXMRL100::iPrimitiveSettings* settings = rebuildSettings(entry, settingsClass, settingsObject, status);
+  if (settings != nullptr) target.updateSettings(settings, status);
+  deleteSettings(settingsClass, settingsObject);
+  tLock lock(s);
+  tPrimitive* deployed = find(entry.id);
+  if (deployed != nullptr && status.isNotFatal()) {
+    deployed->decoded.bytes = entry.bytes;
+    deployed->environmentKind = entry.environmentKind;
+    deployed->environmentName = entry.environmentName;
+  }
+  recordRegistered(s, listSerial, entry, status);
+}
+
+// The entries are taken from the list at the start; each one locks for
+// itself, so that a registered supervisor runs without the lock.
 void tSimulatedRuntime::applyChangeList(nQXMRL100::iRuntimeSpecificationChangeList& changeList,
                                         nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  int32_t injected = 0;
-  tChangeList* list = nullptr;
-  for (tChangeList* candidate : s.changeLists) {
-    if (candidate == &changeList) list = candidate;
-  }
-  if (takeFailure(s, tCall::applyChangeList, injected)) {
-    setError(status, injected, kRuntimeFile, __LINE__);
-  } else if (list == nullptr) {
-    // Only lists of this framework's factory can be applied.
-    setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
-  } else {
-    for (const tEntry& entry : list->entries) {
-      applyEntry(s, *list, entry, status);
-      if (status.isFatal()) break;
+  tVector<tEntry> entries;
+  uint64_t listSerial = 0;
+  {
+    tLock lock(s);
+    int32_t injected = 0;
+    tChangeList* list = nullptr;
+    for (tChangeList* candidate : s.changeLists) {
+      if (candidate == &changeList) list = candidate;
     }
+    if (takeFailure(s, tCall::applyChangeList, injected)) {
+      setError(status, injected, kRuntimeFile, __LINE__);
+    } else if (list == nullptr) {
+      // Only lists of this framework's factory can be applied.
+      setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+    } else {
+      entries = list->entries;
+    }
+    if (list != nullptr) listSerial = list->serial;
   }
+  for (const tEntry& entry : entries) {
+    if (status.isFatal()) break;
+    applyEntry(s, listSerial, entry, status);
+  }
+  tLock lock(s);
   tEventRecord& e = record(s, tEventKind::applyChangeList);
   e.runtime = serial;
-  e.changeList = list != nullptr ? list->serial : 0;
+  e.changeList = listSerial;
   e.result = status.code;
 }
 
@@ -361,7 +557,7 @@ void tSimulatedRuntime::step(tEventKind kind, tCall call, bool (*allowed)(tReser
                              nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   int32_t injected = 0;
   if (takeFailure(s, call, injected)) {
     setError(status, injected, kRuntimeFile, __LINE__);
@@ -405,7 +601,7 @@ void tSimulatedRuntime::unreserve(nQXMDBG100::tStatus2& status) {
 void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   reservation = tReservation::unreserved;
   dropCopies();
   resetStates();
@@ -464,80 +660,119 @@ void tSimulatedRuntime::storageOperation(tState& s, tPrimitive& p, uint32_t oper
   }
 }
 
+// A registered supervisor's operation runs without the lock; its event is
+// recorded when the operation starts and gets its result when it ends.
 void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
                                 nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  tEventRecord& e = record(s, tEventKind::primitiveControl);
-  e.runtime = serial;
-  e.input = blockBytes(input);
-  e.hasOutput = output != nullptr;
-  e.outputSize = output != nullptr ? output->getSize() : 0;
-  const uint8_t* op = operation.getData();
-  tPrimitive* p = nullptr;
-  if (op == nullptr || operation.getSize() != 8) {
-    setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
-  } else {
-    e.primitiveID = littleEndian(op, 4);
-    e.code = littleEndian(op + 4, 4);
-    p = find(e.primitiveID);
-    if (p == nullptr) setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
-  }
-  if (p != nullptr) {
-    e.device = p->decoded.deviceGUID;
-    e.supervisor = p->supervisor->name;
-    int32_t replyCode = 0;
-    tVector<uint8_t> reply;
-    if (reservation != tReservation::reserved) {
-      setError(status, nQXMRL100::kRuntimeState, kRuntimeFile, __LINE__);
-    } else if (takeScript(s, e.device, true, e.code, p->supervisor->name, replyCode, reply)) {
-      applyReply(output, reply, replyCode, kRuntimeFile, __LINE__, status);
-    } else if (p->decoded.kind == tSettingsKind::nonVolatileStorage) {
-      storageOperation(s, *p, e.code, input, output, status);
+  nQXMRL100::iPrimitiveSupervisor* target = nullptr;
+  uint64_t sequence = 0;
+  uint32_t id = 0;
+  uint32_t code = 0;
+  {
+    tLock lock(s);
+    tEventRecord& e = record(s, tEventKind::primitiveControl);
+    e.runtime = serial;
+    e.input = blockBytes(input);
+    e.hasOutput = output != nullptr;
+    e.outputSize = output != nullptr ? output->getSize() : 0;
+    const uint8_t* op = operation.getData();
+    tPrimitive* p = nullptr;
+    if (op == nullptr || operation.getSize() != 8) {
+      setError(status, nQXMRL100::kMalformedOperation, kRuntimeFile, __LINE__);
+    } else {
+      e.primitiveID = littleEndian(op, 4);
+      e.code = littleEndian(op + 4, 4);
+      p = find(e.primitiveID);
+      if (p == nullptr) setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
     }
-    if (reservation == tReservation::reserved && status.isNotFatal()) transition(s, *p, e.code);
+    if (p != nullptr) {
+      e.device = p->decoded.deviceGUID;
+      e.supervisor = p->supervisorName;
+      int32_t replyCode = 0;
+      tVector<uint8_t> reply;
+      if (reservation != tReservation::reserved) {
+        setError(status, nQXMRL100::kRuntimeState, kRuntimeFile, __LINE__);
+      } else if (takeScript(s, e.device, true, e.code, p->supervisorName.c_str(), replyCode, reply)) {
+        applyReply(output, reply, replyCode, kRuntimeFile, __LINE__, status);
+      } else if (p->registered != nullptr) {
+        target = p->registered;
+      } else if (p->decoded.kind == tSettingsKind::nonVolatileStorage) {
+        storageOperation(s, *p, e.code, input, output, status);
+      }
+      if (target == nullptr && reservation == tReservation::reserved && status.isNotFatal()) {
+        transition(s, *p, e.code);
+      }
+    }
+    e.result = status.code;
+    if (target == nullptr) return;
+    sequence = e.sequence;
+    id = e.primitiveID;
+    code = e.code;
   }
-  e.result = status.code;
+  target->control(code, input, output, status);
+  tLock lock(s);
+  for (auto it = s.events.rbegin(); it != s.events.rend(); ++it) {
+    if (it->sequence != sequence) continue;
+    it->result = status.code;
+    break;
+  }
+  tPrimitive* p = find(id);
+  if (p != nullptr && reservation == tReservation::reserved && status.isNotFatal()) transition(s, *p, code);
 }
 
 void tSimulatedRuntime::getSupervisorClassName(uint32_t id, nQXORB100::tString& name,
                                                nQXMDBG100::tStatus2& status) const {
   if (status.isFatal()) return;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  const char* found = nullptr;
-  for (const tPrimitive& p : primitives) {
-    if (p.id == id) found = p.supervisor->name;
-  }
+  tLock lock(s);
+  const tPrimitive* found = find(id);
   if (found == nullptr) {
     setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
     return;
   }
-  if (!name.assign(found, std::strlen(found))) setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+  if (!name.assign(found->supervisorName.c_str(), found->supervisorName.size())) {
+    setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+  }
 }
 
+// A built-in supervisor's object is made on the first lookup, by its name,
+// without the lock; of two threads that make one at once, the first to store
+// it wins and the other deletes its own.
 nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const {
   if (status.isFatal()) return nullptr;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  tPrimitive* found = nullptr;
-  for (tPrimitive& p : primitives) {
-    if (p.id == id) found = &p;
-  }
-  if (found == nullptr) {
-    setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
-    return nullptr;
-  }
-  if (found->object == nullptr) {
-    int32_t lookup = 0;
-    const nQXORB100::tClass cls = nQXORB100::tClass::forName(found->supervisor->name, lookup);
-    if (lookup >= 0 && cls.hasImplementation()) {
-      found->object = cls.newInstance(lookup);
-      found->objectClass = cls;
+  tText name;
+  {
+    tLock lock(s);
+    const tPrimitive* found = find(id);
+    if (found == nullptr) {
+      setError(status, nQXMRL100::kUnknownPrimitive, kRuntimeFile, __LINE__);
+      return nullptr;
     }
+    if (found->object != nullptr) return found->object;
+    name = found->supervisorName;
   }
-  return found->object;
+  int32_t lookup = 0;
+  const nQXORB100::tClass cls = nQXORB100::tClass::forName(name.c_str(), lookup);
+  if (lookup < 0 || !cls.hasImplementation()) return nullptr;
+  nQXORB100::tObject* made = cls.newInstance(lookup);
+  if (made == nullptr) return nullptr;
+  nQXORB100::tObject* kept = nullptr;
+  {
+    tLock lock(s);
+    tPrimitive* found = find(id);
+    if (found != nullptr && found->object == nullptr) {
+      found->object = made;
+      found->objectClass = cls;
+      return made;
+    }
+    if (found != nullptr) kept = found->object;
+  }
+  int32_t ignored = 0;
+  cls.deleteInstance(made, ignored);
+  return kept;
 }
 
 // What both factories do: an injected failure records the event with its
@@ -551,7 +786,7 @@ T* createWithSerial(tCall call, tEventKind kind, uint64_t tState::*lastSerial,
   tState& s = state();
   uint64_t serial;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    tLock lock(s);
     int32_t injected = 0;
     if (takeFailure(s, call, injected)) {
       if (injected != 0) setError(status, injected, factory, line);
@@ -561,7 +796,7 @@ T* createWithSerial(tCall call, tEventKind kind, uint64_t tState::*lastSerial,
     serial = ++(s.*lastSerial);
   }
   auto* made = new T(serial);
-  std::lock_guard<std::mutex> lock(s.mutex);
+  tLock lock(s);
   tEventRecord& e = record(s, kind);
   e.*eventSerial = made != nullptr ? serial : 0;
   e.result = made != nullptr ? 0 : nQXMRL100::kMemoryFull;
@@ -584,7 +819,7 @@ void tRuntimeFactory::destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2&) n
   if (runtime == nullptr) return;
   qxmrl::tState& s = qxmrl::state();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::tLock lock(s);
     qxmrl::record(s, qxmrl_test::tEventKind::runtimeDestroy).runtime =
         static_cast<qxmrl::tSimulatedRuntime*>(runtime)->serial;
   }
@@ -609,7 +844,7 @@ void tRuntimeSpecificationChangeListFactory::destroyChangeList(iRuntimeSpecifica
   if (changeList == nullptr) return;
   qxmrl::tState& s = qxmrl::state();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    qxmrl::tLock lock(s);
     qxmrl::record(s, qxmrl_test::tEventKind::changeListDestroy).changeList =
         static_cast<qxmrl::tChangeList*>(changeList)->serial;
   }

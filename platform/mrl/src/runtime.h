@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "qxmrl/changeList.h"
+#include "qxmrl/primitiveSupervisor.h"
 #include "qxmrl/runtime.h"
 #include "qxorb/tClass.h"
 #include "qxorb/tObject.h"
@@ -22,6 +23,9 @@ struct tEntry {
   tText environmentName;
   uint32_t flag = 0;
   tVector<uint8_t> bytes;
+  // The registered name of the settings' class ("" when it has none), by
+  // which a registered supervisor's settings are made again.
+  tText settingsClass;
 };
 
 class tChangeList final : public nQXMRL100::iRuntimeSpecificationChangeList {
@@ -54,15 +58,28 @@ enum class tReservation { unreserved, prepared, reserved, releasing };
 
 struct tPrimitive {
   uint32_t id = 0;
+  // The built-in supervisor that decoded the settings; null for a supervisor
+  // registered by name (`registered`).
   const tSupervisor* supervisor = nullptr;
+  tText supervisorName;
   tDecoded decoded;
   uint32_t environmentKind = 0;
   tText environmentName;
   bool hasCopy = false;
   tImage copy;  // the working copy of a non-volatile-storage primitive
   qxmrl_test::tPrimitiveState state = qxmrl_test::tPrimitiveState::reserved;
-  // The supervisor object made on the first lookup, and the class that made it.
+  // The supervisor object and the class that made it: a registered
+  // supervisor's from its deployment on, a built-in one's (when the registry
+  // has its name) from the first lookup.
   nQXORB100::tObject* object = nullptr;
+  nQXORB100::tClass objectClass;
+  nQXMRL100::iPrimitiveSupervisor* registered = nullptr;
+};
+
+// A supervisor object taken out of its primitive, deleted through its class
+// once the lock is released.
+struct tHeldObject {
+  nQXORB100::tObject* object;
   nQXORB100::tClass objectClass;
 };
 
@@ -93,9 +110,7 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
   tVector<uint32_t> ids;
   mutable tVector<tPrimitive> primitives;
 
-  tPrimitive* find(uint32_t id);
-  // Destroys the primitive's supervisor object, if it has one.
-  static void releaseObject(tPrimitive& primitive);
+  tPrimitive* find(uint32_t id) const;
 
  private:
   bool owns(uint32_t id) const;
@@ -110,7 +125,20 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
   // state it starts from and moves to the next one.
   void step(qxmrl_test::tEventKind kind, qxmrl_test::tCall call, bool (*allowed)(tReservation), tReservation next,
             nQXMDBG100::tStatus2& status);
-  void applyEntry(tState& s, const tChangeList& list, const tEntry& entry, nQXMDBG100::tStatus2& status);
+  // One change-list entry; takes the lock itself and calls a registered
+  // supervisor and its settings outside it.
+  void releaseUnderLock(tState& s, uint32_t id, tVector<tHeldObject>& gone, nQXMDBG100::tStatus2& status);
+  void applyEntry(tState& s, uint64_t listSerial, const tEntry& entry, nQXMDBG100::tStatus2& status);
+  // An entry of a built-in supervisor, or a removal, under the lock.
+  void applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry, tVector<tHeldObject>& gone,
+                      nQXMDBG100::tStatus2& status);
+  // An added entry whose supervisor is registered by name, and an update of
+  // such a primitive.
+  void deployRegistered(tState& s, uint64_t listSerial, const tEntry& entry, nQXMDBG100::tStatus2& status);
+  void updateRegistered(tState& s, uint64_t listSerial, const tEntry& entry, nQXMRL100::iPrimitiveSupervisor& target,
+                        nQXMDBG100::tStatus2& status);
+  // Records a deployment or update event of a registered supervisor.
+  void recordRegistered(tState& s, uint64_t listSerial, const tEntry& entry, nQXMDBG100::tStatus2& status);
   void storageOperation(tState& s, tPrimitive& primitive, uint32_t operation, nQXMRL100::iControlParameterBlock* input,
                         nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status);
 };

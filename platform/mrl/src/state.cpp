@@ -72,6 +72,11 @@ void giveBack(uint8_t* block) {
 
 }  // namespace
 
+int& tLock::depth() noexcept {
+  thread_local int held = 0;
+  return held;
+}
+
 tState& state() {
   static tState* s = [] {
     tState* fresh = qxpalu_standin::createImmortal<tState>();

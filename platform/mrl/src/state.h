@@ -1,7 +1,10 @@
 #pragma once
 // The framework's process-wide state: simulated devices, scripts, injected
-// failures, the catalogue and the recording. Every use holds state().mutex;
-// nothing calls out of the library (into client code) while holding it.
+// failures, the catalogue and the recording. Every use holds state().mutex
+// through a tLock; nothing calls out of the library (into client code:
+// settings, registered supervisors, create and delete functions) while
+// holding it, since that code may call the framework again on the same
+// thread.
 
 #include <cstdint>
 #include <mutex>
@@ -112,6 +115,21 @@ struct tState {
 };
 
 tState& state();
+
+// Holds state().mutex and counts, per thread, the locks the thread holds
+// (qxmrl_test::lockHeldByThisThread).
+class tLock {
+ public:
+  explicit tLock(tState& s) : _lock(s.mutex) { ++depth(); }
+  ~tLock() { --depth(); }
+  tLock(const tLock&) = delete;
+  tLock& operator=(const tLock&) = delete;
+
+  static int& depth() noexcept;
+
+ private:
+  std::lock_guard<std::mutex> _lock;
+};
 
 void resetCatalogue(tState& s);
 // The device's image, made zero-filled on first use.

@@ -190,6 +190,8 @@ bool decodeSettings(const tSupervisor& supervisor, const tVector<uint8_t>& bytes
     case tSettingsKind::route:
       d.deviceGUID = c.guid();
       break;
+    case tSettingsKind::registered:
+      return false;
   }
   return c.complete();
 }

@@ -32,7 +32,7 @@ tDeployedSettings toTest(const qxmrl::tDecoded& d, const char* supervisor, uint3
 void addScript(const nQXORB100::tGUID& device, bool primitive, uint32_t key, const std::string& supervisor,
                const tReply& reply) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   s.scripts.push_back(qxmrl::tScript{device, primitive, key, qxmrl::tText(supervisor.c_str()), reply.code,
                                      qxmrl::tVector<uint8_t>(reply.output.begin(), reply.output.end()), reply.times});
 }
@@ -41,7 +41,7 @@ void addScript(const nQXORB100::tGUID& device, bool primitive, uint32_t key, con
 
 void reset() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   s.devices.clear();
   s.scripts.clear();
   s.events.clear();
@@ -54,7 +54,7 @@ void reset() {
 bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vector<uint8_t>& bytes) {
   if (static_cast<uint64_t>(address) + bytes.size() > kEEPROMSize) return false;
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   auto& image = qxmrl::deviceImage(s, device);
   if (!bytes.empty()) std::memcpy(image.data() + address, bytes.data(), bytes.size());
   return true;
@@ -63,7 +63,7 @@ bool seedEEPROM(const nQXORB100::tGUID& device, uint32_t address, const std::vec
 std::vector<uint8_t> readEEPROM(const nQXORB100::tGUID& device, uint32_t address, uint32_t length) {
   if (static_cast<uint64_t>(address) + length > kEEPROMSize) return {};
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   auto& image = qxmrl::deviceImage(s, device);
   return std::vector<uint8_t>(image.data() + address, image.data() + address + length);
 }
@@ -71,7 +71,7 @@ std::vector<uint8_t> readEEPROM(const nQXORB100::tGUID& device, uint32_t address
 std::vector<uint8_t> readWorkingCopy(uint32_t runtimePrimitiveID, uint32_t address, uint32_t length) {
   if (static_cast<uint64_t>(address) + length > kEEPROMSize) return {};
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
     qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
     if (p == nullptr || !p->hasCopy) continue;
@@ -91,13 +91,13 @@ void scriptPrimitive(const nQXORB100::tGUID& device, const std::string& supervis
 
 void failCall(tCall call, int32_t code, uint32_t times) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   s.failures[static_cast<size_t>(call)] = qxmrl::tFailure{code, times};
 }
 
 void setClientClass(uint32_t productNumber, const std::string& className) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   for (auto& entry : s.catalogue) {
     if (entry.productNumber == productNumber) {
       entry.className = className.c_str();
@@ -109,7 +109,7 @@ void setClientClass(uint32_t productNumber, const std::string& className) {
 
 void removeClientClass(uint32_t productNumber) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   auto& c = s.catalogue;
   for (auto it = c.begin(); it != c.end(); ++it) {
     if (it->productNumber == productNumber) {
@@ -121,13 +121,13 @@ void removeClientClass(uint32_t productNumber) {
 
 void resetCatalogue() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   qxmrl::resetCatalogue(s);
 }
 
 std::string clientClass(uint32_t productNumber) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   for (const auto& entry : s.catalogue) {
     if (entry.productNumber == productNumber) return text(entry.className);
   }
@@ -136,7 +136,7 @@ std::string clientClass(uint32_t productNumber) {
 
 std::vector<tEvent> events() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   std::vector<tEvent> result;
   result.reserve(s.events.size());
   for (const qxmrl::tEventRecord& r : s.events) {
@@ -156,23 +156,23 @@ std::vector<tEvent> events() {
 
 void clearEvents() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   s.events.clear();
 }
 
 std::optional<tDeployedSettings> deployedSettings(uint32_t runtimePrimitiveID) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
     qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
-    if (p != nullptr) return toTest(p->decoded, p->supervisor->name, p->environmentKind, p->environmentName);
+    if (p != nullptr) return toTest(p->decoded, p->supervisorName.c_str(), p->environmentKind, p->environmentName);
   }
   return std::nullopt;
 }
 
 std::optional<tPrimitiveState> primitiveState(uint32_t runtimePrimitiveID) {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) {
     qxmrl::tPrimitive* p = runtime->find(runtimePrimitiveID);
     if (p != nullptr) return p->state;
@@ -182,13 +182,15 @@ std::optional<tPrimitiveState> primitiveState(uint32_t runtimePrimitiveID) {
 
 uint64_t illegalTransitions() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   return s.illegalTransitions;
 }
 
+bool lockHeldByThisThread() { return qxmrl::tLock::depth() > 0; }
+
 tLiveObjects liveObjects() {
   tState& s = qxmrl::state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  qxmrl::tLock lock(s);
   int ids = 0;
   for (qxmrl::tSimulatedRuntime* runtime : s.runtimes) ids += static_cast<int>(runtime->ids.size());
   return tLiveObjects{static_cast<int>(s.runtimes.size()), static_cast<int>(s.changeLists.size()), s.proxies, ids};

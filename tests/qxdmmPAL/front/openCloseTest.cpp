@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontFixture.h"
+#include "simulatedDevice.h"
 #include "qxmsg/messageLookup.h"
 
 namespace fronttest {
@@ -77,10 +78,9 @@ TEST_F(OpenClose, EachModelOpensItsFamilyAndClosesWithoutTrace) {
 }
 
 qxsysapi_test::tDevice realDevice(const char* alias) {
-  qxsysapi_test::tDevice device;
-  device.alias = alias;
-  device.productNumber = 11728;
-  for (uint8_t i = 0; i < 16; ++i) device.guid[i] = static_cast<uint8_t>(0xA0 + i);
+  uint8_t guid[16];
+  for (uint8_t i = 0; i < 16; ++i) guid[i] = static_cast<uint8_t>(0xA0 + i);
+  qxsysapi_test::tDevice device = qxtest::systemDevice(alias, 11728, guid);
   device.serialNumber = "1A2B3C";
   return device;
 }

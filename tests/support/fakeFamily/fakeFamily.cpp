@@ -49,6 +49,7 @@ void resetControl() {
   c.addAttributes = true;
   c.productToSet = 0;
   c.resourceNameSeen[0] = '\0';
+  c.resetSeen = false;
   std::memset(c.identitySeen, 0, sizeof c.identitySeen);
   c.identityPresent = false;
   for (size_t i = 0; i < qxtest::kFakeMaximumPoints; ++i) c.readings[i] = 1.0 + static_cast<double>(i);
@@ -78,6 +79,13 @@ void resetControl() {
   std::memset(c.arguments, 0, sizeof c.arguments);
   c.statusBacklog = 7;
   c.statusState = 2;
+  c.selfTestResult = 0;
+  std::snprintf(c.selfTestMessage, sizeof c.selfTestMessage, "Fake self test passed");
+  for (int32_t& field : c.calibrationDate) field = 0;
+  c.deviceTemperature = 0.0;
+  c.lastCalibrationTemperature = 0.0;
+  c.userInfoMaxSize = 0;
+  c.userInfo[0] = '\0';
 }
 
 const bool gReset = (resetControl(), true);
@@ -309,13 +317,17 @@ ViStatus slotGetErrorMessage(ViSession, ViStatus code, ViInt32 size, ViChar* mes
 }
 ViStatus slotReset(ViSession) { return enter(7); }
 ViStatus slotSelfTest(ViSession, ViInt16* result, ViChar* message) {
-  *result = 0;
-  std::snprintf(message, 256, "Fake self test passed");
+  *result = control().selfTestResult;
+  {
+    std::lock_guard<std::mutex> lock(gRecordLock);
+    std::snprintf(message, 256, "%s", control().selfTestMessage);
+  }
   return enter(8);
 }
 ViStatus slotGetMeasurementPeriod(ViSession, ViReal64* period) { *period = 0.001; return enterWith(9, {}, {}, {period}); }
-ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean, ViSession vi) {
+ViStatus slotIviInit(ViConstString resourceName, ViBoolean, ViBoolean reset, ViSession vi) {
   tFakeFamilyControl& c = control();
+  c.resetSeen = reset != VI_FALSE;
   ViAddr identity = nullptr;
   Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CONFIG_DEVICE_GUID, 0, &identity);
   {
@@ -356,10 +368,14 @@ ViStatus slotReadStatus(ViSession, ViInt32* backlog, ViInt16* state) {
 }
 ViStatus slotFetchWaveform(ViSession vi, ViInt32 t, ViInt32 n, ViReal64* r, ViInt32* p) { return fetchPoints(vi, 14, t, n, r, p); }
 ViStatus slotSelfCal(ViSession) { return enter(15); }
-ViStatus slotGetCalDateAndTime(ViSession, ViInt32 t, ViInt32* mo, ViInt32* d, ViInt32* y, ViInt32* h, ViInt32* mi) { return enterWith(16, {t}, {}, {mo, d, y, h, mi}); }
+ViStatus slotGetCalDateAndTime(ViSession, ViInt32 t, ViInt32* mo, ViInt32* d, ViInt32* y, ViInt32* h, ViInt32* mi) {
+  const int32_t* date = control().calibrationDate;
+  *mo = date[0]; *d = date[1]; *y = date[2]; *h = date[3]; *mi = date[4];
+  return enterWith(16, {t}, {}, {mo, d, y, h, mi});
+}
 ViStatus slotGetCalCount(ViSession, ViInt32 t, ViInt32* n) { return enterWith(17, {t}, {}, {n}); }
-ViStatus slotGetDevTemp(ViSession, ViConstString o, ViReal64* t) { return enterWith(18, {}, {}, {o, t}); }
-ViStatus slotGetLastCalTemp(ViSession, ViInt32 k, ViReal64* t) { return enterWith(19, {k}, {}, {t}); }
+ViStatus slotGetDevTemp(ViSession, ViConstString o, ViReal64* t) { *t = control().deviceTemperature; return enterWith(18, {}, {}, {o, t}); }
+ViStatus slotGetLastCalTemp(ViSession, ViInt32 k, ViReal64* t) { *t = control().lastCalibrationTemperature; return enterWith(19, {k}, {}, {t}); }
 ViStatus slotInitExtCal(ViSession, ViConstString, ViSession*) { return enter(20); }
 ViStatus slotCloseExtCal(ViSession, ViInt32) { return enter(21); }
 ViStatus slotCalAdjustGain(ViSession, ViInt32 m, ViReal64 a, ViReal64 b, ViReal64 c) { return enterWith(22, {m}, {a, b, c}); }
@@ -370,8 +386,11 @@ ViStatus slotRestoreLastExtCalConstants(ViSession) { return enter(27); }
 ViStatus slotSetCalPassword(ViSession, ViConstString o, ViConstString n) { return enterWith(28, {}, {}, {o, n}); }
 ViStatus slotGetExtCalRecommendedInterval(ViSession, ViInt32* m) { return enterWith(29, {}, {}, {m}); }
 ViStatus slotSetCalUserDefinedInfo(ViSession, ViConstString i) { return enterWith(30, {}, {}, {i}); }
-ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32* n) { return enterWith(31, {}, {}, {n}); }
-ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32 n, ViChar* i) { return enterWith(32, {n}, {}, {i}); }
+ViStatus slotGetCalUserDefinedInfoMaxSize(ViSession, ViInt32* n) { *n = control().userInfoMaxSize; return enterWith(31, {}, {}, {n}); }
+ViStatus slotGetCalUserDefinedInfo(ViSession, ViInt32 n, ViChar* i) {
+  if (i != nullptr && n > 0) std::snprintf(i, static_cast<size_t>(n), "%s", control().userInfo);
+  return enterWith(32, {n}, {}, {i});
+}
 ViStatus slotGetSelfCalSupported(ViSession, ViBoolean* s) { return enterWith(33, {}, {}, {s}); }
 ViStatus slotDoCompMeasurement(ViSession, const ViInt32* codes, ViInt32 kind, ViReal64* first, ViReal64* second) {
   tFakeFamilyControl& c = control();

@@ -3,7 +3,8 @@
 // under both names into a directory of its own, which tests put on the
 // platform loader's search list. Its 42-slot table records every call and
 // answers with scripted results; slot 10 adds the attributes the plug-in's
-// measurement exports use and a private object that slot 12 frees.
+// measurement exports use and a private object that slot 12 frees; the
+// calibration slots write scripted values through their outputs.
 //
 // A test reaches a fake's control block through tFakeFamily, which loads the
 // same file the plug-in loads, so both share one state.
@@ -49,6 +50,7 @@ struct tFakeFamilyControl {
   std::atomic<bool> addAttributes;       // default true
   std::atomic<int32_t> productToSet;     // 0: leave QXDMM_ATTR_CONFIG_PRODUCT_NUMBER
   char resourceNameSeen[256];
+  std::atomic<bool> resetSeen;  // the reset argument of the last call
   uint8_t identitySeen[16];
   std::atomic<bool> identityPresent;
 
@@ -109,6 +111,18 @@ struct tFakeFamilyControl {
   // What slot 13 writes through its pointers.
   std::atomic<int32_t> statusBacklog;
   std::atomic<int16_t> statusState;
+  // What the calibration slots write through their outputs (tests set them
+  // when no call runs): slot 8 the self-test result and message (default 0
+  // and "Fake self test passed"), 16 month, day, year, hour and minute, 18
+  // and 19 their temperature, 31 the size, 32 the text (cut to the buffer
+  // size with its terminator; nothing for a null buffer or size 0 or less).
+  std::atomic<int16_t> selfTestResult;
+  char selfTestMessage[256];
+  int32_t calibrationDate[5];
+  std::atomic<double> deviceTemperature;
+  std::atomic<double> lastCalibrationTemperature;
+  std::atomic<int32_t> userInfoMaxSize;
+  char userInfo[256];
 };
 
 using tFakeFamilyControlFunction = tFakeFamilyControl* (*)();

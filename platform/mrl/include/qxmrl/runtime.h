@@ -10,12 +10,33 @@
 //
 // applyChangeList runs the entries in order and stops at the first failure:
 //   add     the supervisor named with the settings decodes them (see
-//           qxmrl/testing.h for the five supervisors and their formats) and
-//           keeps them; kUnknownSupervisor, kMalformedSettings,
+//           qxmrl/testing.h for the built-in supervisors and their formats)
+//           and keeps them; kUnknownSupervisor, kMalformedSettings,
 //           kUnknownPrimitive (ID not allocated here), kAlreadyDeployed;
 //   update  the deployed primitive's supervisor decodes the new settings;
 //           kUnknownPrimitive when it is not deployed;
 //   remove  the primitive leaves the runtime.
+//
+// Supervisors registered by name. A name that is not a built-in supervisor
+// is looked up in the class registry; when it resolves to a
+// nQXMRL100::iPrimitiveSupervisor (qxmrl/primitiveSupervisor.h), an added
+// entry gets that supervisor, created by name, and the settings are created
+// again by the registered name of their class (kept when they entered the
+// list), read back from the bytes the list serialized, handed to
+// bindSettings and deleted through their class; an update reaches
+// updateSettings the same way. Settings that cannot be made again, or that
+// read back with a warning, leftover bytes or another primitive ID, give
+// kMalformedSettings; a name the registry has but that is no primitive
+// supervisor, kUnknownSupervisor. The primitive's device is the nil
+// identity. Its operations call control(operation, input, output, status)
+// synchronously, after a scripted reply for {nil identity, supervisor name,
+// operation}, which answers first and skips the supervisor. Destroying the
+// runtime, releasing the ID and a remove entry delete the supervisor
+// through its class.
+//
+// The runtime never holds its lock while it calls the client's code (the
+// supervisor, the settings, the registry's create and delete functions):
+// that code may call the framework again on the same thread.
 // A non-volatile-storage primitive deployed into a reserved runtime gets its
 // working copy at once.
 //
@@ -32,7 +53,7 @@
 // (kMalformedOperation otherwise). The primitive must be deployed
 // (kUnknownPrimitive) and the runtime reserved (kRuntimeState). A scripted
 // reply for the device, supervisor and operation answers first; then the
-// non-volatile-storage operations:
+// registered supervisor, or the non-volatile-storage operations:
 //   257 write  input {U16 address, U32 length, length bytes}: copy and image
 //   258 read   input {U16 address, U32 length}; output receives length bytes
 //              of the copy
@@ -85,9 +106,10 @@ class QXMRL_API iRuntime {
   // The supervisor of a deployed primitive; kUnknownPrimitive when the ID has
   // none here.
   virtual void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
-  // The supervisor object of a deployed primitive, for supervisors that are
-  // registered by name in the class registry (the buffer-stream services
-  // register theirs); the runtime keeps it while the primitive is deployed.
+  // The supervisor object of a deployed primitive: a registered
+  // supervisor's, and for a built-in supervisor whose name the class
+  // registry has (the buffer-stream services register theirs) one made on
+  // the first lookup; the runtime keeps it while the primitive is deployed.
   // Null for other supervisors; kUnknownPrimitive (and null) when the ID has
   // none here; null on an error status.
   virtual nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const = 0;

@@ -49,7 +49,9 @@
 //       U32 ID, identity
 // The ID is the base part of the settings and must equal the settings'
 // getRuntimePrimitiveID; the bytes must end exactly after the last field.
-// Any other supervisor name fails the apply with kUnknownSupervisor.
+// Any other supervisor name is looked up in the class registry: one that
+// resolves to a nQXMRL100::iPrimitiveSupervisor is run as qxmrl/runtime.h
+// says; any other fails the apply with kUnknownSupervisor.
 //
 // Primitive states. Each deployed primitive of a reserved runtime is
 // reserved, committed or started; operations 1 (commit: reserved to
@@ -203,6 +205,9 @@ enum class tSettingsKind {
   dmaTap,
   dmaCoordinator,
   route,
+  // a supervisor registered by name (qxmrl/runtime.h): only the ID and the
+  // serialized bytes are known
+  registered,
 };
 
 struct tIdentifier {
@@ -408,6 +413,12 @@ inline std::vector<std::string> controlEntries(uint64_t runtime = 0) {
   }
   return entries;
 }
+
+// Whether the calling thread holds the framework's lock. The framework
+// calls client code (registered supervisors and settings, the create and
+// delete functions of the class registry) only without it; a test's
+// supervisor asks from inside such a call.
+QXMRL_API bool lockHeldByThisThread();
 
 struct tLiveObjects {
   int runtimes;
