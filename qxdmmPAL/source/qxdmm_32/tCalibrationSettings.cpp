@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "calibrationProtocol.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
+#include "qxrt/unitStatus.h"
 
 QX_DEFINE_CLASS(nQXDMM220::tCalibrationSettings, nQXDMM220::kCalibrationSettingsClassName,
                 nQXMRL100::tPrimitiveSettings)
@@ -14,7 +15,7 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr char kFile[] = "tCalibrationSettings";
+constexpr qxrt::tUnitStatus setCode{"tCalibrationSettings"};
 
 }  // namespace
 
@@ -71,7 +72,7 @@ nQXORB100::tString tCalibrationSettings::getDeviceName(nQXMDBG100::tStatus2& sta
   nQXORB100::tString copy;
   if (status.isFatal()) return copy;
   if (!copy.assign(_deviceName.data(), _deviceName.size())) {
-    status.setCode(qxdmmPAL::kStatus2MemoryFull, qxrt::kComponent, kFile, __LINE__);
+    setCode(status, qxdmmPAL::kStatus2MemoryFull, 74);
   }
   return copy;
 }
@@ -80,7 +81,7 @@ void tCalibrationSettings::setDeviceName(const char* name, nQXMDBG100::tStatus2&
   if (status.isFatal()) return;
   if (name == nullptr) name = "";
   if (!copyName(name, std::strlen(name))) {
-    status.setCode(qxdmmPAL::kStatus2MemoryFull, qxrt::kComponent, kFile, __LINE__);
+    setCode(status, qxdmmPAL::kStatus2MemoryFull, 83);
   }
 }
 

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "calibrationProtocol.h"
-#include "frontCodes.h"
+#include "driverCommon/qxdmmCodes.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
 #include "qxorb/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
+#include "qxrt/unitStatus.h"
 
 QX_DEFINE_CLASS(nQXDMM220::tCalibrationSupervisor, nQXDMM220::kCalibrationSupervisorClassName,
                 nQXMRL100::iPrimitiveSupervisor)
@@ -19,9 +20,7 @@ namespace {
 
 constexpr char kFile[] = "tCalibrationSupervisor";
 
-void record(nQXMDBG100::tStatus2& status, int32_t code, int line) {
-  status.setCode(code, qxrt::kComponent, kFile, line);
-}
+constexpr qxrt::tUnitStatus setCode{kFile};
 
 // The typed fields of the framework's blocks over any block it hands over.
 class tBlockView final : public nQXMRL100::tDelegatingControlParameterBlock {
@@ -72,7 +71,7 @@ ViStatus callExport(tCalibrationExport which, ViSession vi, int32_t area, tQuery
 void writeText(tBlockView& block, const char* text, size_t length, nQXMDBG100::tStatus2& status) {
   nQXORB100::tString field;
   if (!field.assign(text, length)) {
-    record(status, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+    setCode(status, qxdmmPAL::kStatus2MemoryFull, 75);
     return;
   }
   block.writeText(field.data(), status);
@@ -90,14 +89,14 @@ class tCalibrationSupervisor::tSession {
     // terminator inside it, could name another device.
     if (name.size() >= kCalibrationDeviceNameSize || std::memchr(name.data(), '\0', name.size()) != nullptr) {
       _refused = true;
-      record(status, qxdmmPAL::kInternalDriverError, __LINE__);
+      setCode(status, qxdmmPAL::kInternalDriverError, 93);
       return;
     }
     char buffer[kCalibrationDeviceNameSize] = {};
     std::memcpy(buffer, name.data(), name.size());
     const ViBoolean reset = kind == tCalibrationSession::reset ? VI_TRUE : VI_FALSE;
     ViSession vi = 0;
-    record(status, qxdmmPAL_init(buffer, VI_FALSE, reset, &vi), __LINE__);
+    setCode(status, qxdmmPAL_init(buffer, VI_FALSE, reset, &vi), 100);
     _vi = vi;
   }
   ~tSession() { close(); }
@@ -125,22 +124,22 @@ void tCalibrationSupervisor::bindSettings(const nQXMRL100::iPrimitiveSettings* s
   const auto* own = settings != nullptr ? static_cast<const tCalibrationSettings*>(settings->___CPPKRLDynamicCast(
                                               &tCalibrationSettings::___classID))
                                         : nullptr;
-  if (own == nullptr) return record(status, nQXORB100::kWrongClass, __LINE__);
+  if (own == nullptr) return setCode(status, nQXORB100::kWrongClass, 128);
   int32_t cloned = 0;
   nQXORB100::iCloneable* clone = own->clone(cloned);
-  record(status, cloned, __LINE__);
+  setCode(status, cloned, 131);
   auto* copy = clone != nullptr
                    ? static_cast<tCalibrationSettings*>(clone->___CPPKRLDynamicCast(&tCalibrationSettings::___classID))
                    : nullptr;
   if (status.isFatal() || copy == nullptr) {
     delete clone;
-    return record(status, nQXORB100::kWrongClass, __LINE__);
+    return setCode(status, nQXORB100::kWrongClass, 137);
   }
   delete _settings;
   _settings = copy;
   nQXORB100::tString name = copy->getDeviceName(status);
   if (status.isNotFatal() && !_deviceName.assign(name.data(), name.size())) {
-    record(status, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+    setCode(status, qxdmmPAL::kStatus2MemoryFull, 143);
   }
 }
 
@@ -150,9 +149,9 @@ void tCalibrationSupervisor::updateSettings(const nQXMRL100::iPrimitiveSettings*
   const auto* own = settings != nullptr ? static_cast<const tCalibrationSettings*>(settings->___CPPKRLDynamicCast(
                                               &tCalibrationSettings::___classID))
                                         : nullptr;
-  if (own == nullptr || _settings == nullptr) return record(status, nQXORB100::kWrongClass, __LINE__);
+  if (own == nullptr || _settings == nullptr) return setCode(status, nQXORB100::kWrongClass, 153);
   *_settings = *own;
-  if (_settings->failed()) record(status, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+  if (_settings->failed()) setCode(status, qxdmmPAL::kStatus2MemoryFull, 155);
 }
 
 void tCalibrationSupervisor::prepareReserve(nQXMDBG100::tStatus2&) {}
@@ -185,7 +184,7 @@ void tCalibrationSupervisor::query(const tCalibrationOperationRow& row, nQXMRL10
                                    nQXMRL100::iControlParameterBlock* reply, nQXMDBG100::tStatus2& status) {
   int32_t area = 0;
   if (row.requestSize != 0) {
-    if (request == nullptr) return record(status, qxdmmPAL::kInternalDriverError, __LINE__);
+    if (request == nullptr) return setCode(status, qxdmmPAL::kInternalDriverError, 188);
     tBlockView view(*request);
     area = view.readI32(status);
     if (status.isFatal()) return;
@@ -194,14 +193,14 @@ void tCalibrationSupervisor::query(const tCalibrationOperationRow& row, nQXMRL10
   tSession session(_deviceName, row.session, status);
   if (status.isNotFatal()) {
     const ViStatus result = callExport(row.exportCalled, session.vi(), area, values);
-    record(status, result, __LINE__);
+    setCode(status, result, 197);
     if (result < 0) values = tQueryValues();
   }
   session.close();
 
   nQXMDBG100::tStatus2 written;
   if (reply == nullptr) {
-    record(written, qxdmmPAL::kInternalDriverError, __LINE__);
+    setCode(written, qxdmmPAL::kInternalDriverError, 204);
   } else {
     tBlockView view(*reply);
     size_t next = 0;
@@ -224,7 +223,7 @@ void tCalibrationSupervisor::query(const tCalibrationOperationRow& row, nQXMRL10
 
 void tCalibrationSupervisor::selfCalibrate(nQXMDBG100::tStatus2& status) {
   tSession session(_deviceName, tCalibrationSession::reset, status);
-  if (status.isNotFatal()) record(status, qxdmmPAL_SelfCal(session.vi()), __LINE__);
+  if (status.isNotFatal()) setCode(status, qxdmmPAL_SelfCal(session.vi()), 227);
 }
 
 void tCalibrationSupervisor::appendToMessage(const char* text, size_t length) {
@@ -239,7 +238,7 @@ void tCalibrationSupervisor::appendErrorDescription(ViSession vi, nQXMDBG100::tS
   const ViStatus needed = qxdmmPAL_GetError(vi, &described, 0, nullptr);
   if (needed <= 0) return;
   tMemScratch<char> description(static_cast<size_t>(needed));
-  if (description.data == nullptr) return record(written, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+  if (description.data == nullptr) return setCode(written, qxdmmPAL::kStatus2MemoryFull, 242);
   description.data[0] = '\0';
   qxdmmPAL_GetError(vi, &described, needed, description.data);
   appendToMessage(description.data, strnlen(description.data, static_cast<size_t>(needed)));
@@ -251,7 +250,7 @@ void tCalibrationSupervisor::selfTest(nQXMRL100::iControlParameterBlock* reply, 
   tSession session(_deviceName, tCalibrationSession::reset, status);
   ViInt16 result = 0;
   char message[kSelfTestMessageSize] = {};
-  if (status.isNotFatal()) record(status, qxdmmPAL_self_test(session.vi(), &result, message), __LINE__);
+  if (status.isNotFatal()) setCode(status, qxdmmPAL_self_test(session.vi(), &result, message), 254);
 
   int32_t first = result;
   nQXMDBG100::tStatus2 written;
@@ -268,26 +267,26 @@ void tCalibrationSupervisor::selfTest(nQXMRL100::iControlParameterBlock* reply, 
     appendErrorDescription(session.vi(), written);
   }
   if (reply == nullptr) {
-    record(written, qxdmmPAL::kInternalDriverError, __LINE__);
+    setCode(written, qxdmmPAL::kInternalDriverError, 271);
   } else {
     tBlockView view(*reply);
     view.writeI32(first, written);
     view.writeI32(static_cast<int32_t>(_selfTestMessage.size()), written);
   }
-  if (_messageFailed) record(written, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+  if (_messageFailed) setCode(written, qxdmmPAL::kStatus2MemoryFull, 277);
   session.close();
   status.merge(written);
 }
 
 void tCalibrationSupervisor::selfTestMessage(nQXMRL100::iControlParameterBlock* reply, nQXMDBG100::tStatus2& status) {
   if (reply == nullptr || reply->getSize() <= kCalibrationTextOverhead) {
-    return record(status, qxdmmPAL::kInternalDriverError, __LINE__);
+    return setCode(status, qxdmmPAL::kInternalDriverError, 284);
   }
   const size_t room = reply->getSize() - kCalibrationTextOverhead;
   const size_t length = _selfTestMessage.size() < room ? _selfTestMessage.size() : room;
   tBlockView view(*reply);
   writeText(view, _selfTestMessage.data(), length, status);
-  if (_messageFailed) record(status, qxdmmPAL::kStatus2MemoryFull, __LINE__);
+  if (_messageFailed) setCode(status, qxdmmPAL::kStatus2MemoryFull, 290);
 }
 
 }  // namespace nQXDMM220
