@@ -77,6 +77,10 @@ inline constexpr ViStatus kExternalTerminalUnavailable = static_cast<ViStatus>(0
 inline constexpr ViStatus kStreamOverflow = static_cast<ViStatus>(0xBFFA4015);
 // The operation does not fit the session's operation mode.
 inline constexpr ViStatus kWrongOperationMode = static_cast<ViStatus>(0xBFFA4016);
+// The self-test found a test path outside its limits (the plug-in's mapping
+// of the device library's -200020, kSelfTestFailedInternal).
+inline constexpr ViStatus kSelfTestFailed = static_cast<ViStatus>(0xBFFA4017);
+inline constexpr int32_t kSelfTestFailedInternal = -200020;
 // A waveform acquisition that cannot be configured: a rate the DC noise
 // rejection cannot serve, or a negative number of points.
 inline constexpr ViStatus kWaveformNotConfigurable = static_cast<ViStatus>(0xBFFA4018);
@@ -99,6 +103,8 @@ inline constexpr ViStatus kExtCalNotOpen = static_cast<ViStatus>(0xBFFA4202);
 // The session was closed with an external calibration still open.
 inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
 inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);
+// A driver error that the plug-in maps with its code as secondary error.
+inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBFFA4384);
 // A range code that matches no range and that the status register does not
 // explain.
 inline constexpr ViStatus kUnexplainedRangeCode = static_cast<ViStatus>(0xBFFA4389);

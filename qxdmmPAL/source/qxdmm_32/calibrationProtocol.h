@@ -94,11 +94,4 @@ constexpr const tCalibrationOperationRow* findCalibrationOperation(uint32_t code
 // section) for area 0, 1 (the external section) for any other area.
 constexpr ViInt32 calibrationTypeOfArea(int32_t area) { return area == 0 ? 0 : 1; }
 
-// Codes the supervisor branches on and records.
-// The device's self-test failed (the plug-in's mapping of -200020).
-inline constexpr ViStatus kSelfTestFailed = static_cast<ViStatus>(0xBFFA4017);
-inline constexpr int32_t kSelfTestFailedInternal = -200020;
-// A driver error that the plug-in maps with its code as secondary error.
-inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBFFA4384);
-
 }  // namespace nQXDMM220
