@@ -77,6 +77,8 @@ inline constexpr ViStatus kExternalTerminalUnavailable = static_cast<ViStatus>(0
 inline constexpr ViStatus kStreamOverflow = static_cast<ViStatus>(0xBFFA4015);
 // The operation does not fit the session's operation mode.
 inline constexpr ViStatus kWrongOperationMode = static_cast<ViStatus>(0xBFFA4016);
+// The analog self-test found a test path outside its limits.
+inline constexpr ViStatus kSelfTestFailed = static_cast<ViStatus>(0xBFFA4017);
 // A waveform acquisition that cannot be configured: a rate the DC noise
 // rejection cannot serve, or a negative number of points.
 inline constexpr ViStatus kWaveformNotConfigurable = static_cast<ViStatus>(0xBFFA4018);
