@@ -21,16 +21,6 @@ ViStatus qxdmm20_CloseExtCal(ViSession, ViInt32) { return nQXDMM220::kFunctionNo
 
 namespace nQXDMM220 {
 
-// Stub: the analog self-tests are not built yet.
-void runV31AAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
-  setCode(status, kFunctionNotSupported, 26);
-}
-
-// Stub: the analog self-tests are not built yet.
-void runV31BAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
-  setCode(status, kFunctionNotSupported, 31);
-}
-
 // Stub of the calibration code's packing; the values the date fields need.
 uint8_t toPackedBcd(uint8_t value) noexcept {
   if (value <= 10) return value;
