@@ -15,6 +15,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
+#include "allocationSweep.h"
 #include "dataRoot.h"
 #include "driverSession.h"
 #include "gel/tChangedMap.h"
@@ -589,6 +590,44 @@ TEST_F(Verify, AnImplausibleMagicNumberStillListsEveryMode) {
   engine->calculateEEPROMAddr(caps->eepromLayout[layoutPosition::kSelfCalArea],
                               caps->eepromLayout[layoutPosition::kMagicNumberField], 0, 0, 0, gone);
   EXPECT_EQ(gone.code, kEEPROMNotReserved);
+}
+
+// Refused memory in the slots that allocate (the verification text, the
+// area copy, the user text) is reported and leaves no reservation behind.
+TEST_F(Verify, RefusedMemoryIsReportedAndEveryBracketCloses) {
+  seedInBounds(listed());
+  auto balanced = [&] {
+    tStatus2 status;
+    engine->calculateEEPROMAddr(caps->eepromLayout[layoutPosition::kSelfCalArea],
+                                caps->eepromLayout[layoutPosition::kMagicNumberField], 0, 0, 0, status);
+    return status.code == kEEPROMNotReserved;
+  };
+  const std::initializer_list<int32_t> refused = {kStatus2MemoryFull, -52000};
+  std::vector<char> text(20000);
+  const qxtest::tSweepResult verified = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        fail.arm();
+        const ViStatus code = qxdmm20_VerifyCalibration(vi(), 1, text.data(), 20000);
+        fail.disarm();
+        EXPECT_TRUE(balanced()) << fail.nth();
+        return code;
+      },
+      // A filter read that memory refused is a filter read that failed.
+      {kStatus2MemoryFull, -52000, kVerifyFilterUnreadable});
+  EXPECT_GT(verified.failedRuns, 0u);
+  const qxtest::tSweepResult others = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        char info[32] = {};
+        fail.arm();
+        ViStatus code = qxdmm20_RestoreLastExtCalConstants(vi());
+        if (code == kExtCalRestored) code = qxdmm20_SetCalUserDefinedInfo(vi(), "text");
+        if (code == VI_SUCCESS) code = qxdmm20_GetCalUserDefinedInfo(vi(), 32, info);
+        fail.disarm();
+        EXPECT_TRUE(balanced()) << fail.nth();
+        return code;
+      },
+      refused);
+  EXPECT_GT(others.failedRuns, 0u);
 }
 
 }  // namespace extcaltest
