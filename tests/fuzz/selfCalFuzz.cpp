@@ -139,7 +139,9 @@ void image(tInput& in) {
   uint8_t* bytes = static_cast<uint8_t*>(std::malloc(kChangedMapImageSize));
   CHECK(bytes != nullptr);
   std::memset(bytes, 0, kChangedMapImageSize);
-  std::vector<uint8_t> source(0x10000 * 4, 0xA5);
+  // As long as the image: an access the image refuses never reads its
+  // source, and one it wrongly lets through reads past this too.
+  std::vector<uint8_t> source(kChangedMapImageSize, 0xA5);
   for (int op = 0; op < 16 && !in.exhausted(); ++op) {
     const uint8_t kind = in.byte() % 4;
     const auto address = in.value<uint32_t>();
