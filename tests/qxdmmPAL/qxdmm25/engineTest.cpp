@@ -70,6 +70,41 @@ TEST_F(V22ATest, OnlyTheTwoTransferModesAreTakenAndSimulationHasNoDMA) {
   EXPECT_EQ(status.code, 0);
 }
 
+// Verification of the variant: the marks of the DMA tap and coordinator count
+// in DMA transfers only (a USB or simulated session never builds them).
+TEST_F(V22ATest, TheDMAMarksCountForVerificationInDMATransfersOnly) {
+  struct tRow {
+    decltype(kPIO) mode;
+    uint32_t dmaMarks;
+    uint32_t otherMarks;
+    bool dirtyFlag;
+    uint32_t verified;
+  };
+  const tRow rows[] = {
+      {kPIO, 1, 0, false, 1}, {kPIO, 0, 0, false, 1}, {kPIO, 0, 1, false, 0}, {kPIO, 1, 0, true, 0},
+      {kDMA, 1, 0, false, 0}, {kDMA, 0, 0, false, 1}, {kDMA, 0, 1, false, 0}, {kDMA, 0, 0, true, 0},
+  };
+  tV22ASession session(qxtest::kV22AModels[qxtest::kModelPciV22A], true, 0x57, false);
+  ASSERT_TRUE(session.ready());
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << row.mode << " dma " << row.dmaMarks << " other "
+                                    << row.otherMarks << " flag " << row.dirtyFlag);
+    for (ViAttr flag : {QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, QXDMM_ATTR_DEVICE_CONFIG_DIRTY,
+                        QXDMM_ATTR_TRIGGER_CONFIG_DIRTY}) {
+      ASSERT_EQ(Ivi_SetAttributeViBoolean(session.vi(), "", flag, 0, VI_FALSE), VI_SUCCESS);
+    }
+    ASSERT_EQ(Ivi_SetAttributeViBoolean(session.vi(), "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, 0,
+                                        row.dirtyFlag ? VI_TRUE : VI_FALSE),
+              VI_SUCCESS);
+    session.engine().setVerificationState(row.mode, row.dmaMarks, row.otherMarks);
+    uint32_t verified = 7;
+    tStatus2 status;
+    session.engine().getIsVerified(verified, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(verified, row.verified);
+  }
+}
+
 // The V22A EEPROM has no mode word: 0 (what the device creation writes)
 // touches nothing, any other value is refused.
 TEST_F(V22ATest, TheModeWordIsNeitherReadNorWritten) {

@@ -32,6 +32,14 @@ class tInspectableV22A : public nQXDMM220::tQXGEL2 {
     _fifo.dirty = _kernelModeStream.dirty = _userModeStream.dirty = _dmaTap.dirty = _dmaCoordinator.dirty = 0;
   }
   tTransferMode mode() const { return _dataTransferMode; }
+  // The transfer mode as stored, and the marks of the DMA tap and coordinator
+  // and of the five other groups.
+  void setVerificationState(tTransferMode mode, uint32_t dmaMarks, uint32_t otherMarks) {
+    _dataTransferMode = mode;
+    _dmaTap.dirty = _dmaCoordinator.dirty = dmaMarks;
+    _aiControl.dirty = _fifo.dirty = _scanListController.dirty = _userModeStream.dirty = _kernelModeStream.dirty =
+        otherMarks;
+  }
 };
 
 class tV22ASession {

@@ -268,7 +268,7 @@ void tQXGEL2::actualADCSamples(tMeasurementInfo* info, ViConstString channel, tS
   // averages.
   const int64_t n = averages;
   const int64_t v = samples;
-  if (n < 1 || v > kLargestCount / (n + 1) || n * v > kMostSamplesPerPoint) {
+  if (v > kLargestCount / (n + 1) || n * v > kMostSamplesPerPoint) {
     return setCode(status, kTooManyADCSamples, 271);
   }
   info->setI32(kMIADCSamples, static_cast<int32_t>(n * v), status);
