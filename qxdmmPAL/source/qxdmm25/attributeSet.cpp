@@ -165,6 +165,6 @@ constinit const tAttributeSet kV22AAttributeSet = {
     installV22ARangeTables,
 };
 
-ViStatus qxdmm25_AddAttributes(ViSession vi) { return addAttributeSet(vi, kV22AAttributeSet); }
+ViStatus addAttributes(ViSession vi) { return addAttributeSet(vi, kV22AAttributeSet); }
 
 }  // namespace nQXDMM220

@@ -11,6 +11,6 @@ extern const tAttributeSet kV22AAttributeSet;
 // Every attribute of the V22A driver on a session the plug-in set up, with
 // its device engine in place; the first failure is returned and nothing is
 // rolled back.
-ViStatus qxdmm25_AddAttributes(ViSession vi);
+ViStatus addAttributes(ViSession vi);
 
 }  // namespace nQXDMM220

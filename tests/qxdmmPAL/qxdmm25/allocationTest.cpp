@@ -39,7 +39,7 @@ TEST_F(V22ATest, CreatingTheDeviceAndTheAttributeSet) {
             Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, IVI_VAL_DONT_MARK_AS_SET_BY_USER, engine.get());
             engine->createDevice(status);
             code = status.code;
-            if (code >= 0) code = nQXDMM220::qxdmm25_AddAttributes(vi);
+            if (code >= 0) code = nQXDMM220::addAttributes(vi);
             nQXMDBG100::tStatus2 teardown;
             engine->destroyDevice(teardown);
           }

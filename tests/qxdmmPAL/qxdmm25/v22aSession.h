@@ -80,7 +80,7 @@ class tV22ASession {
     _engine->createDevice(status);
     ASSERT_EQ(status.code, 0) << status.getFile() << ":" << status.getLine();
     if (attributes) {
-      ASSERT_EQ(nQXDMM220::qxdmm25_AddAttributes(vi()), VI_SUCCESS);
+      ASSERT_EQ(nQXDMM220::addAttributes(vi()), VI_SUCCESS);
     }
     _ready = true;
   }

@@ -201,12 +201,12 @@ TEST_P(V22ASet, ASessionHoldsEveryRowAndTableAndNothingTheV31xAlone) {
   nQXMDBG100::tStatus2 status;
   const uint32_t revision = boardRevisionAddress(session.engine(), *caps, status);
   if (status.code == nQXDMM220::kEEPROMFieldNotSupported) {
-    ASSERT_EQ(nQXDMM220::qxdmm25_AddAttributes(vi), VI_SUCCESS);
+    ASSERT_EQ(nQXDMM220::addAttributes(vi), VI_SUCCESS);
     EXPECT_EQ(getString(vi, IVI_ATTR_INSTRUMENT_FIRMWARE_REVISION), "rev unknown");
   } else {
     ASSERT_EQ(status.code, 0);
     ASSERT_TRUE(qxmrl_test::seedEEPROM(session.device(), revision, {'B'}));
-    ASSERT_EQ(nQXDMM220::qxdmm25_AddAttributes(vi), VI_SUCCESS);
+    ASSERT_EQ(nQXDMM220::addAttributes(vi), VI_SUCCESS);
     EXPECT_EQ(getString(vi, IVI_ATTR_INSTRUMENT_FIRMWARE_REVISION), "rev B");
   }
   EXPECT_EQ(getString(vi, IVI_ATTR_INSTRUMENT_MODEL), caps->deviceInfo->productName);
@@ -315,7 +315,7 @@ TEST_F(V22ATest, AnUnknownProductAddsNothing) {
   tV22ASession session(qxtest::kV22AModels[qxtest::kModelPciV22A], false);
   ASSERT_TRUE(session.ready());
   ASSERT_EQ(Ivi_SetAttributeViInt32(session.vi(), "", QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, 0, 0x2DE0), VI_SUCCESS);
-  EXPECT_EQ(nQXDMM220::qxdmm25_AddAttributes(session.vi()), nQXDMM220::kDeviceNotFound);
+  EXPECT_EQ(nQXDMM220::addAttributes(session.vi()), nQXDMM220::kDeviceNotFound);
   ViInt32 type = 0;
   EXPECT_EQ(Ivi_GetAttributeType(session.vi(), QXDMM_ATTR_ID_QUERY_RESPONSE, &type), IVI_ERROR_INVALID_ATTRIBUTE);
 }
