@@ -33,6 +33,16 @@ inline constexpr tDriverModel kV31xModels[] = {
 // Positions in kV31xModels.
 enum tV31xModel : size_t { kModelPxiV31A = 0, kModelPciV31A = 1, kModelV31B = 2, kModelV31C = 3 };
 
+// The V22A records.
+inline constexpr tDriverModel kV22AModels[] = {
+    {"PXI-V22A", 29527},
+    {"PCI-V22A", 9376},
+    {"PCIe-V22A", 29348},
+    {"USB-V22A", 29492},
+};
+// Positions in kV22AModels.
+enum tV22AModel : size_t { kModelPxiV22A = 0, kModelPciV22A = 1, kModelPcieV22A = 2, kModelUsbV22A = 3 };
+
 class tDriverSession {
  public:
   // `identityByte` makes the device identity (bytes b, b+1, ...); sessions

@@ -151,8 +151,20 @@ enum : uint32_t {
   kMinimumApertureTime = 3,  // 2e-5 on V31x: a shorter requested aperture is raised to it
   kFixedApertureTime = 12,   // private functions and the device temperature (V31x 0.0005)
   kFixedSettleTime = 14,     // private functions and the device temperature (V31x 0.01)
+  kLongestAperture = 17,     // V22A: the longest aperture, 72.8 s
 };
 }  // namespace timingPosition
+
+// tDMMCapsDeviceInfo::familyConstants: the V22A aperture constants (-1 on
+// V31x records).
+namespace apertureConstantPosition {
+enum : uint32_t {
+  kShortAperture = 0,     // t1, 1/3000 s
+  kToleranceFactor = 1,   // k, 1.035: how far a requested aperture may exceed t1 or t2
+  kLongApertureUnit = 2,  // u, 1/900 s: long apertures are whole multiples of it
+  kMediumAperture = 3,    // t2, 1/1500 s
+};
+}  // namespace apertureConstantPosition
 
 // constantsK: the time kinds of getApertureLimits.
 namespace timeKindPosition {

@@ -94,6 +94,7 @@ struct tState {
   tFailure initializeFailures[2];
   tFailure compileFailures[2];
   tVector<tFacadeRecord> facadeCalls;
+  tFailure connectFailures;
 };
 
 tState& state() {
@@ -139,6 +140,8 @@ class tFacade final : public nQXMRU220::iMRUFacade {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.facadeCalls.push_back(
         tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source), copyOf(destination), signalModifiers});
+    const int32_t failure = take(s.connectFailures);
+    if (failure != 0) setError(status, failure, __LINE__);
   }
   void disconnect(const nQXDMXS100::tCaseInsensitiveWString& source,
                   const nQXDMXS100::tCaseInsensitiveWString& destination, nQXMDBG100::tStatus2& status) override {
@@ -163,6 +166,7 @@ void resetRouteServices() {
   for (tFailure& f : s.compileFailures) f = tFailure();
   s.managerMode = false;
   s.facadeCalls.clear();
+  s.connectFailures = tFailure();
 }
 
 }  // namespace qxmru
@@ -450,6 +454,12 @@ std::vector<tFacadeCall> facadeCalls() {
     result.push_back(tFacadeCall{r.sequence, r.connect, toStd(r.source), toStd(r.destination), r.modifiers});
   }
   return result;
+}
+
+void failConnect(int32_t code, uint32_t times) {
+  tState& s = state();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.connectFailures = tFailure{code, times};
 }
 
 }  // namespace qxmru_test

@@ -41,10 +41,31 @@ ViStatus rangeReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64
 ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
 ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
 
+// The range code of a temperature measurement: QXDMM_ATTR_RANGE_TEMPERATURE
+// looked up in the stored table of the transducer's range attribute. A value
+// the table does not hold (and a negative one, when refused) sets the IVI
+// error information to the text of message 3060 and gives 0xBFFA0010.
+enum class tNegativeTemperatureRange { kLookedUp, kRefused };
+ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode,
+                              tNegativeTemperatureRange negative);
+
 // Absolute resolution through the capability library; 0xBFFA4024 for
 // temperature.
 ViStatus resolutionAbsoluteReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus resolutionAbsoluteWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+
+// The input-resistance check: the engine's default check, then, for a
+// function the rule judges, the value coerced by the engine's default
+// coercion against the present range (0xBFFA0010 when the rule refuses it).
+struct tInputResistanceRule {
+  bool (*judges)(ViInt32 function);
+  bool (*allows)(ViInt32 function, ViReal64 range, ViReal64 coerced);
+};
+ViStatus checkInputResistance(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value,
+                              const tInputResistanceRule& rule);
+// DC volts: automatic ranging and the attenuated ranges (above 10 V) take
+// 10 MOhm only, the other ranges 10 MOhm or more.
+bool dcVoltsInputResistanceAllowed(ViReal64 range, ViReal64 coerced);
 
 // QXDMM_ATTR_SETTLE_TIME_USED := the value, then the measurement flags.
 ViStatus settleTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);

@@ -8,6 +8,7 @@
 #include "driverCommon/sessionRecord.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/tDMMCaps.h"
+#include "qxmsg/messageLookup.h"
 
 namespace nQXDMM220 {
 
@@ -53,6 +54,33 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
 }
 
 }  // namespace
+
+ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode,
+                              tNegativeTemperatureRange negative) {
+  tIviResult result;
+  ViAttr rangeAttribute = 0;
+  if (!result.take(getRangeAttributeForFunction(vi, channel, kFunctionTemperature, &rangeAttribute))) {
+    return result.code();
+  }
+  ViReal64 range = 0.0;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &range))) {
+    return result.code();
+  }
+  IviRangeTablePtr table = nullptr;
+  ViStatus found = Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table);
+  if (found >= 0) {
+    found = table != nullptr ? Ivi_GetViReal64EntryFromValue(range, table, nullptr, nullptr, nullptr, nullptr,
+                                                             nullptr, &rangeCode)
+                             : kInvalidValue;
+  }
+  if (found < 0 || (negative == tNegativeTemperatureRange::kRefused && range < 0.0)) {
+    qxstd::string text;
+    getLocalizedMessage(vi, kMessageRange, text);
+    Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
+    return kInvalidValue;
+  }
+  return result.code();
+}
 
 ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
   tIviResult result;

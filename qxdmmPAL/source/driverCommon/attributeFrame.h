@@ -208,6 +208,39 @@ struct tAttributeSet {
   tTableInstaller installTables;
 };
 
+// Compile-time checks of a family's lists.
+namespace setChecks {
+constexpr bool uniqueIds(std::span<const tAttributeRow> rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[i].id == rows[j].id) return false;
+    }
+  }
+  return true;
+}
+// Every id is one row, and no id comes twice.
+constexpr bool eachIdOneRow(std::span<const ViAttr> ids, std::span<const tAttributeRow> rows) {
+  for (size_t i = 0; i < ids.size(); ++i) {
+    size_t found = 0;
+    for (const tAttributeRow& r : rows) found += r.id == ids[i] ? 1 : 0;
+    if (found != 1) return false;
+    for (size_t j = i + 1; j < ids.size(); ++j) {
+      if (ids[i] == ids[j]) return false;
+    }
+  }
+  return true;
+}
+// The apply order holds attributes of the attribute-state table only.
+constexpr bool heldByTheTable(std::span<const ViAttr> ids, std::span<const tAttributeRow> rows) {
+  for (ViAttr id : ids) {
+    for (const tAttributeRow& r : rows) {
+      if (r.id == id && r.held == tHeld::kDirect) return false;
+    }
+  }
+  return true;
+}
+}  // namespace setChecks
+
 // The row of an id, null when the set has none.
 const tAttributeRow* findRow(const tAttributeSet& set, ViAttr id) noexcept;
 

@@ -72,7 +72,9 @@ inline constexpr ViAttr QXDMM_ATTR_TEMP_THERMISTOR_C = 1150127;
 // Private attributes of the family driver.
 inline constexpr ViAttr QXDMM_ATTR_BUFFERED_AQ2 = 1200037;
 inline constexpr ViAttr QXDMM_ATTR_FUNCTION_WAVEFORM = 1200091;
-inline constexpr ViAttr QXDMM_ATTR_FUNCTION_SCALER = 1200092;  // QXDMM_ATTR_FUNCTION_SCALAR in the V22A set
+// The function table of multimeter mode; each family names it its own way.
+inline constexpr ViAttr QXDMM_ATTR_FUNCTION_SCALER = 1200092;  // V31x
+inline constexpr ViAttr QXDMM_ATTR_FUNCTION_SCALAR = 1200092;  // V22A
 
 // Per-function ranges behind QXDMM_ATTR_RANGE.
 inline constexpr ViAttr QXDMM_ATTR_RANGE_DC_VOLTS = 1200044;
@@ -166,3 +168,8 @@ inline constexpr ViAttr QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR = 1200118;
 inline constexpr ViAttr QXDMM_ATTR_SERIAL_NUMBER = 1150054;
 inline constexpr ViAttr QXDMM_ATTR_FETCH_CACHE_PTR = 1200117;
 inline constexpr ViAttr QXDMM_ATTR_ATTRIBUTE_STATE_PTR = 1200119;
+
+// V22A only: the digital potentiometer and how far the filter chain
+// processes raw readings.
+inline constexpr ViAttr QXDMM_ATTR_DIG_POT_ADJUST = 1150057;
+inline constexpr ViAttr QXDMM_ATTR_V22A_SCALING_TYPE = 1150058;

@@ -100,6 +100,9 @@ inline constexpr ViStatus kCompensationValueNotSet = static_cast<ViStatus>(0xBFF
 inline constexpr ViStatus kAveragingNotAllowed = static_cast<ViStatus>(0xBFFA4020);
 // A commit from the front end found the acquisition still running.
 inline constexpr ViStatus kAcquisitionInProgress = static_cast<ViStatus>(0xBFFA4021);
+// The aperture and the averages need more ADC samples per reading than the
+// device takes.
+inline constexpr ViStatus kTooManyADCSamples = static_cast<ViStatus>(0xBFFA4023);
 // Absolute resolution asked for a temperature measurement.
 inline constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
 // Writing calibration data needs an open external calibration.

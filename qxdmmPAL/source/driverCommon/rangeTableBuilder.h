@@ -41,14 +41,16 @@ constexpr tEntries<Last - First + 1> run() {
   return out;
 }
 
-// The automatic range settings of a coerced range table (on, off, once),
-// each coerced to itself, with three command values from `firstCmd` and an
+// The automatic range settings of a coerced range table: -1 (auto), -2 (off)
+// and -3 (once), each coerced to itself with its own command value and an
 // empty text.
-constexpr tEntries<3> autoRanges(ViInt32 firstCmd) {
-  return {{coerced(qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, firstCmd)[0],
-           coerced(qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, firstCmd + 1)[0],
-           coerced(qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, firstCmd + 2)[0]}};
+constexpr tEntries<3> autoRanges(ViInt32 autoCmd, ViInt32 offCmd, ViInt32 onceCmd) {
+  return {{coerced(qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, qxdmm::kAutoRangeOn, autoCmd)[0],
+           coerced(qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, qxdmm::kAutoRangeOff, offCmd)[0],
+           coerced(qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, qxdmm::kAutoRangeOnce, onceCmd)[0]}};
 }
+// The same with three consecutive command values from `firstCmd`.
+constexpr tEntries<3> autoRanges(ViInt32 firstCmd) { return autoRanges(firstCmd, firstCmd + 1, firstCmd + 2); }
 
 // Coerced ranges up to each maximum, every one starting where the previous
 // ended (the first at 0), all with the same command text.
@@ -94,6 +96,18 @@ constexpr size_t rowCount(const tEntries<N>&) {
 }
 
 }  // namespace nQXDMM220::tables
+
+// A table defined in a header that several units and both family drivers
+// include: one object per library.
+#define QX_SHARED_RANGE_TABLE(name, kind, ...)                                                          \
+  inline constexpr auto name##Rows = ::nQXDMM220::tables::table(__VA_ARGS__);                                \
+  inline constinit IviRangeTable name = {kind, ::nQXDMM220::tables::hasLimits(kind),                         \
+                                         ::nQXDMM220::tables::hasLimits(kind), name##Rows.data()}
+
+// A table whose has-minimum and has-maximum marks are given.
+#define QX_RANGE_TABLE_LIMITS(name, kind, hasMin, hasMax, ...)                 \
+  constexpr auto name##Rows = ::nQXDMM220::tables::table(__VA_ARGS__); \
+  constinit IviRangeTable name = {kind, hasMin, hasMax, name##Rows.data()}
 
 #define QX_RANGE_TABLE(name, kind, ...)                                                                        \
   constexpr auto name##Rows = ::nQXDMM220::tables::table(__VA_ARGS__);                                            \

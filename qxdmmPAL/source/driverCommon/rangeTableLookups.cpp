@@ -3,6 +3,7 @@
 // this unit; their statuses name the driver's own source
 // "source/<component>/<component>".
 #include <cstdio>
+#include <cstring>
 
 #include "driverCommon/rangeTableLookups.h"
 #include "gel/familySeam.h"
@@ -63,6 +64,24 @@ void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr att
   ViReal64 coerced = 0.0;
   unit()(status, Ivi_GetViReal64EntryFromCmdValue(cmdValue, table, nullptr, nullptr, &coerced, nullptr, cmdString), 65);
   if (status.isNotFatal()) *value = coerced;
+}
+
+void lookupViReal64CmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,
+                            ViConstString* cmdString, nQXMDBG100::tStatus2& status, ViReal64 value) noexcept {
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  unit()(status, Ivi_GetAttrRangeTable(vi, channelName, attributeId, &table), 73);
+  if (status.isFatal()) return;
+  unit()(status, Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, cmdString, cmdValue),
+         75);
+}
+
+bool isRangeTableEnd(const IviRangeTableEntry* entry, const nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return true;
+  if (entry == nullptr) return false;
+  return entry->discreteOrMinValue == 0.0 && entry->maxValue == 0.0 && entry->coercedValue == 0.0 &&
+         entry->cmdValue == 0 && entry->cmdString != nullptr &&
+         std::strcmp(entry->cmdString, IVI_RANGE_TABLE_END_STRING) == 0;
 }
 
 }  // namespace nQXDMM220

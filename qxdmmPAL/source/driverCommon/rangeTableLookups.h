@@ -1,9 +1,9 @@
 #pragma once
-// The reverse of the command-value lookups (gel/familySeam.h has the two
-// forward ones): the value of the range-table entry that holds a command
-// value.
+// Range-table lookups beside the two of gel/familySeam.h: the command value
+// of a given value, the value of a command value, and the end of a table.
 
 #include "qxivi/types.h"
+#include "qxivi/valueTables.h"
 #include "qxmdbg/tStatus2.h"
 
 namespace nQXDMM220 {
@@ -13,5 +13,15 @@ namespace nQXDMM220 {
 // error status; IVI failures are folded into the status.
 void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32 cmdValue,
                              ViReal64* value, ViConstString* cmdString, nQXMDBG100::tStatus2& status) noexcept;
+
+// The command value (and text, when `cmdString` is not null) of the entry of
+// the attribute's range table that holds `value`. Nothing on an error status;
+// IVI failures are folded into the status.
+void lookupViReal64CmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,
+                            ViConstString* cmdString, nQXMDBG100::tStatus2& status, ViReal64 value) noexcept;
+
+// Whether `entry` is a table's end row; true on an error status, so a walk
+// stops there, and false for no entry.
+bool isRangeTableEnd(const IviRangeTableEntry* entry, const nQXMDBG100::tStatus2& status) noexcept;
 
 }  // namespace nQXDMM220

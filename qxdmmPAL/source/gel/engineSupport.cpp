@@ -4,6 +4,9 @@
 
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "qxerr/tFixedStatus.h"
+#include "qxmsg/withFixedStatus.h"
+#include "qxrt/nString.h"
 
 namespace nQXDMM220::gel {
 
@@ -68,6 +71,11 @@ void writeBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean valu
                   int line) noexcept {
   if (status.isFatal()) return;
   setCode(status, Ivi_SetAttributeViBoolean(vi, channel, id, kOptionDontMarkAsSetByUser, value), line);
+}
+
+void toWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(text, out, fixed); }, status);
 }
 
 }  // namespace nQXDMM220::gel

@@ -42,6 +42,10 @@ void writeReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value,
 void writeBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value, tStatus2& status,
                   int line) noexcept;
 
+// The engine's texts in wide form (the process locale's conversion); nothing
+// on an error status.
+void toWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) noexcept;
+
 // A flag read whose failure only counts as the preset (the dirty flags).
 inline ViBoolean readFlag(ViSession vi, ViConstString channel, ViAttr id, ViBoolean preset) noexcept {
   ViBoolean value = preset;

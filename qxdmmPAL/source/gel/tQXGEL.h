@@ -42,6 +42,9 @@
 #include "qxsld/tScanListControllerPrimitiveSettings.h"
 #include "qxsld/tTriggerPrimitiveSettings.h"
 
+namespace nQXDMXS100 {
+class tCaseInsensitiveWString;
+}  // namespace nQXDMXS100
 namespace nQXSLD110 {
 class tDMMDriverClient;
 class tEEPROMController;
@@ -210,6 +213,15 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   // modifiers of the measurement-complete route.
   void buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstring& destination, uint32_t& modifiers,
                                      tStatus2& status);
+  // The measurement-complete route from "/<device>/Voltmeter Complete" to
+  // "/<device>/<destination>", made and taken down right away through the
+  // route services' facade, outside the runtime; nothing without a
+  // destination. The connection does nothing on an error status; the
+  // disconnection runs whatever the status holds, its own failure merged.
+  void connectRoutes(tStatus2& status);
+  void disconnectRoutes(tStatus2& status);
+  // The device name of the session's resource descriptor, in wide form.
+  void getResourceDeviceName(qxstd::wstring& name, tStatus2& status);
 
   // ---- EEPROM, versions, firmware
   void reserveEEPROM(tStatus2& status);
@@ -258,6 +270,22 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   void fillScanAcqInfo(tStatus2& status);
 
  protected:
+  // What the family variant shares with the base's operations.
+  // The FIFO, both buffer streams, the DMA tap and coordinator need a new
+  // build (a change of the transfer mode).
+  QXGEL_LOCAL void markTransferGroupsDirty() noexcept;
+  // The mode of a temperature measurement by its transducer; false (nothing
+  // recorded) for a transducer without one.
+  QXGEL_LOCAL bool temperatureMode(ViConstString channel, int32_t& mode, tStatus2& status);
+  // The input code of a temperature measurement by its transducer; false
+  // (nothing recorded) for a transducer without one.
+  QXGEL_LOCAL bool temperatureInputCode(ViConstString channel, int32_t& input, tStatus2& status);
+  // The range code of a temperature measurement: the command value of
+  // QXDMM_ATTR_RANGE_TEMPERATURE in the transducer's range table. A value
+  // outside the table, or a negative one, records 0xBFFA0010 with message
+  // 3060 in the error information.
+  QXGEL_LOCAL void temperatureRangeCode(ViConstString channel, int32_t& range, tStatus2& status);
+
   // One runtime primitive with its settings.
   template <class T>
   struct tPrimitiveGroup {
@@ -333,6 +361,12 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   // The runtime's recovery on a fresh status, state 0 and both stages 0.
   void recover(tStatus2& status);
   void configureRoutes(tStatus2& status);
+  // The two terminals and the modifiers of the measurement-complete route
+  // for the route services; false when there is no destination, or on a
+  // failure.
+  QXGEL_LOCAL bool measurementCompleteTerminals(nQXDMXS100::tCaseInsensitiveWString& source,
+                                                nQXDMXS100::tCaseInsensitiveWString& destination,
+                                                uint32_t& modifiers, tStatus2& status);
   void controlRoutes(bool commit, tStatus2& status);
   void markStreamGroupsDirty() noexcept;
   void destroySpecifiers(tStatus2& status);

@@ -118,6 +118,67 @@ void tQXGEL::fillMeasurementInfo(tMeasurementInfo* info, ViConstString channel, 
   gel::writeBoolean(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_FALSE, status, 132);
 }
 
+// ---- temperature
+
+bool tQXGEL::temperatureMode(ViConstString channel, int32_t& mode, tStatus2& status) {
+  tCaps caps{*_caps};
+  switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 148)) {
+    case kTransducerThermocouple:
+      mode = caps.code(modePosition::kModeDCVoltage);
+      return true;
+    case kTransducerThermistor:
+    case kTransducerTwoWireRTD:
+      mode = caps.code(modePosition::kMode2WireResistance);
+      return true;
+    case kTransducerFourWireRTD:
+      mode = caps.code(modePosition::kMode4WireResistance);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool tQXGEL::temperatureInputCode(ViConstString channel, int32_t& input, tStatus2& status) {
+  switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 235)) {
+    case kTransducerThermocouple:
+      input = _caps->impedanceConstants[impedancePosition::kImpedance10M];
+      return true;
+    case kTransducerThermistor:
+    case kTransducerTwoWireRTD:
+    case kTransducerFourWireRTD:
+      input = _caps->impedanceConstants[impedancePosition::kImpedanceNone];
+      return true;
+    default:
+      return false;
+  }
+}
+
+void tQXGEL::temperatureRangeCode(ViConstString channel, int32_t& range, tStatus2& status) {
+  // The range table of the transducer's range attribute holds the code of
+  // the temperature range.
+  range = _caps->rangeConstants[rangePosition::kRangeNone];
+  ViReal64 temperature = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0.0, status, 182);
+  ViAttr rangeAttribute = 0;
+  if (status.isNotFatal()) {
+    ViStatus mapped = getRangeAttributeForFunction(_session, channel, kFunctionTemperature, &rangeAttribute);
+    setTemperatureCode(status, mapped, 186);
+  }
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  ViStatus lookup = Ivi_GetStoredRangeTablePtr(_session, rangeAttribute, &table);
+  if (lookup >= 0) {
+    lookup = Ivi_GetViReal64EntryFromValue(temperature, table, nullptr, nullptr, nullptr, nullptr, nullptr, &range);
+  }
+  if (lookup < 0) range = 0;
+  if (lookup == kInvalidValue || temperature < 0) {
+    qxstd::string text;
+    getLocalizedMessage(_session, kMessageRange, text);
+    Ivi_SetErrorInfo(_session, VI_FALSE, kInvalidValue, 0, text.c_str());
+    return setTemperatureCode(status, kInvalidValue, 199);
+  }
+  setTemperatureCode(status, lookup, 201);
+}
+
 // ---- the fields
 
 void tQXGEL::actualMode(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
@@ -130,23 +191,11 @@ void tQXGEL::actualMode(tMeasurementInfo* info, ViConstString channel, tStatus2&
       gel::readInt32(_session, channel, QXDMM_ATTR_WAVEFORM_COUPLING, -1, status, 144) == 0) {
     mode = caps.code(modePosition::kModeVACC_Digitizer);
   }
-  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 147) == kFunctionTemperature) {
-    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 148)) {
-      case kTransducerThermocouple:
-        mode = caps.code(modePosition::kModeDCVoltage);
-        break;
-      case kTransducerThermistor:
-      case kTransducerTwoWireRTD:
-        mode = caps.code(modePosition::kMode2WireResistance);
-        break;
-      case kTransducerFourWireRTD:
-        mode = caps.code(modePosition::kMode4WireResistance);
-        break;
-      default:
-        // The field takes 0 with the error.
-        info->setI32(kMIMode, 0, status);
-        return setCode(status, kInternalDriverError, 162);
-    }
+  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 147) == kFunctionTemperature &&
+      !temperatureMode(channel, mode, status)) {
+    // The field takes 0 with the error.
+    info->setI32(kMIMode, 0, status);
+    return setCode(status, kInternalDriverError, 162);
   }
   if (status.isNotFatal()) info->setI32(kMIMode, mode, status);
 }
@@ -162,29 +211,7 @@ void tQXGEL::actualRange(tMeasurementInfo* info, ViConstString channel, tStatus2
   } else if (caps.extended(mode) || mode == caps.code(modePosition::kModeTempSensor)) {
     range = 0;
   } else if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 178) == kFunctionTemperature) {
-    // The range table of the transducer's range attribute holds the code of
-    // the temperature range.
-    range = _caps->rangeConstants[rangePosition::kRangeNone];
-    ViReal64 temperature = gel::readReal64(_session, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0.0, status, 182);
-    ViAttr rangeAttribute = 0;
-    if (status.isNotFatal()) {
-      ViStatus mapped = getRangeAttributeForFunction(_session, channel, kFunctionTemperature, &rangeAttribute);
-      setTemperatureCode(status, mapped, 186);
-    }
-    if (status.isFatal()) return;
-    IviRangeTablePtr table = nullptr;
-    ViStatus lookup = Ivi_GetStoredRangeTablePtr(_session, rangeAttribute, &table);
-    if (lookup >= 0) {
-      lookup = Ivi_GetViReal64EntryFromValue(temperature, table, nullptr, nullptr, nullptr, nullptr, nullptr, &range);
-    }
-    if (lookup < 0) range = 0;
-    if (lookup == kInvalidValue || temperature < 0) {
-      qxstd::string text;
-      getLocalizedMessage(_session, kMessageRange, text);
-      Ivi_SetErrorInfo(_session, VI_FALSE, kInvalidValue, 0, text.c_str());
-      return setTemperatureCode(status, kInvalidValue, 199);
-    }
-    setTemperatureCode(status, lookup, 201);
+    temperatureRangeCode(channel, range, status);
   } else {
     getViReal64AttrCmdValue(_session, channel, QXDMM_ATTR_RANGE, &range, nullptr, status);
   }
@@ -217,19 +244,9 @@ void tQXGEL::actualInputZ(tMeasurementInfo* info, ViConstString channel, tStatus
   } else {
     input = inputCodes[impedancePosition::kImpedanceNone];
   }
-  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 234) == kFunctionTemperature) {
-    switch (gel::readInt32(_session, channel, QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, status, 235)) {
-      case kTransducerThermocouple:
-        input = inputCodes[impedancePosition::kImpedance10M];
-        break;
-      case kTransducerThermistor:
-      case kTransducerTwoWireRTD:
-      case kTransducerFourWireRTD:
-        input = inputCodes[impedancePosition::kImpedanceNone];
-        break;
-      default:
-        return setCode(status, kInternalDriverError, 245);
-    }
+  if (gel::readInt32(_session, channel, QXDMM_ATTR_FUNCTION, 0, status, 234) == kFunctionTemperature &&
+      !temperatureInputCode(channel, input, status)) {
+    return setCode(status, kInternalDriverError, 245);
   }
   if (status.isNotFatal()) info->setI32(kMIInputZ, input, status);
 }

@@ -222,6 +222,14 @@ void tQXGEL::verify(tStatus2& status) {
 
 void tQXGEL::populatePrimitiveSettings(tStatus2& status) { buildPrimitiveSettings(status); }
 
+void tQXGEL::markTransferGroupsDirty() noexcept {
+  _fifo.dirty = 1;
+  _kernelModeStream.dirty = 1;
+  _userModeStream.dirty = 1;
+  _dmaTap.dirty = 1;
+  _dmaCoordinator.dirty = 1;
+}
+
 void tQXGEL::getIsVerified(uint32_t& verified, tStatus2& status) {
   if (status.isFatal()) return;
   // A read that fails counts as dirty.
@@ -230,10 +238,11 @@ void tQXGEL::getIsVerified(uint32_t& verified, tStatus2& status) {
                gel::readFlag(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_TRUE) == VI_FALSE;
   clean = clean && getOptimizeSwitchingDirty(status) == 0;
   // The trigger group's own flag is not asked: the trigger attribute stands
-  // for it.
+  // for it. Only a DMA build clears the marks of the DMA tap and coordinator,
+  // so they count in DMA transfers only.
   clean = clean && _aiControl.dirty == 0 && _fifo.dirty == 0 && _scanListController.dirty == 0 &&
-          _userModeStream.dirty == 0 && _kernelModeStream.dirty == 0 && _dmaTap.dirty == 0 &&
-          _dmaCoordinator.dirty == 0;
+          _userModeStream.dirty == 0 && _kernelModeStream.dirty == 0;
+  if (_dataTransferMode == kDMA) clean = clean && _dmaTap.dirty == 0 && _dmaCoordinator.dirty == 0;
   verified = clean ? 1 : 0;
 }
 
@@ -259,16 +268,9 @@ void tQXGEL::setDataTransferMode(tTransferMode mode, tStatus2& status) {
   if (status.isFatal()) return;
   // A simulated device has no DMA.
   if (_isSimulated != 0) mode = kProgrammedIO;
-  auto markDirty = [this] {
-    _fifo.dirty = 1;
-    _kernelModeStream.dirty = 1;
-    _userModeStream.dirty = 1;
-    _dmaTap.dirty = 1;
-    _dmaCoordinator.dirty = 1;
-  };
-  if (mode != _dataTransferMode) markDirty();
+  if (mode != _dataTransferMode) markTransferGroupsDirty();
   _dataTransferMode = mode;
-  if (_runningSelfCal != 0) markDirty();
+  if (_runningSelfCal != 0) markTransferGroupsDirty();
 }
 
 }  // namespace nQXDMM220

@@ -10,10 +10,10 @@
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxerr/tFixedStatus.h"
-#include "qxmsg/withFixedStatus.h"
+#include "driverCommon/tIVIStatusWrapper.h"
+#include "qxdcl/tCaseInsensitiveWString.h"
+#include "qxmru/iMRUFacade.h"
 #include "qxpalu/memory.h"
-#include "qxrt/nString.h"
 #include "qxslgen/attributeIds.h"
 #include "streams/iStreamReader.h"
 
@@ -21,6 +21,7 @@ namespace nQXDMM220 {
 
 using gel::runFresh;
 using gel::setCode;
+using gel::toWide;
 
 namespace {
 
@@ -69,11 +70,6 @@ constexpr size_t kMeasurementInfoKeepLimit = 20;
 
 void assignWide(const wchar_t* text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
   if (!out.assign(text)) setCode(status, kStatus2MemoryFull, 74);
-}
-
-void toWide(const qxstd::string& text, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(text, out, fixed); }, status);
 }
 
 }  // namespace
@@ -404,6 +400,62 @@ void tQXGEL::buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstrin
   qxstd::string complete;
   if (!complete.assign(kVoltmeterComplete)) return setCode(status, kStatus2MemoryFull, 408);
   toWide(complete, source, status);
+}
+
+void tQXGEL::getResourceDeviceName(qxstd::wstring& name, tStatus2& status) {
+  if (status.isFatal()) return;
+  qxstd::string text;
+  tIVIStatusWrapper::getAttributeViString(_session, "", IVI_ATTR_IO_RESOURCE_DESCRIPTOR, 0, text, status);
+  toWide(text, name, status);
+}
+
+namespace {
+
+// "/" + device + "/" + terminal, as the route services take it.
+void terminalPath(const qxstd::wstring& device, const qxstd::wstring& terminal,
+                  nQXDMXS100::tCaseInsensitiveWString& path, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal()) return;
+  qxstd::wstring text;
+  if (!text.assign(L"/") || !text.append(device.c_str(), device.size()) || !text.append(L"/") ||
+      !text.append(terminal.c_str(), terminal.size()) || !path.assign(text.c_str(), text.size())) {
+    setCode(status, kStatus2MemoryFull, 427);
+  }
+}
+
+}  // namespace
+
+bool tQXGEL::measurementCompleteTerminals(nQXDMXS100::tCaseInsensitiveWString& source,
+                                          nQXDMXS100::tCaseInsensitiveWString& destination, uint32_t& modifiers,
+                                          tStatus2& status) {
+  qxstd::wstring device;
+  qxstd::wstring sourceTerminal;
+  qxstd::wstring destinationTerminal;
+  getResourceDeviceName(device, status);
+  buildMeasurementCompleteRoute(sourceTerminal, destinationTerminal, modifiers, status);
+  if (status.isFatal() || destinationTerminal.empty()) return false;
+  terminalPath(device, sourceTerminal, source, status);
+  terminalPath(device, destinationTerminal, destination, status);
+  return status.isNotFatal();
+}
+
+void tQXGEL::connectRoutes(tStatus2& status) {
+  if (status.isFatal()) return;
+  nQXDMXS100::tCaseInsensitiveWString source;
+  nQXDMXS100::tCaseInsensitiveWString destination;
+  uint32_t modifiers = kModifiersNone;
+  if (!measurementCompleteTerminals(source, destination, modifiers, status)) return;
+  nQXMRU220::iMRUFacade::getSingleton()->connect(source, destination, modifiers, status);
+}
+
+void tQXGEL::disconnectRoutes(tStatus2& status) {
+  // The facade does nothing on an error status.
+  runFresh(status, [&](tStatus2& fresh) {
+    nQXDMXS100::tCaseInsensitiveWString source;
+    nQXDMXS100::tCaseInsensitiveWString destination;
+    uint32_t modifiers = kModifiersNone;
+    if (!measurementCompleteTerminals(source, destination, modifiers, fresh)) return;
+    nQXMRU220::iMRUFacade::getSingleton()->disconnect(source, destination, fresh);
+  });
 }
 
 void tQXGEL::configureRoutes(tStatus2& status) {

@@ -221,44 +221,9 @@ constexpr ViAttr kResetList[] = {
 
 #undef ATTR
 
-// Every id once, and every listed attribute is a row.
-template <size_t N>
-constexpr bool everyIdARow(const ViAttr (&ids)[N]) {
-  for (ViAttr id : ids) {
-    size_t found = 0;
-    for (const tAttributeRow& r : kRows) found += r.id == id ? 1 : 0;
-    if (found != 1) return false;
-  }
-  return true;
-}
-constexpr bool uniqueRowIds() {
-  for (size_t i = 0; i < std::size(kRows); ++i) {
-    for (size_t j = i + 1; j < std::size(kRows); ++j) {
-      if (kRows[i].id == kRows[j].id) return false;
-    }
-  }
-  return true;
-}
-template <size_t N>
-constexpr bool noDuplicates(const ViAttr (&ids)[N]) {
-  for (size_t i = 0; i < N; ++i) {
-    for (size_t j = i + 1; j < N; ++j) {
-      if (ids[i] == ids[j]) return false;
-    }
-  }
-  return true;
-}
-constexpr bool applyOrderHeldByTheTable() {
-  for (ViAttr id : kApplyOrder) {
-    for (const tAttributeRow& r : kRows) {
-      if (r.id == id && r.held == tHeld::kDirect) return false;
-    }
-  }
-  return true;
-}
-static_assert(uniqueRowIds());
-static_assert(everyIdARow(kApplyOrder) && noDuplicates(kApplyOrder) && applyOrderHeldByTheTable());
-static_assert(everyIdARow(kResetList) && noDuplicates(kResetList));
+static_assert(setChecks::uniqueIds(kRows));
+static_assert(setChecks::eachIdOneRow(kApplyOrder, kRows) && setChecks::heldByTheTable(kApplyOrder, kRows));
+static_assert(setChecks::eachIdOneRow(kResetList, kRows));
 static_assert(std::size(kResetList) == 44 + 17 + 5 + 12 + 13);
 // The reset leaves the measured cable-compensation data alone.
 constexpr bool resetSkipsCompensation() {

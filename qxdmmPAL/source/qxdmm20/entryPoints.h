@@ -80,8 +80,4 @@ QXDMM20_ENTRY ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 selector,
 
 void SelfCal_GetCurrentCalTemp(ViSession vi, double& temperature, nQXMDBG100::tStatus2& status);
 
-// Library versions.
-QXDMM20_ENTRY void getCurrentVersion(int32_t& result) noexcept;
-QXDMM20_ENTRY void getOldestCompatibleVersion(int32_t& result) noexcept;
-
 }  // namespace nQXDMM220

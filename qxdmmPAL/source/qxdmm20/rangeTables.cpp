@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "driverCommon/commonRangeTables.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -14,12 +15,12 @@ namespace nQXDMM220 {
 namespace {
 
 using namespace nQXDMM220::tables;
+// The tables both families install.
+using namespace nQXDMM220::commonTables;
 
 constexpr ViInt32 kDiscrete = IVI_VAL_DISCRETE;
 constexpr ViInt32 kRanged = IVI_VAL_RANGED;
 constexpr ViInt32 kCoerced = IVI_VAL_COERCED;
-constexpr double kLongestTime = 149.130808;  // seconds
-constexpr double kLargestCount = 2147483647;
 
 // Command texts of range entries: the input resistance the range uses.
 constexpr const char* k10M = "10000000.0";
@@ -28,33 +29,12 @@ constexpr const char* kNone = "-1.0";
 
 // clang-format off
 
-// ---- Tables common to all models --------------------------------------
-QX_RANGE_TABLE(kOperationMode, kDiscrete, value(kOperationMultimeter), value(kOperationWaveform));
-QX_RANGE_TABLE(kTriggerDelay, kRanged, span(-2, -2), span(-1, -1), span(0, kLongestTime));
-QX_RANGE_TABLE(kTimeOrAutomatic, kRanged, span(-1, -1), span(0, kLongestTime));  // sample interval, settle time
-QX_RANGE_TABLE(kAcMaxFreq, kCoerced, coerced(1, 300000, 300000, 0));
-QX_RANGE_TABLE(kAcMinFreq, kRanged, span(1, 300000));
-QX_RANGE_TABLE(kCount, kRanged, span(0, 0), span(1, kLargestCount));  // sample count, trigger count
-QX_RANGE_TABLE(kSlope, kDiscrete, value(0, 0), value(1, 1));
-QX_RANGE_TABLE(kApertureTimeUnits, kDiscrete, value(kApertureSeconds), value(kAperturePowerLineCycles));
-QX_RANGE_TABLE(kPowerlineFreq, kDiscrete, value(50), value(60));
-QX_RANGE_TABLE(kCountOrAutomatic, kRanged, span(-1, -1), span(1, kLargestCount));  // averages, buffer size, latency
-QX_RANGE_TABLE(kDataTransferMode, kDiscrete, value(-1, 0), value(0, 0), value(2, 2));
-QX_RANGE_TABLE(kTriggerType, kDiscrete,
-    value(kTriggerTypeImmediate), value(kTriggerTypeSoftware), value(kTriggerTypeTerminal));
-QX_RANGE_TABLE(kSampleTriggerType, kDiscrete,
-    value(kTriggerTypeImmediate), value(kTriggerTypeSoftware), value(kTriggerTypeInterval),
-    value(kTriggerTypeTerminal));
-QX_RANGE_TABLE(kTcRefJuncType, kDiscrete, value(2));
-QX_RANGE_TABLE(kTcType, kDiscrete, value(1), value(4), value(6), value(7), value(8), value(9), value(10), value(11));
+// ---- Tables common to the V31x models beside the shared ones ----------
 QX_RANGE_TABLE(kWaveformRate, kRanged, span(10, 1800000));
 QX_RANGE_TABLE(kWaveformPoints, kRanged, span(1, kLargestCount));
 QX_RANGE_TABLE(kWaveformCoupling, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kAdcCalibration, kDiscrete, value(-1, -1), value(0, 0), value(1, 1));
 QX_RANGE_TABLE(kOffsetCompOhms, kDiscrete, value(0, 0), value(1, 1));
-QX_RANGE_TABLE(kTransducerType, kDiscrete,
-    value(kTransducerThermocouple), value(kTransducerThermistor), value(kTransducerTwoWireRTD),
-    value(kTransducerFourWireRTD));
 QX_RANGE_TABLE(kRtdType, kDiscrete, value(0), value(2, 10071), value(1, 12481), value(4, 10069), value(5, 10053), value(3, 12482), value(6, 12483));
 QX_RANGE_TABLE(kThermistorType, kDiscrete, value(0), value(1), value(2), value(3));
 
@@ -102,12 +82,6 @@ QX_RANGE_TABLE(kWaveformFunctionV31C, kDiscrete,
     run<100071, 100075>());
 
 // ---- Trigger tables -------------------------------------------------------
-QX_RANGE_TABLE(kTriggerSourcePxi, kDiscrete,
-    value(1, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1004, 5), value(1001, 2));
-QX_RANGE_TABLE(kSampleTriggerPxi, kDiscrete,
-    value(1, 0), value(10, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1004, 5), value(1001, 2));
-QX_RANGE_TABLE(kMeasCompleteDestPxi, kDiscrete,
-    value(-1, 0), value(2, 1), run<111, 118, 6>(), value(1003, 4));
 QX_RANGE_TABLE(kTriggerSourcePci, kDiscrete,
     value(1, 0), value(2, 3), value(3, 0), run<111, 113, 6>(), value(1001, 2));
 QX_RANGE_TABLE(kSampleTriggerPci, kDiscrete,
@@ -160,29 +134,9 @@ QX_RANGE_TABLE(kDcBias, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kLcMeasurementsToAverage, kRanged, span(1, kLargestCount));
 
 // ---- Installation steps -----------------------------------------------------------
-constexpr tTableStep kCommonSteps[] = {
-    install(QXDMM_ATTR_OPERATION_MODE, &kOperationMode),
-    install(QXDMM_ATTR_TRIGGER_DELAY, &kTriggerDelay),
-    install(QXDMM_ATTR_SAMPLE_INTERVAL, &kTimeOrAutomatic),
-    install(QXDMM_ATTR_SETTLE_TIME, &kTimeOrAutomatic),
-    install(QXDMM_ATTR_AC_MAX_FREQ, &kAcMaxFreq),
-    install(QXDMM_ATTR_AC_MIN_FREQ, &kAcMinFreq),
-    install(QXDMM_ATTR_SAMPLE_COUNT, &kCount),
-    install(QXDMM_ATTR_TRIGGER_COUNT, &kCount),
-    install(QXDMM_ATTR_TRIGGER_SLOPE, &kSlope),
-    install(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, &kSlope),
-    install(QXDMM_ATTR_MEAS_DEST_SLOPE, &kSlope),
-    install(QXDMM_ATTR_APERTURE_TIME_UNITS, &kApertureTimeUnits),
-    install(QXDMM_ATTR_POWERLINE_FREQ, &kPowerlineFreq),
-    install(QXDMM_ATTR_NUMBER_OF_AVERAGES, &kCountOrAutomatic),
-    install(QXDMM_ATTR_BUFFER_SIZE, &kCountOrAutomatic),
+// The V31x models install the shared common tables, then these.
+constexpr tTableStep kV31xOwnCommonSteps[] = {
     install(QXDMM_ATTR_LATENCY, &kCountOrAutomatic),
-    install(QXDMM_ATTR_DATA_TRANSFER_MODE, &kDataTransferMode),
-    install(QXDMM_ATTR_RESOLUTION_DIGITS, &kResolutionDigitsTable),
-    install(QXDMM_ATTR_TRIGGER_TYPE, &kTriggerType),
-    install(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, &kSampleTriggerType),
-    install(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, &kTcRefJuncType),
-    install(QXDMM_ATTR_TEMP_TC_TYPE, &kTcType),
     install(QXDMM_ATTR_WAVEFORM_RATE, &kWaveformRate),
     install(QXDMM_ATTR_WAVEFORM_POINTS, &kWaveformPoints),
     install(QXDMM_ATTR_WAVEFORM_COUPLING, &kWaveformCoupling),
@@ -192,6 +146,7 @@ constexpr tTableStep kCommonSteps[] = {
     install(QXDMM_ATTR_TEMP_RTD_TYPE, &kRtdType),
     install(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, &kThermistorType),
 };
+constexpr auto kCommonSteps = joinSteps(kCommonRangeTableSteps, kV31xOwnCommonSteps);
 
 // The steps every set takes, from the function table to the function-table
 // addresses. T: the set's trigger tables; F, W: function tables; the range
@@ -314,8 +269,6 @@ static_assert(sameRangesOtherAutoCodes(k2WireResV31ARows, k2WireResV31CRows));
 
 }  // namespace
 
-QX_RANGE_TABLE(kResolutionDigitsTable, IVI_VAL_DISCRETE, tables::value(3.5), tables::value(4.5), tables::value(5.5),
-               tables::value(6.5));
 QX_RANGE_TABLE(kResolutionDigitsTableV31B, IVI_VAL_DISCRETE, tables::value(3.5), tables::value(4.5),
                tables::value(5.5), tables::value(6.5), tables::value(7.5));
 

@@ -15,9 +15,8 @@ struct tModelTables {
   std::span<const tTableStep> steps;
 };
 
-// Resolution in digits: 3.5 to 6.5, and on the V31B 3.5 to 7.5 for the
-// functions that reach 7.5 digits.
-extern IviRangeTable kResolutionDigitsTable;
+// Resolution in digits on the V31B: 3.5 to 7.5 for the functions that reach
+// 7.5 digits (the others keep the common 3.5 to 6.5).
 extern IviRangeTable kResolutionDigitsTableV31B;
 
 // PXI-V31A, PCI-V31A, V31B, V31C, in self-test index order.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "callback/callbacks.h"
+#include "driverCommon/commonRangeTables.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -30,36 +31,25 @@ ViStatus readFunction(ViSession vi, ViConstString channel, ViInt32& function) {
   return Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_FUNCTION, 0, &function);
 }
 
-// What the present range allows of a coerced input resistance `c`.
-using tResistanceRule = bool (*)(ViInt32 function, ViReal64 range, ViReal64 c);
+// What the present range allows of a coerced input resistance `c` in DC
+// volts (the shared rule) and waveform voltage.
+bool judgedV31x(ViInt32 function) {
+  return function == kFunctionDCVolts || function == kFunctionWaveformVoltage;
+}
 
 bool allowedV31AC(ViInt32 function, ViReal64 range, ViReal64 c) {
-  if (function == kFunctionDCVolts) {
-    if (range == kAutoRangeOn || range == kAutoRangeOnce || range > kHighestUnattenuatedRange) return c == k10MOhm;
-    return c >= k10MOhm;
-  }
+  if (function == kFunctionDCVolts) return dcVoltsInputResistanceAllowed(range, c);
   if (range > kHighestUnattenuatedRange) return c <= k1MOhm;
   return c != k10MOhm;
 }
 
 bool allowedV31B(ViInt32 function, ViReal64 range, ViReal64 c) {
-  if (function == kFunctionDCVolts) return allowedV31AC(function, range, c);
+  if (function == kFunctionDCVolts) return dcVoltsInputResistanceAllowed(range, c);
   return !(range > kHighestUnattenuatedRange && c > k10MOhm);
 }
 
-ViStatus checkInputResistance(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value, tResistanceRule allowed) {
-  tIviResult result;
-  if (!result.take(Ivi_DefaultCheckCallbackViReal64(vi, channel, id, value))) return result.code();
-  ViInt32 function = 0;
-  if (!result.take(readFunction(vi, channel, function))) return result.code();
-  if (function != kFunctionDCVolts && function != kFunctionWaveformVoltage) return result.code();
-  ViReal64 range = 0.0;
-  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return result.code();
-  ViReal64 coerced = value;
-  if (!result.take(Ivi_DefaultCoerceCallbackViReal64(vi, channel, id, value, &coerced))) return result.code();
-  if (!allowed(function, range, coerced)) return kInvalidValue;
-  return result.code();
-}
+constexpr tInputResistanceRule kRuleV31AC = {judgedV31x, allowedV31AC};
+constexpr tInputResistanceRule kRuleV31B = {judgedV31x, allowedV31B};
 
 }  // namespace
 
@@ -121,11 +111,11 @@ ViStatus freqVoltageRangeCoerceCallback(ViSession vi, ViConstString channel, ViA
 }
 
 ViStatus inputResistanceCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) {
-  return checkInputResistance(vi, channel, id, value, allowedV31AC);
+  return checkInputResistance(vi, channel, id, value, kRuleV31AC);
 }
 
 ViStatus inputResistanceCheckCallbackV31B(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) {
-  return checkInputResistance(vi, channel, id, value, allowedV31B);
+  return checkInputResistance(vi, channel, id, value, kRuleV31B);
 }
 
 ViStatus waveformRateCoerceCallback(ViSession vi, ViConstString, ViAttr, ViReal64 value, ViReal64* coerced) {
@@ -167,7 +157,7 @@ ViStatus resolutionDigitsRangeTableCallback(ViSession vi, ViConstString channel,
   if (r < 0) return r;
   const bool sevenAndAHalf = function == kFunctionDCVolts || function == kFunctionTwoWireResistance ||
                              function == kFunctionFourWireResistance || function == kFunctionTemperature;
-  *table = sevenAndAHalf ? &kResolutionDigitsTableV31B : &kResolutionDigitsTable;
+  *table = sevenAndAHalf ? &kResolutionDigitsTableV31B : &commonTables::kResolutionDigits;
   return r;
 }
 

@@ -13,7 +13,6 @@
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "qxmsg/messageLookup.h"
 
 namespace nQXDMM220 {
 
@@ -46,33 +45,6 @@ ViStatus readDeviceMode(ViSession vi, ViConstString channel, ViInt32& mode) {
 }
 
 bool isMode(const tDMMCaps& caps, ViInt32 mode, uint32_t position) { return caps.modeConstants[position] == mode; }
-
-// The temperature's range code: QXDMM_ATTR_RANGE_TEMPERATURE looked up in
-// the stored table of the transducer's range attribute.
-ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode) {
-  tIviResult result;
-  ViAttr rangeAttribute = 0;
-  if (!result.take(getRangeAttributeForFunction(vi, channel, kFunctionTemperature, &rangeAttribute)))
-    return result.code();
-  ViReal64 range = 0.0;
-  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE_TEMPERATURE, 0, &range))) {
-    return result.code();
-  }
-  IviRangeTablePtr table = nullptr;
-  ViStatus found = Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table);
-  if (found >= 0) {
-    found = table != nullptr ? Ivi_GetViReal64EntryFromValue(range, table, nullptr, nullptr, nullptr, nullptr,
-                                                             nullptr, &rangeCode)
-                             : kInvalidValue;
-  }
-  if (found < 0) {
-    qxstd::string text;
-    getLocalizedMessage(vi, kMessageRange, text);
-    Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
-    return kInvalidValue;
-  }
-  return result.code();
-}
 
 }  // namespace
 
@@ -177,7 +149,9 @@ ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channe
         if (periodMode && range > 0.0) range = 1.0 / range;
         frequency = range > 0.0 ? range : kLowestSignalFrequency;
       } else if (function == kFunctionTemperature) {
-        if (!result.take(temperatureRangeCode(vi, channel, rangeCode))) return result.code();
+        if (!result.take(temperatureRangeCode(vi, channel, rangeCode, tNegativeTemperatureRange::kLookedUp))) {
+          return result.code();
+        }
       } else {
         getViReal64AttrCmdValue(vi, channel, QXDMM_ATTR_RANGE, &rangeCode, nullptr, status);
         if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_AC_MIN_FREQ, 0, &frequency))) {

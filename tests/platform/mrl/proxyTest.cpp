@@ -163,11 +163,11 @@ TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   tDriverProxy proxy(guidOf(1), "Dev1");
   // A script does not make an unknown code known.
   qxmrl_test::scriptControl(guidOf(1), 11, qxmrl_test::tReply{0, {1, 2}, 0});
-  for (uint32_t code : {11u, 12u, 15u, 19u, 25u, 4999u, 5001u}) {
+  for (uint32_t code : {11u, 12u, 19u, 25u, 4999u, 5001u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), nQXMRL100::kUnsupportedControl) << code;
   }
-  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 14u, 16u, 18u, 21u, 23u}) {
+  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 14u, 15u, 16u, 18u, 21u, 23u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), 0) << code;
   }

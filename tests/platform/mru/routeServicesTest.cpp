@@ -220,4 +220,21 @@ TEST_F(RouteServices, TheFacadeRecordsConnectsAndDisconnects) {
   EXPECT_LT(calls[0].sequence, calls[1].sequence);
 }
 
+// An injected connect failure is recorded after the call; it is used up.
+TEST_F(RouteServices, AnInjectedConnectFailureReachesTheStatusOnce) {
+  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
+  nQXDMXS100::tCaseInsensitiveWString source;
+  nQXDMXS100::tCaseInsensitiveWString destination;
+  ASSERT_TRUE(source.assign(L"/Dev1/Voltmeter Complete", 24));
+  ASSERT_TRUE(destination.assign(L"/Dev1/PFI1", 10));
+  qxmru_test::failConnect(-89100);
+  tStatus2 first;
+  facade->connect(source, destination, 0, first);
+  EXPECT_EQ(first.code, -89100);
+  tStatus2 second;
+  facade->connect(source, destination, 0, second);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(qxmru_test::facadeCalls().size(), 2u);
+}
+
 }  // namespace

@@ -101,4 +101,46 @@ TEST_F(RangeTableLookups, ACommandValueGivesItsEntrysValueBack) {
   EXPECT_EQ(value, -5);
 }
 
+// A given value's entry, as the ADC-sample ratio takes it; nothing on an
+// error status.
+TEST_F(RangeTableLookups, AGivenValueGivesItsEntrysCode) {
+  tStatus2 status;
+  ViInt32 code = -5;
+  ViConstString text = nullptr;
+  nQXDMM220::lookupViReal64CmdValue(vi, "", kRange, &code, &text, status, 0.5);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(code, 3);
+  EXPECT_STREQ(text, "10000000.0");
+  nQXDMM220::lookupViReal64CmdValue(vi, "", kRange, &code, nullptr, status, 301);
+  EXPECT_EQ(status.code, IVI_ERROR_INVALID_VALUE);
+  code = -5;
+  nQXDMM220::lookupViReal64CmdValue(vi, "", kRange, &code, nullptr, status, 0.5);
+  EXPECT_EQ(code, -5);
+  tStatus2 noTable;
+  nQXDMM220::lookupViReal64CmdValue(vi, "", kBare, &code, nullptr, noTable, 3);
+  EXPECT_LT(noTable.code, 0);
+}
+
+// Only the end row ends a table walk, and an error status ends it too.
+TEST(RangeTableEnd, OnlyTheEndRowOrAnErrorEndsAWalk) {
+  const IviRangeTableEntry end = IVI_RANGE_TABLE_LAST_ENTRY;
+  const IviRangeTableEntry zeros = {0, 0, 0, "", 0};
+  const IviRangeTableEntry textOnly = {0, 0, 0, IVI_RANGE_TABLE_END_STRING, 1};
+  const IviRangeTableEntry valued = {0, 1, 0, IVI_RANGE_TABLE_END_STRING, 0};
+  const IviRangeTableEntry noText = {0, 0, 0, nullptr, 0};
+  tStatus2 clean;
+  EXPECT_TRUE(nQXDMM220::isRangeTableEnd(&end, clean));
+  size_t walked = 0;
+  for (const IviRangeTableEntry* row = gRangeRows; !nQXDMM220::isRangeTableEnd(row, clean); ++row) ++walked;
+  EXPECT_EQ(walked, 6u);
+  for (const IviRangeTableEntry* row : {&zeros, &textOnly, &valued, &noText}) {
+    EXPECT_FALSE(nQXDMM220::isRangeTableEnd(row, clean));
+  }
+  EXPECT_FALSE(nQXDMM220::isRangeTableEnd(nullptr, clean));
+  tStatus2 failed;
+  failed.setCode(-1, "test", "test", 1);
+  EXPECT_TRUE(nQXDMM220::isRangeTableEnd(&zeros, failed));
+  EXPECT_TRUE(nQXDMM220::isRangeTableEnd(nullptr, failed));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // sends to which primitive, and how failures leave the runtime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -319,18 +320,56 @@ TEST_F(Control, TheHeadAnswersTheAcquisitionStateAndTheTriggerIsTheTriggersActio
   run(tQXGEL::kControlUnreserve);
 }
 
-TEST_F(Control, TheTransferModeMarksTheStreamGroupsAndSelfCalibrationMarksThemAgain) {
+// Only a DMA build clears the marks of the DMA tap and coordinator, so they
+// count for verification in DMA transfers only: a programmed-I/O session
+// with nothing changed is verified, and a switch to DMA marks them again.
+TEST_F(Control, TheDMAGroupsCountForVerificationOnlyInDMATransfers) {
+  struct tRow {
+    const char* name;
+    tMode built;             // the mode of the first build
+    tMode now;               // the mode set after it
+    bool dirtyFlag;          // a configuration flag set after it
+    uint32_t verified;
+  };
+  const tRow rows[] = {
+      {"programmed I/O, nothing changed", kPIO, kPIO, false, 1},
+      {"programmed I/O, a flag set", kPIO, kPIO, true, 0},
+      {"DMA, nothing changed", kDMA, kDMA, false, 1},
+      {"DMA, a flag set", kDMA, kDMA, true, 0},
+      {"programmed I/O switched to DMA", kPIO, kDMA, false, 0},
+      {"DMA switched to programmed I/O", kDMA, kPIO, false, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    prepare(row.built);
+    reach(tQXGEL::kRuntimeReserved);
+    session->setDirty(false);
+    tStatus2 status;
+    engine->setDataTransferMode(row.now, status);
+    session->setBoolean(QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, row.dirtyFlag);
+    uint32_t verified = 7;
+    engine->getIsVerified(verified, status);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(verified, row.verified);
+    run(tQXGEL::kControlUnreserve);
+  }
+}
+
+TEST_F(Control, TheTransferModeMarksTheGroupsSoASwitchToDMAEntersTheTapAndCoordinator) {
   prepare(kPIO);
   reach(tQXGEL::kRuntimeReserved);
   session->setDirty(false);
   tStatus2 status;
-  auto verified = [&] {
-    uint32_t v = 7;
-    engine->getIsVerified(v, status);
-    return v;
-  };
-  engine->setDataTransferMode(kPIO, status);
-  EXPECT_EQ(verified(), 0u) << "the DMA groups of a programmed-I/O device are never built";
+  engine->setDataTransferMode(kDMA, status);
+  ASSERT_EQ(run(tQXGEL::kControlCommit), 0);
+  const tSteps committed = steps();
+  for (const char* step : {"op1 TAP", "op1 COORD"}) {
+    EXPECT_NE(std::find(committed.begin(), committed.end(), step), committed.end()) << step;
+  }
+  uint32_t verified = 7;
+  engine->getIsVerified(verified, status);
+  EXPECT_EQ(verified, 1u);
+  run(tQXGEL::kControlUnreserve);
   // Any value is accepted here; the build refuses what it cannot deploy.
   engine->setDataTransferMode(static_cast<tMode>(1), status);
   EXPECT_EQ(status.code, 0);

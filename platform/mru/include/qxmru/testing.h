@@ -2,7 +2,7 @@
 // Test control of the route services: the decompressor's recordings of every
 // call with its arguments, injected failures and live expansions; the
 // specifiers' recordings, scripted control operations, injected failures and
-// manager mode; the facade's recordings. Never included by product code.
+// manager mode; the facade's recordings and injected connect failures. Never included by product code.
 // Thread-safe.
 
 #include <cstdint>
@@ -106,6 +106,9 @@ struct tFacadeCall {
   uint32_t modifiers = 0;  // connect only
 };
 
+// Every call is recorded; a connection fails only when injected: the next
+// `times` connections record `code` in their status (after the recording).
 QXMRU_API std::vector<tFacadeCall> facadeCalls();
+QXMRU_API void failConnect(int32_t code, uint32_t times = 1);
 
 }  // namespace qxmru_test

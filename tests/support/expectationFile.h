@@ -34,7 +34,8 @@
 //       the rows that follow. For QXDMM_ATTR_FUNCTION_WAVEFORM
 //       and QXDMM_ATTR_FUNCTION_SCALER the table is the one whose address
 //       the attribute holds.
-//   models: all, or a comma-separated list of PXI-V31A PCI-V31A V31B V31C.
+//   models: all, or a comma-separated list of the models of the file's
+//   family (kModels for the V31x files, kV22AModels for the V22A files).
 
 #include <cstdint>
 #include <map>
@@ -44,7 +45,9 @@
 
 namespace expectation {
 
+// The models of each family, in the order of their tables in the tests.
 inline const std::vector<std::string> kModels = {"PXI-V31A", "PCI-V31A", "V31B", "V31C"};
+inline const std::vector<std::string> kV22AModels = {"PXI-V22A", "PCI-V22A", "PCIe-V22A", "USB-V22A"};
 
 struct tRow {
   std::string label;
@@ -97,8 +100,9 @@ struct tFile {
   std::map<std::string, std::map<std::string, tTable>> tables;
 };
 
-// Reads every *.txt of the folder, in name order; a malformed line fails the
-// current test with its file and line and is skipped.
-std::vector<tFile> readAll(const std::string& folder);
+// Reads every *.txt of the folder, in name order, for the family of
+// `models`; a malformed line fails the current test with its file and line
+// and is skipped.
+std::vector<tFile> readAll(const std::string& folder, const std::vector<std::string>& models = kModels);
 
 }  // namespace expectation

@@ -59,13 +59,13 @@ bool integer(const std::string& token, int32_t& out) {
   return true;
 }
 
-std::vector<std::string> modelsOf(const std::string& token, bool& ok) {
-  if (token == "all") return kModels;
+std::vector<std::string> modelsOf(const std::vector<std::string>& all, const std::string& token, bool& ok) {
+  if (token == "all") return all;
   std::vector<std::string> out;
   std::stringstream in(token);
   std::string model;
   while (std::getline(in, model, ',')) {
-    if (std::find(kModels.begin(), kModels.end(), model) == kModels.end()) ok = false;
+    if (std::find(all.begin(), all.end(), model) == all.end()) ok = false;
     out.push_back(model);
   }
   return out;
@@ -73,7 +73,7 @@ std::vector<std::string> modelsOf(const std::string& token, bool& ok) {
 
 class tReader {
  public:
-  explicit tReader(tFile& file) : _file(file) {}
+  tReader(tFile& file, const std::vector<std::string>& models) : _file(file), _models(models) {}
 
   void readFile(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -119,7 +119,7 @@ class tReader {
       int32_t index = 0;
       if (t.size() != 3 || !integer(t[2], index)) return false;
       bool ok = true;
-      const std::vector<std::string> models = modelsOf(t[1], ok);
+      const std::vector<std::string> models = modelsOf(_models, t[1], ok);
       for (const std::string& m : models) _file.selfTestIndex[m] = index;
       return ok && models.size() == 1;
     }
@@ -154,11 +154,11 @@ class tReader {
 
   bool callback(const std::vector<std::string>& t) {
     if (t.size() != 4 && t.size() != 5) return false;
-    tCallback c{t[1], t[2], t[3], kModels, _line};
+    tCallback c{t[1], t[2], t[3], _models, _line};
     bool ok = true;
     if (t.size() == 5) {
       if (t[4].rfind("models=", 0) != 0) return false;
-      c.models = modelsOf(t[4].substr(7), ok);
+      c.models = modelsOf(_models, t[4].substr(7), ok);
     }
     _file.callbacks.push_back(c);
     return ok;
@@ -167,7 +167,7 @@ class tReader {
   bool table(const std::vector<std::string>& t) {
     if (t.size() != 4) return false;
     bool ok = true;
-    const std::vector<std::string> models = modelsOf(t[2], ok);
+    const std::vector<std::string> models = modelsOf(_models, t[2], ok);
     const std::string& kind = t[3];
     if (kind != "discrete" && kind != "ranged" && kind != "coerced" && kind != "none") return false;
     for (const std::string& m : models) {
@@ -207,6 +207,7 @@ class tReader {
   }
 
   tFile& _file;
+  const std::vector<std::string>& _models;
   std::string _path;
   int _line = 0;
   std::vector<tTable*> _openTables;
@@ -215,7 +216,7 @@ class tReader {
 
 }  // namespace
 
-std::vector<tFile> readAll(const std::string& folder) {
+std::vector<tFile> readAll(const std::string& folder, const std::vector<std::string>& models) {
   std::vector<tFile> files;
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -226,7 +227,7 @@ std::vector<tFile> readAll(const std::string& folder) {
   for (const auto& path : paths) {
     tFile file;
     file.name = path.filename().string();
-    tReader reader(file);
+    tReader reader(file, models);
     reader.readFile(path);
     files.push_back(std::move(file));
   }
