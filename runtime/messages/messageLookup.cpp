@@ -92,3 +92,22 @@ int32_t getLocalizedMessage(ViSession session, int32_t code, qxstd::string& text
   int32_t result = getMessageText(code, language, prefix.c_str(), text);
   return result < 0 ? result : 0;
 }
+
+int32_t checkLocalizedMessage(ViSession session, int32_t code, tMessageSessionKey& key) noexcept {
+  static_assert(sizeof key.prefix == kPrefixBufferSize);
+  if (!key.read) {
+    ViStatus status = getSessionLanguage(session, key.language);
+    if (status < 0) return status;
+    key.prefix[0] = '\0';
+    status =
+        Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0, kPrefixBufferSize, key.prefix);
+    key.prefix[kPrefixBufferSize - 1] = '\0';
+    if (status < 0) return status;
+    key.read = true;
+  }
+  if (messageTextKnown(code, key.language, key.prefix)) return 0;
+  qxstd::string text;
+  int32_t result = getLocalizedMessage(session, code, text);
+  if (result == 0) rememberMessageText(code, key.language, key.prefix);
+  return result;
+}

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -14,6 +15,9 @@ struct Registry {
   std::shared_mutex mutex;
   std::unordered_map<ViSession, std::shared_ptr<Session>> sessions;
   ViSession next = 1;
+  // Counts the removals; a thread's last lookup holds while it is unchanged
+  // (handles are never reused).
+  std::atomic<uint64_t> removals{0};
 
   std::mutex tablesMutex;
   std::unordered_map<const IviRangeTable*, ViSession> tableOwners;
@@ -25,6 +29,24 @@ Registry& registry() {
   static Registry* instance = new Registry;
   return *instance;
 }
+
+// The last session this thread found, kept without a reference so that a
+// disposed session's memory still goes with its last engine call.
+struct LastLookup {
+  ViSession handle = 0;
+  uint64_t removals = 0;
+  std::weak_ptr<Session> session;
+  ~LastLookup();
+};
+
+// Set once the thread's LastLookup is destroyed (exit handlers may still
+// call in): no lookup uses it afterwards.
+// The engine is linked, never opened later: its few bytes of thread data
+// can be static.
+__attribute__((tls_model("initial-exec"))) thread_local bool tLastLookupGone = false;
+__attribute__((tls_model("initial-exec"))) thread_local LastLookup tLastLookup;
+
+LastLookup::~LastLookup() { tLastLookupGone = true; }
 
 }  // namespace
 
@@ -81,9 +103,20 @@ void Session::flushGraveyard() noexcept {
 
 std::shared_ptr<Session> findSession(ViSession vi) {
   Registry& r = registry();
+  const bool remember = !tLastLookupGone && vi != 0;
+  if (remember && tLastLookup.handle == vi &&
+      tLastLookup.removals == r.removals.load(std::memory_order_acquire)) {
+    if (std::shared_ptr<Session> s = tLastLookup.session.lock()) return s;
+  }
   std::shared_lock<std::shared_mutex> hold(r.mutex);
   auto it = r.sessions.find(vi);
-  return it == r.sessions.end() ? nullptr : it->second;
+  if (it == r.sessions.end()) return nullptr;
+  if (remember) {
+    tLastLookup.handle = vi;
+    tLastLookup.removals = r.removals.load(std::memory_order_relaxed);
+    tLastLookup.session = it->second;
+  }
+  return it->second;
 }
 
 ViStatus registerSession(const std::shared_ptr<Session>& session) {
@@ -101,6 +134,7 @@ void unregisterSession(ViSession vi) noexcept {
   Registry& r = registry();
   std::unique_lock<std::shared_mutex> hold(r.mutex);
   r.sessions.erase(vi);
+  r.removals.fetch_add(1, std::memory_order_release);
 }
 
 void registerTable(const IviRangeTable* table, ViSession owner) {
