@@ -52,27 +52,31 @@ LastLookup::~LastLookup() { tLastLookupGone = true; }
 
 bool SessionLock::acquire() {
   std::thread::id me = std::this_thread::get_id();
-  std::unique_lock<std::mutex> hold(_mutex);
-  if (_disposed) return false;
-  if (_depth != 0 && _owner == me) {
-    ++_depth;
+  if (_owner.load(std::memory_order_relaxed) == me) {
+    _depth.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
-  _released.wait(hold, [this] { return _disposed || _depth == 0; });
+  std::unique_lock<std::mutex> hold(_mutex);
   if (_disposed) return false;
-  _owner = me;
-  _depth = 1;
+  _released.wait(hold, [this] { return _disposed || _depth.load(std::memory_order_relaxed) == 0; });
+  if (_disposed) return false;
+  _owner.store(me, std::memory_order_relaxed);
+  _depth.store(1, std::memory_order_relaxed);
   return true;
 }
 
 bool SessionLock::release() {
-  std::unique_lock<std::mutex> hold(_mutex);
-  if (_depth == 0 || _owner != std::this_thread::get_id()) return false;
-  if (--_depth == 0) {
-    _owner = std::thread::id();
-    hold.unlock();
-    _released.notify_one();
+  if (_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
+  if (_depth.load(std::memory_order_relaxed) > 1) {
+    _depth.fetch_sub(1, std::memory_order_relaxed);
+    return true;
   }
+  {
+    std::lock_guard<std::mutex> hold(_mutex);
+    _depth.store(0, std::memory_order_relaxed);
+    _owner.store(std::thread::id(), std::memory_order_relaxed);
+  }
+  _released.notify_one();
   return true;
 }
 
@@ -80,8 +84,8 @@ void SessionLock::dispose() {
   {
     std::lock_guard<std::mutex> hold(_mutex);
     _disposed = true;
-    _depth = 0;
-    _owner = std::thread::id();
+    _depth.store(0, std::memory_order_relaxed);
+    _owner.store(std::thread::id(), std::memory_order_relaxed);
   }
   _released.notify_all();
 }
