@@ -52,8 +52,9 @@ LastLookup::~LastLookup() { tLastLookupGone = true; }
 
 bool SessionLock::acquire() {
   std::thread::id me = std::this_thread::get_id();
+  // Only the owner writes the depth of a held lock: no read-modify-write.
   if (_owner.load(std::memory_order_relaxed) == me) {
-    _depth.fetch_add(1, std::memory_order_relaxed);
+    _depth.store(_depth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
   std::unique_lock<std::mutex> hold(_mutex);
@@ -67,8 +68,9 @@ bool SessionLock::acquire() {
 
 bool SessionLock::release() {
   if (_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
-  if (_depth.load(std::memory_order_relaxed) > 1) {
-    _depth.fetch_sub(1, std::memory_order_relaxed);
+  const uint32_t depth = _depth.load(std::memory_order_relaxed);
+  if (depth > 1) {
+    _depth.store(depth - 1, std::memory_order_relaxed);
     return true;
   }
   {
