@@ -1,13 +1,13 @@
 #include "exportFrame.h"
 
+#include <iterator>
+
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include <iterator>
-
+#include "measurementSupport.h"
 #include "qxivi/engine.h"
 #include "remote/tRemoteSessionManager.h"
-#include "measurementSupport.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {

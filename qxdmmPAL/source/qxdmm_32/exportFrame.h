@@ -33,11 +33,11 @@
 //   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
 //   return frame.finish();
 
+#include <cstdint>
+
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/sessionContext.h"
-#include <cstdint>
-
 #include "qxivi/types.h"
 #include "qxmsg/messageLookup.h"
 

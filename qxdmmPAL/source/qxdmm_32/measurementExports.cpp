@@ -41,9 +41,10 @@ bool validTime(ViInt32 maximumTime) {
   return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
 }
 
-// Records `code` at `position` with the text of `messageId` in the
-// session's language; a text that cannot be had fails the call with the
-// lookup's status instead. The text is looked up only here, for a failure.
+// Records 0xBFFA0010 at `position` with the text of `messageId` in the
+// session's language as elaboration; a text that cannot be had fails the
+// call with the lookup's status instead. Texts are looked up and converted
+// only here, for a failure; a success only checks them (checkMessage).
 void failWithMessage(tExportFrame& frame, ViInt32 position, int32_t messageId) {
   tMessageText text = message(frame.session(), messageId);
   frame.take(text.status);
@@ -71,8 +72,8 @@ bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, c
 }
 
 // The checks an array export begins with: actual points 0, the operation
-// mode, the time budget and the array. False when the call ends here (with 0
-// for an empty array).
+// mode, the two texts, the time budget and the array. False when the call
+// ends here (with 0 for an empty array).
 bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, ViInt32 maximumTime,
                       ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints, const char* arrayText) {
   if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
@@ -83,7 +84,8 @@ bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, Vi
 }
 
 // The checks a single-point fetch or read begins with: the point mode, the
-// time budget and the reading's address. False when the call ends here.
+// time budget's text, the budget and the reading's address. False when the
+// call ends here.
 bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* reading) {
   frame.checkOperationMode(kOperationMultimeter);
   frame.checkMessage(kMessageMaximumTime);
