@@ -71,5 +71,6 @@ struct tMessageSessionKey {
 // What getLocalizedMessage would return, without the text: 0 at once when
 // the same text was found before (nothing is looked up or converted), else
 // the lookup's status (a text found is remembered). The language and prefix
-// are read into `key` unless it holds them; a failed read is returned.
+// are read into `key` unless it holds them (the prefix, fixed for a session,
+// once per session and thread); a failed read is returned.
 int32_t checkLocalizedMessage(ViSession session, int32_t code, tMessageSessionKey& key) noexcept;
