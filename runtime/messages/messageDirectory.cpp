@@ -1,3 +1,6 @@
+#include <atomic>
+#include <cstring>
+
 #include "qxerr/tFixedStatus.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmsg/messageLookup.h"
@@ -17,10 +20,23 @@ namespace {
 
 constexpr qxrt::tUnitStatus setCode{"messageDirectory"};
 
+// A text lookup that succeeded: its code, language and driver prefix.
+struct tKnownText {
+  int32_t code = 0;
+  int32_t language = 0;
+  char prefix[32] = {};
+};
+constexpr size_t kKnownTexts = 16;
+
 struct tMessageDirectoryCache {
   tRecursiveSyncLock lock;
   qxstd::wstring directory;
   bool built = false;
+  // The texts found since the directory was built, appended under the lock
+  // and published by the count, so readers take no lock; once full, no more
+  // are kept.
+  tKnownText known[kKnownTexts] = {};
+  std::atomic<size_t> knownCount{0};
 };
 
 constinit tMessageDirectoryCache gCache;
@@ -35,6 +51,7 @@ struct tCacheLifetime {
     qxstd::wstring released;
     released.swap(gCache.directory);
     gCache.built = false;
+    gCache.knownCount.store(0, std::memory_order_release);
     gCache.lock.close();
   }
 };
@@ -72,11 +89,37 @@ const qxstd::wstring& getMessageDirectory(const char* prefix, nQXMDBG100::tStatu
   return gCache.built ? gCache.directory : gNoDirectory;
 }
 
+bool messageTextKnown(int32_t code, int32_t language, const char* prefix) noexcept {
+  const size_t count = gCache.knownCount.load(std::memory_order_acquire);
+  for (size_t i = 0; i < count; ++i) {
+    const tKnownText& k = gCache.known[i];
+    if (k.code == code && k.language == language && std::strcmp(k.prefix, prefix) == 0) return true;
+  }
+  return false;
+}
+
+void rememberMessageText(int32_t code, int32_t language, const char* prefix) noexcept {
+  const size_t length = std::strlen(prefix);
+  tRecursiveSyncLockGuard guard(gCache.lock);
+  const size_t count = gCache.knownCount.load(std::memory_order_relaxed);
+  if (!gCache.built || length >= sizeof(tKnownText::prefix) || count == kKnownTexts) return;
+  for (size_t i = 0; i < count; ++i) {
+    const tKnownText& k = gCache.known[i];
+    if (k.code == code && k.language == language && std::strcmp(k.prefix, prefix) == 0) return;
+  }
+  tKnownText& k = gCache.known[count];
+  k.code = code;
+  k.language = language;
+  std::memcpy(k.prefix, prefix, length + 1);
+  gCache.knownCount.store(count + 1, std::memory_order_release);
+}
+
 #ifdef QX_RUNTIME_TESTING
 void resetMessageDirectoryForTesting() noexcept {
   tRecursiveSyncLockGuard guard(gCache.lock);
   qxstd::wstring released;
   released.swap(gCache.directory);
   gCache.built = false;
+  gCache.knownCount.store(0, std::memory_order_release);
 }
 #endif

@@ -1,5 +1,7 @@
 #include "qxmsg/messageLookup.h"
 
+#include <cstring>
+
 #include "qxerr/tFixedStatus.h"
 #include "qxivi/attributes.h"
 #include "qxivi/engine.h"
@@ -15,6 +17,15 @@ namespace {
 
 constexpr qxrt::tUnitStatus setCode{"messageLookup"};
 constexpr ViInt32 kPrefixBufferSize = 256;
+
+// The driver prefix of the session this thread checked a text for last. A
+// session's prefix is fixed when it is created and its handle is never given
+// again, so it is read once.
+struct tSessionPrefix {
+  ViSession session = 0;
+  char prefix[32] = {};
+};
+thread_local tSessionPrefix tLastPrefix;
 
 void copyText(const wchar_t* found, qxstd::wstring& text, nQXMDBG100::tStatus2& status, int32_t line) {
   if (found == nullptr) return;
@@ -91,4 +102,32 @@ int32_t getLocalizedMessage(ViSession session, int32_t code, qxstd::string& text
   if (prefix.failed()) return qxrt::kStatus2MemoryFull;
   int32_t result = getMessageText(code, language, prefix.c_str(), text);
   return result < 0 ? result : 0;
+}
+
+int32_t checkLocalizedMessage(ViSession session, int32_t code, tMessageSessionKey& key) noexcept {
+  static_assert(sizeof key.prefix == kPrefixBufferSize);
+  if (!key.read) {
+    ViStatus status = getSessionLanguage(session, key.language);
+    if (status < 0) return status;
+    if (session != 0 && tLastPrefix.session == session) {
+      std::memcpy(key.prefix, tLastPrefix.prefix, sizeof tLastPrefix.prefix);
+    } else {
+      key.prefix[0] = '\0';
+      status = Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_SPECIFIC_DRIVER_PREFIX, 0, kPrefixBufferSize,
+                                        key.prefix);
+      key.prefix[kPrefixBufferSize - 1] = '\0';
+      if (status < 0) return status;
+      const size_t length = std::strlen(key.prefix);
+      if (length < sizeof tLastPrefix.prefix) {
+        tLastPrefix.session = session;
+        std::memcpy(tLastPrefix.prefix, key.prefix, length + 1);
+      }
+    }
+    key.read = true;
+  }
+  if (messageTextKnown(code, key.language, key.prefix)) return 0;
+  qxstd::string text;
+  int32_t result = getLocalizedMessage(session, code, text);
+  if (result == 0) rememberMessageText(code, key.language, key.prefix);
+  return result;
 }

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -14,6 +15,9 @@ struct Registry {
   std::shared_mutex mutex;
   std::unordered_map<ViSession, std::shared_ptr<Session>> sessions;
   ViSession next = 1;
+  // Counts the removals; a thread's last lookup holds while it is unchanged
+  // (handles are never reused).
+  std::atomic<uint64_t> removals{0};
 
   std::mutex tablesMutex;
   std::unordered_map<const IviRangeTable*, ViSession> tableOwners;
@@ -26,31 +30,55 @@ Registry& registry() {
   return *instance;
 }
 
+// The last session this thread found, kept without a reference so that a
+// disposed session's memory still goes with its last engine call.
+struct LastLookup {
+  ViSession handle = 0;
+  uint64_t removals = 0;
+  std::weak_ptr<Session> session;
+  ~LastLookup();
+};
+
+// Set once the thread's LastLookup is destroyed (exit handlers may still
+// call in): no lookup uses it afterwards.
+// The engine is linked, never opened later: its few bytes of thread data
+// can be static.
+__attribute__((tls_model("initial-exec"))) thread_local bool tLastLookupGone = false;
+__attribute__((tls_model("initial-exec"))) thread_local LastLookup tLastLookup;
+
+LastLookup::~LastLookup() { tLastLookupGone = true; }
+
 }  // namespace
 
 bool SessionLock::acquire() {
   std::thread::id me = std::this_thread::get_id();
-  std::unique_lock<std::mutex> hold(_mutex);
-  if (_disposed) return false;
-  if (_depth != 0 && _owner == me) {
-    ++_depth;
+  // Only the owner writes the depth of a held lock: no read-modify-write.
+  if (_owner.load(std::memory_order_relaxed) == me) {
+    _depth.store(_depth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return true;
   }
-  _released.wait(hold, [this] { return _disposed || _depth == 0; });
+  std::unique_lock<std::mutex> hold(_mutex);
   if (_disposed) return false;
-  _owner = me;
-  _depth = 1;
+  _released.wait(hold, [this] { return _disposed || _depth.load(std::memory_order_relaxed) == 0; });
+  if (_disposed) return false;
+  _owner.store(me, std::memory_order_relaxed);
+  _depth.store(1, std::memory_order_relaxed);
   return true;
 }
 
 bool SessionLock::release() {
-  std::unique_lock<std::mutex> hold(_mutex);
-  if (_depth == 0 || _owner != std::this_thread::get_id()) return false;
-  if (--_depth == 0) {
-    _owner = std::thread::id();
-    hold.unlock();
-    _released.notify_one();
+  if (_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return false;
+  const uint32_t depth = _depth.load(std::memory_order_relaxed);
+  if (depth > 1) {
+    _depth.store(depth - 1, std::memory_order_relaxed);
+    return true;
   }
+  {
+    std::lock_guard<std::mutex> hold(_mutex);
+    _depth.store(0, std::memory_order_relaxed);
+    _owner.store(std::thread::id(), std::memory_order_relaxed);
+  }
+  _released.notify_one();
   return true;
 }
 
@@ -58,8 +86,8 @@ void SessionLock::dispose() {
   {
     std::lock_guard<std::mutex> hold(_mutex);
     _disposed = true;
-    _depth = 0;
-    _owner = std::thread::id();
+    _depth.store(0, std::memory_order_relaxed);
+    _owner.store(std::thread::id(), std::memory_order_relaxed);
   }
   _released.notify_all();
 }
@@ -81,9 +109,20 @@ void Session::flushGraveyard() noexcept {
 
 std::shared_ptr<Session> findSession(ViSession vi) {
   Registry& r = registry();
+  const bool remember = !tLastLookupGone && vi != 0;
+  if (remember && tLastLookup.handle == vi &&
+      tLastLookup.removals == r.removals.load(std::memory_order_acquire)) {
+    if (std::shared_ptr<Session> s = tLastLookup.session.lock()) return s;
+  }
   std::shared_lock<std::shared_mutex> hold(r.mutex);
   auto it = r.sessions.find(vi);
-  return it == r.sessions.end() ? nullptr : it->second;
+  if (it == r.sessions.end()) return nullptr;
+  if (remember) {
+    tLastLookup.handle = vi;
+    tLastLookup.removals = r.removals.load(std::memory_order_relaxed);
+    tLastLookup.session = it->second;
+  }
+  return it->second;
 }
 
 ViStatus registerSession(const std::shared_ptr<Session>& session) {
@@ -101,6 +140,7 @@ void unregisterSession(ViSession vi) noexcept {
   Registry& r = registry();
   std::unique_lock<std::shared_mutex> hold(r.mutex);
   r.sessions.erase(vi);
+  r.removals.fetch_add(1, std::memory_order_release);
 }
 
 void registerTable(const IviRangeTable* table, ViSession owner) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's in-memory model of one session.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -113,8 +114,11 @@ class SessionLock {
  private:
   std::mutex _mutex;
   std::condition_variable _released;
-  std::thread::id _owner;
-  uint32_t _depth = 0;
+  // Changed under the mutex when the lock changes hands; the owner alone
+  // counts its nested holds without it (no other thread changes a held
+  // lock: a disposal takes the lock first).
+  std::atomic<std::thread::id> _owner{};
+  std::atomic<uint32_t> _depth{0};
   bool _disposed = false;
 };
 

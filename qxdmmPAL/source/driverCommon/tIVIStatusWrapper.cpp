@@ -49,6 +49,15 @@ void tIVIStatusWrapper::getAttributeViAddr(ViSession vi, ViConstString channel, 
   get(vi, channel, id, optionFlags, value, 53, status);
 }
 
+void tIVIStatusWrapper::getSessionObject(ViSession vi, qxdmm::tSessionObject object, ViAddr* value,
+                                         tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  ViAddr read = nullptr;
+  const ViStatus result = qxdmm::readSessionObject(vi, object, read);
+  if (result >= 0) *value = read;
+  setCode(status, result, 53);
+}
+
 void tIVIStatusWrapper::getAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                               ViSession* value, tStatus2& status) noexcept {
   get(vi, channel, id, optionFlags, value, 58, status);

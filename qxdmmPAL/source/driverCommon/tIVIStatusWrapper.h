@@ -8,6 +8,7 @@
 // The driver string is the runtime's qxstd::string: a growth that fails sets
 // its sticky failure flag and keeps the old text.
 
+#include "driverCommon/sessionContext.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxstd/String.h"
@@ -28,6 +29,9 @@ class tIVIStatusWrapper {
                                     ViBoolean* value, tStatus2& status) noexcept;
   static void getAttributeViAddr(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags, ViAddr* value,
                                  tStatus2& status) noexcept;
+  // getAttributeViAddr of the object's attribute, as the session's context
+  // holds it (sessionContext.h).
+  static void getSessionObject(ViSession vi, qxdmm::tSessionObject object, ViAddr* value, tStatus2& status) noexcept;
   static void getAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViInt32 optionFlags,
                                     ViSession* value, tStatus2& status) noexcept;
   // Reads through a 256-byte buffer; the text reaches `value` only when no

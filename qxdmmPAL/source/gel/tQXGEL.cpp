@@ -7,6 +7,7 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tChangedMap.h"
@@ -407,12 +408,23 @@ void* getPrivateAttributeAddr(ViSession vi, ViAttr attribute) noexcept {
   return address;
 }
 
+namespace {
+
+// The object as the session's context holds it (sessionContext.h); null when
+// its attribute cannot be read.
+void* sessionObject(ViSession vi, qxdmm::tSessionObject object) noexcept {
+  ViAddr address = nullptr;
+  return qxdmm::readSessionObject(vi, object, address) < 0 ? nullptr : address;
+}
+
+}  // namespace
+
 tQXGEL* getSessionQXGEL(ViSession vi) noexcept {
-  return static_cast<tQXGEL*>(getPrivateAttributeAddr(vi, QXDMM_ATTR_QXGEL_PTR));
+  return static_cast<tQXGEL*>(sessionObject(vi, qxdmm::tSessionObject::kEngine));
 }
 
 nQXDMMCAPS000::tDMMCaps* getCapsPtr(ViSession vi) noexcept {
-  return static_cast<nQXDMMCAPS000::tDMMCaps*>(getPrivateAttributeAddr(vi, QXDMM_ATTR_CAPS_PTR));
+  return static_cast<nQXDMMCAPS000::tDMMCaps*>(sessionObject(vi, qxdmm::tSessionObject::kCapabilities));
 }
 
 uint8_t* getChangedMapImage(ViSession vi) noexcept {

@@ -6,6 +6,7 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -379,8 +380,8 @@ ViStatus buildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
 
   pieces.head->reset(status);
   if (status.isFatal()) return status.code;
-  const ViStatus stored =
-      Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, pieces.head);
+  const ViStatus stored = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kPipelineHead,
+                                                  kOptionDontMarkAsSetByUser, pieces.head);
   if (stored != 0) return stored;
   pieces.head = nullptr;
   return status.code;

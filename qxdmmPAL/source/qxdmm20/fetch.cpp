@@ -4,6 +4,7 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -70,7 +71,7 @@ void checkSession(ViSession vi, ViInt32 expectedMode, tFetchStart& f, nQXMDBG100
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, 0, &f.fetched, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, &f.triggerCount, status);
   ViAddr head = nullptr;
-  tIVIStatusWrapper::getAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head, status);
+  tIVIStatusWrapper::getSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, &head, status);
   f.head = static_cast<iStreamReader*>(head);
   if (status.isNotFatal() && f.head == nullptr) setCode(status, kMissingObject, kLineNoPipeline);
 }
@@ -203,6 +204,7 @@ using namespace nQXDMM220;
 
 extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize,
                                             ViReal64* readings, ViInt32* actualPoints) {
+  qxdmm::tSessionContext context(vi);
   nQXMDBG100::tStatus2 status;
   tFetchStart f;
   const ViStatus started =
@@ -242,6 +244,7 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
 
 extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
                                           ViInt32* actualPoints) {
+  qxdmm::tSessionContext context(vi);
   nQXMDBG100::tStatus2 status;
   tFetchStart f;
   const ViStatus started =
@@ -277,6 +280,7 @@ extern "C" ViStatus qxdmm20_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViI
 
 extern "C" ViStatus qxdmm20_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
                                          ViInt32* actualPoints) {
+  qxdmm::tSessionContext context(vi);
   // The budget runs on the monotonic timebase: waiting for the device uses
   // no processor time, so processor time would never end it.
   const tDeadlineTimer timebase;

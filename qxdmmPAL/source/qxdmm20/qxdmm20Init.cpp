@@ -3,6 +3,7 @@
 #include "driverCommon/attributeFrame.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/tQXGEL.h"
@@ -41,6 +42,7 @@ void takeDown(ViSession vi, tQXGEL* engine) {
     delete engine;
   }
   Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
+  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kEngine);
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
     takeDown(vi, engine);
     return code;
   }
-  r = Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_QXGEL_PTR, kOptionDontMarkAsSetByUser, engine);
+  r = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kEngine, kOptionDontMarkAsSetByUser, engine);
   if (r < 0) {
     takeDown(vi, engine);
     return r;
@@ -125,10 +127,11 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
   ViStatus result = VI_SUCCESS;
 
   ViAddr head = nullptr;
-  if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head) >= 0 && head != nullptr) {
+  if (qxdmm::readSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, head) >= 0 && head != nullptr) {
     delete static_cast<iStreamReader*>(head);
+    qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kPipelineHead);
     const ViStatus r =
-        Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
+        qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, kOptionDontMarkAsSetByUser, nullptr);
     if (r < 0) result = r;
   }
 
@@ -154,5 +157,6 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
     delete engine;
   }
   Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
+  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kEngine);
   return result != 0 ? result : destroyed.code;
 }

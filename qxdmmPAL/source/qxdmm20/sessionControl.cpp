@@ -5,6 +5,7 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -52,7 +53,7 @@ constexpr ViInt32 kSampleCountOne = 1;
 
 iStreamReader* streamHead(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   ViAddr head = nullptr;
-  tIVIStatusWrapper::getAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head, status);
+  tIVIStatusWrapper::getSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, &head, status);
   return static_cast<iStreamReader*>(head);
 }
 
@@ -132,11 +133,13 @@ void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode acti
 
 ViStatus destroyStreamPipeline(ViSession vi) noexcept {
   ViAddr head = nullptr;
-  const ViStatus read = Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &head);
+  const ViStatus read = qxdmm::readSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, head);
   if (read != 0) return read;
   if (head == nullptr) return 0;
   delete static_cast<iStreamReader*>(head);
-  return Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DATA_TRANSFER_STREAM, kOptionDontMarkAsSetByUser, nullptr);
+  // The context must not keep the deleted head, whatever the write gives.
+  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kPipelineHead);
+  return qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, kOptionDontMarkAsSetByUser, nullptr);
 }
 
 // ---- commit preparation
@@ -287,6 +290,7 @@ using namespace nQXDMM220;
 // ---- entry points
 
 extern "C" ViStatus qxdmm20_Abort(ViSession vi) {
+  qxdmm::tSessionContext context(vi);
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = getSessionQXGEL(vi);
   sessionStateAction(vi, engine, tQXGEL::kControlStop, status);
@@ -295,6 +299,7 @@ extern "C" ViStatus qxdmm20_Abort(ViSession vi) {
 }
 
 extern "C" ViStatus qxdmm20_Initiate(ViSession vi) {
+  qxdmm::tSessionContext context(vi);
   const ViStatus cleared =
       Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ, kOptionDontMarkAsSetByUser, 0);
   if (cleared < 0) return cleared;
@@ -306,6 +311,7 @@ extern "C" ViStatus qxdmm20_Initiate(ViSession vi) {
 }
 
 extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 option) {
+  qxdmm::tSessionContext context(vi);
   nQXMDBG100::tStatus2 status;
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr) return kMissingObject;

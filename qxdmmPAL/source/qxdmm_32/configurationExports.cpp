@@ -330,7 +330,7 @@ ViStatus cableCompMeasurement(ViSession vi, ViInt32 kind, ViReal64* first, ViRea
     return frame.finish();
   }
   ViAddr record = nullptr;
-  ViStatus status = Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CAPS_PTR, kOptionNone, &record);
+  ViStatus status = frame.context().read(qxdmm::tSessionObject::kCapabilities, record);
   if (status < 0) {
     frame.keep(status);
     frame.markRecorded();

@@ -1,20 +1,30 @@
 #include "exportFrame.h"
 
+#include <iterator>
+
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "measurementSupport.h"
 #include "qxivi/engine.h"
 #include "remote/tRemoteSessionManager.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
 
-ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept {
+namespace {
+
+// The innermost export frame of this thread.
+thread_local tExportFrame* gInnermostFrame = nullptr;
+
+// The table as `context` holds it: 0 and the table, or the failed read's
+// status or 0xBFFA1190 for a null table, mapped and recorded.
+ViStatus readSublibFuncs(qxdmm::tSessionContext& context, const qxdmmSublibFuncs** table) noexcept {
   ViAddr value = nullptr;
-  ViStatus status = Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_SUBLIB_FUNCS, kOptionNone, &value);
+  ViStatus status = context.read(qxdmm::tSessionObject::kFamilyTable, value);
   if (status >= 0 && value == nullptr) status = kInvalidSession;
   if (status < 0) {
-    setIviErrorFromStatus(session, status);
+    setIviErrorFromStatus(context.session(), status);
     *table = nullptr;
     return status;
   }
@@ -22,25 +32,46 @@ ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexc
   return VI_SUCCESS;
 }
 
-ViStatus checkRemoteSessionControl(ViSession session) noexcept {
+ViStatus checkRemoteControl(qxdmm::tSessionContext& context) noexcept {
   ViAddr value = nullptr;
-  ViStatus status =
-      Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &value);
+  ViStatus status = context.read(qxdmm::tSessionObject::kRemoteManager, value);
   if (status < 0) return status;
   auto* manager = static_cast<tRemoteSessionManager*>(value);
   if (manager == nullptr || !manager->serverAllocated()) return VI_SUCCESS;
   return manager->revoke();
 }
 
-tExportFrame::tExportFrame(ViSession session, tRemoteCheck check) noexcept : _session(session) {
+}  // namespace
+
+ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept {
+  qxdmm::tSessionContext context(session);
+  return readSublibFuncs(context, table);
+}
+
+ViStatus checkRemoteSessionControl(ViSession session) noexcept {
+  qxdmm::tSessionContext context(session);
+  return checkRemoteControl(context);
+}
+
+tExportFrame::tExportFrame(ViSession session, tRemoteCheck check) noexcept
+    : _session(session), _context(session), _previous(gInnermostFrame) {
+  for (tExportFrame* frame = gInnermostFrame; frame != nullptr; frame = frame->_previous) {
+    if (frame->_session == session && frame->holdsSession()) {
+      _enclosing = frame;
+      break;
+    }
+  }
+  gInnermostFrame = this;
+  if (_enclosing != nullptr) return;
   ViStatus locked = Ivi_LockSession(session, nullptr);
   _locked = locked >= 0;
   take(locked);
-  if (check == kWithRemoteCheck && running()) take(checkRemoteSessionControl(session));
+  if (check == kWithRemoteCheck && running()) take(checkRemoteControl(_context));
 }
 
 tExportFrame::~tExportFrame() {
   if (!_finished && _locked) Ivi_UnlockSession(_session, nullptr);
+  gInnermostFrame = _previous;
 }
 
 void tExportFrame::take(ViStatus result) noexcept {
@@ -63,7 +94,7 @@ void tExportFrame::failAtPosition(ViStatus code, ViInt32 position, const char* e
 const qxdmmSublibFuncs* tExportFrame::table() noexcept {
   if (!running()) return nullptr;
   if (_table == nullptr) {
-    ViStatus status = getSublibFuncs(_session, &_table);
+    ViStatus status = readSublibFuncs(_context, &_table);
     if (status != 0) {
       _status = status;
       _recorded = true;
@@ -72,9 +103,41 @@ const qxdmmSublibFuncs* tExportFrame::table() noexcept {
   return _table;
 }
 
+void tExportFrame::checkOperationMode(ViInt32 expected) noexcept {
+  if (!running()) return;
+  for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
+    if (frame->_checkedMode == expected) return;
+  }
+  ViStatus status = checkDmmOperationMode(_session, expected);
+  take(status);
+  if (status >= 0) _checkedMode = expected;
+}
+
+void tExportFrame::checkMessage(int32_t id) noexcept {
+  if (!running()) return;
+  for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
+    for (uint8_t i = 0; i < frame->_checkedMessageCount; ++i) {
+      if (frame->_checkedMessages[i] == id) return;
+    }
+  }
+  tExportFrame* outermost = this;
+  while (outermost->_enclosing != nullptr) outermost = outermost->_enclosing;
+  ViStatus status = checkLocalizedMessage(_session, id, outermost->_messageKey);
+  take(status);
+  if (status >= 0 && _checkedMessageCount < std::size(_checkedMessages)) _checkedMessages[_checkedMessageCount++] = id;
+}
+
+bool tExportFrame::interchangeChecked() const noexcept {
+  for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
+    if (frame->_interchangeChecked) return true;
+  }
+  return false;
+}
+
 ViStatus tExportFrame::finish() noexcept {
   if (_status != 0 && !_recorded) setIviErrorFromStatus(_session, _status);
   if (_locked) Ivi_UnlockSession(_session, nullptr);
+  _locked = false;
   _finished = true;
   return _status;
 }

@@ -16,6 +16,14 @@
 //      session, unless a step above recorded it already;
 //   6. unlock and return the status.
 //
+// A frame opened while a frame of the same thread holds the same session
+// locked (an export that calls another: a read its initiate and fetch) reuses
+// it: it neither locks nor checks the remote session again, shares the
+// session's context (sessionContext.h: the family table, fetch cache and
+// remote manager read once) and the operation mode the enclosing frame
+// checked. It keeps its own status and records its own failure, as the
+// export would on its own.
+//
 // Steps take their results under one rule: a result of 0 or below becomes
 // the frame's status, a positive one (a warning) is dropped, and once the
 // status is non-zero every later step is skipped.
@@ -25,9 +33,13 @@
 //   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
 //   return frame.finish();
 
+#include <cstdint>
+
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverCommon/sessionContext.h"
 #include "qxivi/types.h"
+#include "qxmsg/messageLookup.h"
 
 namespace qxdmmPAL {
 
@@ -50,6 +62,8 @@ class tExportFrame {
   tExportFrame& operator=(const tExportFrame&) = delete;
 
   ViSession session() const noexcept { return _session; }
+  // The session's own objects, read once for the outermost frame.
+  qxdmm::tSessionContext& context() noexcept { return _context; }
   ViStatus status() const noexcept { return _status; }
   // No step has failed yet.
   bool running() const noexcept { return _status == 0; }
@@ -71,6 +85,15 @@ class tExportFrame {
   // The driver's table, fetched once; null when a step failed.
   const qxdmmSublibFuncs* table() noexcept;
 
+  // The session's operation mode is `expected` (0xBFFA4016 when it is
+  // another, the read's status when it cannot be read), under the frame's
+  // rule; checked once for a frame and the frames nested into it.
+  void checkOperationMode(ViInt32 expected) noexcept;
+  // The text of message `id` can be had in the session's language (the
+  // lookup's status under the frame's rule when it cannot); checked once for
+  // a frame and the frames nested into it, converted by no one.
+  void checkMessage(int32_t id) noexcept;
+
   // One slot call with the session and `arguments`; returns the slot's
   // result (0xBFFA0011 for an empty slot, the frame's status when a step
   // failed before) and takes it under the frame's rule.
@@ -85,11 +108,37 @@ class tExportFrame {
     return result;
   }
 
+  // Notes that this frame made the interchange check of a read / whether
+  // this frame or one it is nested into did.
+  void markInterchangeChecked() noexcept { _interchangeChecked = true; }
+  bool interchangeChecked() const noexcept;
+
   // Maps and records a non-zero status, unlocks, returns the status.
   ViStatus finish() noexcept;
 
  private:
+  // The frame has the session locked, itself or through the frame it is
+  // nested into.
+  bool holdsSession() const noexcept { return !_finished && (_locked || _enclosing != nullptr); }
+
+  // No mode checked yet.
+  static constexpr ViInt32 kNoMode = -1;
+
   ViSession _session;
+  qxdmm::tSessionContext _context;
+  // The frame this one is nested into (same session, locked), else null.
+  tExportFrame* _enclosing = nullptr;
+  // The frame of this thread that was innermost before this one.
+  tExportFrame* _previous;
+  ViInt32 _checkedMode = kNoMode;
+  int32_t _checkedMessages[2] = {};
+  uint8_t _checkedMessageCount = 0;
+  // The session's language and driver prefix, read once for the outermost
+  // frame and the frames nested into it.
+  tMessageSessionKey _messageKey;
+  // The interchange check ran in this frame (a read's), so an initiate nested
+  // into it makes none.
+  bool _interchangeChecked = false;
   ViStatus _status = 0;
   const qxdmmSublibFuncs* _table = nullptr;
   bool _locked = false;

@@ -11,6 +11,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/sessionContext.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
 #include "qxdmmPAL.h"
@@ -158,8 +159,8 @@ ViStatus tSetUp::run() {
   }
   step(Ivi_SetAttrReadCallbackViString(vi, IVI_ATTR_SPECIFIC_DRIVER_REVISION, readDriverRevision));
   step(Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_HANDLE, kOptionNone, info.library));
-  step(Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_FUNCS, kOptionNone,
-                              const_cast<qxdmmSublibFuncs*>(info.funcs)));
+  step(qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kFamilyTable, kOptionNone,
+                               const_cast<qxdmmSublibFuncs*>(info.funcs)));
   step(Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_CONFIG_DEVICE_GUID, kOptionNone, info.deviceIdentity));
   step(Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_KVEL_COMM_PATH, kOptionNone,
                                static_cast<ViInt32>(info.kvelCommPath)));

@@ -41,20 +41,30 @@ bool validTime(ViInt32 maximumTime) {
   return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
 }
 
+// Records 0xBFFA0010 at `position` with the text of `messageId` in the
+// session's language as elaboration; a text that cannot be had fails the
+// call with the lookup's status instead. Texts are looked up and converted
+// only here, for a failure; a success only checks them (checkMessage).
+void failWithMessage(tExportFrame& frame, ViInt32 position, int32_t messageId) {
+  tMessageText text = message(frame.session(), messageId);
+  frame.take(text.status);
+  frame.failAtPosition(kInvalidValue, position, text.text.c_str());
+}
+
 // The maximum time's check; false (recorded) when it fails.
-bool checkTime(tExportFrame& frame, ViInt32 maximumTime, const tMessageText& text) {
+bool checkTime(tExportFrame& frame, ViInt32 maximumTime) {
   if (!frame.running() || validTime(maximumTime)) return frame.running();
-  frame.failAtPosition(kInvalidValue, 2, text.text.c_str());
+  failWithMessage(frame, 2, kMessageMaximumTime);
   return false;
 }
 
 // The array checks of the fetches and reads; false when the call ends here
 // (with 0 for an empty array).
 bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, const ViInt32* actualPoints,
-                const tMessageText& sizeText, const char* arrayText) {
+                int32_t sizeMessage, const char* arrayText) {
   if (!frame.running()) return false;
   if (arraySize < 0) {
-    frame.failAtPosition(kInvalidValue, 3, sizeText.text.c_str());
+    failWithMessage(frame, 3, sizeMessage);
     return false;
   }
   if (arraySize == 0) return false;
@@ -67,29 +77,19 @@ bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, c
 bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, ViInt32 maximumTime,
                       ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints, const char* arrayText) {
   if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
-  frame.take(checkDmmOperationMode(frame.session(), mode));
-  tMessageText timeText;
-  tMessageText sizeText;
-  if (frame.running()) {
-    timeText = message(frame.session(), kMessageMaximumTime);
-    sizeText = message(frame.session(), sizeMessage);
-    frame.take(timeText.status);
-    frame.take(sizeText.status);
-  }
-  return checkTime(frame, maximumTime, timeText) &&
-         checkArray(frame, arraySize, array, actualPoints, sizeText, arrayText);
+  frame.checkOperationMode(mode);
+  frame.checkMessage(kMessageMaximumTime);
+  frame.checkMessage(sizeMessage);
+  return checkTime(frame, maximumTime) && checkArray(frame, arraySize, array, actualPoints, sizeMessage, arrayText);
 }
 
 // The checks a single-point fetch or read begins with: the point mode, the
-// time budget and the reading's address. False when the call ends here.
+// time budget's text, the budget and the reading's address. False when the
+// call ends here.
 bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* reading) {
-  frame.take(checkDmmOperationMode(frame.session(), kOperationMultimeter));
-  tMessageText timeText;
-  if (frame.running()) {
-    timeText = message(frame.session(), kMessageMaximumTime);
-    frame.take(timeText.status);
-  }
-  return checkTime(frame, maximumTime, timeText) && frame.checkPointer(reading, 3, "Null address for Reading");
+  frame.checkOperationMode(kOperationMultimeter);
+  frame.checkMessage(kMessageMaximumTime);
+  return checkTime(frame, maximumTime) && frame.checkPointer(reading, 3, "Null address for Reading");
 }
 
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
@@ -182,34 +182,30 @@ bool initiateWithinBudget(tExportFrame& frame, ViInt32 maximumTime, ViInt32& rem
   return frame.running();
 }
 
-// The interchange check of a read, and the flag that keeps its initiate from
-// checking again; restored when the read ends.
+// The interchange check of a read, marked on its frame so the initiate
+// nested into it does not check again, and the latency forced for the read,
+// restored when the read ends.
 class tReadAttributes {
  public:
-  explicit tReadAttributes(ViSession vi) noexcept : _vi(vi) {}
+  explicit tReadAttributes(tExportFrame& frame) noexcept : _frame(frame), _vi(frame.session()) {}
   ~tReadAttributes() { restore(); }
   tReadAttributes(const tReadAttributes&) = delete;
   tReadAttributes& operator=(const tReadAttributes&) = delete;
 
-  // Back to the automatic latency when it was forced; the flag set again.
-  // Runs while the session is still locked.
+  // Back to the automatic latency when it was forced. Runs while the
+  // session is still locked.
   void restore() noexcept {
     if (_latencyForced) {
       Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, kAutomaticLatency);
     }
-    if (_flagCleared) {
-      Ivi_SetAttributeViBoolean(_vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, VI_TRUE);
-    }
     _latencyForced = false;
-    _flagCleared = false;
   }
 
-  // The interchange check, then the flag cleared.
+  // The interchange check, marked on the read's frame.
   ViStatus beginRead(const char* name) noexcept {
     ViStatus status = IviDmm_InterchangeCheck(_vi, name);
-    if (status < 0) return status;
-    _flagCleared = true;
-    return Ivi_SetAttributeViBoolean(_vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, VI_FALSE);
+    if (status >= 0) _frame.markInterchangeChecked();
+    return status;
   }
   // An automatic latency is forced to `latency` for the read; a session
   // without latency keeps none.
@@ -226,9 +222,9 @@ class tReadAttributes {
   }
 
  private:
+  tExportFrame& _frame;
   ViSession _vi;
   bool _latencyForced = false;
-  bool _flagCleared = false;
 };
 
 ViStatus importExportFrame(ViSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
@@ -286,7 +282,8 @@ ViStatus qxdmmPAL_Disable(ViSession vi) noexcept {
 ViStatus qxdmmPAL_Initiate(ViSession vi) noexcept {
   tExportFrame frame(vi);
   ViBoolean check = VI_FALSE;
-  if (frame.running()) {
+  // A read made the check already; otherwise the session's flag says.
+  if (frame.running() && !frame.interchangeChecked()) {
     frame.take(Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_DO_INTERCHANGE_CHECK_IN_INITIATE, kOptionNone, &check));
   }
   if (frame.running() && check == VI_TRUE) frame.take(IviDmm_InterchangeCheck(vi, "qxdmmPAL_Initiate"));
@@ -350,7 +347,7 @@ ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) no
 ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
   if (!beginPointExport(frame, maximumTime, reading)) return frame.finish();
-  tReadAttributes attributes(vi);
+  tReadAttributes attributes(frame);
   auto done = [&] {
     attributes.restore();
     return frame.finish();
@@ -381,7 +378,7 @@ ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arra
                         actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
-  tReadAttributes attributes(vi);
+  tReadAttributes attributes(frame);
   auto done = [&] {
     attributes.restore();
     return frame.finish();

@@ -5,6 +5,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/sessionContext.h"
 #include "qxivi/engine.h"
 #include "qxrt/memory.h"
 
@@ -17,7 +18,7 @@ constexpr ViInt32 kFetchCacheFlags = 24;
 
 tFetchCache* readFetchCache(ViSession session, ViStatus& status) {
   ViAddr value = nullptr;
-  status = Ivi_GetAttributeViAddr(session, nullptr, QXDMM_ATTR_FETCH_CACHE_PTR, kOptionNone, &value);
+  status = qxdmm::readSessionObject(session, qxdmm::tSessionObject::kFetchCache, value);
   if (status > 0) status = VI_SUCCESS;
   return status == VI_SUCCESS ? static_cast<tFetchCache*>(value) : nullptr;
 }
@@ -27,6 +28,7 @@ tFetchCache* readFetchCache(ViSession session, ViStatus& status) {
 ViStatus createFetchCache(ViSession session) noexcept {
   ViStatus status = Ivi_AddAttributeViAddr(session, QXDMM_ATTR_FETCH_CACHE_PTR, "QXDMM_ATTR_FETCH_CACHE_PTR", nullptr,
                                            kFetchCacheFlags, nullptr, nullptr);
+  qxdmm::forgetSessionObject(session, qxdmm::tSessionObject::kFetchCache);
   if (status < 0) return status;
   void* block = memAllocate(sizeof(tFetchCache));
   if (block == nullptr) {
@@ -34,10 +36,11 @@ ViStatus createFetchCache(ViSession session) noexcept {
     return kStatus2MemoryFull;
   }
   auto* cache = new (block) tFetchCache();
-  status = Ivi_SetAttributeViAddr(session, nullptr, QXDMM_ATTR_FETCH_CACHE_PTR, kOptionNone, cache);
+  status = qxdmm::setSessionObject(session, qxdmm::tSessionObject::kFetchCache, kOptionNone, cache);
   if (status < 0) {
     memFree(cache);
     Ivi_DeleteAttribute(session, QXDMM_ATTR_FETCH_CACHE_PTR);
+    qxdmm::forgetSessionObject(session, qxdmm::tSessionObject::kFetchCache);
     return status;
   }
   return VI_SUCCESS;
@@ -77,6 +80,7 @@ ViStatus deleteFetchCache(ViSession session) noexcept {
   ViStatus status;
   tFetchCache* cache = readFetchCache(session, status);
   if (status == VI_SUCCESS) status = Ivi_DeleteAttribute(session, QXDMM_ATTR_FETCH_CACHE_PTR);
+  qxdmm::forgetSessionObject(session, qxdmm::tSessionObject::kFetchCache);
   memFree(cache);
   return status;
 }

@@ -4,6 +4,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/sessionContext.h"
 #include "exportFrame.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
@@ -65,12 +66,9 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   if (removed < 0) setIviErrorFromStatus(vi, removed);
   setCode(status, removed, 70);
   ViAddr remoteAddress = nullptr;
+  setCode(status, qxdmm::readSessionObject(vi, qxdmm::tSessionObject::kRemoteManager, remoteAddress), 73);
   setCode(status,
-          Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionNone, &remoteAddress), 73);
-  setCode(
-      status,
-      Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser, nullptr),
-      76);
+          qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, nullptr), 76);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   const bool sessionStepFailed = status.isFatal();
 
@@ -117,7 +115,7 @@ ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
   const qxdmmSublibFuncs* table = nullptr;
   results[2] = getSublibFuncs(vi, &table);
   if (table != nullptr && table->iviClose != nullptr) results[3] = table->iviClose(vi);
-  results[4] = Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_SUBLIB_FUNCS, kOptionNone, nullptr);
+  results[4] = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kFamilyTable, kOptionNone, nullptr);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   for (ViStatus result : results) {
     if (result < 0) return result;

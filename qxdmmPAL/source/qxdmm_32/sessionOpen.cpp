@@ -11,6 +11,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/sessionContext.h"
 #include "driverSetupOptions.h"
 #include "privateObjects.h"
 #include "processLanguage.h"
@@ -272,8 +273,7 @@ ViStatus tOpening::startRemoteSessions() {
   _remote = tRemoteSessionManager::create(_session, _resourceName, _simulated, remoteStatus);
   ViStatus status = remoteStatus.code;
   if (mapped(_session, status)) return status;
-  status = Ivi_SetAttributeViAddr(_session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser,
-                                  _remote);
+  status = qxdmm::setSessionObject(_session, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, _remote);
   if (mapped(_session, status)) return status;
   _remote->allocateIfEnabled(remoteStatus);
   status = remoteStatus.code;
@@ -290,8 +290,7 @@ tOpening::~tOpening() {
   if (_committed) return;
   if (_remote != nullptr) {
     // The attribute must not hold the manager once it is gone.
-    Ivi_SetAttributeViAddr(_session, nullptr, QXDMM_ATTR_REMOTE_SESSION_MANAGER_PTR, kOptionDontMarkAsSetByUser,
-                           nullptr);
+    qxdmm::setSessionObject(_session, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, nullptr);
     tRemoteSessionManager::destroy(_remote);
   }
   if (_setUpDone) {

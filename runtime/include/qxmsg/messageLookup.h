@@ -36,6 +36,13 @@ ViStatus getSpecificDriverPrefix(ViSession session, qxstd::string& prefix) noexc
 // and never changes afterwards.
 const qxstd::wstring& getMessageDirectory(const char* prefix, nQXMDBG100::tStatus2& status) noexcept;
 
+// The texts found since the directory was built, by code, language and
+// prefix (a prefix of 32 bytes or more is never kept; 16 texts at most). The
+// directory and the message files a lookup reads never change once read, so
+// a text found once is found again. The reader takes no lock.
+bool messageTextKnown(int32_t code, int32_t language, const char* prefix) noexcept;
+void rememberMessageText(int32_t code, int32_t language, const char* prefix) noexcept;
+
 // The text of `code` (0 is looked up as kSuccessMessageCode) in `language`.
 // With a non-empty prefix the driver's message files are asked first; their
 // answer is final when it is no error or `keepSpecificResult` is set, and
@@ -52,3 +59,18 @@ int32_t getMessageText(int32_t code, int32_t language, const char* prefix, qxstd
 // The text of a message code in the session's language from its driver's
 // message files: 0, or the negative status of the failing step.
 int32_t getLocalizedMessage(ViSession session, int32_t code, qxstd::string& text) noexcept;
+
+// The session's language and driver prefix as a lookup reads them; a caller
+// that checks several texts in one call keeps them.
+struct tMessageSessionKey {
+  bool read = false;
+  int32_t language = 0;
+  char prefix[256];
+};
+
+// What getLocalizedMessage would return, without the text: 0 at once when
+// the same text was found before (nothing is looked up or converted), else
+// the lookup's status (a text found is remembered). The language and prefix
+// are read into `key` unless it holds them (the prefix, fixed for a session,
+// once per session and thread); a failed read is returned.
+int32_t checkLocalizedMessage(ViSession session, int32_t code, tMessageSessionKey& key) noexcept;

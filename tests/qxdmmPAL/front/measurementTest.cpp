@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "exportSupport.h"
 #include "privateObjects.h"
 #include "qxmsg/messageLookupTesting.h"
@@ -165,6 +166,51 @@ TEST_F(Measurement, ReadsForceTheirLatencyOnlyWhileTheyRunAndBufferAfterAWarning
   EXPECT_EQ(qxdmmPAL_Read(_vi, 1000, &reading), VI_SUCCESS);
   ASSERT_EQ(Ivi_GetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_BUFFERED_AQ2, 0, &buffered), VI_SUCCESS);
   EXPECT_EQ(buffered, 0);
+}
+
+TEST_F(Measurement, AReadWhoseNestedInitiateFailsRecordsTheInitiatesErrorAndUnlocks) {
+  struct tCase {
+    ViStatus slotResult;
+    ViStatus primary;
+    ViStatus secondary;
+  };
+  const tCase cases[] = {
+      {-50410, static_cast<ViStatus>(0xBFFA4015), 0},
+      {-5, static_cast<ViStatus>(0xBFFA4384), -5},
+      {static_cast<ViStatus>(0xBFFA4016), static_cast<ViStatus>(0xBFFA4016), 0},
+  };
+  ViReal64 reading = -3.0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.slotResult);
+    fake().results[1] = c.slotResult;
+    const uint32_t initiates = _fake20.calls(1);
+    const uint32_t fetches = _fake20.calls(3);
+    EXPECT_EQ(qxdmmPAL_Read(_vi, 1000, &reading), c.primary);
+    tErrorInfo info = takeError(_vi);
+    EXPECT_EQ(info.primary, c.primary);
+    EXPECT_EQ(info.secondary, c.secondary);
+    EXPECT_EQ(info.elaboration, "");
+    EXPECT_EQ(_fake20.calls(1), initiates + 1);
+    EXPECT_EQ(_fake20.calls(3), fetches);
+    EXPECT_EQ(reading, -3.0);
+    expectUnlocked();
+  }
+  fake().results[1] = 0;
+  // The next read runs in a frame of its own again.
+  EXPECT_EQ(qxdmmPAL_Read(_vi, 1000, &reading), VI_SUCCESS);
+  EXPECT_EQ(takeError(_vi).primary, 0);
+  expectUnlocked();
+}
+
+TEST_F(Measurement, ASuccessfulReadAllocatesNothing) {
+  ViReal64 reading = 0;
+  // The first read finds the message texts a failure would need.
+  ASSERT_EQ(qxdmmPAL_Read(_vi, 1000, &reading), VI_SUCCESS);
+  for (ViInt32 budget : {1000, -1}) {
+    const uint64_t before = qxtest::allocationCount();
+    EXPECT_EQ(qxdmmPAL_Read(_vi, budget, &reading), VI_SUCCESS) << budget;
+    EXPECT_EQ(qxtest::allocationCount(), before) << budget;
+  }
 }
 
 TEST_F(Measurement, AnEmptyArrayCallsNoSlotAndANegativeSizeIsRefused) {

@@ -18,6 +18,7 @@
 #include "dataRoot.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/sessionContext.h"
 #include "driverSession.h"
 #include "engineSession.h"
 #include "gel/familySeam.h"
@@ -818,6 +819,55 @@ TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
 // The commit reserves what the fetches of a finite acquisition read: no
 // fetch allocates, neither in the first acquisition nor in the next one of the
 // same configuration, on either road, for points and waveforms alike.
+// A commit refused at every allocation in turn, inside one entry-point frame
+// whose context holds the pipeline head already: the context names what the
+// attributes name afterwards (no head once the old one is gone, never the
+// deleted one), and the next read builds and reads again.
+TEST_F(SessionEntryPoints, AFailedCommitLeavesTheContextAsTheAttributesAre) {
+  tSepTestClock clock(1000000000);
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  ViReal64 value = 0.0;
+  ViInt32 points = 0;
+  const auto read = [&] {
+    const ViStatus initiated = qxdmm20_Initiate(vi);
+    return initiated < 0 ? initiated : qxdmm20_FetchMultiPoint(vi, 1000, 1, &value, &points);
+  };
+  ASSERT_EQ(read(), VI_SUCCESS);
+  // A changed sample count makes the next initiate commit again.
+  const auto recommit = [&](uint64_t run) {
+    return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, static_cast<ViInt32>(run % 2 + 1));
+  };
+  ASSERT_EQ(recommit(0), VI_SUCCESS);
+  const uint64_t before = qxtest::allocationCount();
+  ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
+  const uint64_t allocations = qxtest::allocationCount() - before;
+  ASSERT_GT(allocations, 0u);
+  uint64_t failed = 0;
+  uint64_t headless = 0;
+  for (uint64_t nth = 1; nth <= allocations; ++nth) {
+    SCOPED_TRACE(nth);
+    ASSERT_EQ(recommit(nth), VI_SUCCESS);
+    qxdmm::tSessionContext frame(vi);
+    ASSERT_EQ(static_cast<ViAddr>(frame.pipelineHead()), s.head());
+    ASSERT_EQ(frame.engine(), s.engine());
+    qxtest::failAllocation(nth);
+    const ViStatus initiated = qxdmm20_Initiate(vi);
+    qxtest::disarmAllocationFailure();
+    EXPECT_EQ(static_cast<ViAddr>(frame.pipelineHead()), s.head());
+    EXPECT_EQ(frame.engine(), s.engine());
+    if (initiated >= 0) continue;
+    ++failed;
+    if (s.head() == nullptr) ++headless;
+  }
+  EXPECT_GT(failed, 0u);
+  EXPECT_GT(headless, 0u);
+  ASSERT_EQ(recommit(0), VI_SUCCESS);
+  EXPECT_EQ(read(), VI_SUCCESS);
+  EXPECT_EQ(points, 1);
+}
+
 TEST_F(SepDeviceSession, FetchesAllocateNothing) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
   struct tCase {
