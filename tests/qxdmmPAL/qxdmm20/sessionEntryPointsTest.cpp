@@ -824,7 +824,7 @@ TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
 // attributes name afterwards (no head once the old one is gone, never the
 // deleted one), and the next read builds and reads again.
 TEST_F(SessionEntryPoints, AFailedCommitLeavesTheContextAsTheAttributesAre) {
-  tSepTestClock clock(1000000000);
+  qxtest::tTestClockScope clock(1000000000);
   tInitialized s;
   ASSERT_TRUE(s.open());
   const ViSession vi = s.vi();
