@@ -30,6 +30,8 @@ namespace {
 
 constexpr qxrt::tUnitStatus setCode{"tCalibrationManager"};
 
+// The year a calendar record counts from.
+constexpr int32_t kFirstCalendarYear = 1900;
 // Seconds from 1904-01-01 to 1970-01-01, both 00:00:00 UTC.
 constexpr int64_t kSecondsFrom1904To1970 = 2082844800;
 // The report items of a translated failure.
@@ -336,10 +338,11 @@ nQXCAL100::tAbsoluteTime tCalibrationManager::getLastCalibrationDateAndTime(nQXC
   calendar.tm_min = minute;
   calendar.tm_hour = hour;
   calendar.tm_mday = day;
-  calendar.tm_mon = month - 1;
-  calendar.tm_year = year - 1900;
   calendar.tm_isdst = -1;
-  const time_t local = std::mktime(&calendar);
+  // A month or year at the bottom of the int32 range has no calendar field.
+  const bool inRange = !__builtin_sub_overflow(month, 1, &calendar.tm_mon) &&
+                       !__builtin_sub_overflow(year, kFirstCalendarYear, &calendar.tm_year);
+  const time_t local = inRange ? std::mktime(&calendar) : static_cast<time_t>(-1);
   if (local == static_cast<time_t>(-1)) {
     setCode(status, kCalibrationDateNotConvertible, 349);
     return {0, 0};
