@@ -77,12 +77,14 @@ inline std::vector<uint32_t> operationsRun() {
 inline int64_t liveManagers() { return qxorb_test::liveInstanceCount(nQXDMM220::kCalibrationManagerClassName); }
 inline int64_t liveV31AClients() { return qxorb_test::liveInstanceCount("nQXSLD110::tV31ADriverClient"); }
 inline int64_t liveV22AClients() { return qxorb_test::liveInstanceCount("nQXSLD110::tV22ADriverClient"); }
+inline int64_t liveG50AClients() { return qxorb_test::liveInstanceCount("nQXSLD110::tG50ADriverClient"); }
 
 // Nothing a manager acquires is left.
 inline void expectNothingLive() {
   EXPECT_EQ(liveManagers(), 0);
   EXPECT_EQ(liveV31AClients(), 0);
   EXPECT_EQ(liveV22AClients(), 0);
+  EXPECT_EQ(liveG50AClients(), 0);
   EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0);
   EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
   EXPECT_EQ(qxmrl_test::liveObjects().proxies, 0);

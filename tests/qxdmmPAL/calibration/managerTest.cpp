@@ -458,6 +458,7 @@ TEST_F(Manager, EachFailedStepOfInitializeKeepsWhatItHasAndDestructionReleasesIt
       EXPECT_EQ(status.getDescription(), nullptr);
     }
     EXPECT_EQ(liveV31AClients(), row.client ? 1 : 0);
+    EXPECT_EQ(liveG50AClients(), 0) << "a client of another class is not left behind";
     EXPECT_EQ(qxmrl_test::liveObjects().runtimes, row.runtime ? 1 : 0);
     EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
     EXPECT_EQ(qxmhwcf_test::openSessions(), 0);
