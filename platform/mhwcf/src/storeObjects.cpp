@@ -132,8 +132,8 @@ int32_t tKVELConfiguration::getKVELCommMode(uint32_t chassis, nQXMDBG100::tStatu
 
 namespace nQXMS100 {
 
-using nQXMHWCF100::detail::tableMutex;
 using nQXMHWCF100::fails;
+using nQXMHWCF100::detail::tableMutex;
 using qxmhwcf_test::tStoreOperation;
 
 void tStorageSessionReaderWithLock::getAttributeWideText(const tSSGUID& object, uint32_t attribute,
@@ -186,7 +186,8 @@ bool tStorageSessionReaderWithLock::getObjectGUIDFromName(uint32_t classId, cons
   return false;
 }
 
-void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t, nQXMDBG100::tStatus2& status) noexcept {
+void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t,
+                                                 nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (!_locked) {
     status.setCode(kInvalidSession, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);

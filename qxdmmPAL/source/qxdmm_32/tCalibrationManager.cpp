@@ -70,16 +70,15 @@ const tTranslation& translationOf(int32_t code) {
 
 // Adds narrow text in the process locale as a wide-text item; a failed
 // conversion or allocation goes into the description's own status.
-void addTextReportItem(nQXMDBG100::tStatus2Description& description, int32_t key, const char* text,
-                       size_t length) {
+void addTextReportItem(nQXMDBG100::tStatus2Description& description, int32_t key, const char* text, size_t length) {
   qxstd::string narrow;
   if (!narrow.assign(text, length)) return description.setStatus(kStatus2MemoryFull);
   qxstd::wstring wide;
   nQXMDBG100::tStatus2 converted;
   withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(narrow, wide, fixed); }, converted);
   if (converted.isFatal()) return description.setStatus(converted.code);
-  if (!description.addReportItem(key, nQXMDBG100::tIntrinsicTypeReportable<wchar_t*>::create(wide.data(),
-                                                                                               wide.size()))) {
+  if (!description.addReportItem(key,
+                                 nQXMDBG100::tIntrinsicTypeReportable<wchar_t*>::create(wide.data(), wide.size()))) {
     description.setStatus(kStatus2MemoryFull);
   }
 }
@@ -174,8 +173,8 @@ tCalibrationManager::~tCalibrationManager() {
 void tCalibrationManager::createDriverClient(const char* location, nQXMDBG100::tStatus2& status) {
   nQXMRL120::iDriverClient* client = nQXMRL120::tDriverBroker::createDriverClient(_device, location, status);
   if (status.isFatal()) return;
-  auto* own = client != nullptr ? static_cast<nQXSLD110::tDMMDriverClient*>(client->___CPPKRLDynamicCast(
-                                      &nQXSLD110::tDMMDriverClient::___classID))
+  auto* own = client != nullptr ? static_cast<nQXSLD110::tDMMDriverClient*>(
+                                      client->___CPPKRLDynamicCast(&nQXSLD110::tDMMDriverClient::___classID))
                                 : nullptr;
   if (own == nullptr) {
     // A client of another class is not kept, so it is not left behind either.
@@ -260,8 +259,7 @@ void tCalibrationManager::initialize(nQXMRL120::iDriverProxy& proxy, uint32_t fa
   }
   qxstd::string deviceName;
   if (status.isNotFatal()) {
-    withFixedStatus([&](tFixedStatus& fixed) { nString::wideToNarrowChecked(wideName, deviceName, 0, fixed); },
-                    status);
+    withFixedStatus([&](tFixedStatus& fixed) { nString::wideToNarrowChecked(wideName, deviceName, 0, fixed); }, status);
   }
   deployCalibrationPrimitive(location.data(), deviceName.c_str(), status);
 }
@@ -320,7 +318,7 @@ void tCalibrationManager::selfCalibrate(nQXMDBG100::tStatus2& status) {
 }
 
 nQXCAL100::tAbsoluteTime tCalibrationManager::getLastCalibrationDateAndTime(nQXCAL100::tCalibrationArea area,
-                                                                           nQXMDBG100::tStatus2& status) const {
+                                                                            nQXMDBG100::tStatus2& status) const {
   if (status.isFatal() || !usable()) return {0, 0};
   nQXMRL100::tFixedSizeControlParameterBlock reply(
       findCalibrationOperation(kCalibrationSupervisorGetCalDateAndTime)->replySize, status);
@@ -368,8 +366,8 @@ double tCalibrationManager::getLastCalibrationTemperature(nQXCAL100::tCalibratio
 
 double tCalibrationManager::getCalibrationTemperature(nQXMDBG100::tStatus2& status) const {
   if (status.isFatal() || !usable()) return 0.0;
-  nQXMRL100::tFixedSizeControlParameterBlock reply(findCalibrationOperation(kCalibrationSupervisorGetDevTemp)->replySize,
-                                                   status);
+  nQXMRL100::tFixedSizeControlParameterBlock reply(
+      findCalibrationOperation(kCalibrationSupervisorGetDevTemp)->replySize, status);
   run(kCalibrationSupervisorGetDevTemp, 0, &reply, status);
   nQXMDBG100::tStatus2 separate;
   const double temperature = reply.readF64(separate);

@@ -19,10 +19,10 @@
 // no locks and starts no threads; the bound driver proxy is the framework's
 // and is used only inside initialize.
 
+#include <time.h>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <time.h>
 
 #include "qxcal/iCalibrationTemperature.h"
 #include "qxcommon/classRegistry.h"
@@ -51,8 +51,7 @@ int32_t secondsSince1904(time_t value, int64_t& seconds) noexcept;
 void translateCalibrationFailure(const nQXORB100::tGUID& device, int32_t lastSelfTestResult, const char* message,
                                  size_t length, nQXMDBG100::tStatus2& status) noexcept;
 
-class tCalibrationManager final : public nQXSLD110::iDMMCalibrationManager,
-                                  public nQXCAL100::iCalibrationTemperature {
+class tCalibrationManager final : public nQXSLD110::iDMMCalibrationManager, public nQXCAL100::iCalibrationTemperature {
   QX_REGISTERED_CLASS(tCalibrationManager)
  public:
   tCalibrationManager() noexcept = default;

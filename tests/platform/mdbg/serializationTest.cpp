@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "qxstreams/tByteStreamReader.h"
-#include "qxstreams/tByteStreamWriter.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/ByteBuffer.h"
 #include "qxrt/codes.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "mrlTestSupport.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/codes.h"
-#include "qxmrl/tDriverBroker.h"
 #include "qxmrl/runtime.h"
+#include "qxmrl/tDriverBroker.h"
 #include "qxmrl/testing.h"
 #include "qxorb/testing.h"
 

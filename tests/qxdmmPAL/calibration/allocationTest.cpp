@@ -14,7 +14,8 @@ constexpr int32_t kAllocatorFull = -52000;
 constexpr int32_t kStatusFull = -50352;
 
 TEST(CalibrationAllocation, CreatingCloningAndReadingFailCleanly) {
-  for (const char* name : {kCalibrationManagerClassName, kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
+  for (const char* name :
+       {kCalibrationManagerClassName, kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
     SCOPED_TRACE(name);
     int32_t lookup = 0;
     const nQXORB100::tClass cls = nQXORB100::tClass::forName(name, lookup);
@@ -126,9 +127,13 @@ class ManagerAllocation : public CalibrationTest {
 // The codes a refused allocation may end in: the status library's, the
 // platform allocator's, the engine's and the plug-in's memory codes, and a
 // self test that could not be opened or run.
-const std::initializer_list<int32_t> kCleanCodes = {
-    kStatusFull, kAllocatorFull, static_cast<int32_t>(0xBFFA0056), static_cast<int32_t>(0xBFFF003C),
-    kTranslatedFailure, kSelfTestFailure, -89000};
+const std::initializer_list<int32_t> kCleanCodes = {kStatusFull,
+                                                    kAllocatorFull,
+                                                    static_cast<int32_t>(0xBFFA0056),
+                                                    static_cast<int32_t>(0xBFFF003C),
+                                                    kTranslatedFailure,
+                                                    kSelfTestFailure,
+                                                    -89000};
 
 TEST_F(ManagerAllocation, InitializeAndTheSelfTestFailCleanly) {
   qxtest::tSimulatedDevice device = qxtest::registerSimulatedDevice("CalManagerSweep", kPxiV31A, 0x50);

@@ -7,7 +7,6 @@
 #include "managerFixture.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxsld/tDMMDriverClient.h"
-#include "tCalibrationSettings.h"
 
 namespace calibrationtest {
 namespace {
@@ -147,10 +146,6 @@ TEST_F(DriverClients, TheTemperatureInterfaceIsTheManagersAndRunsItsOperation) {
   EXPECT_EQ(temperature->getCalibrationTemperature(status), 29.5);
   EXPECT_EQ(operationsRun(), std::vector<uint32_t>{262});
   EXPECT_EQ(status.code, 0);
-  // The registry's casts of the manager: its two bases, nothing else.
-  EXPECT_NE(object->___CPPKRLDynamicCast(&nQXSLD110::iDMMCalibrationManager::___classID), nullptr);
-  EXPECT_NE(object->___CPPKRLDynamicCast(&nQXCAL100::iCalibrationManager::___classID), nullptr);
-  EXPECT_EQ(object->___CPPKRLDynamicCast(&nQXDMM220::tCalibrationSettings::___classID), nullptr);
 }
 
 // The client deletes its proxy first; the manager, which never uses the

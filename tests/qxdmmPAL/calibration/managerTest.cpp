@@ -244,9 +244,9 @@ TEST_F(Manager, TheDateIsSecondsSince1904InLocalTime) {
 
   // A date the C library cannot convert, and one outside the calendar's
   // fields: -200501, untranslated.
-  for (const auto& bad : {std::vector<int32_t>{INT32_MAX, 1, INT32_MAX, 0, 0},
-                          std::vector<int32_t>{INT32_MIN, 1, 2022, 0, 0},
-                          std::vector<int32_t>{1, 1, INT32_MIN, 0, 0}}) {
+  for (const auto& bad :
+       {std::vector<int32_t>{INT32_MAX, 1, INT32_MAX, 0, 0}, std::vector<int32_t>{INT32_MIN, 1, 2022, 0, 0},
+        std::vector<int32_t>{1, 1, INT32_MIN, 0, 0}}) {
     std::copy(bad.begin(), bad.end(), fake().calibrationDate);
     tStatus2 refused;
     const nQXCAL100::tAbsoluteTime none = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, refused);
@@ -434,14 +434,13 @@ TEST_F(Manager, EachFailedStepOfInitializeKeepsWhatItHasAndDestructionReleasesIt
        kNoRuntime},
       {"wrong class", [] { qxmrl_test::setClientClass(kPxiV31A, "nQXSLD110::tG50ADriverClient"); }, -89000, false,
        false, kNoRuntime},
-      {"session", [] { qxmhwcf_test::failStoreOperation(tStoreOperation::kGetSession, -241100); }, -241100, true,
-       false, kNoRuntime},
+      {"session", [] { qxmhwcf_test::failStoreOperation(tStoreOperation::kGetSession, -241100); }, -241100, true, false,
+       kNoRuntime},
       {"8989", [] { qxmhwcf_test::failStoreOperation(tStoreOperation::kGetAttributeU32, -241101); }, -241101, true,
        false, kNoRuntime},
-      {"9553", [] { qxmhwcf_test::failStoreOperation(tStoreOperation::kGetAttributeWideText, -241102); }, -241102,
-       true, false, kNoRuntime},
-      {"runtime", [] { qxmrl_test::failCall(qxmrl_test::tCall::createRuntime, 0); }, -50352, true, false,
-       kNoRuntime},
+      {"9553", [] { qxmhwcf_test::failStoreOperation(tStoreOperation::kGetAttributeWideText, -241102); }, -241102, true,
+       false, kNoRuntime},
+      {"runtime", [] { qxmrl_test::failCall(qxmrl_test::tCall::createRuntime, 0); }, -50352, true, false, kNoRuntime},
       {"apply", [] { qxmrl_test::failCall(qxmrl_test::tCall::applyChangeList, -242099); }, -242099, true, true,
        kTranslatedFailure},
       {"reserve", [] { qxmrl_test::failCall(qxmrl_test::tCall::reserve, -242098); }, -242098, true, true,

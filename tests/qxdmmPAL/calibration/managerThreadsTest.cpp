@@ -62,8 +62,7 @@ TEST_F(ManagerThreads, TwoManagersOnTwoDevicesRunSideBySide) {
       for (int round = 0; round < kRounds; ++round) {
         tStatus2 status;
         m.selfTest(status);
-        const nQXCAL100::tAbsoluteTime date =
-            m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
+        const nQXCAL100::tAbsoluteTime date = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
         if (status.code != 0 || date.seconds != devices[i].expected) {
           std::fprintf(stderr, "%s round %d: status %d, seconds %lld\n", devices[i].name, round, status.code,
                        static_cast<long long>(date.seconds));

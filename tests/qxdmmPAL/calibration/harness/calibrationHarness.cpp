@@ -24,9 +24,9 @@
 #include "qxdmmcaps/positions.h"
 #include "qxhost/testing.h"
 #include "qxmdbg/tStatus2Description.h"
+#include "qxmhwcf/testing.h"
 #include "qxmrl/driverProxy.h"
 #include "qxmrl/testing.h"
-#include "qxmhwcf/testing.h"
 #include "qxorb/tClass.h"
 #include "qxorb/testing.h"
 #include "qxpalu/standin.h"
@@ -56,7 +56,8 @@ int gMismatches = 0;
 void row(const std::string& call, const std::string& result, const std::string& expected, bool pending = false) {
   const bool match = result == expected;
   if (!match) ++gMismatches;
-  std::printf("%-58s -> %-34s %s%s\n", call.c_str(), result.c_str(), match ? "ok" : ("MISMATCH, expected " + expected).c_str(),
+  std::printf("%-58s -> %-34s %s%s\n", call.c_str(), result.c_str(),
+              match ? "ok" : ("MISMATCH, expected " + expected).c_str(),
               pending ? "  [pending: V31x calibration slot still a link stub]" : "");
 }
 
@@ -187,8 +188,8 @@ int run() {
     ViStatus opened = qxdmmPAL_init(kDevice, VI_FALSE, VI_FALSE, &vi);
     ViStatus set = opened < 0 ? opened : qxdmmPAL_SetCalUserDefinedInfo(vi, text.c_str());
     if (vi != 0) qxdmmPAL_close(vi);
-    row("qxdmmPAL_SetCalUserDefinedInfo(" + std::to_string(text.size()) + " characters), closed",
-        std::to_string(set), std::to_string(static_cast<ViStatus>(0xBFFA0011)), true);
+    row("qxdmmPAL_SetCalUserDefinedInfo(" + std::to_string(text.size()) + " characters), closed", std::to_string(set),
+        std::to_string(static_cast<ViStatus>(0xBFFA0011)), true);
     status.clear();
     nQXORB100::tWString info = manager->getUserDefinedInfo(status);
     row("getUserDefinedInfo", outcome(status, guid) + " \"" + narrow(std::wstring(info.data(), info.size())) + "\"",
