@@ -1,8 +1,9 @@
 // Two calibration managers on two simulated PXI-V31A devices, each driven by
 // a thread of its own through the real V31x library: neither waits for the
 // other for ever, and each reads its own device's calibration date. The
-// thread sanitizer runs this program's threads test; it leaves the time zone
-// and the locale alone.
+// thread sanitizer runs this program's threads test, without the test
+// environment's library path (so no device reset, which loads firmware); it
+// leaves the time zone and the locale alone.
 #include <dlfcn.h>
 
 #include <atomic>
@@ -53,6 +54,10 @@ TEST_F(ManagerThreads, TwoManagersOnTwoDevicesRunSideBySide) {
     ASSERT_EQ(status.code, 0);
   }
 
+  // The C library reads the time zone on its first use and keeps it behind
+  // a lock of its own, which the thread sanitizer cannot see: it is read
+  // here, before the threads, as a program would have read it long before.
+  tzset();
   constexpr int kRounds = 3;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
@@ -61,11 +66,12 @@ TEST_F(ManagerThreads, TwoManagersOnTwoDevicesRunSideBySide) {
       nQXSLD110::iDMMCalibrationManager& m = *managers[i]->get();
       for (int round = 0; round < kRounds; ++round) {
         tStatus2 status;
-        m.selfTest(status);
         const nQXCAL100::tAbsoluteTime date = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
-        if (status.code != 0 || date.seconds != devices[i].expected) {
-          std::fprintf(stderr, "%s round %d: status %d, seconds %lld\n", devices[i].name, round, status.code,
-                       static_cast<long long>(date.seconds));
+        tStatus2 temperature;
+        m.getLastCalibrationTemperature(nQXCAL100::kCalibrationAreaSelf, temperature);
+        if (status.code != 0 || temperature.code != 0 || date.seconds != devices[i].expected) {
+          std::fprintf(stderr, "%s round %d: status %d %d, seconds %lld\n", devices[i].name, round, status.code,
+                       temperature.code, static_cast<long long>(date.seconds));
           failures.fetch_add(1);
         }
       }
