@@ -1,5 +1,8 @@
 // The driver-client base through a test client on the framework's simulated
-// devices, with a test calibration manager.
+// devices. This program never loads the plug-in: the calibration manager's
+// class is missing or of the wrong class here, and its life in the clients
+// is tested against the real class with the calibration service
+// (tests/qxdmmPAL/calibration/).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +10,6 @@
 
 #include "codes.h"
 #include "qxsld/tDMMDriverClient.h"
-#include "qxcal/iCalibrationTemperature.h"
 #include "qxcommon/classRegistry.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmrl/tDriverBroker.h"
@@ -23,46 +25,6 @@ std::vector<std::string>& log() {
   static std::vector<std::string> events;
   return events;
 }
-
-// A calibration manager that logs what the client asks of it.
-class tTestManager final : public nQXSLD110::iDMMCalibrationManager, public nQXCAL100::iCalibrationTemperature {
-  QX_REGISTERED_CLASS(tTestManager)
-
- public:
-  static inline int32_t failInitializeWith = 0;
-  static inline int live = 0;
-
-  tTestManager() {
-    ++live;
-    log().push_back("create");
-  }
-  ~tTestManager() override {
-    --live;
-    log().push_back("destroy, proxies left " + std::to_string(qxmrl_test::liveObjects().proxies));
-  }
-
-  void initialize(nQXMRL120::iDriverProxy&, uint32_t familyFlag, tStatus2& status) override {
-    log().push_back("initialize " + std::to_string(familyFlag));
-    if (failInitializeWith != 0) status.setCode(failInitializeWith, "test", "test", 1);
-  }
-  void selfTest(tStatus2&) override { log().push_back("selfTest"); }
-  double getCalibrationTemperature(tStatus2&) const override { return 23.5; }
-
-  void initializeExternalCalibration(const nQXORB100::tWString&, uint32_t&, tStatus2&) override {}
-  void closeExternalCalibration(nQXCAL100::tEndCalAction, uint32_t&, tStatus2&) override {}
-  nQXCAL100::tAbsoluteTime getLastCalibrationDateAndTime(nQXCAL100::tCalibrationArea, tStatus2&) const override {
-    return {};
-  }
-  double getLastCalibrationTemperature(nQXCAL100::tCalibrationArea, tStatus2&) const override { return 0; }
-  void changeExtCalPassword(const nQXORB100::tWString&, const nQXORB100::tWString&, tStatus2&) override {}
-  nQXORB100::tWString getUserDefinedInfo(tStatus2&) const override { return {}; }
-  void setUserDefinedInfo(const nQXORB100::tWString&, tStatus2&) override {}
-  uint32_t getUserDefinedInfoMaxSize(tStatus2&) override { return 0; }
-  uint32_t isSelfCalibrationSupported(tStatus2&) const override { return 1; }
-  void selfCalibrate(tStatus2&) override {}
-  uint32_t getRecommendedExternalCalibrationInterval(tStatus2&) const override { return 24; }
-  void restoreLastExternalCalibrationConstants(tStatus2&) override {}
-};
 
 // A client of the simplest family: it hands the manager flag 1.
 class tTestClient final : public nQXSLD110::tDMMDriverClient {
@@ -95,8 +57,6 @@ class tStranger final : public virtual nQXORB100::tObject {
 
 }  // namespace sldtest
 
-QX_DEFINE_CLASS(sldtest::tTestManager, "test::tTestManager", nQXSLD110::iDMMCalibrationManager,
-                nQXCAL100::iCalibrationTemperature)
 QX_DEFINE_CLASS(sldtest::tTestClient, "test::tTestClient", nQXSLD110::tDMMDriverClient)
 QX_DEFINE_CLASS(sldtest::tStranger, "test::tStranger", nQXORB100::tObject)
 
@@ -108,23 +68,14 @@ using nQXORB100::tClassImplementation;
 using qxsldtest::guidOf;
 using sldtest::log;
 using sldtest::tTestClient;
-using sldtest::tTestManager;
 
 const nQXORB100::tGUID kClientDevice = guidOf(0x20);
-
-// The test manager registered under the name the clients create.
-struct tManagerRegistration {
-  tClassImplementation registration{tDMMDriverClient::kCalibrationManagerClassName,
-                                    &qxcommon::createInstance<tTestManager>, &qxcommon::deleteInstance,
-                                    &tTestManager::___classID};
-};
 
 class DriverClient : public ::testing::Test {
  protected:
   void SetUp() override {
     qxsldtest::resetFramework();
     log().clear();
-    tTestManager::failInitializeWith = 0;
     qxsldtest::addDevice(kClientDevice, "Dev1", 11728, true);
   }
   void TearDown() override { qxsldtest::resetFramework(); }
@@ -209,42 +160,6 @@ TEST_F(DriverClient, ControlsGoThroughTheProxy) {
   EXPECT_EQ(qxmrl_test::proxyCodes(kClientDevice).size(), 4u);
 }
 
-TEST_F(DriverClient, OneManagerIsKeptUntilReleasedAndDeletedAfterTheProxy) {
-  tManagerRegistration registered;
-  {
-    tTestClient client;
-    tStatus2 status;
-    initialize(client, status);
-    iDMMCalibrationManager* first = client.getCalibrationManager(status);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(client.getCalibrationManager(status), first);
-    client.releaseCalibrationManager(status);
-    iDMMCalibrationManager* second = client.getCalibrationManager(status);
-    ASSERT_NE(second, nullptr);
-    client.selfTest(status);
-    EXPECT_EQ(status.code, 0);
-  }
-  // The client's proxy is gone before its manager is deleted.
-  EXPECT_EQ(log(), (std::vector<std::string>{"create", "initialize 1", "destroy, proxies left 1", "create",
-                                             "initialize 1", "selfTest", "destroy, proxies left 0"}));
-  EXPECT_EQ(tTestManager::live, 0);
-}
-
-TEST_F(DriverClient, SelfTestCreatesTheManagerAndRunsItsTestEvenAfterAFailedInitialization) {
-  tManagerRegistration registered;
-  tTestManager::failInitializeWith = -7;
-  tTestClient client;
-  tStatus2 status;
-  initialize(client, status);
-  client.selfTest(status);
-  EXPECT_EQ(status.code, -7);
-  EXPECT_EQ(log(), (std::vector<std::string>{"create", "initialize 1", "selfTest"}));
-  // It stays held.
-  tStatus2 fresh;
-  EXPECT_NE(client.getCalibrationManager(fresh), nullptr);
-  EXPECT_EQ(log().size(), 3u);
-}
-
 TEST_F(DriverClient, AMissingOrWrongManagerClassHoldsNoManager) {
   tTestClient client;
   tStatus2 status;
@@ -265,22 +180,7 @@ TEST_F(DriverClient, AMissingOrWrongManagerClassHoldsNoManager) {
   EXPECT_TRUE(log().empty());
 }
 
-TEST_F(DriverClient, ReleasingUnderAnErrorStillDeletesTheManager) {
-  tManagerRegistration registered;
-  tTestClient client;
-  tStatus2 status;
-  initialize(client, status);
-  ASSERT_NE(client.getCalibrationManager(status), nullptr);
-  tStatus2 error;
-  error.setCode(-3, "test", "test", 1);
-  client.releaseCalibrationManager(error);
-  EXPECT_EQ(error.code, -3);
-  EXPECT_EQ(log().back(), "destroy, proxies left 1");
-  EXPECT_EQ(tTestManager::live, 0);
-}
-
-TEST_F(DriverClient, QueryInterfaceAnswersItsInterfacesAndTheManager) {
-  tManagerRegistration registered;
+TEST_F(DriverClient, QueryInterfaceAnswersItsOwnInterfaces) {
   tTestClient client;
   tStatus2 status;
   initialize(client, status);
@@ -304,14 +204,6 @@ TEST_F(DriverClient, QueryInterfaceAnswersItsInterfacesAndTheManager) {
   }
   EXPECT_TRUE(log().empty());
   EXPECT_EQ(client.queryInterface(nQXORB100::tClass(), status), nullptr);
-  nQXORB100::tObject* manager =
-      client.queryInterface(nQXORB100::tClass::forName("nQXCAL100::iCalibrationTemperature", lookup), status);
-  ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager, client.getCalibrationManager(status)->___ORBGetTObject());
-  auto* temperature = static_cast<nQXCAL100::iCalibrationTemperature*>(
-      manager->___CPPKRLDynamicCast(&nQXCAL100::iCalibrationTemperature::___classID));
-  ASSERT_NE(temperature, nullptr);
-  EXPECT_EQ(temperature->getCalibrationTemperature(status), 23.5);
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(lookup, 0);
 }

@@ -75,6 +75,34 @@ bool tInt32ListReportable::equals(const iReportable& other) const noexcept {
   return o._count == _count && (_count == 0 || std::memcmp(o._values, _values, _count * sizeof(int32_t)) == 0);
 }
 
+tInt32Reportable* tInt32Reportable::create(int32_t value) noexcept {
+  auto* item = new tInt32Reportable();
+  if (item != nullptr) item->_value = value;
+  return item;
+}
+
+tInt32Reportable::~tInt32Reportable() = default;
+
+iReportable* tInt32Reportable::clone() const noexcept { return create(_value); }
+
+bool tInt32Reportable::equals(const iReportable& other) const noexcept {
+  return other.kind() == kInt32 && static_cast<const tInt32Reportable&>(other)._value == _value;
+}
+
+tGUIDReportable* tGUIDReportable::create(const uint8_t* bytes) noexcept {
+  auto* item = new tGUIDReportable();
+  if (item != nullptr && bytes != nullptr) std::memcpy(item->_bytes, bytes, kSize);
+  return item;
+}
+
+tGUIDReportable::~tGUIDReportable() = default;
+
+iReportable* tGUIDReportable::clone() const noexcept { return create(_bytes); }
+
+bool tGUIDReportable::equals(const iReportable& other) const noexcept {
+  return other.kind() == kGUID && std::memcmp(static_cast<const tGUIDReportable&>(other)._bytes, _bytes, kSize) == 0;
+}
+
 void* tStatus2Description::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
 void tStatus2Description::operator delete(void* p) noexcept { _memDelete(p); }
 

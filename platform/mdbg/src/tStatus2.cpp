@@ -18,6 +18,8 @@
 //         i32 key, u8 value kind, value:
 //           kind 1, wide text: wide
 //           kind 2, int32 list: u32 count, then count × i32
+//           kind 3, int32: i32
+//           kind 4, GUID: 16 × u8
 //   -- description kind 2 only:
 //   block JSON text (no NUL byte inside)
 //
@@ -116,6 +118,21 @@ iReportable* readReportable(nQXORB100::iDataReader& reader, int32_t& status, boo
     if (value == nullptr) record(status, kMemoryFull);
     return value;
   }
+  if (kind == iReportable::kInt32) {
+    int32_t v = reader.readI32(status);
+    if (status != 0) return nullptr;
+    iReportable* value = tInt32Reportable::create(v);
+    if (value == nullptr) record(status, kMemoryFull);
+    return value;
+  }
+  if (kind == iReportable::kGUID) {
+    uint8_t bytes[tGUIDReportable::kSize];
+    for (uint8_t& b : bytes) b = reader.readU8(status);
+    if (status != 0) return nullptr;
+    iReportable* value = tGUIDReportable::create(bytes);
+    if (value == nullptr) record(status, kMemoryFull);
+    return value;
+  }
   if (kind != iReportable::kInt32List) {
     malformed = true;
     return nullptr;
@@ -187,6 +204,11 @@ void writeDescription(nQXORB100::iDataWriter& writer, const tStatus2Description&
       const auto& list = static_cast<const tInt32ListReportable&>(value);
       writer.writeU32(static_cast<uint32_t>(list.count()), status);
       for (size_t k = 0; k < list.count() && status >= 0; ++k) writer.writeI32(list.values()[k], status);
+    } else if (value.kind() == iReportable::kInt32) {
+      writer.writeI32(static_cast<const tInt32Reportable&>(value).value(), status);
+    } else if (value.kind() == iReportable::kGUID) {
+      const uint8_t* bytes = static_cast<const tGUIDReportable&>(value).bytes();
+      for (size_t k = 0; k < tGUIDReportable::kSize && status >= 0; ++k) writer.writeU8(bytes[k], status);
     } else {
       // A reportable kind defined elsewhere has no serialized form.
       record(status, kStatusSerializationCorrupt);

@@ -122,6 +122,11 @@ uint32_t tStorageSessionReaderWithLock::getAttributeU32(const tSSGUID& object, u
     status.setCode(kInvalidSession, kComponent, kFile, __LINE__);
     return 0;
   }
+  if (int32_t code = nQXMHWCF100::detail::takeStoreFailure(
+          static_cast<int>(qxmhwcf_test::tStoreOperation::kGetAttributeU32))) {
+    status.setCode(code, kComponent, kFile, __LINE__);
+    return 0;
+  }
   if (attribute != kAttrProductNumber) {
     status.setCode(kUnknownAttribute, kComponent, kFile, __LINE__);
     return 0;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tStorageSession";
+constexpr int32_t kMemoryFull = -50352;
 
 using qxmhwcf_test::tStoreOperation;
 
@@ -131,9 +132,38 @@ int32_t tKVELConfiguration::getKVELCommMode(uint32_t chassis, nQXMDBG100::tStatu
 
 namespace nQXMS100 {
 
-using nQXMHWCF100::detail::tableMutex;
 using nQXMHWCF100::fails;
+using nQXMHWCF100::detail::tableMutex;
 using qxmhwcf_test::tStoreOperation;
+
+void tStorageSessionReaderWithLock::getAttributeWideText(const tSSGUID& object, uint32_t attribute,
+                                                         nQXORB100::tWString& value,
+                                                         nQXMDBG100::tStatus2& status) const noexcept {
+  if (status.isFatal()) return;
+  if (!_locked) {
+    status.setCode(kInvalidSession, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+    return;
+  }
+  if (fails(tStoreOperation::kGetAttributeWideText, status, __LINE__)) return;
+  if (attribute != kAttrDeviceName) {
+    status.setCode(kUnknownAttribute, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+    return;
+  }
+  nQXORB100::tWString name;
+  bool stored = true;
+  {
+    std::lock_guard<std::mutex> lock(tableMutex());
+    const nQXMHWCF100::detail::tEntry* entry = nQXMHWCF100::entryOf(object, status, __LINE__);
+    if (entry == nullptr) return;
+    // Names are stored narrow, one byte per character (assignName).
+    for (size_t i = 0; i < entry->name.size() && stored; ++i) {
+      stored = name.push_back(static_cast<wchar_t>(static_cast<unsigned char>(entry->name[i])));
+    }
+  }
+  if (!stored || !value.assign(name.data(), name.size())) {
+    status.setCode(nQXMHWCF100::kMemoryFull, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+  }
+}
 
 bool tStorageSessionReaderWithLock::getObjectGUIDFromName(uint32_t classId, const wchar_t* name, tSSGUID& object,
                                                           nQXMDBG100::tStatus2& status) const noexcept {
@@ -156,7 +186,8 @@ bool tStorageSessionReaderWithLock::getObjectGUIDFromName(uint32_t classId, cons
   return false;
 }
 
-void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t, nQXMDBG100::tStatus2& status) noexcept {
+void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t,
+                                                 nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   if (!_locked) {
     status.setCode(kInvalidSession, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);

@@ -89,6 +89,13 @@ iDriverClient* tDriverBroker::createDriverClient(const nQXORB100::tGUID& device,
   return client;
 }
 
+iDriverClient* tDriverBroker::createDriverClient(const nQXORB100::tGUID& device, const char* location,
+                                                 nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  if (!qxmrl::knownLocation(location, status, kFile, __LINE__)) return nullptr;
+  return createDriverClient(device, status);
+}
+
 void tDriverBroker::destroyDriverClient(nQXORB100::tObject* client, nQXMDBG100::tStatus2& status) noexcept {
   if (client == nullptr) return;
   nQXMDBG100::tStatus2 scratch;

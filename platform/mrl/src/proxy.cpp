@@ -52,7 +52,14 @@ tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name) noe
   ++s.proxies;
 }
 
+tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name, tBoundTag) noexcept
+    : _device(device), _bound(true) {
+  size_t length = name != nullptr ? std::strlen(name) : 0;
+  if (length != 0) _nameFailed = !_name.assign(name, length);
+}
+
 tDriverProxy::~tDriverProxy() {
+  if (_bound) return;
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
   --s.proxies;
@@ -132,4 +139,40 @@ void tDriverProxy::getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2&
   if (!name.assign(_name.data(), _name.size())) qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
 }
 
+iDriverProxy* tDriverProxy::getBoundDriverProxy(nQXMDBG100::tStatus2& status) const {
+  if (!usable(status)) return nullptr;
+  if (_bound) return const_cast<tDriverProxy*>(this);
+  tDriverProxy* bound = qxmrl::tBoundProxies::of(_device, _name.data());
+  if (bound == nullptr) qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+  return bound;
+}
+
+void tDriverProxy::getLocation(nQXORB100::tString& location, nQXMDBG100::tStatus2& status) const {
+  if (!usable(status)) return;
+  if (!location.assign(kLocalLocation, std::strlen(kLocalLocation))) {
+    qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+  }
+}
+
 }  // namespace nQXMRL120
+
+namespace qxmrl {
+
+// The bound proxy of a device, made under the lock on first request (a bound
+// proxy takes no lock when made or deleted); null when memory is short.
+nQXMRL120::tDriverProxy* tBoundProxies::of(const nQXORB100::tGUID& device, const char* name) {
+  tState& s = state();
+  tLock lock(s);
+  for (nQXMRL120::tDriverProxy* proxy : s.boundProxies) {
+    if (proxy->_device == device) return proxy;
+  }
+  auto* made = new nQXMRL120::tDriverProxy(device, name, nQXMRL120::tDriverProxy::tBoundTag{});
+  if (made == nullptr || made->_nameFailed) {
+    delete made;
+    return nullptr;
+  }
+  s.boundProxies.push_back(made);
+  return made;
+}
+
+}  // namespace qxmrl

@@ -815,6 +815,12 @@ iRuntime* tRuntimeFactory::createRuntime(nQXMDBG100::tStatus2& status) noexcept 
       &qxmrl_test::tEventHead::runtime, "tRuntimeFactory", __LINE__, status);
 }
 
+iRuntime* tRuntimeFactory::createRuntime(const char* location, nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return nullptr;
+  if (!qxmrl::knownLocation(location, status, "tRuntimeFactory", __LINE__)) return nullptr;
+  return createRuntime(status);
+}
+
 void tRuntimeFactory::destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2&) noexcept {
   if (runtime == nullptr) return;
   qxmrl::tState& s = qxmrl::state();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qxmrl/codes.h"
+#include "qxmrl/driverProxy.h"
 
 namespace qxmrl {
 
@@ -163,6 +164,18 @@ tEventRecord& record(tState& s, qxmrl_test::tEventKind kind) {
   e.kind = kind;
   s.events.push_back(std::move(e));
   return s.events.back();
+}
+
+bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const char* file, int line) {
+  if (location != nullptr && std::strcmp(location, nQXMRL120::kLocalLocation) == 0) return true;
+  setError(status, nQXMRL100::kUnknownLocation, file, line);
+  return false;
+}
+
+void dropBoundProxies(tState& s) {
+  // A bound proxy's destructor takes no lock.
+  for (nQXMRL120::tDriverProxy* proxy : s.boundProxies) delete proxy;
+  s.boundProxies.clear();
 }
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line) {

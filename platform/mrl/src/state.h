@@ -17,6 +17,10 @@
 #include "qxpalu/standin.h"
 #include "regi.h"
 
+namespace nQXMRL120 {
+class tDriverProxy;
+}  // namespace nQXMRL120
+
 namespace qxmrl {
 
 using qxpalu_standin::tText;
@@ -110,6 +114,8 @@ struct tState {
   uint64_t changeListSerial = 0;
   uint32_t lastPrimitiveID = 0;
   int proxies = 0;
+  // The bound proxies of the devices, one per identity.
+  tVector<nQXMRL120::tDriverProxy*> boundProxies;
   uint64_t illegalTransitions = 0;
   tRegiState regi;
 };
@@ -142,6 +148,15 @@ bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code);
 tEventRecord& record(tState& s, qxmrl_test::tEventKind kind);
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line);
+// Whether the location is the framework's one; kUnknownLocation otherwise.
+bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const char* file, int line);
+// Forgets the bound proxies; called on reset, with the lock held.
+void dropBoundProxies(tState& s);
+
+struct tBoundProxies {
+  static nQXMRL120::tDriverProxy* of(const nQXORB100::tGUID& device, const char* name);
+};
+
 // Writes a scripted reply: the bytes to the output block, then the code.
 void applyReply(nQXMRL100::iControlParameterBlock* output, const tVector<uint8_t>& bytes, int32_t code,
                 const char* file, int line, nQXMDBG100::tStatus2& status);

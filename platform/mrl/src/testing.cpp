@@ -43,6 +43,7 @@ void reset() {
   tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
   s.devices.clear();
+  qxmrl::dropBoundProxies(s);
   s.scripts.clear();
   s.events.clear();
   for (auto& f : s.failures) f = qxmrl::tFailure();

@@ -158,6 +158,22 @@ inline constexpr ViStatus kTimingAboveLimit = -223910;
 inline constexpr ViStatus kInvalidControlCode = -223911;
 inline constexpr ViStatus kAutomaticAveragingNeedsAutoZero = -223912;
 
+// ---- Calibration framework ------------------------------------------------------
+// What the calibration manager reports to the calibration framework; any
+// failure it does not name otherwise becomes kInvalidControlCode.
+// A signal at the input kept self-calibration from running (driver side).
+inline constexpr ViStatus kSelfCalSignalPresent = static_cast<ViStatus>(0xBFFA4010);
+// The framework's code for kSelfCalSignalPresent.
+inline constexpr int32_t kCalibrationSignalPresent = -200545;
+// The device is in use (kept as it is).
+inline constexpr int32_t kDeviceInUse = -50103;
+// External calibration and writing the user-defined text are not offered.
+inline constexpr int32_t kCalibrationOperationNotSupported = -200445;
+// A calibration date that the C library cannot convert.
+inline constexpr int32_t kCalibrationDateNotConvertible = -200501;
+// A value that does not fit its type.
+inline constexpr int32_t kValueOverflow = -50175;
+
 }  // namespace qxdmm
 
 namespace nQXDMM220 {

@@ -16,6 +16,7 @@ namespace nQXDMM220 {
 
 inline constexpr char kCalibrationSettingsClassName[] = "nQXDMM220::tCalibrationSettings";
 inline constexpr char kCalibrationSupervisorClassName[] = "nQXDMM220::tCalibrationSupervisor";
+inline constexpr char kCalibrationManagerClassName[] = "nQXDMM220::tCalibrationManager";
 
 enum tCalibrationOperation : uint32_t {
   kCalibrationSupervisorSelfTest = 256,
@@ -54,6 +55,14 @@ inline constexpr uint32_t kCalibrationDeviceNameSize = 100;
 inline constexpr uint32_t kSelfTestMessageSize = 256;
 inline constexpr uint32_t kUserDefinedInfoBufferSize = 25;
 inline constexpr uint32_t kErrorElaborationSize = 256;
+// The longest error description qxdmmPAL_GetError gives, terminator
+// included.
+inline constexpr uint32_t kErrorDescriptionSize = 1024;
+// The longest self-test message the supervisor writes: such a description
+// (its text at most kErrorDescriptionSize - 1 bytes) and one carriage
+// return; the device's own message (kSelfTestMessageSize) is shorter.
+inline constexpr uint32_t kMaxSelfTestMessageLength = kErrorDescriptionSize;
+static_assert(kSelfTestMessageSize <= kMaxSelfTestMessageLength);
 
 // Sessions: opened with reset, without, or none at all.
 enum class tCalibrationSession : uint8_t { reset, plain, none };

@@ -79,6 +79,10 @@ TEST(CalibrationInterfaces, AnImplementationAnswersThroughEachInterface) {
   tStatus2 status;
   EXPECT_EQ(temperature->getCalibrationTemperature(status), 31.0);
   EXPECT_EQ(calibration->getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status).seconds, 100);
+  EXPECT_EQ(calibration->getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaExternal, status).seconds, 200);
+  // The areas travel as the calibration protocol's int32: 0 is the
+  // self-calibration section, 1 the external one.
+  static_assert(nQXCAL100::kCalibrationAreaSelf == 0 && nQXCAL100::kCalibrationAreaExternal == 1);
   uint32_t out = 9;
   calibration->closeExternalCalibration(nQXCAL100::kEndCalActionCancel, out, status);
   EXPECT_EQ(out, 1u);

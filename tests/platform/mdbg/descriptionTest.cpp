@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "allocationSweep.h"
@@ -36,6 +37,33 @@ TEST(Status2Description, KeepsItemsInOrderWithTheirKinds) {
   const auto& withNul = static_cast<const tWideTextReportable&>(*d.getReportItemValue(2));
   EXPECT_EQ(withNul.length(), 3u);
   EXPECT_EQ(d.getReportItemValue(1)->kind(), iReportable::kInt32List);
+}
+
+TEST(Status2Description, GUIDAndInt32ItemsCompareByValueAndTheOwnStatusKeepsTheFirstError) {
+  uint8_t a[16] = {};
+  uint8_t b[16] = {};
+  b[15] = 1;
+  tStatus2Description d;
+  ASSERT_TRUE(d.addReportItem(1, nQXMDBG100::tGUIDReportable::create(a)));
+  ASSERT_TRUE(d.addReportItem(7, nQXMDBG100::tIntrinsicTypeReportable<int32_t>::create(5)));
+  ASSERT_TRUE(d.addReportItem(8, nQXMDBG100::tIntrinsicTypeReportable<wchar_t*>::create(L"x", 1)));
+  EXPECT_EQ(d.getReportItemValue(0)->kind(), iReportable::kGUID);
+  EXPECT_EQ(d.getReportItemValue(1)->kind(), iReportable::kInt32);
+  EXPECT_EQ(d.getReportItemValue(2)->kind(), iReportable::kWideText);
+  std::unique_ptr<iReportable> sameGUID(nQXMDBG100::tGUIDReportable::create(a));
+  std::unique_ptr<iReportable> otherGUID(nQXMDBG100::tGUIDReportable::create(b));
+  std::unique_ptr<iReportable> otherInt(nQXMDBG100::tInt32Reportable::create(6));
+  EXPECT_TRUE(d.getReportItemValue(0)->equals(*sameGUID));
+  EXPECT_FALSE(d.getReportItemValue(0)->equals(*otherGUID));
+  EXPECT_FALSE(d.getReportItemValue(1)->equals(*otherInt));
+  EXPECT_FALSE(d.getReportItemValue(1)->equals(*sameGUID));
+
+  EXPECT_EQ(d.getStatus(), 0);
+  d.setStatus(3);
+  d.setStatus(-50352);
+  d.setStatus(-1);
+  d.setStatus(0);
+  EXPECT_EQ(d.getStatus(), -50352);
 }
 
 TEST(Status2Description, UsageTypeAtIndexReadsTheUsageItemsList) {

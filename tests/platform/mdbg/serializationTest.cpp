@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "allocationSweep.h"
-#include "qxstreams/tByteStreamReader.h"
-#include "qxstreams/tByteStreamWriter.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/ByteBuffer.h"
 #include "qxrt/codes.h"
+#include "qxstreams/tByteStreamReader.h"
+#include "qxstreams/tByteStreamWriter.h"
 
 namespace {
 
@@ -60,6 +60,9 @@ std::vector<tStatus2> samples() {
   EXPECT_TRUE(items->addReportItem(3, usage, 0));
   const wchar_t loneLow[] = {L'a', wchar_t(0xDC00), L'\0', L'b'};
   EXPECT_TRUE(items->addReportItem(4, nQXMDBG100::tWideTextReportable::create(loneLow, 4)));
+  const uint8_t identity[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xA, 0xB, 0xC, 0xD, 0xE, 0xFF};
+  EXPECT_TRUE(items->addReportItem(1, nQXMDBG100::tGUIDReportable::create(identity)));
+  EXPECT_TRUE(items->addReportItem(7, nQXMDBG100::tIntrinsicTypeReportable<int32_t>::create(INT32_MIN)));
   all[2].setDescription(items);
   all[3].setCode(-200020, "qxdmm20", "source/qxdmm20/selfTest", 129);
   auto* json = new tJSONStatusDescription();
@@ -79,6 +82,21 @@ TEST(Status2Serialization, LayoutOfASimpleStatus) {
   withSource.setCode(-50352, "ab", "c", 123);
   EXPECT_EQ(serialize(withSource),
             (Bytes{1, 0xFF, 0xFF, 0x3B, 0x50, 1, 0, 0, 0, 2, 'a', 'b', 0, 0, 0, 1, 'c', 0, 0, 0, 123}));
+}
+
+TEST(Status2Serialization, LayoutOfTheGUIDAndInt32Items) {
+  tStatus2 s;
+  s.setCode(-1, "", "", 0);
+  auto* items = new tStatus2Description();
+  uint8_t identity[16];
+  for (uint8_t i = 0; i < 16; ++i) identity[i] = static_cast<uint8_t>(0xA0 + i);
+  ASSERT_TRUE(items->addReportItem(1, nQXMDBG100::tGUIDReportable::create(identity)));
+  ASSERT_TRUE(items->addReportItem(7, nQXMDBG100::tIntrinsicTypeReportable<int32_t>::create(-2)));
+  s.setDescription(items);
+  Bytes expected{1, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 4};
+  expected.insert(expected.end(), identity, identity + 16);
+  expected.insert(expected.end(), {0, 0, 0, 7, 3, 0xFF, 0xFF, 0xFF, 0xFE});
+  EXPECT_EQ(serialize(s), expected);
 }
 
 TEST(Status2Serialization, RoundTripsCodeSourceAndDescriptions) {

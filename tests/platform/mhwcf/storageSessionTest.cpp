@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "qxmhwcf/storageSession.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"
@@ -61,6 +63,56 @@ TEST_F(StorageSession, ReadsTheProductNumberOfADeviceByIdentityInAnyURL) {
     EXPECT_EQ(qxmhwcf_test::openSessions(), 0);
   }
   EXPECT_EQ(qxmhwcf_test::sessionsOpened() - opened, std::size(cases));
+}
+
+TEST_F(StorageSession, ReadsTheDeviceNameTheWriterSetAsWideText) {
+  tStatus2 status;
+  tURL url(L"", status);
+  tStorageSession* session = tStorageSessionBuilderAndBroker::getSession(url, status);
+  {
+    tStorageSessionWriterWithLock writer(session, status);
+    writer.setName(ssGUIDOf(2), L"Renamed", 0, status);
+  }
+  ASSERT_EQ(status.code, 0);
+  struct tCase {
+    uint8_t device;
+    uint32_t attribute;
+    const wchar_t* value;
+    int32_t code;
+  };
+  const tCase cases[] = {
+      {1, kAttrDeviceName, L"PXI1Slot2", 0},
+      {2, kAttrDeviceName, L"Renamed", 0},
+      {3, kAttrDeviceName, L"kept", nQXMHWCF100::kUnknownDevice},
+      {1, kAttrProductNumber, L"kept", kUnknownAttribute},
+  };
+  for (const tCase& c : cases) {
+    tStatus2 read;
+    nQXORB100::tWString value;
+    ASSERT_TRUE(value.assign(L"kept", 4));
+    {
+      tStorageSessionReaderWithLock reader(session, read);
+      reader.getAttributeWideText(ssGUIDOf(c.device), c.attribute, value, read);
+    }
+    EXPECT_EQ(read.code, c.code);
+    EXPECT_EQ(std::wstring(value.data(), value.size()), c.value);
+  }
+  // Both reads can be failed by a test.
+  qxmhwcf_test::failStoreOperation(qxmhwcf_test::tStoreOperation::kGetAttributeWideText, -7);
+  qxmhwcf_test::failStoreOperation(qxmhwcf_test::tStoreOperation::kGetAttributeU32, -8);
+  tStatus2 first;
+  tStatus2 second;
+  {
+    tStorageSessionReaderWithLock reader(session, status);
+    nQXORB100::tWString value;
+    reader.getAttributeWideText(ssGUIDOf(1), kAttrDeviceName, value, first);
+    EXPECT_EQ(value.size(), 0u);
+    EXPECT_EQ(reader.getAttributeU32(ssGUIDOf(1), kAttrProductNumber, second), 0u);
+  }
+  EXPECT_EQ(first.code, -7);
+  EXPECT_EQ(second.code, -8);
+  tStorageSessionBuilderAndBroker::releaseSession(session, status);
+  EXPECT_EQ(status.code, 0);
 }
 
 TEST_F(StorageSession, ErrorsAndShortMemoryOpenNothing) {

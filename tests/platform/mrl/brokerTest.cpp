@@ -5,6 +5,7 @@
 #include "mrlTestSupport.h"
 #include "qxmhwcf/testing.h"
 #include "qxmrl/codes.h"
+#include "qxmrl/runtime.h"
 #include "qxmrl/tDriverBroker.h"
 #include "qxmrl/testing.h"
 #include "qxorb/testing.h"
@@ -162,6 +163,56 @@ TEST_F(DriverBroker, ReportsWhatKeepsItFromMakingAClient) {
   qxmrl_test::clearEvents();
   EXPECT_EQ(tDriverBroker::createDriverClient(guidOf(1), failed), nullptr);
   EXPECT_TRUE(qxmrl_test::events().empty());
+}
+
+// The bound proxy is the framework's, one per device, and the location text
+// is the one the broker, the runtime factory and the store accept.
+TEST_F(DriverBroker, TheBoundProxyAndTheLocationReachTheDeviceAgain) {
+  tStatus2 status;
+  nQXMRL120::tDriverProxy given(guidOf(1), "PXI1Slot4");
+  nQXMRL120::iDriverProxy* copy = given.duplicate(status);
+  nQXMRL120::iDriverProxy* bound = copy->getBoundDriverProxy(status);
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(given.getBoundDriverProxy(status), bound);
+  EXPECT_EQ(bound->getBoundDriverProxy(status), bound);
+  EXPECT_EQ(bound->getDeviceGUID(status), guidOf(1));
+  nQXORB100::tString name;
+  bound->getDeviceName(name, status);
+  EXPECT_STREQ(name.data(), "PXI1Slot4");
+  nQXMRL120::tDriverProxy other(guidOf(3), "Dev3");
+  EXPECT_NE(other.getBoundDriverProxy(status), bound);
+  EXPECT_EQ(qxmrl_test::liveObjects().proxies, 3) << "bound proxies are not counted";
+  delete copy;
+
+  nQXORB100::tString location;
+  bound->getLocation(location, status);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_STREQ(location.data(), nQXMRL120::kLocalLocation);
+  nQXMRL120::iDriverClient* client = tDriverBroker::createDriverClient(guidOf(1), location.data(), status);
+  ASSERT_NE(client, nullptr);
+  tDriverBroker::destroyDriverClient(client->___ORBGetTObject(), status);
+  nQXMRL110::iRuntime* runtime = nQXMRL110::tRuntimeFactory::createRuntime(location.data(), status);
+  ASSERT_NE(runtime, nullptr);
+  nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
+  EXPECT_EQ(status.code, 0);
+
+  for (const char* wrong : {"", "qxmrl://elsewhere", static_cast<const char*>(nullptr)}) {
+    tStatus2 refused;
+    EXPECT_EQ(tDriverBroker::createDriverClient(guidOf(1), wrong, refused), nullptr);
+    EXPECT_EQ(refused.code, nQXMRL100::kUnknownLocation);
+    tStatus2 refusedRuntime;
+    EXPECT_EQ(nQXMRL110::tRuntimeFactory::createRuntime(wrong, refusedRuntime), nullptr);
+    EXPECT_EQ(refusedRuntime.code, nQXMRL100::kUnknownLocation);
+  }
+  EXPECT_EQ(qxorb_test::liveInstanceCount("test::tProbeClient"), 0);
+  EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0);
+
+  tStatus2 failed;
+  failed.code = -1;
+  EXPECT_EQ(given.getBoundDriverProxy(failed), nullptr);
+  location.clear();
+  given.getLocation(location, failed);
+  EXPECT_EQ(location.size(), 0u);
 }
 
 // An injected failure answers as the framework would, for the given number

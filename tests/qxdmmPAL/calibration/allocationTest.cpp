@@ -2,6 +2,8 @@
 // in success or a clean error, with nothing left alive.
 #include "allocationSweep.h"
 #include "calibrationFixture.h"
+#include "managerFixture.h"
+#include "tCalibrationManager.h"
 
 namespace calibrationtest {
 namespace {
@@ -12,7 +14,8 @@ constexpr int32_t kAllocatorFull = -52000;
 constexpr int32_t kStatusFull = -50352;
 
 TEST(CalibrationAllocation, CreatingCloningAndReadingFailCleanly) {
-  for (const char* name : {kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
+  for (const char* name :
+       {kCalibrationManagerClassName, kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
     SCOPED_TRACE(name);
     int32_t lookup = 0;
     const nQXORB100::tClass cls = nQXORB100::tClass::forName(name, lookup);
@@ -87,6 +90,89 @@ TEST_F(CalibrationOperationAllocation, TheSelfTestAndItsMessageFailCleanly) {
   qxtest::sweepAllocationFailures([&](qxtest::tFailPoint& fail) { return selfTest(&fail); },
                                   {kStatusFull, kAllocatorFull, static_cast<int32_t>(0xBFFA0056),
                                    static_cast<int32_t>(0xBFFF003C), static_cast<int32_t>(0xBFFA4006)});
+}
+
+TEST(CalibrationAllocation, TheTranslationKeepsItsCodeWhateverItCannotAllocate) {
+  const uint8_t bytes[16] = {0x5A};
+  const nQXORB100::tGUID device = nQXORB100::tGUID::fromBytes(bytes);
+  for (int32_t remembered : {static_cast<int32_t>(0xBFFA4017), static_cast<int32_t>(0xBFFA4384), -1}) {
+    SCOPED_TRACE(remembered);
+    qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          tStatus2 status;
+          status.setCode(remembered, "x", "y", 1);
+          fail.arm();
+          translateCalibrationFailure(device, 5, "message\r", 8, status);
+          fail.disarm();
+          const nQXMDBG100::tStatus2Description* d = status.getDescription();
+          // Each item is there, or the description's own status says why.
+          if (d != nullptr && d->getStatus() == 0) {
+            EXPECT_TRUE(namesDevice(status, device));
+            EXPECT_NE(detailOf(status), remembered == -1 ? L"x" : L"<none>");
+          }
+          return status.code == kSelfTestFailure || status.code == kTranslatedFailure ? 0 : status.code;
+        },
+        {});
+  }
+}
+
+class ManagerAllocation : public CalibrationTest {
+ protected:
+  void TearDown() override {
+    expectNothingLive();
+    CalibrationTest::TearDown();
+  }
+};
+
+// The codes a refused allocation may end in: the status library's, the
+// platform allocator's, the engine's and the plug-in's memory codes, and a
+// self test that could not be opened or run.
+const std::initializer_list<int32_t> kCleanCodes = {kStatusFull,
+                                                    kAllocatorFull,
+                                                    static_cast<int32_t>(0xBFFA0056),
+                                                    static_cast<int32_t>(0xBFFF003C),
+                                                    kTranslatedFailure,
+                                                    kSelfTestFailure,
+                                                    -89000};
+
+TEST_F(ManagerAllocation, InitializeAndTheSelfTestFailCleanly) {
+  qxtest::tSimulatedDevice device = qxtest::registerSimulatedDevice("CalManagerSweep", kPxiV31A, 0x50);
+  fake().results[8] = static_cast<ViStatus>(0xBFFA4017);
+  std::snprintf(fake().selfTestMessage, sizeof fake().selfTestMessage, "%s", std::string(60, 'm').c_str());
+  // The first open makes the session table's process-wide objects.
+  {
+    tStatus2 status;
+    std::unique_ptr<tManager> warm = initializedManager(device.guid(), "CalManagerSweep", 1, status);
+    warm->get()->selfTest(status);
+    ASSERT_EQ(status.code, kSelfTestFailure);
+  }
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tManager manager(kCalibrationManagerClassName);
+        nQXMRL120::tDriverProxy proxy(device.guid(), "CalManagerSweep");
+        tStatus2 status;
+        fail.arm();
+        manager->initialize(proxy, 1, status);
+        fail.disarm();
+        return status.code;
+      },
+      kCleanCodes);
+  // Each run has a manager of its own: its supervisor keeps the self-test
+  // message from one self test to the next.
+  qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tStatus2 status;
+        std::unique_ptr<tManager> manager = initializedManager(device.guid(), "CalManagerSweep", 1, status);
+        EXPECT_EQ(status.code, 0);
+        fail.arm();
+        manager->get()->selfTest(status);
+        fail.disarm();
+        if (status.code == kSelfTestFailure && !fail.refused()) {
+          EXPECT_EQ(detailOf(status), L"0\r\r" + std::wstring(60, L'm') + L"\r");
+        }
+        return status.code == kSelfTestFailure ? 0 : status.code;
+      },
+      kCleanCodes);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The registration of the calibration settings and supervisor: their casts,
-// their class record, and the create and delete functions' rules.
+// The registration of the calibration manager, settings and supervisor:
+// their casts, their class record, and the create and delete functions'
+// rules.
 #include "allocationSweep.h"
 #include "calibrationFixture.h"
+#include "qxcal/iCalibrationTemperature.h"
 #include "qxmrl/primitiveSupervisor.h"
 #include "qxorb/iCloneableExternalizable.h"
+#include "qxsld/iDMMCalibrationManager.h"
 
 namespace calibrationtest {
 namespace {
@@ -19,8 +22,10 @@ nQXORB100::tClassID classIDOf(const char* name) {
 TEST(CalibrationRegistry, EachClassCastsToItselfAndItsBasesOnly) {
   tSettings settings(kCalibrationSettingsClassName);
   tSupervisor supervisor(kCalibrationSupervisorClassName);
+  tByName<nQXSLD110::iDMMCalibrationManager> manager(kCalibrationManagerClassName);
   ASSERT_NE(settings.get(), nullptr);
   ASSERT_NE(supervisor.get(), nullptr);
+  ASSERT_NE(manager.get(), nullptr);
   struct tRow {
     const char* what;
     nQXORB100::tObject* object;
@@ -29,7 +34,15 @@ TEST(CalibrationRegistry, EachClassCastsToItselfAndItsBasesOnly) {
   };
   nQXORB100::tObject* s = settings.object();
   nQXORB100::tObject* v = supervisor.object();
+  nQXORB100::tObject* m = manager.object();
   const tRow rows[] = {
+      {"manager as itself", m, classIDOf(kCalibrationManagerClassName), true},
+      {"manager as iDMMCalibrationManager", m, &nQXSLD110::iDMMCalibrationManager::___classID, true},
+      {"manager as iCalibrationManager", m, &nQXCAL100::iCalibrationManager::___classID, true},
+      {"manager as iCalibrationTemperature", m, &nQXCAL100::iCalibrationTemperature::___classID, true},
+      {"manager as tObject", m, &nQXORB100::tObject::___classID, true},
+      {"manager as the settings", m, classIDOf(kCalibrationSettingsClassName), false},
+      {"manager as iPrimitiveSupervisor", m, &nQXMRL100::iPrimitiveSupervisor::___classID, false},
       {"settings as itself", s, classIDOf(kCalibrationSettingsClassName), true},
       {"settings as tPrimitiveSettings", s, &nQXMRL100::tPrimitiveSettings::___classID, true},
       {"settings as iPrimitiveSettings", s, &nQXMRL100::iPrimitiveSettings::___classID, true},
@@ -53,10 +66,13 @@ TEST(CalibrationRegistry, EachClassCastsToItselfAndItsBasesOnly) {
   EXPECT_EQ(s->___CPPKRLDynamicCast(&nQXMRL100::iPrimitiveSettings::___classID), settings.get());
   EXPECT_EQ(v->___CPPKRLDynamicCast(&nQXMRL100::iPrimitiveSupervisor::___classID), supervisor.get());
   EXPECT_EQ(s->___ORBGetTObject(), s);
+  EXPECT_EQ(m->___CPPKRLDynamicCast(&nQXSLD110::iDMMCalibrationManager::___classID), manager.get());
+  EXPECT_EQ(m->___ORBGetTObject(), m);
 }
 
 TEST(CalibrationRegistry, GetClassFillsTheRecordOnce) {
-  for (const char* name : {kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
+  for (const char* name :
+       {kCalibrationManagerClassName, kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
     SCOPED_TRACE(name);
     int32_t lookup = 0;
     const nQXORB100::tClass registered = nQXORB100::tClass::forName(name, lookup);
@@ -75,7 +91,8 @@ TEST(CalibrationRegistry, GetClassFillsTheRecordOnce) {
 }
 
 TEST(CalibrationRegistry, CreateAndDeleteKeepTheirRules) {
-  for (const char* name : {kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
+  for (const char* name :
+       {kCalibrationManagerClassName, kCalibrationSettingsClassName, kCalibrationSupervisorClassName}) {
     SCOPED_TRACE(name);
     int32_t lookup = 0;
     const nQXORB100::tClass cls = nQXORB100::tClass::forName(name, lookup);

@@ -32,7 +32,6 @@ void Clients::SetUp() {
   for (const tDevice& d : kDevices) qxsldtest::addDevice(d.guid, d.name, d.productNumber, false);
   installAllFirmware();
   qxpalu_test::installTestClock(qxpalu_test::tTestClock());
-  qxtest::clearManagerDouble();
 }
 
 void Clients::TearDown() {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "calibrationManagerDouble.h"
 #include "dataRoot.h"
 #include "qxsld/tFirmwareProgramHelper.h"
 #include "qxmdbg/tStatus2.h"
@@ -95,8 +94,7 @@ inline tStatus2 errorStatus(int32_t code = -1) {
 inline const std::string kAcq = "5000 PXIV31A/acq_code";
 
 // Every test: the devices in the configuration, a fresh framework, the
-// firmware installed, a test clock that moves 1 ms per reading and no
-// calibration-manager log.
+// firmware installed and a test clock that moves 1 ms per reading.
 class Clients : public ::testing::Test {
  protected:
   void SetUp() override;

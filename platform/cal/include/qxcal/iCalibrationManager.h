@@ -24,7 +24,8 @@ namespace nQXCAL100 {
 enum tEndCalAction : int32_t { kEndCalActionCommit = 0, kEndCalActionCancel = 1 };
 
 // The calibration whose date or temperature is asked for; travels as an int32.
-enum tCalibrationArea : int32_t { kCalibrationAreaExternal = 0, kCalibrationAreaSelf = 1 };
+// Area 0 is the self-calibration, any other the external calibration.
+enum tCalibrationArea : int32_t { kCalibrationAreaSelf = 0, kCalibrationAreaExternal = 1 };
 
 // A point in time: whole seconds since 1904-01-01 00:00:00 UTC and a binary
 // fraction of a second (2^-64 units).

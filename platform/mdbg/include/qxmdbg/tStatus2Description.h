@@ -18,7 +18,7 @@ namespace nQXMDBG100 {
 // Value of a report item. New kinds derive from this base.
 class QXMDBG_API iReportable {
  public:
-  enum tKind : int32_t { kWideText = 1, kInt32List = 2 };
+  enum tKind : int32_t { kWideText = 1, kInt32List = 2, kInt32 = 3, kGUID = 4 };
 
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* p) noexcept;
@@ -63,6 +63,52 @@ class QXMDBG_API tInt32ListReportable final : public iReportable {
   size_t _count = 0;
 };
 
+// One int32 value.
+class QXMDBG_API tInt32Reportable final : public iReportable {
+ public:
+  static tInt32Reportable* create(int32_t value) noexcept;
+  ~tInt32Reportable() override;
+  int32_t kind() const noexcept override { return kInt32; }
+  iReportable* clone() const noexcept override;
+  bool equals(const iReportable& other) const noexcept override;
+  int32_t value() const noexcept { return _value; }
+
+ private:
+  tInt32Reportable() noexcept = default;
+  int32_t _value = 0;
+};
+
+// A 16-byte identity (a device's GUID), the bytes in order.
+class QXMDBG_API tGUIDReportable final : public iReportable {
+ public:
+  static constexpr size_t kSize = 16;
+  static tGUIDReportable* create(const uint8_t* bytes) noexcept;
+  ~tGUIDReportable() override;
+  int32_t kind() const noexcept override { return kGUID; }
+  iReportable* clone() const noexcept override;
+  bool equals(const iReportable& other) const noexcept override;
+  const uint8_t* bytes() const noexcept { return _bytes; }
+
+ private:
+  tGUIDReportable() noexcept = default;
+  uint8_t _bytes[kSize] = {};
+};
+
+// The reportable of an intrinsic type: tIntrinsicTypeReportable<int32_t>
+// (one int32) and tIntrinsicTypeReportable<wchar_t*> (wide text).
+template <class T>
+struct tIntrinsicTypeReportableOf;
+template <>
+struct tIntrinsicTypeReportableOf<int32_t> {
+  using type = tInt32Reportable;
+};
+template <>
+struct tIntrinsicTypeReportableOf<wchar_t*> {
+  using type = tWideTextReportable;
+};
+template <class T>
+using tIntrinsicTypeReportable = typename tIntrinsicTypeReportableOf<T>::type;
+
 // A description made of report items {int32 key, value}, in the order added.
 //
 // Subclassing: a library's own description derives from this class, returns
@@ -104,6 +150,16 @@ class QXMDBG_API tStatus2Description {
 
   static constexpr int32_t kUsageTypeKey = 7;
 
+  // The description's own status: where its builder records an item that
+  // could not be added (-50352). It starts at 0, keeps the first error and
+  // is neither copied by clone nor serialized.
+  int32_t getStatus() const noexcept { return _status; }
+  // Stores the code when the held one is 0, or a warning and the new one an
+  // error.
+  void setStatus(int32_t code) noexcept {
+    if (code != 0 && (_status == 0 || (code < 0 && _status > 0))) _status = code;
+  }
+
  protected:
   bool copyItemsFrom(const tStatus2Description& other) noexcept;
 
@@ -115,6 +171,7 @@ class QXMDBG_API tStatus2Description {
   tItem* _items = nullptr;
   size_t _count = 0;
   size_t _capacity = 0;
+  int32_t _status = 0;
 };
 
 // A description holding one JSON text.

@@ -22,12 +22,15 @@
 
 #include "qxmdbg/tStatus2.h"
 #include "qxmhwcf/export.h"
+#include "qxorb/tString.h"
 #include "qxpalu/tSSGUID.h"
 
 namespace nQXMS100 {
 
-// The product number of a device object.
+// The product number of a device object (U32).
 inline constexpr uint32_t kAttrProductNumber = 8989;
+// The name of a device object (wide text), the one setName writes.
+inline constexpr uint32_t kAttrDeviceName = 9553;
 
 // The object has no such attribute.
 inline constexpr int32_t kUnknownAttribute = -241003;
@@ -81,6 +84,12 @@ class QXMHWCF_API tStorageSessionReaderWithLock {
   // kUnknownAttribute for an attribute other than kAttrProductNumber.
   // Nothing on an error status.
   uint32_t getAttributeU32(const tSSGUID& object, uint32_t attribute, nQXMDBG100::tStatus2& status) const noexcept;
+  // Replaces `value` with a wide-text attribute: kAttrDeviceName, the
+  // object's name. nQXMHWCF100::kUnknownDevice for an unknown object,
+  // kUnknownAttribute for another attribute, -50352 when the text cannot be
+  // stored; `value` is then left as it was. Nothing on an error status.
+  void getAttributeWideText(const tSSGUID& object, uint32_t attribute, nQXORB100::tWString& value,
+                            nQXMDBG100::tStatus2& status) const noexcept;
   // The identity of the object named `name` in the class (kClassDeviceNames);
   // false with kUnknownName when there is none. Nothing on an error status.
   bool getObjectGUIDFromName(uint32_t classId, const wchar_t* name, tSSGUID& object,

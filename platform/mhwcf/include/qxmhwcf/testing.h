@@ -50,6 +50,8 @@ enum class tStoreOperation {
   kGetObjectGUIDFromName,
   kDeleteObject,
   kGetClassID,
+  kGetAttributeU32,
+  kGetAttributeWideText,
   kCount
 };
 QXMHWCF_API void failStoreOperation(tStoreOperation operation, int32_t code, uint32_t times = 1);

@@ -17,6 +17,8 @@ inline constexpr int32_t kUnsupportedControl = -242003;
 inline constexpr int32_t kUnknownDevice = -242010;
 // The client catalogue names no class for the device's product number.
 inline constexpr int32_t kNoClientClass = -242011;
+// A location text other than the framework's one (nQXMRL120::kLocalLocation).
+inline constexpr int32_t kUnknownLocation = -242012;
 // A change list names a supervisor the framework does not have.
 inline constexpr int32_t kUnknownSupervisor = -242020;
 // Serialized settings do not match their supervisor's format (too short, too

@@ -18,6 +18,16 @@
 //     reads as zeros.
 // An output block too small for the reply fails with kBlockOverflow.
 // Proxies are allocated through the platform allocator; `delete` frees them.
+//
+// The bound driver proxy is the framework's own proxy of a device: one per
+// device, owned by the framework and alive as long as the framework's entry
+// of the device (qxmrl_test::reset forgets both). It is not counted among
+// the live proxies and its deletion is not recorded; users never delete it.
+//
+// The location text names where a device's configuration store, driver
+// clients and runtimes are reached. This framework has one location,
+// kLocalLocation: the broker's and the runtime factory's forms that take a
+// location refuse any other with kUnknownLocation (the store takes any URL).
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +38,13 @@
 #include "qxorb/tGUID.h"
 #include "qxorb/tString.h"
 
+namespace qxmrl {
+struct tBoundProxies;
+}  // namespace qxmrl
+
 namespace nQXMRL120 {
+
+inline constexpr char kLocalLocation[] = "qxmrl://localhost";
 
 class QXMRL_API iDriverProxy {
  public:
@@ -47,6 +63,13 @@ class QXMRL_API iDriverProxy {
   // Replaces `name`; kMemoryFull when it cannot be stored. Nothing on an error
   // status.
   virtual void getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const = 0;
+  // The device's bound driver proxy (see above), made on first request;
+  // a bound proxy answers itself. Null on an error status, and with
+  // kMemoryFull when memory is short.
+  virtual iDriverProxy* getBoundDriverProxy(nQXMDBG100::tStatus2& status) const = 0;
+  // Replaces `location` with the device's location text; kMemoryFull when it
+  // cannot be stored. Nothing on an error status.
+  virtual void getLocation(nQXORB100::tString& location, nQXMDBG100::tStatus2& status) const = 0;
 
  protected:
   iDriverProxy() noexcept = default;
@@ -66,8 +89,15 @@ class QXMRL_API tDriverProxy final : public iDriverProxy {
                   nQXMDBG100::tStatus2& status) override;
   nQXORB100::tGUID getDeviceGUID(nQXMDBG100::tStatus2& status) const override;
   void getDeviceName(nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const override;
+  iDriverProxy* getBoundDriverProxy(nQXMDBG100::tStatus2& status) const override;
+  void getLocation(nQXORB100::tString& location, nQXMDBG100::tStatus2& status) const override;
 
  private:
+  friend struct qxmrl::tBoundProxies;
+  struct tBoundTag {};
+  // A bound proxy: not counted, its deletion not recorded.
+  tDriverProxy(const nQXORB100::tGUID& device, const char* name, tBoundTag) noexcept;
+
   bool usable(nQXMDBG100::tStatus2& status) const noexcept;
 
   nQXORB100::tGUID _device;
@@ -75,6 +105,7 @@ class QXMRL_API tDriverProxy final : public iDriverProxy {
   bool _nameFailed = false;
   // Made by duplicate(); its deletion is recorded.
   bool _duplicate = false;
+  bool _bound = false;
 };
 
 }  // namespace nQXMRL120

@@ -70,7 +70,9 @@
 // tRuntimeFactory::createRuntime returns null on an error status, and null
 // without touching the status when memory is short or a test made it fail
 // (the caller reports). destroyRuntime frees the runtime on any status (null
-// accepted) without releasing anything first.
+// accepted) without releasing anything first. The form with a location
+// refuses any location but nQXMRL120::kLocalLocation with kUnknownLocation
+// (null, nothing recorded) before it runs as the other.
 
 #include <cstdint>
 
@@ -121,6 +123,7 @@ class QXMRL_API iRuntime {
 class QXMRL_API tRuntimeFactory {
  public:
   static iRuntime* createRuntime(nQXMDBG100::tStatus2& status) noexcept;
+  static iRuntime* createRuntime(const char* location, nQXMDBG100::tStatus2& status) noexcept;
   static void destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2& status) noexcept;
 };
 

@@ -15,6 +15,9 @@
 //      client keeps its own duplicate. When initialize fails the client is
 //      deleted and null returned.
 // No driver initializer runs. Both calls are recorded (qxmrl/testing.h).
+// The form with a location (the text a driver proxy's getLocation gives)
+// first refuses any location but nQXMRL120::kLocalLocation with
+// kUnknownLocation (null), then runs as above.
 //
 // destroyDriverClient (the client's tObject, status) deletes the client
 // through its class; it runs on an error status too, so teardown never leaks,
@@ -40,6 +43,8 @@ namespace nQXMRL120 {
 class QXMRL_API tDriverBroker {
  public:
   static iDriverClient* createDriverClient(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& status) noexcept;
+  static iDriverClient* createDriverClient(const nQXORB100::tGUID& device, const char* location,
+                                           nQXMDBG100::tStatus2& status) noexcept;
   static void destroyDriverClient(nQXORB100::tObject* client, nQXMDBG100::tStatus2& status) noexcept;
   static void controlDriver(const nQXORB100::tGUID& device, uint32_t code, nQXMRL100::iControlParameterBlock* input,
                             nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) noexcept;
