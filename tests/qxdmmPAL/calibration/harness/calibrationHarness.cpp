@@ -188,17 +188,18 @@ int run() {
     ViStatus opened = qxdmmPAL_init(kDevice, VI_FALSE, VI_FALSE, &vi);
     ViStatus set = opened < 0 ? opened : qxdmmPAL_SetCalUserDefinedInfo(vi, text.c_str());
     if (vi != 0) qxdmmPAL_close(vi);
+    // A text longer than the field is cut to it; the plug-in drops the
+    // driver's warning about the cut.
     row("qxdmmPAL_SetCalUserDefinedInfo(" + std::to_string(text.size()) + " characters), closed", std::to_string(set),
-        std::to_string(static_cast<ViStatus>(0xBFFA0011)), true);
+        "0");
     status.clear();
     nQXORB100::tWString info = manager->getUserDefinedInfo(status);
     row("getUserDefinedInfo", outcome(status, guid) + " \"" + narrow(std::wstring(info.data(), info.size())) + "\"",
-        translatedStub() + " \"\"", true);
+        "0 \"" + text.substr(0, 24) + "\"");
   }
   status.clear();
   const uint32_t maxSize = manager->getUserDefinedInfoMaxSize(status);
-  row("getUserDefinedInfoMaxSize", outcome(status, guid) + " " + std::to_string(maxSize), translatedStub() + " 0",
-      true);
+  row("getUserDefinedInfoMaxSize", outcome(status, guid) + " " + std::to_string(maxSize), "0 24");
   status.clear();
   row("getRecommendedExternalCalibrationInterval",
       std::to_string(manager->getRecommendedExternalCalibrationInterval(status)), "24");
