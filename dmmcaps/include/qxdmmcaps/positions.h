@@ -171,6 +171,13 @@ enum : uint32_t {
 };
 }  // namespace dataTypePosition
 
+// eepromAddressTable: entries read by name.
+namespace addressTablePosition {
+enum : uint32_t {
+  kAreaLength = 31,  // the bytes of one calibration area
+};
+}  // namespace addressTablePosition
+
 // eepromLayout: ids of EEPROM sections and fields.
 namespace layoutPosition {
 enum : uint32_t {

@@ -73,6 +73,8 @@ inline constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA400F);
 inline constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA4011);
 // The connection has no external trigger terminals.
 inline constexpr ViStatus kExternalTerminalUnavailable = static_cast<ViStatus>(0xBFFA4012);
+// A stored reference or a calibration constant is not a finite number.
+inline constexpr ViStatus kConstantNotANumber = static_cast<ViStatus>(0xBFFA4013);
 // The acquisition buffer overflowed.
 inline constexpr ViStatus kStreamOverflow = static_cast<ViStatus>(0xBFFA4015);
 // The operation does not fit the session's operation mode.
@@ -100,6 +102,13 @@ inline constexpr ViStatus kAcquisitionInProgress = static_cast<ViStatus>(0xBFFA4
 inline constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
 // Writing calibration data needs an open external calibration.
 inline constexpr ViStatus kExtCalNotOpen = static_cast<ViStatus>(0xBFFA4202);
+// Restoring the last external calibration is refused while one is open.
+inline constexpr ViStatus kRestoreInExtCal = static_cast<ViStatus>(0xBFFA4204);
+// Calibration verification: a magic number or gain outside its bounds, a
+// filter coefficient that could not be read, an offset beyond its limit.
+inline constexpr ViStatus kVerifyOutOfBounds = static_cast<ViStatus>(0xBFFA420B);
+inline constexpr ViStatus kVerifyFilterUnreadable = static_cast<ViStatus>(0xBFFA420C);
+inline constexpr ViStatus kVerifyOffsetTooLarge = static_cast<ViStatus>(0xBFFA420F);
 // The session was closed with an external calibration still open.
 inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
 inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);
@@ -110,6 +119,10 @@ inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBF
 inline constexpr ViStatus kUnexplainedRangeCode = static_cast<ViStatus>(0xBFFA4389);
 // A reading below what its range can measure (warning).
 inline constexpr ViStatus kUnderRangeWarning = static_cast<ViStatus>(0x3FFA4F80);
+// Warnings: the last external calibration was restored; the user-defined
+// calibration information was cut to its maximum size.
+inline constexpr ViStatus kExtCalRestored = static_cast<ViStatus>(0x3FFA4200);
+inline constexpr ViStatus kUserInfoTruncated = static_cast<ViStatus>(0x3FFA4201);
 // The cable compensation was measured with a later function of the list
 // (warning; the negation of kNoFiniteCompensation).
 inline constexpr ViStatus kCompensatedWithLaterFunction = static_cast<ViStatus>(0x4005BFE3);
@@ -119,8 +132,11 @@ inline constexpr ViStatus kCompensatedWithLaterFunction = static_cast<ViStatus>(
 using qxrt::kStatus2MemoryFull;
 // The operation is not possible in the present mode, or something it needs
 // does not exist yet (a transfer mode, operation mode or decoder without an
-// object among them).
+// object among them); also a self-calibration computation that cannot be
+// carried out (a zero denominator, counts that do not fit).
 inline constexpr ViStatus kUnsupportedMode = -50150;
+// A file could not be opened for writing.
+inline constexpr ViStatus kFileOpenFailed = -50204;
 // The device did not answer in time.
 inline constexpr ViStatus kDeviceTimeout = -50400;
 // No connection of the kind the operation needs: no driver client of the

@@ -1,17 +1,28 @@
 #pragma once
-// Decoding of the calibration records the device keeps in its EEPROM.
+// Encoding and decoding of the calibration records the device keeps in its
+// EEPROM.
 
 #include <cstdint>
+#include <ctime>
 
 namespace nQXDMM220 {
 
 // A packed-BCD byte: high nibble x 10 + low nibble.
 constexpr int32_t fromPackedBcd(uint8_t byte) noexcept { return (byte >> 4) * 10 + (byte & 0x0F); }
 
+// Values up to 10 unchanged (10 stays 0x0A); larger ones as packed BCD.
+uint8_t toPackedBcd(uint8_t value) noexcept;
+
 // Seven BCD digits: the low nibble of byte 0, then both nibbles of bytes 1 to
 // 3, read as N; the temperature is N / 10000 degC, negative when the high
 // nibble of byte 0 is 8.
 double calibrationTemperature(const uint8_t bytes[4]) noexcept;
+
+// The same four bytes of a temperature, each digit truncated, not rounded.
+// A temperature that is not finite or has four integer digits cannot be
+// written in them and is encoded as 0.0, the value of one that could not be
+// measured.
+void encodeCalibrationTemperature(double celsius, uint8_t (&bytes)[4]) noexcept;
 
 struct tLocalDateTime {
   int32_t month;
@@ -24,5 +35,9 @@ struct tLocalDateTime {
 // Six packed-BCD bytes of a calibration date in UTC (day, month, century,
 // year, hour, minute) as local time; all zero when the conversion fails.
 tLocalDateTime calibrationDateToLocal(const uint8_t bytes[6]) noexcept;
+
+// The six date bytes of a UTC time, each through toPackedBcd; all zero
+// without a time (its conversion to UTC failed).
+void encodeCalibrationDate(const std::tm* utc, uint8_t (&bytes)[6]) noexcept;
 
 }  // namespace nQXDMM220

@@ -19,11 +19,25 @@ using tAnalogSelfTest = void (*)(ViSession vi, ViInt16& result, ViChar* message,
 void runV31AAnalogSelfTest(ViSession vi, ViInt16& result, ViChar* message, nQXMDBG100::tStatus2& status);
 void runV31BAnalogSelfTest(ViSession vi, ViInt16& result, ViChar* message, nQXMDBG100::tStatus2& status);
 
-// Values up to 10 unchanged (10 stays 0x0A); larger ones as packed BCD.
-uint8_t toPackedBcd(uint8_t value) noexcept;
-
-// Writes floats into the open external calibration's image of the EEPROM.
+// The open external calibration's image of one EEPROM area
+// (QXDMM_ATTR_CHANGED_MAP), addressed by EEPROM address: the address, taken
+// as 16 bits, loses 0x4000 when above 0x3FFF and then 8192 when above 8191.
+// 32-bit values are stored most significant byte first, bytes and blocks as
+// they are. Each operation does nothing when the status holds an error;
+// without an image it records 0xBFFA003C, and for an access that would
+// reach past the image's last byte 0xBFFA4006, touching nothing.
+inline constexpr uint32_t kChangedMapImageSize = 8192;
+uint32_t foldChangedMapAddress(uint32_t address) noexcept;
+void writeChangedMapBlock(ViSession vi, uint32_t address, uint32_t count, const uint8_t* bytes,
+                          nQXMDBG100::tStatus2& status) noexcept;
+void writeChangedMapU8(ViSession vi, uint32_t address, uint8_t value, nQXMDBG100::tStatus2& status) noexcept;
+void writeChangedMapF32(ViSession vi, uint32_t address, float value, nQXMDBG100::tStatus2& status) noexcept;
+void writeChangedMapI32(ViSession vi, uint32_t address, int32_t value, nQXMDBG100::tStatus2& status) noexcept;
+// The floats at 4-byte steps from the address.
 void writeChangedMapF32Array(ViSession vi, uint32_t address, uint32_t count, const float* values,
                              nQXMDBG100::tStatus2& status);
+// The output keeps its value when nothing is read.
+void readChangedMapF32(ViSession vi, uint32_t address, float& value, nQXMDBG100::tStatus2& status) noexcept;
+void readChangedMapU32(ViSession vi, uint32_t address, uint32_t& value, nQXMDBG100::tStatus2& status) noexcept;
 
 }  // namespace nQXDMM220

@@ -6,7 +6,9 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
+#include "qxdmm20/calibrationRecord.h"
 #include "qxdmm20/calibrationServices.h"
+#include "qxdmm20/v31xUtility.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -47,17 +49,8 @@ int64_t filterCoefficients(ViUInt32 vi) {
 
 uint16_t fieldAddress(tQXGEL& engine, const tDMMCaps& caps, uint32_t field, uint32_t mode, uint32_t range,
                       uint32_t input, nQXMDBG100::tStatus2& status) {
-  return static_cast<uint16_t>(engine.calculateEEPROMAddr(caps.eepromLayout[layoutPosition::kSelfCalArea],
-                                                          caps.eepromLayout[field], mode, range, input, status));
+  return calibrationFieldAddress(engine, caps, layoutPosition::kSelfCalArea, field, mode, range, input, status);
 }
-
-void release(tQXGEL& engine, nQXMDBG100::tStatus2& status) {
-  nQXMDBG100::tStatus2 released;
-  engine.releaseEEPROM(released);
-  status.merge(released);
-}
-
-int32_t fromBcd(uint8_t b) { return (b & 0x0F) + (b >> 4) * 10; }
 
 }  // namespace
 
@@ -95,7 +88,7 @@ ViStatus qxDMM_ReadFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, ViI
       for (ViInt32 i = 0; i < count; ++i) values[i] = floats.data[i];
     }
   }
-  release(*engine, status);
+  releaseEEPROMMerged(*engine, status);
   return status.code;
 }
 
@@ -148,11 +141,11 @@ ViStatus qxDMM_ReadCompData(ViUInt32 vi, ViInt32 count, ViReal64* values, ViInt3
     // Each double is two words in memory order.
     if (status.isNotFatal()) std::memcpy(values, scratch.data, static_cast<size_t>(words) * sizeof(uint32_t));
   }
-  release(*engine, status);
+  releaseEEPROMMerged(*engine, status);
   if (status.isNotFatal()) {
-    *month = fromBcd(date[1]);
-    *day = fromBcd(date[0]);
-    *year = fromBcd(date[2]) * 100 + fromBcd(date[3]);
+    *month = fromPackedBcd(date[1]);
+    *day = fromPackedBcd(date[0]);
+    *year = fromPackedBcd(date[2]) * 100 + fromPackedBcd(date[3]);
   }
   return status.code;
 }
@@ -182,7 +175,7 @@ ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values)
                         date);
   const uint16_t stamp = fieldAddress(*engine, *caps, layoutPosition::kCompensationDateField, 0, 0, 0, status);
   engine->writeEEPROMU8(stamp, 4, date, status);
-  release(*engine, status);
+  releaseEEPROMMerged(*engine, status);
   return status.code;
 }
 

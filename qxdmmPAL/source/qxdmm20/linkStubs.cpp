@@ -16,9 +16,6 @@ constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/linkStubs"};
 
 }  // namespace
 
-// Stub: external calibration cannot be opened yet, so there is none to close.
-ViStatus qxdmm20_CloseExtCal(ViSession, ViInt32) { return nQXDMM220::kFunctionNotSupported; }
-
 namespace nQXDMM220 {
 
 // Stub: the analog self-tests are not built yet.
@@ -29,18 +26,6 @@ void runV31AAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& s
 // Stub: the analog self-tests are not built yet.
 void runV31BAnalogSelfTest(ViSession, ViInt16&, ViChar*, nQXMDBG100::tStatus2& status) {
   setCode(status, kFunctionNotSupported, 31);
-}
-
-// Stub of the calibration code's packing; the values the date fields need.
-uint8_t toPackedBcd(uint8_t value) noexcept {
-  if (value <= 10) return value;
-  return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
-}
-
-// Stub: no external calibration can be open yet, so there is no image to
-// write into.
-void writeChangedMapF32Array(ViSession, uint32_t, uint32_t, const float*, nQXMDBG100::tStatus2& status) {
-  setCode(status, kFunctionNotSupported, 43);
 }
 
 }  // namespace nQXDMM220

@@ -6,6 +6,7 @@
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/tSubservientStatusWrapper.h"
+#include "qxdmmcaps/tDMMCaps.h"
 #include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
@@ -47,6 +48,18 @@ void abortAndReloadCalCoeffs(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
   tSubservientStatusWrapper::abort(vi, status);
   if (status.isNotFatal() && engine == nullptr) setCode(status, kMissingObject, 47);
   if (engine != nullptr) engine->reloadSharcCalCoeffs(status);
+}
+
+void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept {
+  nQXMDBG100::tStatus2 released;
+  engine.releaseEEPROM(released);
+  status.merge(released);
+}
+
+uint16_t calibrationFieldAddress(tQXGEL& engine, const nQXDMMCAPS000::tDMMCaps& caps, uint32_t area, uint32_t field,
+                                 uint32_t i, uint32_t j, uint32_t k, nQXMDBG100::tStatus2& status) noexcept {
+  return static_cast<uint16_t>(
+      engine.calculateEEPROMAddr(caps.eepromLayout[area], caps.eepromLayout[field], i, j, k, status));
 }
 
 void* getDependencyTrackerPtr(ViSession vi) noexcept {
