@@ -21,6 +21,8 @@ inline constexpr ViStatus kIviError = IVI_ERROR_BASE;
 // also the driver framework's failures to load the device's driver
 // (-50651 to -50000 of device creation).
 inline constexpr ViStatus kDriverLoadFailed = static_cast<ViStatus>(0xBFFA000A);
+// A line of the calibration report could not be written to its file.
+inline constexpr ViStatus kWritingFileFailed = static_cast<ViStatus>(0xBFFA0004);
 inline constexpr ViStatus kAttributeNotSupported = IVI_ERROR_INVALID_ATTRIBUTE;
 inline constexpr ViStatus kAttributeNotWritable = IVI_ERROR_ATTR_NOT_WRITABLE;
 inline constexpr ViStatus kNullPointer = IVI_ERROR_NULL_POINTER;
