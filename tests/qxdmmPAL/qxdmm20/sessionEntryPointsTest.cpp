@@ -45,13 +45,15 @@
 #include "streams/tUpstreamOwner.h"
 #include "streams/wordDecoders.h"
 #include "timeZone.h"
+#include "v31xDeviceSession.h"
 
 namespace sessionep {
 
 using nQXDMM220::tQXGEL;
 using nQXMDBG100::tStatus2;
+using qxtest::tInitialized;
+using qxtest::tSessionShape;
 
-constexpr uint32_t kSepBoardRevisionAddress = 0x4000 + 0xFE0;
 // The platform allocator's code for a refused allocation.
 constexpr int32_t kSepPlatformMemoryFull = -52000;
 
@@ -61,86 +63,6 @@ uint64_t sepBits(double v) {
   std::memcpy(&bits, &v, sizeof bits);
   return bits;
 }
-
-// The platform's test clock for the life of a scope: every reading is
-// `stepNanoseconds` after the one before, so simulated points arrive without
-// waiting in real time.
-class tSepTestClock {
- public:
-  explicit tSepTestClock(uint64_t stepNanoseconds = 1000000) {
-    qxpalu_test::tTestClock clock;
-    clock.stepNanoseconds = stepNanoseconds;
-    qxpalu_test::installTestClock(clock);
-  }
-  ~tSepTestClock() { qxpalu_test::removeTestClock(); }
-  tSepTestClock(const tSepTestClock&) = delete;
-  tSepTestClock& operator=(const tSepTestClock&) = delete;
-};
-
-// Which session a test opens: a model, the first byte of its device's
-// identity (sessions alive at the same time need different ones), and
-// whether IVI simulates it; a session that is not simulated reaches the
-// framework stand-in's device.
-struct tSessionShape {
-  qxtest::tV31xModel model = qxtest::kModelPxiV31A;
-  uint8_t identity = 0x40;
-  bool simulated = true;
-};
-
-// A session, initialized by the driver and closed at the end; the V31C gets
-// its board revision first. The session has the front end's language
-// attribute, which message texts need.
-class tInitialized {
- public:
-  explicit tInitialized(const tSessionShape& shape = {})
-      : _session(qxtest::kV31xModels[shape.model].productNumber, shape.identity, shape.simulated) {
-    if (!_session.ready()) return;
-    EXPECT_EQ(Ivi_AddAttributeViInt32(vi(), kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
-              VI_SUCCESS);
-    const auto productNumber = static_cast<uint32_t>(qxtest::kV31xModels[shape.model].productNumber);
-    if (!shape.simulated) qxtest::seedLayoutVersion(productNumber, device());
-    if (shape.model == qxtest::kModelV31C) qxmrl_test::seedEEPROM(device(), kSepBoardRevisionAddress, {'C'});
-    const ViStatus initialized = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, _session.vi());
-    _open = initialized == VI_SUCCESS;
-    EXPECT_TRUE(_open) << "initialization: " << initialized;
-  }
-  ~tInitialized() {
-    if (_open) {
-      EXPECT_EQ(qxdmm20_IviClose(_session.vi()), VI_SUCCESS);
-    }
-  }
-  tInitialized(const tInitialized&) = delete;
-  tInitialized& operator=(const tInitialized&) = delete;
-
-  bool open() const { return _open; }
-  ViSession vi() const { return _session.vi(); }
-  const nQXORB100::tGUID& device() const { return _session.device(); }
-  tQXGEL* engine() const { return nQXDMM220::getSessionQXGEL(vi()); }
-  const nQXDMMCAPS000::tDMMCaps* caps() const { return nQXDMM220::getCapsPtr(vi()); }
-
-  ViInt32 int32(ViAttr id) const {
-    ViInt32 v = 0;
-    EXPECT_EQ(Ivi_GetAttributeViInt32(vi(), "", id, 0, &v), VI_SUCCESS) << id;
-    return v;
-  }
-  ViReal64 real64(ViAttr id) const {
-    ViReal64 v = 0.0;
-    EXPECT_EQ(Ivi_GetAttributeViReal64(vi(), "", id, 0, &v), VI_SUCCESS) << id;
-    return v;
-  }
-  ViAddr head() const {
-    ViAddr v = nullptr;
-    EXPECT_EQ(Ivi_GetAttributeViAddr(vi(), "", QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &v), VI_SUCCESS);
-    return v;
-  }
-  std::pair<ViInt32, ViInt32> states() const {
-    return {int32(QXDMM_ATTR_SESSION_STATE), int32(QXDMM_ATTR_PREVIOUS_SESSION_STATE)};
-  }
-
- private:
-  qxtest::tDriverSession _session;
-  bool _open = false;
-};
 
 class SessionEntryPoints : public ::testing::Test {
  protected:
@@ -406,7 +328,7 @@ TEST_F(SessionEntryPoints, ASimulatedAcquisitionDeliversTheSamplesOfEveryTrigger
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 2), VI_SUCCESS);
-  tSepTestClock clock;
+  qxtest::tTestClockScope clock;
   ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
   std::vector<ViReal64> values(10, -1.0);
   ViInt32 points = -1;
@@ -462,7 +384,7 @@ TEST_F(SessionEntryPoints, ReadWaveformInitiatesAndFetchesWithinOneBudget) {
     std::vector<ViReal64> waveform(5, -1.0);
     ViInt32 points = kUntouched;
     {
-      tSepTestClock clock(c.clockStep);
+      qxtest::tTestClockScope clock(c.clockStep);
       EXPECT_EQ(qxdmm20_ReadWaveform(vi, c.maximumTime, 5, waveform.data(), &points), c.result);
     }
     EXPECT_EQ(points, c.points);
@@ -726,12 +648,6 @@ TEST_F(SessionEntryPoints, TheUnderRangeFilterKeepsADeviceErrorAndClearsAPositiv
 
 constexpr const char* kSepFIFO = "nQXSLD110::tFIFOPrimitiveSupervisor";
 
-uint32_t sepFloatWord(float f) {
-  uint32_t w = 0;
-  std::memcpy(&w, &f, sizeof w);
-  return w;
-}
-
 std::vector<uint32_t> sepFIFOInputs(const nQXORB100::tGUID& device) {
   std::vector<uint32_t> words;
   for (const auto& e : qxmrl_test::events()) {
@@ -749,31 +665,7 @@ std::vector<uint32_t> sepFIFOInputs(const nQXORB100::tGUID& device) {
 
 // A PXI-V31A the framework stand-in runs, in FIFO transfer, DC volts on the
 // 10 V range; the device's words are scripted per FIFO read.
-class SepDeviceSession : public SessionEntryPoints {
- protected:
-  void SetUp() override {
-    SessionEntryPoints::SetUp();
-    qxtest::installAllFirmware();
-  }
-  // Transfer mode 0 reads the FIFO, 2 the DMA-filled buffer stream.
-  bool configure(tInitialized& s, ViInt32 samples, ViInt32 transferMode = 0) {
-    const ViSession vi = s.vi();
-    return s.open() && Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1) == VI_SUCCESS &&
-           Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 10.0) == VI_SUCCESS &&
-           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, samples) == VI_SUCCESS &&
-           Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_DATA_TRANSFER_MODE, 0, transferMode) == VI_SUCCESS;
-  }
-  // A fresh device whose acquisition of `samples` points over the buffer
-  // stream runs; null when it cannot be started.
-  std::unique_ptr<tInitialized> runningOnBufferStream(ViInt32 samples) {
-    qxmrl_test::reset();
-    qxmsrl_test::resetStreams();
-    auto s = std::make_unique<tInitialized>(tSessionShape{.simulated = false});
-    if (!configure(*s, samples, 2) || qxdmm20_Initiate(s->vi()) != VI_SUCCESS) return nullptr;
-    return s;
-  }
-  qxtest::tShareTree share{qxtest::committedShareTree().c_str()};
-};
+using SepDeviceSession = qxtest::V31xDeviceTest;
 
 TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
@@ -798,8 +690,8 @@ TEST_F(SepDeviceSession, FIFOWordsBecomeValuesAndTheLastStatusWordIsReported) {
     ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
     qxmrl_test::clearEvents();
     qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
-                                qxmrl_test::fifoReadReply({sepFloatWord(1.5f), kRange10, sepFloatWord(-2.25f), kRange10,
-                                                           sepFloatWord(3.0f), c.lastStatus}));
+                                qxmrl_test::fifoReadReply({qxtest::floatWord(1.5f), kRange10, qxtest::floatWord(-2.25f),
+                                                           kRange10, qxtest::floatWord(3.0f), c.lastStatus}));
     std::vector<ViReal64> values(3, 0.0);
     ViInt32 points = 0;
     EXPECT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), c.result);
@@ -850,7 +742,7 @@ TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) 
     std::vector<uint32_t> words;
     for (const auto& [finite, statusWord] : c.points) {
       const float reading = finite ? static_cast<float>(0.5 * range5) : nan;
-      for (float f : {reading, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) words.push_back(sepFloatWord(f));
+      for (float f : {reading, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}) words.push_back(qxtest::floatWord(f));
       words.push_back(statusWord);
     }
     qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256, qxmrl_test::fifoReadReply(words));
@@ -876,9 +768,9 @@ TEST_F(SepDeviceSession, ACapacitanceFetchAnswersWithTheWarningOfItsRangeCheck) 
 // stream for exactly the words of the points it wants.
 TEST_F(SepDeviceSession, BufferStreamWordsBecomeValuesAndStreamCodesTheResult) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
-  const std::vector<uint32_t> threePoints = {sepFloatWord(1.5f), kRange10, sepFloatWord(-2.25f),
-                                             kRange10, sepFloatWord(3.0f),  kRange10};
-  const std::vector<uint32_t> onePoint = {sepFloatWord(1.5f), kRange10};
+  const std::vector<uint32_t> threePoints = {qxtest::floatWord(1.5f), kRange10, qxtest::floatWord(-2.25f), kRange10,
+                                             qxtest::floatWord(3.0f), kRange10};
+  const std::vector<uint32_t> onePoint = {qxtest::floatWord(1.5f), kRange10};
   struct tCase {
     const char* name;
     qxmsrl_test::tStreamReply reply;
@@ -944,7 +836,7 @@ TEST_F(SepDeviceSession, FetchesAllocateNothing) {
     SCOPED_TRACE(c.name);
     qxmrl_test::reset();
     qxmsrl_test::resetStreams();
-    tSepTestClock clock(1000000000);
+    qxtest::tTestClockScope clock(1000000000);
     tInitialized s({.simulated = c.simulated});
     ASSERT_TRUE(configure(s, 4, c.transferMode));
     const ViSession vi = s.vi();
@@ -956,7 +848,7 @@ TEST_F(SepDeviceSession, FetchesAllocateNothing) {
     const auto script = [&](int points, bool last) {
       std::vector<uint32_t> words;
       for (int i = 0; i < points; ++i) {
-        words.push_back(sepFloatWord(1.5f));
+        words.push_back(qxtest::floatWord(1.5f));
         if (!c.waveform || (last && i + 1 == points)) words.push_back(kRange10);
       }
       if (c.simulated) return;
@@ -1019,7 +911,7 @@ TEST_F(SepDeviceSession, AVerifiedCommitWhileRunningKeepsThePipeline) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
   const auto points = [&](int n, float first) {
     std::vector<uint32_t> words;
-    for (int i = 0; i < n; ++i) words.insert(words.end(), {sepFloatWord(first + static_cast<float>(i)), kRange10});
+    for (int i = 0; i < n; ++i) words.insert(words.end(), {qxtest::floatWord(first + static_cast<float>(i)), kRange10});
     return words;
   };
   struct tCase {
@@ -1103,9 +995,9 @@ TEST_F(SepDeviceSession, AVerifiedCommitWhileRunningKeepsThePipeline) {
 // back as the read's error.
 TEST_F(SepDeviceSession, FIFORepliesThatClaimAnotherCountDeliverNoMoreThanAskedOrArrived) {
   constexpr uint32_t kRange10 = 0xFFFF0004u;
-  const std::vector<uint32_t> point1 = {sepFloatWord(1.5f), kRange10};
-  const std::vector<uint32_t> threePoints = {sepFloatWord(1.5f), kRange10, sepFloatWord(2.5f),
-                                             kRange10, sepFloatWord(3.5f), kRange10};
+  const std::vector<uint32_t> point1 = {qxtest::floatWord(1.5f), kRange10};
+  const std::vector<uint32_t> threePoints = {qxtest::floatWord(1.5f), kRange10, qxtest::floatWord(2.5f), kRange10,
+                                             qxtest::floatWord(3.5f), kRange10};
   struct tCase {
     const char* name;
     qxmrl_test::tReply reply;
@@ -1142,10 +1034,10 @@ TEST_F(SepDeviceSession, AnOverClaimingFIFOReplyYieldsNoEarlierWords) {
   const ViSession vi = s.vi();
   ASSERT_EQ(qxdmm20_Initiate(vi), VI_SUCCESS);
   qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
-                              qxmrl_test::fifoReadReply({sepFloatWord(4.5f), kRange10, sepFloatWord(5.5f), kRange10,
-                                                         sepFloatWord(6.5f), kRange10}));
+                              qxmrl_test::fifoReadReply({qxtest::floatWord(4.5f), kRange10, qxtest::floatWord(5.5f),
+                                                         kRange10, qxtest::floatWord(6.5f), kRange10}));
   qxmrl_test::scriptPrimitive(s.device(), kSepFIFO, 256,
-                              qxmrl_test::fifoReadReplyClaiming(9, {sepFloatWord(1.5f), kRange10}));
+                              qxmrl_test::fifoReadReplyClaiming(9, {qxtest::floatWord(1.5f), kRange10}));
   std::vector<ViReal64> values(3, -7.0);
   ViInt32 points = -1;
   ASSERT_EQ(qxdmm20_FetchMultiPoint(vi, 100, 3, values.data(), &points), VI_SUCCESS);
@@ -1161,7 +1053,7 @@ TEST_F(SepDeviceSession, AnOverClaimingFIFOReplyYieldsNoEarlierWords) {
 std::vector<uint32_t> sepLCPoints(int points, float r, float x, uint32_t status) {
   std::vector<uint32_t> words;
   for (int p = 0; p < points; ++p) {
-    for (float f : {1e-9f, 1.0f, 2.0f, r, x, 3.0f, 4.0f}) words.push_back(sepFloatWord(f));
+    for (float f : {1e-9f, 1.0f, 2.0f, r, x, 3.0f, 4.0f}) words.push_back(qxtest::floatWord(f));
     words.push_back(status);
   }
   return words;
