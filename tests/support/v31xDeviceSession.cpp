@@ -6,6 +6,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "engineSession.h"
 #include "gel/familySeam.h"
+#include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxmrl/testing.h"
 #include "qxmsg/messageLookup.h"
