@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "qxdmm20/changedMapImage.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
@@ -20,14 +21,10 @@ void runV31AAnalogSelfTest(ViSession vi, ViInt16& result, ViChar* message, nQXMD
 void runV31BAnalogSelfTest(ViSession vi, ViInt16& result, ViChar* message, nQXMDBG100::tStatus2& status);
 
 // The open external calibration's image of one EEPROM area
-// (QXDMM_ATTR_CHANGED_MAP), addressed by EEPROM address: the address, taken
-// as 16 bits, loses 0x4000 when above 0x3FFF and then 8192 when above 8191.
-// 32-bit values are stored most significant byte first, bytes and blocks as
-// they are. Each operation does nothing when the status holds an error;
-// without an image it records 0xBFFA003C, and for an access that would
-// reach past the image's last byte 0xBFFA4006, touching nothing.
-inline constexpr uint32_t kChangedMapImageSize = 8192;
-uint32_t foldChangedMapAddress(uint32_t address) noexcept;
+// (QXDMM_ATTR_CHANGED_MAP), as changedMapImage.h lays it out. Each operation
+// does nothing when the status holds an error; without an image it records
+// 0xBFFA003C, and for an access that would reach past the image's last byte
+// 0xBFFA4006, touching nothing.
 void writeChangedMapBlock(ViSession vi, uint32_t address, uint32_t count, const uint8_t* bytes,
                           nQXMDBG100::tStatus2& status) noexcept;
 void writeChangedMapU8(ViSession vi, uint32_t address, uint8_t value, nQXMDBG100::tStatus2& status) noexcept;

@@ -16,6 +16,7 @@
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
+#include "qxdmm20/changedMapImage.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/v31xUtility.h"
 #include "qxdmmcaps/positions.h"
@@ -33,51 +34,6 @@ using namespace nQXDMMCAPS000;
 using nQXMDBG100::tStatus2;
 
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/extcal"};
-
-// ---- the cached image
-
-constexpr uint32_t kAddressBits = 0xFFFF;
-constexpr uint32_t kFoldAbove = 0x3FFF;
-constexpr uint32_t kFoldFirst = 0x4000;
-
-// The image bytes [folded address, + count), or null with the failure
-// recorded.
-uint8_t* imageBytes(ViSession vi, uint32_t address, uint64_t count, tStatus2& status, int line) {
-  uint8_t* image = getChangedMapImage(vi);
-  if (image == nullptr) {
-    setCode(status, kMissingObject, line);
-    return nullptr;
-  }
-  const uint32_t at = foldChangedMapAddress(address);
-  if (at + count > kChangedMapImageSize) {
-    setCode(status, kInternalDriverError, line + 1);
-    return nullptr;
-  }
-  return image + at;
-}
-
-void putBigEndian(uint8_t* at, uint32_t bits) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (24 - 8 * i));
-}
-
-uint32_t getBigEndian(const uint8_t* at) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits = (bits << 8) | at[i];
-  return bits;
-}
-
-void writeWord(ViSession vi, uint32_t address, uint32_t bits, tStatus2& status, int line) {
-  if (status.isFatal()) return;
-  if (uint8_t* at = imageBytes(vi, address, 4, status, line)) putBigEndian(at, bits);
-}
-
-uint32_t readWord(ViSession vi, uint32_t address, bool& read, tStatus2& status, int line) {
-  read = false;
-  if (status.isFatal()) return 0;
-  const uint8_t* at = imageBytes(vi, address, 4, status, line);
-  read = at != nullptr;
-  return read ? getBigEndian(at) : 0;
-}
 
 // ---- the slots
 
@@ -241,19 +197,12 @@ void verifyEntry(tQXGEL& engine, const tDMMCaps& caps, const tDMMCapsTriple& tri
 
 }  // namespace
 
-// ---- the cached image
-
-uint32_t foldChangedMapAddress(uint32_t address) noexcept {
-  uint32_t at = address & kAddressBits;
-  if (at > kFoldAbove) at -= kFoldFirst;
-  if (at >= kChangedMapImageSize) at -= kChangedMapImageSize;
-  return at;
-}
+// ---- the cached image of the session
 
 void writeChangedMapBlock(ViSession vi, uint32_t address, uint32_t count, const uint8_t* bytes,
                           tStatus2& status) noexcept {
   if (status.isFatal()) return;
-  if (uint8_t* at = imageBytes(vi, address, count, status, 300)) std::memcpy(at, bytes, count);
+  imageWriteBlock(getChangedMapImage(vi), address, count, bytes, status);
 }
 
 void writeChangedMapU8(ViSession vi, uint32_t address, uint8_t value, tStatus2& status) noexcept {
@@ -261,36 +210,29 @@ void writeChangedMapU8(ViSession vi, uint32_t address, uint8_t value, tStatus2& 
 }
 
 void writeChangedMapF32(ViSession vi, uint32_t address, float value, tStatus2& status) noexcept {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  writeWord(vi, address, bits, status, 310);
+  if (status.isFatal()) return;
+  imageWriteF32Array(getChangedMapImage(vi), address, 1, &value, status);
 }
 
 void writeChangedMapI32(ViSession vi, uint32_t address, int32_t value, tStatus2& status) noexcept {
-  writeWord(vi, address, static_cast<uint32_t>(value), status, 315);
+  if (status.isFatal()) return;
+  imageWriteWord(getChangedMapImage(vi), address, static_cast<uint32_t>(value), status);
 }
 
 void writeChangedMapF32Array(ViSession vi, uint32_t address, uint32_t count, const float* values, tStatus2& status) {
   if (status.isFatal()) return;
-  uint8_t* at = imageBytes(vi, address, uint64_t{4} * count, status, 320);
-  if (at == nullptr) return;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &values[i], sizeof bits);
-    putBigEndian(at + 4 * i, bits);
-  }
+  imageWriteF32Array(getChangedMapImage(vi), address, count, values, status);
 }
 
 void readChangedMapF32(ViSession vi, uint32_t address, float& value, tStatus2& status) noexcept {
-  bool read = false;
-  const uint32_t bits = readWord(vi, address, read, status, 330);
-  if (read) std::memcpy(&value, &bits, sizeof value);
+  if (status.isFatal()) return;
+  uint32_t bits = 0;
+  if (imageReadWord(getChangedMapImage(vi), address, bits, status)) std::memcpy(&value, &bits, sizeof value);
 }
 
 void readChangedMapU32(ViSession vi, uint32_t address, uint32_t& value, tStatus2& status) noexcept {
-  bool read = false;
-  const uint32_t bits = readWord(vi, address, read, status, 335);
-  if (read) value = bits;
+  if (status.isFatal()) return;
+  imageReadWord(getChangedMapImage(vi), address, value, status);
 }
 
 }  // namespace nQXDMM220

@@ -15,6 +15,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
+#include "allocationSweep.h"
 #include "dataRoot.h"
 #include "driverSession.h"
 #include "gel/tChangedMap.h"
@@ -374,6 +375,259 @@ TEST_F(ExtCal, VersionsComeFromTheirAttributesOrTheDevice) {
   ViInt32 iso = 0;
   EXPECT_EQ(Ivi_GetAttributeViInt32(vi(), "", QXDMM_ATTR_ISO_FPGA_VERSION, 0, &iso), VI_SUCCESS);
   EXPECT_NE(iso, 42);
+}
+
+// ---- verification
+
+// The range a gain is read against, by function: voltage ranges from 300 up
+// (AC: twice the range) against 1000, the 0.2 and 0.02 A ranges halved, 3 A
+// as 10, resistance at most 1e7.
+double gainReference(int32_t f, double r) {
+  if (f == 1 || f == 1003) return r >= 300 ? 1000 : r;
+  if (f == 2 || f == 1001) return 2 * r >= 300 ? 1000 : 2 * r;
+  if (f == 3 || f == 4) {
+    if (std::fabs(r - 0.2) <= 1e-6 || std::fabs(r - 0.02) <= 1e-6) return r / 2;
+    return std::fabs(r - 3) <= 1e-6 ? 10 : r;
+  }
+  if (f == 5 || f == 101) return r > 1e7 ? 1e7 : r;
+  return r;
+}
+
+// {lower, upper} of gain / r'.
+std::pair<double, double> gainBounds(int32_t f) {
+  if (f == 1 || f == 1003 || f == 2 || f == 1001) return {1.1, 1.25};
+  if (f == 3 || f == 4) return {2.0, 3.0};
+  if (f == 5 || f == 101) return {1.2, 1.3};
+  return {0, 0};
+}
+
+// One listed constant: its triple, mode index, function and range.
+struct tListed {
+  tDMMCapsTriple triple;
+  int32_t mode;
+  int32_t function;
+  double range;
+  bool filter;
+};
+
+class Verify : public ExtCal {
+ protected:
+  // The plan's triples in listing order.
+  std::vector<tListed> listed() {
+    const tDMMCapsSelfCalPlan& p = *caps->selfCalPlan;
+    const std::pair<uint32_t, const tDMMCapsTriple*> groups[] = {
+        {p.dcVoltageCount, p.dcVoltage},         {p.acVoltageCount, p.acVoltage},
+        {p.resistance2WireCount, p.resistance2Wire}, {p.resistance4WireCount, p.resistance4Wire},
+        {p.acVoltageCount, p.acVoltageDcCoupled}, {p.dcCurrentCount, p.dcCurrent},
+        {p.acCurrentCount, p.acCurrent},
+    };
+    std::vector<tListed> all;
+    for (const auto& [count, triples] : groups) {
+      for (uint32_t i = 0; i < count; ++i) {
+        const tDMMCapsTriple& t = triples[i];
+        tListed l{t, caps->getRowIndex(t.mode, t.range, t.third), 0, 0, false};
+        int32_t m = 0, r = 0, x = 0;
+        tStatus2 status;
+        getExtCalModeSettings(caps, static_cast<uint32_t>(l.mode), m, r, x, l.function, l.range, status);
+        EXPECT_EQ(status.code, 0);
+        l.filter = t.mode == caps->modeConstants[modePosition::kModeACVoltageACCouple] ||
+                   t.mode == caps->modeConstants[modePosition::kModeACVoltageDCCoupleACRMS];
+        all.push_back(l);
+      }
+    }
+    return all;
+  }
+  uint16_t at(const tListed& l, uint32_t field) {
+    return address(layoutPosition::kSelfCalArea, field, l.triple.mode, l.triple.range, l.triple.third);
+  }
+  // Gain in the middle of its bounds, offsets a tenth of the range, filter
+  // coefficients that differ per mode.
+  void seedInBounds(const std::vector<tListed>& all) {
+    writeI32(address(layoutPosition::kSelfCalArea, layoutPosition::kMagicNumberField), 3899);
+    for (const tListed& l : all) {
+      const auto [lower, upper] = gainBounds(l.function);
+      writeF32(at(l, layoutPosition::kSlopeField), static_cast<float>((lower + upper) / 2 * gainReference(l.function, l.range)));
+      writeF32(at(l, layoutPosition::kOffsetField), static_cast<float>(0.1 * l.range));
+      writeF32(at(l, layoutPosition::kAZOffsetField), static_cast<float>(-0.15 * l.range));
+      if (!l.filter) continue;
+      for (int c = 0; c < 12; ++c) {
+        writeF32(static_cast<uint16_t>(at(l, layoutPosition::kFilterField) + 4 * c),
+                 static_cast<float>(l.mode * 100 + c) / 8.0f);
+      }
+    }
+  }
+  std::string verify(ViStatus expected, size_t size = 20000) {
+    std::vector<char> text(size, 'x');
+    EXPECT_EQ(qxdmm20_VerifyCalibration(vi(), 1, text.data(), static_cast<ViInt32>(size)), expected);
+    return std::string(text.data());
+  }
+};
+
+TEST_F(Verify, ListsEveryConstantWithTheFilterDataOfItsACModes) {
+  const std::vector<tListed> all = listed();
+  ASSERT_EQ(all.size(), 42u);
+  seedInBounds(all);
+  std::string want = "Magic Number = 3899, Status = 0x00000000\n";
+  char buffer[512];
+  for (const tListed& l : all) {
+    const auto [lower, upper] = gainBounds(l.function);
+    std::snprintf(buffer, sizeof buffer,
+                  "Mode[%d] (func=%d, range=%1.1e): gain=%1.6e, offset=%1.6e, offset2=%1.6e : Status = 00000000\n",
+                  l.mode, l.function, l.range,
+                  static_cast<double>(static_cast<float>((lower + upper) / 2 * gainReference(l.function, l.range))),
+                  static_cast<double>(static_cast<float>(0.1 * l.range)),
+                  static_cast<double>(static_cast<float>(-0.15 * l.range)));
+    want += buffer;
+    if (!l.filter) continue;
+    // The coefficients the filter-data export reads for the mode (asked a
+    // hair below the range, which the record holds as a float).
+    std::vector<ViReal64> filter(12);
+    EXPECT_EQ(qxDMM_ReadFilterData(vi(), l.function, l.range * (1 - 1e-6), 12, filter.data()), VI_SUCCESS);
+    want += "   Filter: [";
+    for (ViReal64 v : filter) {
+      std::snprintf(buffer, sizeof buffer, "%1.9e,", v);
+      want += buffer;
+    }
+    want += "] : Status = 00000000\n";
+    EXPECT_EQ(filter[1], static_cast<float>(l.mode * 100 + 1) / 8.0f);
+  }
+  EXPECT_EQ(verify(VI_SUCCESS), want);
+  EXPECT_EQ(qxdmm20_VerifyCalibration(vi(), 2, nullptr, 0), kInternalDriverError);
+  EXPECT_EQ(qxdmm20_VerifyCalibration(vi(), 1, nullptr, 0), VI_SUCCESS);
+
+  // Cut to the buffer: size - 1 characters, the rest zero.
+  std::vector<char> small(30, 'x');
+  EXPECT_EQ(qxdmm20_VerifyCalibration(vi(), 1, small.data(), 25), VI_SUCCESS);
+  EXPECT_EQ(std::string(small.data()), want.substr(0, 24));
+  EXPECT_EQ(small[25], 'x');
+}
+
+TEST_F(Verify, GainsAndOffsetsOutsideTheirBoundsAreNamed) {
+  const std::vector<tListed> all = listed();
+  seedInBounds(all);
+  struct tCase {
+    const char* name;
+    int32_t function;
+    double range;     // 0: the first triple of the function
+    double gainRatio; // gain / r'
+    double offsetRatio;
+    ViStatus code;
+  };
+  const double nan = std::nan("");
+  const tCase cases[] = {
+      {"DC volts, upper", 1, 0, 1.25 * 1.001, 0.1, kVerifyOutOfBounds},
+      {"DC volts, lower", 1, 0, 1.1 * 0.999, 0.1, kVerifyOutOfBounds},
+      {"DC volts 300 V read against 1000", 1, 300, 1.2, 0.1, VI_SUCCESS},
+      {"DC volts (1003), upper", 1003, 0, 1.25 * 1.001, 0.1, kVerifyOutOfBounds},
+      {"AC volts, upper", 2, 0, 1.25 * 1.001, 0.1, kVerifyOutOfBounds},
+      {"AC volts 300 V read against 1000", 2, 300, 1.15, 0.1, VI_SUCCESS},
+      {"AC volts (1001), lower", 1001, 0, 1.1 * 0.999, 0.1, kVerifyOutOfBounds},
+      {"DC current 0.2 A halved", 3, 0.2, 2.5, 0.1, VI_SUCCESS},
+      {"DC current, upper", 3, 0, 3.0 * 1.001, 0.1, kVerifyOutOfBounds},
+      {"AC current, lower", 4, 0, 2.0 * 0.999, 0.1, kVerifyOutOfBounds},
+      {"2-wire, upper", 5, 0, 1.3 * 1.001, 0.1, kVerifyOutOfBounds},
+      {"2-wire 100 MOhm against 1e7", 5, 1e8, 1.25, 0.1, VI_SUCCESS},
+      {"4-wire, lower", 101, 0, 1.2 * 0.999, 0.1, kVerifyOutOfBounds},
+      {"NaN gain", 1, 0, nan, 0.1, kVerifyOutOfBounds},
+      {"offset above 0.2 of the range", 1, 0, 1.2, 0.21, kVerifyOffsetTooLarge},
+      {"offset below -0.2 of the range", 5, 0, 1.25, -0.21, kVerifyOffsetTooLarge},
+      {"NaN offset", 3, 0, 2.5, nan, kVerifyOffsetTooLarge},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tListed* target = nullptr;
+    for (const tListed& l : all) {
+      if (l.function == c.function && (c.range == 0 || std::fabs(l.range - c.range) <= 1e-6 * c.range)) {
+        target = &l;
+        break;
+      }
+    }
+    ASSERT_NE(target, nullptr);
+    const double r = target->range;
+    writeF32(at(*target, layoutPosition::kSlopeField), static_cast<float>(c.gainRatio * gainReference(c.function, r)));
+    writeF32(at(*target, layoutPosition::kOffsetField), static_cast<float>(c.offsetRatio * r));
+    const std::string text = verify(c.code);
+    char mark[64];
+    std::snprintf(mark, sizeof mark, "Mode[%d] ", target->mode);
+    const size_t from = text.find(mark);
+    ASSERT_NE(from, std::string::npos);
+    char status[32];
+    std::snprintf(status, sizeof status, "Status = %08X\n", static_cast<unsigned>(c.code));
+    EXPECT_EQ(text.substr(text.find('\n', from) - std::strlen(status) + 1, std::strlen(status)), status);
+    // Back in bounds for the next row.
+    const auto [lower, upper] = gainBounds(c.function);
+    writeF32(at(*target, layoutPosition::kSlopeField), static_cast<float>((lower + upper) / 2 * gainReference(c.function, r)));
+    writeF32(at(*target, layoutPosition::kOffsetField), static_cast<float>(0.1 * r));
+  }
+}
+
+// A magic number outside 2000 to 6000 fails, and every mode is still listed;
+// the verification's one release leaves a caller's bracket in place.
+TEST_F(Verify, AnImplausibleMagicNumberStillListsEveryMode) {
+  const std::vector<tListed> all = listed();
+  seedInBounds(all);
+  for (const int32_t magic : {1, 1999, 6001}) {
+    writeI32(address(layoutPosition::kSelfCalArea, layoutPosition::kMagicNumberField), magic);
+    const std::string text = verify(kVerifyOutOfBounds);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Magic Number = " + std::to_string(magic) + ", Status = 0xBFFA420B");
+    size_t modes = 0;
+    for (size_t at = text.find("Mode["); at != std::string::npos; at = text.find("Mode[", at + 1)) ++modes;
+    EXPECT_EQ(modes, all.size());
+  }
+
+  // With the caller's bracket the listing reads the constants, and the
+  // bracket survives.
+  tStatus2 outer;
+  engine->reserveEEPROM(outer);
+  const std::string text = verify(kVerifyOutOfBounds);
+  EXPECT_NE(text.find("Status = 00000000"), std::string::npos);
+  tStatus2 still;
+  engine->calculateEEPROMAddr(caps->eepromLayout[layoutPosition::kSelfCalArea],
+                              caps->eepromLayout[layoutPosition::kMagicNumberField], 0, 0, 0, still);
+  EXPECT_EQ(still.code, 0);
+  engine->releaseEEPROM(outer);
+  tStatus2 gone;
+  engine->calculateEEPROMAddr(caps->eepromLayout[layoutPosition::kSelfCalArea],
+                              caps->eepromLayout[layoutPosition::kMagicNumberField], 0, 0, 0, gone);
+  EXPECT_EQ(gone.code, kEEPROMNotReserved);
+}
+
+// Refused memory in the slots that allocate (the verification text, the
+// area copy, the user text) is reported and leaves no reservation behind.
+TEST_F(Verify, RefusedMemoryIsReportedAndEveryBracketCloses) {
+  seedInBounds(listed());
+  auto balanced = [&] {
+    tStatus2 status;
+    engine->calculateEEPROMAddr(caps->eepromLayout[layoutPosition::kSelfCalArea],
+                                caps->eepromLayout[layoutPosition::kMagicNumberField], 0, 0, 0, status);
+    return status.code == kEEPROMNotReserved;
+  };
+  const std::initializer_list<int32_t> refused = {kStatus2MemoryFull, -52000};
+  std::vector<char> text(20000);
+  const qxtest::tSweepResult verified = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        fail.arm();
+        const ViStatus code = qxdmm20_VerifyCalibration(vi(), 1, text.data(), 20000);
+        fail.disarm();
+        EXPECT_TRUE(balanced()) << fail.nth();
+        return code;
+      },
+      // A filter read that memory refused is a filter read that failed.
+      {kStatus2MemoryFull, -52000, kVerifyFilterUnreadable});
+  EXPECT_GT(verified.failedRuns, 0u);
+  const qxtest::tSweepResult others = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        char info[32] = {};
+        fail.arm();
+        ViStatus code = qxdmm20_RestoreLastExtCalConstants(vi());
+        if (code == kExtCalRestored) code = qxdmm20_SetCalUserDefinedInfo(vi(), "text");
+        if (code == VI_SUCCESS) code = qxdmm20_GetCalUserDefinedInfo(vi(), 32, info);
+        fail.disarm();
+        EXPECT_TRUE(balanced()) << fail.nth();
+        return code;
+      },
+      refused);
+  EXPECT_GT(others.failedRuns, 0u);
 }
 
 }  // namespace extcaltest

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "qxdmm20/selfCalV31xLogging.h"
 #include "selfCalGolden.h"
@@ -147,6 +148,50 @@ TEST(SelfCalLogs, FailuresKeepTheOutputAndWriteWhatTheyMust) {
   tInputs in;
   EXPECT_EQ(in.run(dir.path().c_str()), kFileOpenFailed);
   for (size_t i = 1; i < std::size(kLogs); ++i) EXPECT_EQ(readFile(dir.path() + "/" + kLogs[i]), "\n") << kLogs[i];
+}
+
+// Refused memory anywhere (the working copies, the paths, the log texts, the
+// arrays themselves) ends in -50352, leaks nothing and never crashes.
+TEST(SelfCalLogs, RefusedMemoryIsReportedAndLeaksNothing) {
+  tTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const qxtest::tSweepResult logs = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        tInputs in;
+        fail.arm();
+        const int32_t code = in.run(dir.path().c_str());
+        fail.disarm();
+        if (code == 0) {
+          EXPECT_TRUE(readFile(dir.path() + "/logCalResults.xml") ==
+                      readFile(std::string(QX_GOLDEN_DIR) + "/selfCalLogs/logCalResults.xml"));
+        }
+        return code;
+      },
+      {kStatus2MemoryFull});
+  EXPECT_GT(logs.failedRuns, 3u);
+
+  const qxtest::tSweepResult arrays = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        const qxtest::tSelfCalGolden g = qxtest::loadSelfCalGolden("V31B");
+        tStatus2 status;
+        fail.arm();
+        {
+          tSelfCalConstantSet set;
+          set.create(g.counts, status);
+          tSelfCalMeasurementArray meas;
+          meas.create(kSelfCalMeasurementEntries, kSelfCalValuesPerEntry, status);
+          if (status.code == 0) {
+            EXPECT_TRUE(set.complete());
+            EXPECT_EQ(meas.count(), kSelfCalMeasurementEntries);
+          } else {
+            EXPECT_EQ(meas.count(), 0);
+          }
+        }
+        fail.disarm();
+        return status.code;
+      },
+      {kStatus2MemoryFull});
+  EXPECT_GT(arrays.failedRuns, 70u);
 }
 
 }  // namespace selfcallogging

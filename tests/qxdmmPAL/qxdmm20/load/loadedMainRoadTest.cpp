@@ -143,6 +143,16 @@ TEST(LoadedDriver, ExportsTheTableItsEntryPointsAndTheVersions) {
       "_ZN9nQXDMM22025qxdmm20_VerifyCalibrationEjiPci",
       "_ZN9nQXDMM22017getCurrentVersionERi",
       "_ZN9nQXDMM22026getOldestCompatibleVersionERi",
+      // The self-calibration diagnostics and the engineering exports.
+      "analyzeMagicNumber",
+      "selfProcessCalibrationData",
+      "_Z32qxDMM_SetIncompleteExtCalAllowedjt",
+      "_Z16qxDMM_SetDigiPotjPi",
+      "_Z21qxDMM_MeasureCMCanceljPd",
+      "_Z17qxDMM_CalCMCanceljPd",
+      "_Z19qxDMM_ReadEEPROMF32jjjjjPf",
+      "_Z19qxDMM_ReadEEPROMU32jjjjjPj",
+      "_Z16qxDMM_GetVersionjiPi",
   };
   for (const char* name : names) {
     EXPECT_NE(dlsym(driver.handle(), name), nullptr) << name;
