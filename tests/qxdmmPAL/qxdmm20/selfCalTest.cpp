@@ -16,7 +16,10 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "eepromSeed.h"
 #include "gel/tQXGEL.h"
+#include "gel/tChangedMap.h"
+#include "qxdmm20/changedMapImage.h"
 #include "qxdmm20/entryPoints.h"
+#include "qxdmm20/selfCalTracker.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmrl/testing.h"
@@ -158,6 +161,7 @@ struct tDeviceScript {
   float frequency = 1000.0f;
   int16_t positive = 3898;  // the reference waveform: alternating samples
   int16_t negative = -3898;
+  int32_t waveformCode = 0;  // the stream's code for the waveform's read
   bool equalEntries68And69 = false;
   bool notANumberReading = false;
 };
@@ -180,7 +184,7 @@ class SelfCalDevice : public SelfCal {
   // The external-calibration area holds the golden current constants and
   // references, the working magic number and the self-calibration count
   // their seeds; the board needs no controls.
-  void seed(const tInitialized& s) {
+  void seed(const tInitialized& s, uint32_t constantsArea = kExtCalArea) {
     qxtest::tEEPROMImage image(product(), s.device());
     const auto all = groups(image.caps());
     for (size_t g = 0; g < all.size(); ++g) {
@@ -188,16 +192,17 @@ class SelfCalDevice : public SelfCal {
       for (uint32_t e = 0; e < all[g].first; ++e) {
         const nQXDMMCAPS000::tDMMCapsTriple& t = all[g].second[e];
         const nQXDMM220::tSelfCalConstant& k = golden.cur[g][e];
-        image.writeF32(image.address(kExtCalArea, kSlopeField, t.mode, t.range, t.third),
+        image.writeF32(image.address(constantsArea, kSlopeField, t.mode, t.range, t.third),
                        static_cast<float>(k.slope * golden.magic));
-        image.writeF32(image.address(kExtCalArea, kOffsetField, t.mode, t.range, t.third), static_cast<float>(k.offset));
-        image.writeF32(image.address(kExtCalArea, kAZOffsetField, t.mode, t.range, t.third),
+        image.writeF32(image.address(constantsArea, kOffsetField, t.mode, t.range, t.third),
+                       static_cast<float>(k.offset));
+        image.writeF32(image.address(constantsArea, kAZOffsetField, t.mode, t.range, t.third),
                        static_cast<float>(k.azOffset));
       }
     }
-    image.writeF32(image.address(kExtCalArea, kVRefField), static_cast<float>(golden.vRef));
-    image.writeF32(image.address(kExtCalArea, kRRef100uAField), static_cast<float>(golden.rRef100uA));
-    image.writeF32(image.address(kExtCalArea, kRRef10uAField), static_cast<float>(golden.rRef10uA));
+    image.writeF32(image.address(constantsArea, kVRefField), static_cast<float>(golden.vRef));
+    image.writeF32(image.address(constantsArea, kRRef100uAField), static_cast<float>(golden.rRef100uA));
+    image.writeF32(image.address(constantsArea, kRRef10uAField), static_cast<float>(golden.rRef10uA));
     image.writeBytes(image.address(kExtCalArea, kBoardRevisionField), {'K'});
     // The section copy brings the layout version along.
     image.writeF32(image.address(kExtCalArea, kLayoutVersionField),
@@ -222,7 +227,7 @@ class SelfCalDevice : public SelfCal {
     const uint32_t pair = uint32_t{static_cast<uint16_t>(d.positive)} << 16 | static_cast<uint16_t>(d.negative);
     wave.insert(wave.end(), 150000, pair);
     wave.push_back(0xFFFF0000u);
-    qxmsrl_test::scriptStreamRead({wave, 0});
+    qxmsrl_test::scriptStreamRead({wave, d.waveformCode});
     for (int k = 0; k < nQXDMM220::kSelfCalConfigurations; ++k) {
       std::vector<uint32_t> words;
       for (size_t i = 0; i < 8; ++i) {
@@ -342,6 +347,8 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
       {"magic of one sign", {.negative = 3898}, false, nQXDMM220::kUnsupportedMode, kCopied, kSeededWorkingMagic, VI_FALSE},
       {"magic 1500", {.positive = 1499, .negative = -1499}, false, static_cast<ViStatus>(0xBFFA420B), kCopied,
        kSeededWorkingMagic, VI_FALSE},
+      {"acquisition warning", {.waveformCode = 128}, false, nQXDMM220::kUnsupportedMode, kCopied, kSeededWorkingMagic,
+       VI_FALSE},
       {"dm(69, 68) = 0", {.equalEntries68And69 = true}, false, nQXDMM220::kUnsupportedMode, kCopied, 3899, VI_TRUE},
       {"a reading not a number", {.notANumberReading = true}, false, nQXDMM220::kConstantNotANumber, kCopied, 3899, VI_TRUE},
       {"success", {}, false, VI_SUCCESS, kNew, 3899, VI_TRUE},
@@ -384,6 +391,93 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     s.engine()->calculateEEPROMAddr(0, 0, 0, 0, 0, status);
     EXPECT_EQ(status.code, nQXDMM220::kEEPROMNotReserved);
   }
+}
+
+// A tracker that records what it is told.
+class tRecordingTracker final : public nQXDMM220::iSelfCalDependencyTracker {
+ public:
+  void notify(int32_t code, int32_t mode, int32_t range, int32_t third, tStatus2&) override {
+    calls.push_back({code, mode, range, third});
+  }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+// During an external calibration (its own reservation, the cached image and
+// a tracker held by the session) the run reads and writes the working area,
+// mirrors what it writes into the image, tells the tracker, writes no count,
+// temperature or date, and loads the calibration program at the end.
+TEST_F(SelfCalDevice, DuringAnExternalCalibrationTheWorkingAreaAndTheImageChange) {
+  ASSERT_TRUE(golden.loaded);
+  qxmsrl_test::resetStreams();
+  tInitialized s({.simulated = false});
+  ASSERT_TRUE(s.open());
+  const ViSession vi = s.vi();
+  seed(s, kWorkingArea);
+  script(s, {});
+  tStatus2 bracket;
+  s.engine()->reserveEEPROM(bracket);
+  ASSERT_EQ(bracket.code, 0);
+  std::vector<uint8_t> cached(nQXDMM220::kChangedMapImageSize, 0);
+  nQXDMM220::tChangedMapHead head{cached.data()};
+  tRecordingTracker tracker;
+  ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_CHANGED_MAP, 0, &head), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DEPENDENCY_TRACKER, 0,
+                                   static_cast<nQXDMM220::iSelfCalDependencyTracker*>(&tracker)),
+            VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "", QXDMM_ATTR_EXTCAL_VALID, 0, VI_TRUE), VI_SUCCESS);
+  qxmrl_test::clearEvents();
+  {
+    qxtest::tTestClockScope clock;
+    EXPECT_EQ(qxdmm20_SelfCal(vi), VI_SUCCESS);
+  }
+  const std::vector<qxmrl_test::tDownload> loads = qxmrl_test::downloads(s.device());
+  ASSERT_FALSE(loads.empty());
+  const std::string last(loads.back().payload.begin(), loads.back().payload.end());
+  EXPECT_EQ(last.substr(last.size() - 9), "/cal_code");
+  // The bracket of the external calibration is still held, and only it.
+  tStatus2 held;
+  const nQXDMMCAPS000::tDMMCapsTriple& t = s.caps()->selfCalPlan->dcVoltage[7];
+  const auto slopeAddress = static_cast<uint16_t>(s.engine()->calculateEEPROMAddr(
+      s.caps()->eepromLayout[kWorkingArea], s.caps()->eepromLayout[kSlopeField], static_cast<uint32_t>(t.mode),
+      static_cast<uint32_t>(t.range), static_cast<uint32_t>(t.third), held));
+  EXPECT_EQ(held.code, 0);
+  EXPECT_EQ(Ivi_SetAttributeViBoolean(vi, "", QXDMM_ATTR_EXTCAL_VALID, 0, VI_FALSE), VI_SUCCESS);
+  EXPECT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_CHANGED_MAP, 0, nullptr), VI_SUCCESS);
+  EXPECT_EQ(Ivi_SetAttributeViAddr(vi, "", QXDMM_ATTR_DEPENDENCY_TRACKER, 0, nullptr), VI_SUCCESS);
+  s.engine()->releaseEEPROM(bracket);
+  tStatus2 released;
+  s.engine()->calculateEEPROMAddr(0, 0, 0, 0, 0, released);
+  EXPECT_EQ(released.code, nQXDMM220::kEEPROMNotReserved);
+
+  // The new DC-voltage entry 7 in the working area and, bytes reversed, in
+  // the image; the self-calibration area keeps its count and has no date.
+  qxtest::tEEPROMImage image(product(), s.device());
+  const float slope = image.readF32(slopeAddress);
+  const double expected = golden.magic * golden.expected[0][7].slope;
+  EXPECT_NEAR(slope, expected, 1e-5 * std::fabs(expected));
+  uint32_t bits = 0;
+  std::memcpy(&bits, &slope, sizeof bits);
+  const uint32_t at = nQXDMM220::foldChangedMapAddress(slopeAddress);
+  EXPECT_EQ(std::vector<uint8_t>(cached.begin() + at, cached.begin() + at + 4),
+            (std::vector<uint8_t>{static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+                                  static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)}));
+  EXPECT_EQ(image.readU32(image.address(kSelfCalArea, kCalCountField)), kSeededCount);
+  EXPECT_EQ(image.readBytes(image.address(kSelfCalArea, kCalDateField), 6), std::vector<uint8_t>(6, 0));
+
+  // Codes 0 and 1 for every DC-voltage and mirror entry, then code 0 for
+  // the 2-wire entries but the last and every 4-wire entry.
+  const nQXDMMCAPS000::tDMMCapsSelfCalPlan& plan = *s.caps()->selfCalPlan;
+  std::vector<std::vector<int32_t>> calls;
+  const auto add = [&](const nQXDMMCAPS000::tDMMCapsTriple* triples, uint32_t count, std::vector<int32_t> codes) {
+    for (uint32_t e = 0; e < count; ++e) {
+      for (int32_t code : codes) calls.push_back({code, triples[e].mode, triples[e].range, triples[e].third});
+    }
+  };
+  add(plan.dcVoltage, plan.dcVoltageCount, {0, 1});
+  add(plan.mirror, plan.mirrorCount, {0, 1});
+  add(plan.resistance2Wire, plan.resistance2WireCount - 1, {0});
+  add(plan.resistance4Wire, plan.resistance4WireCount, {0});
+  EXPECT_EQ(tracker.calls, calls);
 }
 
 }  // namespace selfcal
