@@ -249,6 +249,54 @@ class SelfCalDevice : public SelfCal {
   qxtest::tSelfCalGolden golden = qxtest::loadSelfCalGolden("V31A");
 };
 
+// The storage primitive's writes (operation 257: U16 address and U32 length
+// little-endian, then the bytes as the EEPROM holds them, most significant
+// first) since the last clearEvents, named by the field they write; 4-byte
+// writes of the mode word and the magic numbers with their value, and runs of
+// constant writes as one "constants".
+std::vector<std::string> storageWrites(qxtest::tEEPROMImage& image) {
+  const uint16_t count = image.address(kSelfCalArea, kCalCountField);
+  const uint16_t mode = image.address(kSelfCalArea, kCalModeWordField);
+  const uint16_t working = image.address(kWorkingArea, kMagicNumberField);
+  const uint16_t stored = image.address(kSelfCalArea, kMagicNumberField);
+  const uint16_t temperature = image.address(kSelfCalArea, kCalTemperatureField);
+  const uint16_t date = image.address(kSelfCalArea, kCalDateField);
+  std::vector<std::string> writes;
+  for (const qxmrl_test::tEvent& e : qxmrl_test::events()) {
+    if (e.kind != qxmrl_test::tEventKind::primitiveControl || e.supervisor != kStorage || e.code != 257 ||
+        e.input.size() < 6) {
+      continue;
+    }
+    const uint32_t address = e.input[0] | uint32_t{e.input[1]} << 8;
+    const uint32_t length = e.input[2] | uint32_t{e.input[3]} << 8 | uint32_t{e.input[4]} << 16 | uint32_t{e.input[5]} << 24;
+    uint32_t value = 0;
+    if (length == 4 && e.input.size() >= 10) {
+      value = uint32_t{e.input[6]} << 24 | uint32_t{e.input[7]} << 16 | uint32_t{e.input[8]} << 8 | e.input[9];
+    }
+    std::string name;
+    if (length > 1000) {
+      name = "copy";
+    } else if (address == count) {
+      name = "count";
+    } else if (address == mode) {
+      name = "mode " + std::to_string(value);
+    } else if (address == working) {
+      name = "magic " + std::to_string(static_cast<int32_t>(value));
+    } else if (address == stored) {
+      name = "stored magic " + std::to_string(value);
+    } else if (address == temperature) {
+      name = "temperature";
+    } else if (address == date) {
+      name = "date";
+    } else {
+      name = "constants";
+    }
+    if (name == "constants" && !writes.empty() && writes.back() == name) continue;
+    writes.push_back(name);
+  }
+  return writes;
+}
+
 // A run on a fresh device with the golden inputs: the new constants, magic
 // number, count, temperature and date in the self-calibration area.
 TEST_F(SelfCalDevice, ASuccessfulRunStoresTheGoldenConstants) {
@@ -267,6 +315,9 @@ TEST_F(SelfCalDevice, ASuccessfulRunStoresTheGoldenConstants) {
   EXPECT_EQ(qxmsrl_test::streamReads().size(), 4u + 38u + 1u) << "checks, waveform, configurations, temperature";
   {
     qxtest::tEEPROMImage image(product(), s.device());
+    EXPECT_EQ(storageWrites(image),
+              (std::vector<std::string>{"copy", "count", "mode 1", "magic 3900", "magic 1", "magic 3899",
+                                        "stored magic 3899", "constants", "count", "temperature", "date", "mode 0"}));
     const auto all = groups(image.caps());
     const nQXDMMCAPS000::tDMMCapsSelfCalPlan& plan = *image.caps().selfCalPlan;
     const auto expectStored = [&](const nQXDMMCAPS000::tDMMCapsTriple& t, const nQXDMM220::tSelfCalConstant& k) {
