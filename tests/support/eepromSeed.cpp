@@ -68,9 +68,9 @@ tEEPROMImage::~tEEPROMImage() {
 
 uint16_t tEEPROMImage::address(uint32_t area, uint32_t field, int32_t i, int32_t j, int32_t k) {
   nQXMDBG100::tStatus2 status;
-  const uint16_t a = _controller->calculateAddress(_caps->eepromLayout[area], _caps->eepromLayout[field],
-                                                   static_cast<uint32_t>(i), static_cast<uint32_t>(j),
-                                                   static_cast<uint32_t>(k), status);
+  const uint16_t a =
+      _controller->calculateAddress(_caps->eepromLayout[area], _caps->eepromLayout[field], static_cast<uint32_t>(i),
+                                    static_cast<uint32_t>(j), static_cast<uint32_t>(k), status);
   EXPECT_EQ(status.code, 0) << area << " " << field;
   return a;
 }

@@ -126,7 +126,7 @@ struct tTemperatureReal64 {
   ViReal64 value;
 };
 constexpr tTemperatureReal64 kTemperatureReal64s[] = {
-    {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},          {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
+    {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},         {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
     {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0}, {QXDMM_ATTR_SETTLE_TIME, -1.0},
 };
 
@@ -139,7 +139,8 @@ struct tContext {
   tCalibrationReport* report;
 };
 
-uint16_t addressOf(tContext& c, uint32_t area, uint32_t field, tStatus2& status, const nQXDMMCAPS000::tDMMCapsTriple& t = {}) {
+uint16_t addressOf(tContext& c, uint32_t area, uint32_t field, tStatus2& status,
+                   const nQXDMMCAPS000::tDMMCapsTriple& t = {}) {
   return calibrationFieldAddress(c.engine, c.caps, area, field, static_cast<uint32_t>(t.mode),
                                  static_cast<uint32_t>(t.range), static_cast<uint32_t>(t.third), status);
 }
@@ -155,13 +156,20 @@ struct tGroupPlan {
 };
 tGroupPlan groupPlan(const nQXDMMCAPS000::tDMMCapsSelfCalPlan& plan, int32_t group) noexcept {
   switch (group) {
-    case kGroupDCVoltage: return {plan.dcVoltageCount, plan.dcVoltage};
-    case kGroupACVoltage: return {plan.acVoltageCount, plan.acVoltage};
-    case kGroupDCCurrent: return {plan.dcCurrentCount, plan.dcCurrent};
-    case kGroupACCurrent: return {plan.acCurrentCount, plan.acCurrent};
-    case kGroupResistance2Wire: return {plan.resistance2WireCount, plan.resistance2Wire};
-    case kGroupResistance4Wire: return {plan.resistance4WireCount, plan.resistance4Wire};
-    default: return {plan.acVoltageCount, plan.acVoltageDcCoupled};
+    case kGroupDCVoltage:
+      return {plan.dcVoltageCount, plan.dcVoltage};
+    case kGroupACVoltage:
+      return {plan.acVoltageCount, plan.acVoltage};
+    case kGroupDCCurrent:
+      return {plan.dcCurrentCount, plan.dcCurrent};
+    case kGroupACCurrent:
+      return {plan.acCurrentCount, plan.acCurrent};
+    case kGroupResistance2Wire:
+      return {plan.resistance2WireCount, plan.resistance2Wire};
+    case kGroupResistance4Wire:
+      return {plan.resistance4WireCount, plan.resistance4Wire};
+    default:
+      return {plan.acVoltageCount, plan.acVoltageDcCoupled};
   }
 }
 
@@ -170,8 +178,8 @@ tGroupPlan groupPlan(const nQXDMMCAPS000::tDMMCapsSelfCalPlan& plan, int32_t gro
 constexpr int32_t kReadOrder[] = {kGroupDCVoltage,       kGroupACVoltage,          kGroupResistance2Wire,
                                   kGroupResistance4Wire, kGroupACVoltageDCCoupled, kGroupDCCurrent,
                                   kGroupACCurrent};
-constexpr int32_t kWriteOrder[] = {kGroupDCVoltage,          kGroupResistance2Wire, kGroupResistance4Wire,
-                                   kGroupACVoltage,          kGroupACVoltageDCCoupled, kGroupACCurrent,
+constexpr int32_t kWriteOrder[] = {kGroupDCVoltage, kGroupResistance2Wire,    kGroupResistance4Wire,
+                                   kGroupACVoltage, kGroupACVoltageDCCoupled, kGroupACCurrent,
                                    kGroupDCCurrent};
 constexpr size_t kWrittenDuringExtCal = 3;
 
@@ -242,6 +250,7 @@ struct tInputStep {
   bool overRangeRefuses;     // the over-range warning is a signal
   bool underRangeIsSuccess;  // the under-range warning counts as success
 };
+// clang-format off
 constexpr tInputStep kInputSteps[] = {
     {{{QXDMM_ATTR_FUNCTION, kFunctionDCVolts, false, 0},
       {QXDMM_ATTR_RANGE, 30.0, true, 0},
@@ -260,6 +269,7 @@ constexpr tInputStep kInputSteps[] = {
       {QXDMM_ATTR_LATENCY, 1, false, kOptionDontMarkAsSetByUser}},
      4, kFrequencyLimit, false, false, true},
 };
+// clang-format on
 
 ViStatus setSetting(ViSession vi, const tInputSetting& s) noexcept {
   if (s.real) return Ivi_SetAttributeViReal64(vi, "", s.id, s.flags, s.value);
@@ -345,12 +355,18 @@ ViStatus Calibration_MagicNumber(tContext& c, tStatus2& status, const char* dire
   if (result == 0) {
     const auto steps = [&](int i) -> ViStatus {
       switch (i) {
-        case 0: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_OPERATION_MODE, 0, kOperationWaveform);
-        case 1: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_FUNCTION, 0, function);
-        case 2: return Ivi_SetAttributeViReal64(c.vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, kWaveformRate);
-        case 3: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, kWaveformPoints);
-        case 4: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, -1);
-        default: return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_HOST_MODE, kOptionDontMarkAsSetByUser, VI_TRUE);
+        case 0:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_OPERATION_MODE, 0, kOperationWaveform);
+        case 1:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_FUNCTION, 0, function);
+        case 2:
+          return Ivi_SetAttributeViReal64(c.vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, kWaveformRate);
+        case 3:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, kWaveformPoints);
+        case 4:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, -1);
+        default:
+          return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_HOST_MODE, kOptionDontMarkAsSetByUser, VI_TRUE);
       }
     };
     for (int i = 0; i < 6 && result == 0; ++i) result = steps(i);
@@ -608,11 +624,16 @@ ViStatus SelfCal_DoSelfCal(tContext& c, tStatus2& status, const char* directory,
     configured = true;
     const auto flags = [&](int i) -> ViStatus {
       switch (i) {
-        case 0: return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, 0, VI_FALSE);
-        case 1: return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_SCANLIST_DIRTY, 0, VI_TRUE);
-        case 2: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_READING_RATE, 0, kConfigurationReadingRate);
-        case 3: return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, 0, VI_TRUE);
-        default: return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_BUFFER_SIZE, 0, samples);
+        case 0:
+          return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, 0, VI_FALSE);
+        case 1:
+          return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_SCANLIST_DIRTY, 0, VI_TRUE);
+        case 2:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_READING_RATE, 0, kConfigurationReadingRate);
+        case 3:
+          return Ivi_SetAttributeViBoolean(c.vi, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, 0, VI_TRUE);
+        default:
+          return Ivi_SetAttributeViInt32(c.vi, "", QXDMM_ATTR_BUFFER_SIZE, 0, samples);
       }
     };
     ViStatus set = 0;
@@ -635,8 +656,8 @@ ViStatus SelfCal_DoSelfCal(tContext& c, tStatus2& status, const char* directory,
       if (result != 0) break;
       double readings[kSelfCalReadingsPerConfiguration] = {};
       ViInt32 points = 0;
-      result = qxdmm20_FetchMultiPoint(c.vi, kConfigurationTimeout, kSelfCalReadingsPerConfiguration, readings,
-                                       &points);
+      result =
+          qxdmm20_FetchMultiPoint(c.vi, kConfigurationTimeout, kSelfCalReadingsPerConfiguration, readings, &points);
       setCode(status, result, kLineFetch);
       if (status.isFatal()) return;
       tSelfCalValueArray& even = *measurements.entry(2 * k);
@@ -656,8 +677,8 @@ ViStatus SelfCal_DoSelfCal(tContext& c, tStatus2& status, const char* directory,
     if (status.isFatal()) return;
     if (result == 0) {
       tSelfCalConstantSet unused;
-      result = selfProcessCalibrationData(magic, &cur, &measurements, &unused, &next, directory, rRef100uA, vRef,
-                                          rRef10uA);
+      result =
+          selfProcessCalibrationData(magic, &cur, &measurements, &unused, &next, directory, rRef100uA, vRef, rRef10uA);
       setCode(status, result, kLineComputation);
     }
     if (result != 0) return;

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -15,8 +15,9 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "eepromSeed.h"
-#include "gel/tQXGEL.h"
 #include "gel/tChangedMap.h"
+#include "gel/tQXGEL.h"
+#include "log/tCalibrationReport.h"
 #include "qxdmm20/changedMapImage.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/selfCalTracker.h"
@@ -175,9 +176,12 @@ class SelfCalDevice : public SelfCal {
   static std::vector<std::pair<uint32_t, const nQXDMMCAPS000::tDMMCapsTriple*>> groups(
       const nQXDMMCAPS000::tDMMCaps& caps) {
     const nQXDMMCAPS000::tDMMCapsSelfCalPlan& p = *caps.selfCalPlan;
-    return {{p.dcVoltageCount, p.dcVoltage},           {p.acVoltageCount, p.acVoltage},
-            {p.dcCurrentCount, p.dcCurrent},           {p.acCurrentCount, p.acCurrent},
-            {p.resistance2WireCount, p.resistance2Wire}, {p.resistance4WireCount, p.resistance4Wire},
+    return {{p.dcVoltageCount, p.dcVoltage},
+            {p.acVoltageCount, p.acVoltage},
+            {p.dcCurrentCount, p.dcCurrent},
+            {p.acCurrentCount, p.acCurrent},
+            {p.resistance2WireCount, p.resistance2Wire},
+            {p.resistance4WireCount, p.resistance4Wire},
             {p.acVoltageCount, p.acVoltageDcCoupled}};
   }
 
@@ -268,7 +272,8 @@ std::vector<std::string> storageWrites(qxtest::tEEPROMImage& image) {
       continue;
     }
     const uint32_t address = e.input[0] | uint32_t{e.input[1]} << 8;
-    const uint32_t length = e.input[2] | uint32_t{e.input[3]} << 8 | uint32_t{e.input[4]} << 16 | uint32_t{e.input[5]} << 24;
+    const uint32_t length =
+        e.input[2] | uint32_t{e.input[3]} << 8 | uint32_t{e.input[4]} << 16 | uint32_t{e.input[5]} << 24;
     uint32_t value = 0;
     if (length == 4 && e.input.size() >= 10) {
       value = uint32_t{e.input[6]} << 24 | uint32_t{e.input[7]} << 16 | uint32_t{e.input[8]} << 8 | e.input[9];
@@ -392,16 +397,43 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
       {"DC 31 V", {.dc = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
       {"DC -31 V", {.dc = -31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
       {"AC 31 V", {.ac = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"frequency 20001 Hz", {.frequency = 20001.0f}, false, nQXDMM220::kSignalAtInput, kCopied,
-       kSeededWorkingMagic, VI_FALSE},
+      {"frequency 20001 Hz",
+       {.frequency = 20001.0f},
+       false,
+       nQXDMM220::kSignalAtInput,
+       kCopied,
+       kSeededWorkingMagic,
+       VI_FALSE},
       {"DC not a number", {.dc = nan}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"magic of one sign", {.negative = 3898}, false, nQXDMM220::kUnsupportedMode, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"magic 1500", {.positive = 1499, .negative = -1499}, false, static_cast<ViStatus>(0xBFFA420B), kCopied,
-       kSeededWorkingMagic, VI_FALSE},
-      {"acquisition warning", {.waveformCode = 128}, false, nQXDMM220::kUnsupportedMode, kCopied, kSeededWorkingMagic,
+      {"magic of one sign",
+       {.negative = 3898},
+       false,
+       nQXDMM220::kUnsupportedMode,
+       kCopied,
+       kSeededWorkingMagic,
+       VI_FALSE},
+      {"magic 1500",
+       {.positive = 1499, .negative = -1499},
+       false,
+       static_cast<ViStatus>(0xBFFA420B),
+       kCopied,
+       kSeededWorkingMagic,
+       VI_FALSE},
+      {"acquisition warning",
+       {.waveformCode = 128},
+       false,
+       nQXDMM220::kUnsupportedMode,
+       kCopied,
+       kSeededWorkingMagic,
        VI_FALSE},
       {"dm(69, 68) = 0", {.equalEntries68And69 = true}, false, nQXDMM220::kUnsupportedMode, kCopied, 3899, VI_TRUE},
-      {"a reading not a number", {.notANumberReading = true}, false, nQXDMM220::kConstantNotANumber, kCopied, 3899, VI_TRUE},
+      {"a reading not a number",
+       {.notANumberReading = true},
+       false,
+       nQXDMM220::kConstantNotANumber,
+       kCopied,
+       3899,
+       VI_TRUE},
       {"success", {}, false, VI_SUCCESS, kNew, 3899, VI_TRUE},
   };
   for (const tRow& row : rows) {
@@ -426,9 +458,15 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     qxtest::tEEPROMImage image(product(), s.device());
     const float slope = image.readF32(image.address(kSelfCalArea, kSlopeField, t.mode, t.range, t.third));
     switch (row.area) {
-      case kUnchanged: EXPECT_EQ(slope, 0.0f); break;
-      case kCopied: EXPECT_EQ(slope, extCalSlope); break;
-      case kNew: EXPECT_NE(slope, extCalSlope); break;
+      case kUnchanged:
+        EXPECT_EQ(slope, 0.0f);
+        break;
+      case kCopied:
+        EXPECT_EQ(slope, extCalSlope);
+        break;
+      case kNew:
+        EXPECT_NE(slope, extCalSlope);
+        break;
     }
     EXPECT_EQ(image.readU32(image.address(kSelfCalArea, kCalCountField)),
               row.area == kNew ? kSeededCount + 1 : kSeededCount);
@@ -529,6 +567,67 @@ TEST_F(SelfCalDevice, DuringAnExternalCalibrationTheWorkingAreaAndTheImageChange
   add(plan.resistance2Wire, plan.resistance2WireCount - 1, {0});
   add(plan.resistance4Wire, plan.resistance4WireCount, {0});
   EXPECT_EQ(tracker.calls, calls);
+}
+
+// The engine's slot for the object it owns beside the device, which no
+// product code fills.
+struct tEngineAuxiliarySlot : nQXDMM220::tQXGEL {
+  static nQXDMM220::iAuxiliaryStream*& of(nQXDMM220::tQXGEL& engine) {
+    return engine.*(&tEngineAuxiliarySlot::_auxiliaryStream);
+  }
+};
+
+// A report held by the engine, writing into a file (the report unit's test
+// seam), traces the run: the sections of the steps, their lines and results,
+// each section's lines two blanks further in.
+TEST_F(SelfCalDevice, AnAttachedReportTracesTheSections) {
+  ASSERT_TRUE(golden.loaded);
+  qxmsrl_test::resetStreams();
+  tInitialized s({.simulated = false});
+  ASSERT_TRUE(s.open());
+  seed(s);
+  script(s, {});
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* file = open_memstream(&text, &size);
+  ASSERT_NE(file, nullptr);
+  tStatus2 made;
+  auto* report = new nQXDMM220::tCalibrationReport(made);
+  ASSERT_EQ(made.code, 0);
+  report->attachFile(file);
+  nQXDMM220::iAuxiliaryStream*& slot = tEngineAuxiliarySlot::of(*s.engine());
+  ASSERT_EQ(slot, nullptr);
+  slot = report;
+  {
+    qxtest::tTestClockScope clock;
+    EXPECT_EQ(qxdmm20_SelfCal(s.vi()), VI_SUCCESS);
+  }
+  slot = nullptr;
+  delete report;  // closes the file
+  std::vector<std::string> lines;
+  std::string all(text, size);
+  std::free(text);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\n', at);
+    lines.push_back(all.substr(at, end - at));
+    at = end == std::string::npos ? all.size() : end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].rfind("  Time = ", 0), 0u) << lines[2];
+  lines.erase(lines.begin() + 2);
+  char references[3][64];
+  std::snprintf(references[0], sizeof references[0], "    rRef100uA = %1.9e",
+                static_cast<double>(static_cast<float>(golden.rRef100uA)));
+  std::snprintf(references[1], sizeof references[1], "    rRef10uA = %1.9e",
+                static_cast<double>(static_cast<float>(golden.rRef10uA)));
+  std::snprintf(references[2], sizeof references[2], "    vRef = %1.9e",
+                static_cast<double>(static_cast<float>(golden.vRef)));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "", "Function: qxdmm20_SelfCal()", "  Calibration_MagicNumber()", "    NewMagicNumber = 3899",
+                "    Returned = 0x00000000 (0)", "  SelfCal_DoSelfCal()", references[0], references[1], references[2],
+                "    Returned = 0x00000000 (0)", "  SelfCal_GetCurrentCalTemp()", "    Temperature = 3.125000000e+01",
+                "    Returned = 0x00000000 (0)", "  Returned = 0x00000000 (0)"}));
 }
 
 }  // namespace selfcal
