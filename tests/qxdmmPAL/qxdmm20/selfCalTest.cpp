@@ -162,7 +162,8 @@ struct tDeviceScript {
   float frequency = 1000.0f;
   int16_t positive = 3898;  // the reference waveform: alternating samples
   int16_t negative = -3898;
-  int32_t waveformCode = 0;  // the stream's code for the waveform's read
+  int32_t waveformCode = 0;     // the stream's code for the waveform's read
+  int32_t temperatureCode = 0;  // and for the temperature's
   bool equalEntries68And69 = false;
   bool notANumberReading = false;
 };
@@ -245,7 +246,7 @@ class SelfCalDevice : public SelfCal {
       }
       qxmsrl_test::scriptStreamRead({words, 0});
     }
-    qxmsrl_test::scriptStreamRead({point(31.25f, 0), 0});
+    qxmsrl_test::scriptStreamRead({point(31.25f, 0), d.temperatureCode});
   }
 
   uint32_t product() const { return static_cast<uint32_t>(qxtest::kV31xModels[qxtest::kModelPxiV31A].productNumber); }
@@ -434,6 +435,7 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
        kCopied,
        3899,
        VI_TRUE},
+      {"temperature warning", {.temperatureCode = 128}, false, nQXDMM220::kUnderRangeWarning, kNew, 3899, VI_TRUE},
       {"success", {}, false, VI_SUCCESS, kNew, 3899, VI_TRUE},
   };
   for (const tRow& row : rows) {
@@ -470,6 +472,9 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     }
     EXPECT_EQ(image.readU32(image.address(kSelfCalArea, kCalCountField)),
               row.area == kNew ? kSeededCount + 1 : kSeededCount);
+    // New constants come with a date, whatever the temperature left.
+    EXPECT_EQ(image.readBytes(image.address(kSelfCalArea, kCalDateField), 6) != std::vector<uint8_t>(6, 0),
+              row.area == kNew);
     EXPECT_EQ(image.readU32(image.address(kSelfCalArea, kCalModeWordField)), 0u);
     EXPECT_EQ(static_cast<int32_t>(image.readU32(image.address(kWorkingArea, kMagicNumberField))), row.workingMagic);
     ViBoolean dirty = VI_FALSE;
