@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -221,11 +222,15 @@ class SelfCalDevice : public SelfCal {
     const uint32_t dc = rangeCode(vi, 1, QXDMM_ATTR_RANGE, 30.0);
     const uint32_t ac = rangeCode(vi, 2, QXDMM_ATTR_RANGE, 30.0);
     const uint32_t frequency = rangeCode(vi, 104, QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 30.0);
-    const auto point = [](float v, uint32_t code) {
-      return std::vector<uint32_t>{qxtest::floatWord(v), 0xFFFF0000u | code};
+    // The V31B delivers its voltage readings as doubles, high half first.
+    const bool v31b = model == qxtest::kModelV31B;
+    const auto point = [](float v, uint32_t code, bool doubles = false) {
+      if (!doubles) return std::vector<uint32_t>{qxtest::floatWord(v), 0xFFFF0000u | code};
+      const auto bits = std::bit_cast<uint64_t>(static_cast<double>(v));
+      return std::vector<uint32_t>{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits), 0xFFFF0000u | code};
     };
-    qxmsrl_test::scriptStreamRead({point(d.dc, dc), 0});
-    qxmsrl_test::scriptStreamRead({point(d.ac, ac), 0});
+    qxmsrl_test::scriptStreamRead({point(d.dc, dc, v31b), 0});
+    qxmsrl_test::scriptStreamRead({point(d.ac, ac, v31b), 0});
     qxmsrl_test::scriptStreamRead({point(d.frequency, frequency), 0});
     // Gain 1, offset 0, two samples a word (high half first), the status.
     std::vector<uint32_t> wave = {qxtest::floatWord(1.0f), qxtest::floatWord(0.0f)};
@@ -249,8 +254,14 @@ class SelfCalDevice : public SelfCal {
     qxmsrl_test::scriptStreamRead({point(31.25f, 0), d.temperatureCode});
   }
 
-  uint32_t product() const { return static_cast<uint32_t>(qxtest::kV31xModels[qxtest::kModelPxiV31A].productNumber); }
+  void runAndCheckGolden();
+  uint32_t product() const { return static_cast<uint32_t>(qxtest::kV31xModels[model].productNumber); }
+  void use(qxtest::tV31xModel m) {
+    model = m;
+    golden = qxtest::loadSelfCalGolden(m == qxtest::kModelV31B ? "V31B" : "V31A");
+  }
 
+  qxtest::tV31xModel model = qxtest::kModelPxiV31A;
   qxtest::tSelfCalGolden golden = qxtest::loadSelfCalGolden("V31A");
 };
 
@@ -303,12 +314,21 @@ std::vector<std::string> storageWrites(qxtest::tEEPROMImage& image) {
   return writes;
 }
 
-// A run on a fresh device with the golden inputs: the new constants, magic
+// A run on a fresh PXI-V31A and V31B with the golden inputs: the new constants, magic
 // number, count, temperature and date in the self-calibration area.
 TEST_F(SelfCalDevice, ASuccessfulRunStoresTheGoldenConstants) {
+  for (qxtest::tV31xModel m : {qxtest::kModelPxiV31A, qxtest::kModelV31B}) {
+    SCOPED_TRACE(qxtest::kV31xModels[m].name);
+    qxmrl_test::reset();
+    use(m);
+    runAndCheckGolden();
+  }
+}
+
+void SelfCalDevice::runAndCheckGolden() {
   ASSERT_TRUE(golden.loaded);
   qxmsrl_test::resetStreams();
-  tInitialized s({.simulated = false});
+  tInitialized s({.model = model, .simulated = false});
   ASSERT_TRUE(s.open());
   seed(s);
   script(s, {});
