@@ -1,9 +1,10 @@
 #pragma once
 // What an open external calibration may keep in
 // QXDMM_ATTR_DEPENDENCY_TRACKER: an object told which constant entries a
-// self-calibration has renewed. Code 0 names an entry whose constants
-// changed, code 1 one whose dependants follow it. Nothing in the driver
-// creates one; without one nothing is told.
+// self-calibration renewed, by their selector triples. The sequence sends
+// codes 0 and 1 for every DC-voltage and mirror entry, then code 0 for the
+// resistance entries derived from them. Nothing in the driver creates one;
+// without one nothing is told.
 
 #include <cstdint>
 

@@ -42,7 +42,6 @@ using namespace nQXDMMCAPS000::layoutPosition;
 
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/selfcal"};
 constexpr int32_t kLineNoEngine = 60;
-constexpr int32_t kLineCopyNoObject = 118;
 constexpr int32_t kLineCopyBuffer = 124;
 constexpr int32_t kLineFirstReset = 205;
 constexpr int32_t kLineInputRefused = 270;
