@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "eepromSeed.h"
@@ -653,6 +654,50 @@ TEST_F(SelfCalDevice, AnAttachedReportTracesTheSections) {
                 "    Returned = 0x00000000 (0)", "  SelfCal_DoSelfCal()", references[0], references[1], references[2],
                 "    Returned = 0x00000000 (0)", "  SelfCal_GetCurrentCalTemp()", "    Temperature = 3.125000000e+01",
                 "    Returned = 0x00000000 (0)", "  Returned = 0x00000000 (0)"}));
+}
+
+// A refused allocation anywhere in a run (sampled across its some 6500
+// allocations, the buffers of the waveform and of the section copy among
+// them) ends it without a crash; it reports a failure unless the run still
+// stored its new constants, and the EEPROM reservation is given back with
+// mode word 0.
+TEST_F(SelfCalDevice, ARefusedAllocationEndsARunInADefinedState) {
+  ASSERT_TRUE(golden.loaded);
+  for (uint64_t nth = 1; nth < 7000; nth += 467) {
+    SCOPED_TRACE(testing::Message() << "allocation " << nth << " refused");
+    qxmrl_test::reset();
+    qxmsrl_test::resetStreams();
+    tInitialized s({.simulated = false});
+    ASSERT_TRUE(s.open());
+    seed(s);
+    script(s, {});
+    ViStatus result = 0;
+    bool refused = false;
+    {
+      qxtest::tTestClockScope clock;
+      qxtest::tFailPoint fail(nth, false);
+      fail.arm();
+      result = qxdmm20_SelfCal(s.vi());
+      fail.disarm();
+      refused = fail.refused();
+    }
+    tStatus2 status;
+    s.engine()->calculateEEPROMAddr(0, 0, 0, 0, 0, status);
+    EXPECT_EQ(status.code, nQXDMM220::kEEPROMNotReserved);
+    qxtest::tEEPROMImage image(product(), s.device());
+    const uint32_t count = image.readU32(image.address(kSelfCalArea, kCalCountField));
+    EXPECT_EQ(image.readU32(image.address(kSelfCalArea, kCalModeWordField)), 0u);
+    if (result == VI_SUCCESS) {
+      EXPECT_EQ(count, kSeededCount + 1) << "a success stored its constants";
+    } else {
+      EXPECT_TRUE(refused) << result;
+      EXPECT_TRUE(result == nQXDMM220::kStatus2MemoryFull || result == -52000) << result;
+      EXPECT_EQ(count, kSeededCount);
+    }
+    // The working magic number is the one found or the one measured.
+    const auto magic = static_cast<int32_t>(image.readU32(image.address(kWorkingArea, kMagicNumberField)));
+    EXPECT_TRUE(magic == kSeededWorkingMagic || magic == 3899) << magic;
+  }
 }
 
 }  // namespace selfcal
