@@ -2,11 +2,12 @@
 // the piece (its value modulo 4), the rest feeds it:
 //   0  the constant computation: seven group counts (a byte each, modulo 16),
 //      the measurement array's count (byte, 60 + modulo 24) and its value
-//      count (byte, modulo 10), the magic number (4 bytes), then doubles
-//      (8 bytes each, repeated when the input runs out) for the three
-//      references, the current constants and the measurements. Either an
-//      error with the new set untouched, or a new set that is finite with a
-//      finite stored slope.
+//      count (byte, modulo 10), the magic number (4 bytes), then, as the
+//      device delivers them, 32-bit floats for the three references and the
+//      current constants and readings of 1/256 steps (int16 / 256) for the
+//      measurements (the input repeats when it runs out). Either an error
+//      with the new set untouched, or a new set that is finite with a finite
+//      stored slope.
 //   1  the magic number of int32 samples (4 bytes each): either an error
 //      with the output untouched, or the rounded half distance of the means.
 //   2  image operations on an image of exactly 8192 bytes: per 7 bytes a
@@ -83,12 +84,17 @@ void computation(tInput& in) {
   out.create(counts, status);
   meas.create(entries, values, status);
   CHECK(status.code == 0);
-  const double vRef = in.value<double>(), r100 = in.value<double>(), r10 = in.value<double>();
+  const double vRef = in.value<float>(), r100 = in.value<float>(), r10 = in.value<float>();
   for (tSelfCalConstantArray* g : cur.groups) {
-    for (int32_t i = 0; i < g->count(); ++i) (*g)[i] = {in.value<double>(), in.value<double>(), in.value<double>()};
+    for (int32_t i = 0; i < g->count(); ++i) {
+      tSelfCalConstant& c = (*g)[i];
+      c.slope = in.value<float>();
+      c.offset = in.value<float>();
+      c.azOffset = in.value<float>();
+    }
   }
   for (int32_t k = 0; k < meas.count(); ++k) {
-    for (int32_t i = 0; i < values; ++i) (*meas.entry(k))[i] = in.value<double>();
+    for (int32_t i = 0; i < values; ++i) (*meas.entry(k))[i] = in.value<int16_t>() / 256.0;
   }
   const tSelfCalConstant marker = {1.5, -2.5, 3.5};
   for (tSelfCalConstantArray* g : out.groups) {
@@ -133,7 +139,9 @@ void image(tInput& in) {
   uint8_t* bytes = static_cast<uint8_t*>(std::malloc(kChangedMapImageSize));
   CHECK(bytes != nullptr);
   std::memset(bytes, 0, kChangedMapImageSize);
-  std::vector<uint8_t> source(0x10000 * 4, 0xA5);
+  // As long as the image: an access the image refuses never reads its
+  // source, and one it wrongly lets through reads past this too.
+  std::vector<uint8_t> source(kChangedMapImageSize, 0xA5);
   for (int op = 0; op < 16 && !in.exhausted(); ++op) {
     const uint8_t kind = in.byte() % 4;
     const auto address = in.value<uint32_t>();
