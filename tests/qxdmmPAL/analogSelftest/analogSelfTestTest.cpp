@@ -33,7 +33,6 @@ namespace analogst {
 
 using qxtest::tInitialized;
 
-constexpr ViStatus kSelfTestFailed = static_cast<ViStatus>(0xBFFA4017);
 constexpr const char* kPassed = "Self-test passed.";
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -190,7 +189,7 @@ void expectPassed(const tRun& r, size_t reads) {
 // that failed, and the text of its message with the detail (full test) or
 // alone (quick test).
 void expectFailed(const tRun& r, ViInt16 code, size_t reads, const std::string& detail) {
-  EXPECT_EQ(r.status, kSelfTestFailed);
+  EXPECT_EQ(r.status, nQXDMM220::kSelfTestFailed);
   EXPECT_EQ(r.result, code);
   EXPECT_EQ(r.reads, reads) << "the first failure ends the measurements";
   ASSERT_FALSE(r.pathText.empty());
@@ -368,7 +367,7 @@ TEST_F(AnalogSelfTest, ValuesThatAreNotNumbersAndDecayEdgesFailTheirTests) {
     const tRun r =
         run(qxtest::kModelPxiV31A, c.verbose, c.verbose ? std::span<const tSlot>(kV31AFull) : kV31AQuick, readings);
     EXPECT_EQ(r.result, c.code);
-    EXPECT_EQ(r.status, c.code == 0 ? VI_SUCCESS : kSelfTestFailed);
+    EXPECT_EQ(r.status, c.code == 0 ? VI_SUCCESS : nQXDMM220::kSelfTestFailed);
     if (c.code == 1012) {
       EXPECT_EQ(r.reads, readsUpTo(kV31AFull, tSlot::r0)) << "path 14 is not measured";
       EXPECT_NE(r.message.find("\npath: 13\n"), std::string::npos) << r.message;
@@ -467,7 +466,7 @@ TEST_F(AnalogSelfTest, MessageAndDetailStopAt255Characters) {
   qxtest::tShareTree own;
   own.writeFile("mwerrors/qxDMM/English/qxDMM_messages.txt", {{"3051", "digital"}});
   const tRun bare = run(qxtest::kModelPxiV31A, true, kV31AFull, readings);
-  EXPECT_EQ(bare.status, kSelfTestFailed);
+  EXPECT_EQ(bare.status, nQXDMM220::kSelfTestFailed);
   EXPECT_EQ(bare.result, 1111);
   EXPECT_EQ(bare.message, detail.substr(0, 255)) << "no ratio line of the pair (11, 12)";
 }
