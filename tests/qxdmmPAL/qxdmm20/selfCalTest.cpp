@@ -26,6 +26,7 @@
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxmrl/testing.h"
+#include "qxmsrl/bufferInputStream.h"
 #include "qxmsrl/testing.h"
 #include "qxpalu/testing.h"
 #include "qxpalu/timer.h"
@@ -164,6 +165,8 @@ struct tDeviceScript {
   float frequency = 1000.0f;
   int16_t positive = 3898;  // the reference waveform: alternating samples
   int16_t negative = -3898;
+  int32_t dcCode = 0;           // the stream's code for the DC check's read
+  bool dcEnded = false;         // that read delivers nothing
   int32_t waveformCode = 0;     // the stream's code for the waveform's read
   int32_t temperatureCode = 0;  // and for the temperature's
   bool equalEntries68And69 = false;
@@ -230,7 +233,11 @@ class SelfCalDevice : public SelfCal {
       const auto bits = std::bit_cast<uint64_t>(static_cast<double>(v));
       return std::vector<uint32_t>{static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits), 0xFFFF0000u | code};
     };
-    qxmsrl_test::scriptStreamRead({point(d.dc, dc, v31b), 0});
+    if (d.dcEnded) {
+      qxmsrl_test::scriptStreamRead({{}, nQXMSRL100::kStreamEnded});
+    } else {
+      qxmsrl_test::scriptStreamRead({point(d.dc, dc, v31b), d.dcCode});
+    }
     qxmsrl_test::scriptStreamRead({point(d.ac, ac, v31b), 0});
     qxmsrl_test::scriptStreamRead({point(d.frequency, frequency), 0});
     // Gain 1, offset 0, two samples a word (high half first), the status.
@@ -426,6 +433,14 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
        kCopied,
        kSeededWorkingMagic,
        VI_FALSE},
+      {"over-range word at 0 V",
+       {.dcCode = 1},
+       false,
+       nQXDMM220::kSignalAtInput,
+       kCopied,
+       kSeededWorkingMagic,
+       VI_FALSE},
+      {"failed check", {.dcEnded = true}, false, nQXDMM220::kMaxTimeExceeded, kCopied, kSeededWorkingMagic, VI_FALSE},
       {"DC not a number", {.dc = nan}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
       {"magic of one sign",
        {.negative = 3898},
