@@ -72,6 +72,8 @@ inline constexpr ViStatus kInternalDriverError = static_cast<ViStatus>(0xBFFA400
 inline constexpr ViStatus kResolutionNotConvertible = static_cast<ViStatus>(0xBFFA400E);
 // A fetch without a running acquisition.
 inline constexpr ViStatus kNotInitiated = static_cast<ViStatus>(0xBFFA400F);
+// Self-calibration refused: a signal is present at the input.
+inline constexpr ViStatus kSignalAtInput = static_cast<ViStatus>(0xBFFA4010);
 inline constexpr ViStatus kResourceReserved = static_cast<ViStatus>(0xBFFA4011);
 // The connection has no external trigger terminals.
 inline constexpr ViStatus kExternalTerminalUnavailable = static_cast<ViStatus>(0xBFFA4012);

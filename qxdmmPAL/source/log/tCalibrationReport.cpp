@@ -139,4 +139,8 @@ tCalibrationTimestamp formatCalibrationTimestamp() noexcept {
   return stamp;
 }
 
+tCalibrationReport* calibrationReportOf(iAuxiliaryStream* stream) noexcept {
+  return dynamic_cast<tCalibrationReport*>(stream);
+}
+
 }  // namespace nQXDMM220

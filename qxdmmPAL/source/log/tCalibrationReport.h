@@ -15,7 +15,9 @@
 
 namespace nQXDMM220 {
 
-class tCalibrationReport : public iAuxiliaryStream {
+// Exported by the V31x driver (its version script lists it); hidden wherever
+// a library's script does not.
+class __attribute__((visibility("default"))) tCalibrationReport : public iAuxiliaryStream {
  public:
   using tStatus2 = nQXMDBG100::tStatus2;
 
@@ -72,6 +74,10 @@ class tCalibrationReport : public iAuxiliaryStream {
   int32_t _level = 0;
   std::FILE* _file = nullptr;
 };
+
+// The report an engine's auxiliary object is, or null (no object, or one of
+// another kind).
+tCalibrationReport* calibrationReportOf(iAuxiliaryStream* stream) noexcept;
 
 // The name of an IVI measurement function in report lines; null for a
 // function without one.

@@ -16,6 +16,7 @@
 #include "qxdmm20/fetchRules.h"
 #include "qxdmm20/moduleHooks.h"
 #include "qxdmm20/sessionControl.h"
+#include "qxdmm20/temperatureConfiguration.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
@@ -46,61 +47,14 @@ void copyMessage(ViChar* target, const char* text) noexcept {
   target[kSelfTestMessageSize - 1] = '\0';
 }
 
-// The configuration the device temperature is measured with; every
-// attribute here is saved first and restored afterwards.
-constexpr ViInt32 kTemperatureTexts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
-                                         QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, -1};
-struct tInt32Setting {
-  ViAttr id;
-  ViInt32 value;
-};
-constexpr tInt32Setting kTemperatureInt32s[] = {
-    {QXDMM_ATTR_OPERATION_MODE, kOperationMultimeter},
-    {QXDMM_ATTR_FUNCTION, kFunctionDeviceTemperature},
-    {QXDMM_ATTR_READING_RATE, 5000},
-    {QXDMM_ATTR_LATENCY, 1},
-    {QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate},
-    {QXDMM_ATTR_SAMPLE_COUNT, 1},
-    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeImmediate},
-    {QXDMM_ATTR_TRIGGER_COUNT, 1},
-    {QXDMM_ATTR_APERTURE_TIME_UNITS, kApertureSeconds},
-    {QXDMM_ATTR_AUTO_ZERO, -1},
-    {QXDMM_ATTR_ADC_CALIBRATION, -1},
-    {QXDMM_ATTR_DC_NOISE_REJECTION, -1},
-    {QXDMM_ATTR_BUFFER_SIZE, -1},
-    {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1},
-    {QXDMM_ATTR_DATA_PROCESSING_TYPE, 1},
-};
-struct tReal64Setting {
-  ViAttr id;
-  ViReal64 value;
-};
-constexpr tReal64Setting kTemperatureReal64s[] = {
-    {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},          {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
-    {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0}, {QXDMM_ATTR_SETTLE_TIME, -1.0},
-};
-
 void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
   tIVIRestoreState saved(0, 1);
-  // All three lists are saved before anything is set: a save refused after
-  // some sets would leave attributes those sets change unsaved.
-  saved.saveAttributes(vi, "", kTemperatureTexts, status);
-  for (const tInt32Setting& s : kTemperatureInt32s) saved.saveAttribute(vi, "", s.id, status);
-  for (const tReal64Setting& s : kTemperatureReal64s) saved.saveAttribute(vi, "", s.id, status);
+  applyTemperatureConfiguration(vi, saved, status);
   if (status.isFatal()) {
     // Nothing was set, and writing back only the saved part could change
     // attributes that were not saved: the saves are dropped unwritten.
     saved.restoreAll(status);
     return;
-  }
-  for (size_t i = 0; kTemperatureTexts[i] != -1; ++i) {
-    tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kOptionDontMarkAsSetByUser, "", status);
-  }
-  for (const tInt32Setting& s : kTemperatureInt32s) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
-  }
-  for (const tReal64Setting& s : kTemperatureReal64s) {
-    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
   }
   SelfCal_GetCurrentCalTemp(vi, *temperature, status);
   // The user's configuration comes back whatever happened above.

@@ -162,12 +162,12 @@ TEST_F(DriverProxy, ProxiesOfManyThreadsRecordEveryCall) {
 TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   tDriverProxy proxy(guidOf(1), "Dev1");
   // A script does not make an unknown code known.
-  qxmrl_test::scriptControl(guidOf(1), 11, qxmrl_test::tReply{0, {1, 2}, 0});
-  for (uint32_t code : {11u, 12u, 19u, 25u, 4999u, 5001u}) {
+  qxmrl_test::scriptControl(guidOf(1), 13, qxmrl_test::tReply{0, {1, 2}, 0});
+  for (uint32_t code : {13u, 19u, 20u, 25u, 4999u, 5001u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), nQXMRL100::kUnsupportedControl) << code;
   }
-  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 14u, 15u, 16u, 18u, 21u, 23u}) {
+  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 12u, 14u, 15u, 16u, 18u, 21u, 23u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), 0) << code;
   }
@@ -175,6 +175,27 @@ TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   tStatus2 status;
   EXPECT_EQ(proxy.control(24, nullptr, nullptr, status), nQXMRL100::kBlockOverflow);
   EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 21u);
+}
+
+// The board-revision controls: 11 answers a 4-byte block, 0 unless scripted,
+// and its scripted replies come in order; 12 takes no blocks.
+TEST_F(DriverProxy, TheBoardRevisionControlsAnswerAndAreRecorded) {
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  qxmrl_test::scriptControl(guidOf(1), 11, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u32(5).bytes()});
+  qxmrl_test::scriptControl(guidOf(1), 11, qxmrl_test::failureReply(-7));
+  const auto read11 = [&](int32_t expected) {
+    tStatus2 status;
+    tFixedSizeControlParameterBlock out(4, status);
+    EXPECT_EQ(proxy.control(11, nullptr, &out, status), expected);
+    tStatus2 read;
+    return out.readU32(read);
+  };
+  EXPECT_EQ(read11(0), 5u);
+  read11(-7);
+  EXPECT_EQ(read11(0), 0u) << "unscripted";
+  tStatus2 status;
+  EXPECT_EQ(proxy.control(12, nullptr, nullptr, status), 0);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)), (std::vector<uint32_t>{11, 11, 11, 12}));
 }
 
 TEST_F(DriverProxy, DownloadsAreDecodedIntoTheirPayload) {

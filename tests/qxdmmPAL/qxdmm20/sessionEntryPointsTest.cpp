@@ -190,8 +190,10 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
   const ViSession vi = s.vi();
   setUserValuesAgainstDeviceTemperature(vi);
   const std::vector<std::string> before = deviceTemperatureSettings(s);
+  qxtest::tTestClockScope clock;
   ViReal64 temperature = -1.0;
-  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), nQXDMM220::kFunctionNotSupported);
+  EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), VI_SUCCESS);
+  EXPECT_EQ(temperature, 0.0);
   EXPECT_EQ(deviceTemperatureSettings(s), before);
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
 }
@@ -205,6 +207,17 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEverythingWhenAnAllocationIs
   const ViSession vi = s.vi();
   setUserValuesAgainstDeviceTemperature(vi);
   const std::vector<std::string> before = deviceTemperatureSettings(s);
+  qxtest::tTestClockScope clock;
+  // Each run starts and ends alike: the engine holds what a measurement
+  // made (a failed one may drop it, the next makes it again), the runtime is
+  // idle and there is no pipeline.
+  const auto settle = [&] {
+    ViReal64 again = -1.0;
+    EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &again), VI_SUCCESS);
+    EXPECT_EQ(qxdmm20_InternalControl(vi, 3, 0), VI_SUCCESS);
+    EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+  };
+  settle();
   const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
       [&](qxtest::tFailPoint& fail) {
         ViReal64 temperature = -1.0;
@@ -212,8 +225,11 @@ TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEverythingWhenAnAllocationIs
         const ViStatus code = qxdmm20_GetDevTemp(vi, "", &temperature);
         fail.disarm();
         EXPECT_EQ(deviceTemperatureSettings(s), before) << "allocation " << fail.nth() << " refused";
-        // The reading itself is a link stub: its answer ends a complete run.
-        return code == nQXDMM220::kFunctionNotSupported ? 0 : code;
+        settle();
+        if (code == VI_SUCCESS) {
+          EXPECT_EQ(temperature, 0.0);
+        }
+        return code;
       },
       {nQXDMM220::kStatus2MemoryFull, kSepPlatformMemoryFull});
   EXPECT_GT(result.failedRuns, 0u);

@@ -5,7 +5,7 @@
 // qxmrl/testing.h). A control call on an error status does nothing and is not
 // recorded. Otherwise it is recorded with its input bytes and answered:
 //   - a code the device's driver does not know fails with
-//     kUnsupportedControl; it knows 0 to 10, 14 to 18, 21 to 24, 5000
+//     kUnsupportedControl; it knows 0 to 12, 14 to 18, 21 to 24, 5000
 //     and 5004;
 //   - a scripted reply for the code, when the test set one (its output bytes
 //     are written to the output block, then its code is set in the status);
@@ -15,7 +15,7 @@
 //     many bytes; the recording keeps the decoded payload, and any other
 //     layout fails with kMalformedOperation;
 //   - any other code succeeds and writes nothing, so a fixed output block
-//     reads as zeros.
+//     reads as zeros (11, unscripted, answers a 4-byte block of 0).
 // An output block too small for the reply fails with kBlockOverflow.
 // Proxies are allocated through the platform allocator; `delete` frees them.
 //

@@ -16,6 +16,7 @@
 #include "qxivi/codes.h"
 #include "qxmdbg/testing.h"
 #include "qxmrl/testing.h"
+#include "qxpalu/testing.h"
 
 namespace {
 
@@ -95,6 +96,28 @@ TEST(LoadedDriver, SimulatedV31AMeasuresThroughTheTable) {
   }
 }
 
+// Self-calibration of a simulated session through the table: 55 s on the
+// platform's test clock, then the reset, whose result it returns (this
+// program installs no firmware, which a reset loads).
+TEST(LoadedDriver, SimulatedSelfCalibrationWaitsOnThePlatformClock) {
+  qxmrl_test::reset();
+  tLoadedDriver driver;
+  ASSERT_NE(driver.handle(), nullptr) << dlerror();
+  const qxdmmSublibFuncs* table = driver.table();
+  ASSERT_NE(table, nullptr);
+  qxtest::tDriverSession session(qxtest::kV31xModels[0].productNumber);
+  ASSERT_TRUE(session.ready());
+  ASSERT_EQ(table->iviInit("Dev", VI_FALSE, VI_FALSE, session.vi()), VI_SUCCESS);
+  const ViStatus reset = table->reset(session.vi());
+  qxpalu_test::installTestClock(qxpalu_test::tTestClock{});
+  EXPECT_EQ(table->selfCal(session.vi()), reset);
+  uint64_t slept = 0;
+  for (const auto& pause : qxpalu_test::sleeps()) slept += pause.nanoseconds;
+  qxpalu_test::removeTestClock();
+  EXPECT_GE(slept, 55000000000ull);
+  EXPECT_EQ(table->iviClose(session.vi()), VI_SUCCESS);
+}
+
 // Everything a user of the library resolves by name: the table, every entry
 // point the table holds (slot 37 only through the table) and the versions.
 TEST(LoadedDriver, ExportsTheTableItsEntryPointsAndTheVersions) {
@@ -158,6 +181,10 @@ TEST(LoadedDriver, ExportsTheTableItsEntryPointsAndTheVersions) {
     EXPECT_NE(dlsym(driver.handle(), name), nullptr) << name;
   }
   EXPECT_EQ(dlsym(driver.handle(), "_ZN9nQXDMM22028resetConfigurationAttributesEj"), nullptr);
+
+  // The calibration report's class.
+  EXPECT_NE(dlsym(driver.handle(), "_ZTIN9nQXDMM22018tCalibrationReportE"), nullptr);
+  EXPECT_NE(dlsym(driver.handle(), "_ZTVN9nQXDMM22018tCalibrationReportE"), nullptr);
 
   // The table holds what the names resolve to.
   const qxdmmSublibFuncs* table = driver.table();
