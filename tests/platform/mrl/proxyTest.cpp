@@ -174,7 +174,7 @@ TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   // The simulation mark needs its 4-byte output block.
   tStatus2 status;
   EXPECT_EQ(proxy.control(24, nullptr, nullptr, status), nQXMRL100::kBlockOverflow);
-  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 21u);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 22u);
 }
 
 // The board-revision controls: 11 answers a 4-byte block, 0 unless scripted,

@@ -3,10 +3,6 @@
 // PXI-V31A of the real V31x library and runs the framework's calls. Each call
 // is printed with its result and what was expected; the program exits 0 only
 // when every row matched.
-//
-// Rows marked "pending" run entry points of the V31x library that are still
-// link stubs (0xBFFA0011): they expect the stub's translated outcome
-// (-223911 with the device item) until those slots are built.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,7 +41,6 @@ using nQXMDBG100::tStatus2;
 
 constexpr const char* kDevice = "CalHarness";
 constexpr uint32_t kPxiV31A = 11728;
-constexpr int32_t kTranslated = -223911;
 constexpr int32_t kSelfTestFailure = -200020;
 constexpr int32_t kNotOffered = -200445;
 // 55 s of simulated self-calibration.
@@ -53,12 +48,11 @@ constexpr uint64_t kSelfCalNanoseconds = 55ULL * 1000000000ULL;
 
 int gMismatches = 0;
 
-void row(const std::string& call, const std::string& result, const std::string& expected, bool pending = false) {
+void row(const std::string& call, const std::string& result, const std::string& expected) {
   const bool match = result == expected;
   if (!match) ++gMismatches;
-  std::printf("%-58s -> %-34s %s%s\n", call.c_str(), result.c_str(),
-              match ? "ok" : ("MISMATCH, expected " + expected).c_str(),
-              pending ? "  [pending: V31x calibration slot still a link stub]" : "");
+  std::printf("%-58s -> %-34s %s\n", call.c_str(), result.c_str(),
+              match ? "ok" : ("MISMATCH, expected " + expected).c_str());
 }
 
 bool namesDevice(const tStatus2& status, const nQXORB100::tGUID& device) {
@@ -74,7 +68,6 @@ bool namesDevice(const tStatus2& status, const nQXORB100::tGUID& device) {
 std::string outcome(const tStatus2& status, const nQXORB100::tGUID& device) {
   return std::to_string(status.code) + (namesDevice(status, device) ? " +device" : "");
 }
-std::string translatedStub() { return std::to_string(kTranslated) + " +device"; }
 
 std::string narrow(const std::wstring& text) {
   std::string out;
@@ -210,7 +203,7 @@ int run() {
   status.clear();
   const double present = temperature->getCalibrationTemperature(status);
   row("iCalibrationTemperature::getCalibrationTemperature", outcome(status, guid) + " " + std::to_string(present),
-      translatedStub() + " 0.000000", true);
+      "0 0.000000");
 
   status.clear();
   const uint64_t clockBefore = qxpalu_standin::clockNow();
@@ -218,9 +211,14 @@ int run() {
   manager->selfCalibrate(status);
   const uint64_t clockTaken = qxpalu_standin::clockNow() - clockBefore;
   const auto wallTaken = std::chrono::steady_clock::now() - wallBefore;
-  row("selfCalibrate", outcome(status, guid), translatedStub(), true);
-  std::printf("%-58s    test clock %.3f s (a self-calibration takes >= %.0f s), wall %.3f s\n", "", clockTaken / 1e9,
-              kSelfCalNanoseconds / 1e9, std::chrono::duration<double>(wallTaken).count());
+  row("selfCalibrate", outcome(status, guid), "0");
+  // The simulated self-calibration waits its 55 s on the platform's test
+  // clock, not in real time.
+  const double wallSeconds = std::chrono::duration<double>(wallTaken).count();
+  row("  its wait: test clock >= 55 s, wall < 10 s",
+      std::string(clockTaken >= kSelfCalNanoseconds ? ">= 55 s" : std::to_string(clockTaken / 1e9) + " s") + ", " +
+          (wallSeconds < 10.0 ? "< 10 s" : std::to_string(wallSeconds) + " s"),
+      ">= 55 s, < 10 s");
   status.clear();
   row("isSelfCalibrationSupported", std::to_string(manager->isSelfCalibrationSupported(status)), "1");
 
