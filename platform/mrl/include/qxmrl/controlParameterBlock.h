@@ -100,9 +100,9 @@ class QXMRL_API tFixedSizeControlParameterBlock final : public tDelegatingContro
 
   // The typed U8 read without the virtual copy path: callers read long
   // outputs byte by byte. Anything but a plain next byte takes the typed path.
-  // The caller's call already checked this object's dynamic type, so its
-  // member reads skip that check again.
-  __attribute__((no_sanitize("vptr"))) uint8_t readU8(nQXMDBG100::tStatus2& status) {
+  // The caller's call already checked this object's dynamic type and the
+  // index is below the size, so neither is checked again per byte.
+  __attribute__((no_sanitize("vptr", "pointer-overflow"))) uint8_t readU8(nQXMDBG100::tStatus2& status) {
     if (status.isFatal() || _readPosition >= _size) return tDelegatingControlParameterBlock::readU8(status);
     return _data[_readPosition++];
   }
