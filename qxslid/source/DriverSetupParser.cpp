@@ -21,7 +21,8 @@ namespace {
 
 constexpr char kFile[] = "DriverSetupParser";
 constexpr char kTranslator[] = "mxlator_qxDMM";
-constexpr size_t kMinimumTagCapacity = 8;
+// Room for the tag sets callers register (eleven or twelve) in one block.
+constexpr size_t kMinimumTagCapacity = 16;
 // Room for the detail of a software fault of this file.
 constexpr size_t kFaultDetailSize = 512;
 
@@ -41,6 +42,22 @@ enum tLine : uint32_t {
   kLineAutoClose = 305,
   kLineCoexistence = 320,
 };
+
+bool isAscii(const char* begin, const char* end) {
+  for (; begin != end; ++begin) {
+    if (static_cast<unsigned char>(*begin) >= 0x80) return false;
+  }
+  return true;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalsAsciiCaseless(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
 
 // The code, where it was set and the translator block; false when the code
 // was not taken or the detail could not be written whole.
@@ -152,7 +169,7 @@ DriverSetupParser::~DriverSetupParser() {
 }
 
 const char* DriverSetupParser::tagAt(size_t index) const noexcept {
-  return index < _count ? _entries[index].tag.c_str() : nullptr;
+  return index < _count ? _tags.c_str() + _entries[index].tagOffset : nullptr;
 }
 
 const char* DriverSetupParser::valueAt(size_t index) const noexcept {
@@ -160,9 +177,16 @@ const char* DriverSetupParser::valueAt(size_t index) const noexcept {
 }
 
 DriverSetupParser::tEntry* DriverSetupParser::find(const char* begin, const char* end) noexcept {
+  bool ascii = isAscii(begin, end);
+  size_t length = static_cast<size_t>(end - begin);
   for (size_t i = 0; i < _count; ++i) {
-    const qxhtl::String& tag = _entries[i].tag;
-    if (utf8CaseInsensitiveCompare(tag.c_str(), tag.c_str() + tag.size(), begin, end) == 0) return &_entries[i];
+    const char* tag = _tags.c_str() + _entries[i].tagOffset;
+    size_t tagLength = _entries[i].tagLength;
+    // Two ASCII texts fold to themselves with A-Z lowered, one byte each.
+    bool same = ascii && isAscii(tag, tag + tagLength)
+                    ? tagLength == length && equalsAsciiCaseless(tag, begin, length)
+                    : utf8CaseInsensitiveCompare(tag, tag + tagLength, begin, end) == 0;
+    if (same) return &_entries[i];
   }
   return nullptr;
 }
@@ -178,16 +202,23 @@ DriverSetupParser::tEntry* DriverSetupParser::append(const char* tag, size_t tag
       return nullptr;
     }
     for (size_t i = 0; i < _count; ++i) {
-      new (&entries[i]) tEntry{std::move(_entries[i].tag), std::move(_entries[i].value)};
+      new (&entries[i]) tEntry{_entries[i].tagOffset, _entries[i].tagLength, std::move(_entries[i].value)};
       _entries[i].~tEntry();
     }
     memFree(_entries);
     _entries = entries;
     _capacity = capacity;
   }
-  qxhtl::String name;
-  if (!name.assign(tag, tagLength, status)) return nullptr;
-  tEntry* entry = new (&_entries[_count]) tEntry{std::move(name), qxhtl::String()};
+  // The tag and its NUL go to the end of the tag texts (the tag may be one
+  // of them: append reads it from where a growth moves it).
+  static constexpr char kNul[1] = {'\0'};
+  size_t offset = _tags.size();
+  if (!_tags.append(tag, tag + tagLength, status)) return nullptr;
+  if (!_tags.append(kNul, kNul + 1, status)) {
+    _tags.erase(_tags.data() + offset, _tags.data() + _tags.size());
+    return nullptr;
+  }
+  tEntry* entry = new (&_entries[_count]) tEntry{offset, tagLength, qxhtl::String()};
   ++_count;
   return entry;
 }

@@ -196,6 +196,57 @@ TEST(DriverSetupParse, NonStrictKeepsUnknownTagsInTheOrderTheyAppear) {
   EXPECT_EQ(valueOf(parser, "alpha"), "2");
 }
 
+TEST(DriverSetupParse, ATagIsFoundUnderFullCaseFoldingWhateverItsScript) {
+  const struct {
+    const char* registered;
+    const char* read;
+    bool found;
+  } rows[] = {
+      {"Token0", "TOKEN0", true},         {"Token0", "Token", false},
+      {"Token", "Token0", false},         {"Token0", "Tokeno", false},
+      {"Offset", "O\uFB00set", true},      // the ligature ff folds to "ff"
+      {"Stra\u00DFe", "STRASSE", true},   // sharp s folds to "ss"
+      {"strasse", "Stra\u00DFe", true},  {"Strasse", "\u017Ftrasse", true},  // long s folds to "s"
+      {"Stra\u00DFe", "Strase", false},  {"@[`{", "@[`{", true},
+      {"@[`{", "`{@[", false},
+  };
+  for (const auto& row : rows) {
+    DriverSetupParser parser;
+    qxerr::Status status;
+    parser.addTag(row.registered, status);
+    parser.parse("", true, status);
+    char buffer[8];
+    bool found = true;
+    parser.getString(row.read, buffer, sizeof buffer, found, status);
+    EXPECT_EQ(status.code == 0, row.found) << row.registered << " / " << row.read;
+    qxerr::Status again;
+    parser.addTag(row.read, again);
+    EXPECT_EQ(again.code == qxrt::kSoftwareFault, row.found) << row.registered << " / " << row.read;
+  }
+}
+
+TEST(DriverSetupParse, ManyTagsKeepTheirTextsAsTheyGrow) {
+  DriverSetupParser parser;
+  qxerr::Status status;
+  std::vector<std::string> tags;
+  for (int i = 0; i < 40; ++i) tags.push_back("RatherLongTagNumber" + std::to_string(i));
+  for (const std::string& tag : tags) parser.addTag(tag.c_str(), status);
+  // A tag taken from the parser's own texts: the tail of the first one.
+  parser.addTag(parser.tagAt(0) + 6, status);
+  std::string items;
+  for (size_t i = 0; i < tags.size(); i += 3) items += tags[i] + ":" + std::to_string(i) + ";";
+  parser.parse((items + "Unknown:u").c_str(), false, status);
+  ASSERT_EQ(status.code, 0);
+  ASSERT_EQ(parser.tagCount(), tags.size() + 2);
+  for (size_t i = 0; i < tags.size(); ++i) {
+    EXPECT_STREQ(parser.tagAt(i), tags[i].c_str());
+    EXPECT_EQ(valueOf(parser, tags[i].c_str()), i % 3 == 0 ? std::to_string(i) : "<absent>");
+  }
+  EXPECT_STREQ(parser.tagAt(tags.size()), "LongTagNumber0");
+  EXPECT_STREQ(parser.tagAt(tags.size() + 1), "Unknown");
+  EXPECT_EQ(valueOf(parser, "unknown"), "u");
+}
+
 TEST(DriverSetupValues, GetStringCopiesOnlyWhatFits) {
   DriverSetupParser parser;
   qxerr::Status status;

@@ -103,13 +103,16 @@ class DriverSetupParser : public iDriverSetupParser {
   bool parsed() const noexcept { return _parsed; }
   size_t tagCount() const noexcept { return _count; }
   // The tag and value of entry `index` (registration order, then the order
-  // of first appearance of unknown tags in a non-strict parse).
+  // of first appearance of unknown tags in a non-strict parse). A tag text
+  // stays valid until the next addTag or parse.
   const char* tagAt(size_t index) const noexcept;
   const char* valueAt(size_t index) const noexcept;
 
  private:
+  // The tag is _tags from tagOffset, tagLength bytes and a NUL.
   struct tEntry {
-    qxhtl::String tag;
+    size_t tagOffset;
+    size_t tagLength;
     qxhtl::String value;
   };
 
@@ -121,6 +124,9 @@ class DriverSetupParser : public iDriverSetupParser {
   // The value of a tag that has one, else null with `found` false.
   const char* valueForRead(const char* tag, bool& found, qxerr::Status& status) noexcept;
 
+  // The texts of all tags, one after the other, each with its NUL: one
+  // block instead of one per tag.
+  qxhtl::String _tags;
   tEntry* _entries = nullptr;
   size_t _count = 0;
   size_t _capacity = 0;
