@@ -29,18 +29,30 @@ void registerTags(qxslid::DriverSetupParser& parser, uint8_t selector, qxerr::St
   }
 }
 
+// A status ready for the next call: no code and an empty detail. The detail
+// buffer stays, so a read that fails fills it again instead of allocating a
+// new one.
+void clear(qxerr::Status& status) {
+  status.code = 0;
+  if (status.detail != nullptr) status.resetDetail(nullptr);
+}
+
 void readEverything(qxslid::DriverSetupParser& parser) {
+  // The reads of unregistered tags fail by the dozen per input: statuses
+  // that live for the whole run keep the fuzzer's time on the parser, not on
+  // the allocator giving each failure a fresh detail buffer.
+  static qxerr::Status statuses[8];
   for (const char* tag : kTags) {
+    for (qxerr::Status& status : statuses) clear(status);
+    auto& [text, a, b, c, d, e, f, g] = statuses;
     char buffer[300];
     bool found = false;
-    qxerr::Status status;
-    parser.getString(tag, buffer, sizeof buffer, found, status);
+    parser.getString(tag, buffer, sizeof buffer, found, text);
     int64_t i64 = 0;
     uint64_t u64 = 0;
     int32_t i32 = 0;
     uint32_t u32 = 0;
     bool flag = false;
-    qxerr::Status a, b, c, d, e, f, g;
     parser.getInt64(tag, i64, found, a);
     parser.getUInt64(tag, u64, found, b);
     parser.getInt32(tag, i32, found, c);
