@@ -71,8 +71,8 @@ class tFaultDetail {
 
 // Reads fail often (callers probe tags they may not have registered, or read
 // after a parse that failed), and the detail of such a failure never changes:
-// it is copied from the one written first instead of being written again. A
-// status that grows its detail its own way gets it written.
+// it is built once per fault and each failed read takes a copy of it. A
+// status that grows its detail its own way gets it built in full.
 template <tLine kLine>
 void setReadFault(qxerr::Status& status) {
   static const tFaultDetail kDetail(kLine);

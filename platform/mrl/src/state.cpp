@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "qxmrl/codes.h"
 #include "qxmrl/driverProxy.h"
@@ -88,6 +89,14 @@ tState& state() {
 }
 
 void resetCatalogue(tState& s) {
+  // Most resets find the default catalogue still in place: nothing to make.
+  if (s.catalogue.size() == std::size(kDefaultCatalogue)) {
+    size_t same = 0;
+    while (same < s.catalogue.size() && s.catalogue[same].productNumber == kDefaultCatalogue[same].productNumber &&
+           s.catalogue[same].className == kDefaultCatalogue[same].className)
+      ++same;
+    if (same == s.catalogue.size()) return;
+  }
   s.catalogue.clear();
   for (const auto& entry : kDefaultCatalogue)
     s.catalogue.push_back(tCatalogueEntry{entry.productNumber, entry.className});
@@ -158,12 +167,11 @@ bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code) {
 }
 
 tEventRecord& record(tState& s, qxmrl_test::tEventKind kind) {
-  tEventRecord e;
+  tEventRecord& e = s.events.emplace_back();
   e.sequence = qxpalu_standin::nextEventSequence();
   e.time = qxpalu_standin::clockNow();
   e.kind = kind;
-  s.events.push_back(std::move(e));
-  return s.events.back();
+  return e;
 }
 
 bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const char* file, int line) {

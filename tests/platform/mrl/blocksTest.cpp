@@ -86,6 +86,23 @@ TEST_F(ControlBlocks, AFixedBlockIsZeroFilledAndNeverWrittenOrReadPastItsEnd) {
   EXPECT_EQ(buffer[0], 0x02);
   EXPECT_EQ(buffer[2], 0);
   EXPECT_EQ(buffer[4], 0xEE);
+
+  // Byte reads go in order, read nothing on an error status, and end in the
+  // same over-read as any typed read.
+  uint8_t bytes[3] = {7, 8, 9};
+  tFixedSizeControlParameterBlock byBytes(bytes, 3);
+  tStatus2 failed;
+  failed.setCode(-1, "test", "here", 1);
+  EXPECT_EQ(byBytes.readU8(failed), 0);
+  tStatus2 byteStatus;
+  for (uint8_t expected : bytes) EXPECT_EQ(byBytes.readU8(byteStatus), expected);
+  EXPECT_EQ(byteStatus.code, 0);
+  EXPECT_EQ(byBytes.readU8(byteStatus), 0);
+  EXPECT_EQ(byteStatus.code, nQXMRL100::kBlockOverRead);
+  tStatus2 typedStatus;
+  byBytes.readU32(typedStatus);
+  EXPECT_STREQ(byteStatus.getFile(), typedStatus.getFile());
+  EXPECT_EQ(byteStatus.getLine(), typedStatus.getLine());
 }
 
 TEST_F(ControlBlocks, StorageThatCannotBeHadIsReportedAndNothingIsWritten) {
