@@ -29,9 +29,29 @@ constexpr int32_t kHighestCode = 0x0FFFFFFF;
 // A count of 0 or all ones stands for one.
 uint32_t countOrOne(uint32_t n) noexcept { return n == 0 || n == UINT32_MAX ? 1u : n; }
 
+// A stage's upstream value: the stage the builder puts there by a direct call
+// (inlined into this stage), any other filter through the interface. The
+// direct calls only go inwards, so a whole chain inlines into its outermost
+// V22A stage.
+template <class tStage>
+double valueOf(iStreamFilter* upstream, bool known, uint32_t* words, nQXMDBG100::tStatus2& status) {
+  return known ? static_cast<tStage*>(upstream)->value(words, status) : upstream->process(words, status);
+}
+
 }  // namespace
 
-double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+tV22AStage v22aStageOf(const iStreamFilter* filter) noexcept {
+  if (dynamic_cast<const tV22ARawCodeFilter*>(filter) != nullptr) return tV22AStage::kRawCode;
+  if (dynamic_cast<const tV22ALinearizeScaleFilter*>(filter) != nullptr) return tV22AStage::kLinearize;
+  if (dynamic_cast<const tV22ARmsScaleFilter*>(filter) != nullptr) return tV22AStage::kRms;
+  if (dynamic_cast<const tV22AResistanceScaleFilter*>(filter) != nullptr) return tV22AStage::kResistance;
+  if (dynamic_cast<const tV22AAveragingFilter*>(filter) != nullptr) return tV22AStage::kAveraging;
+  return tV22AStage::kOther;
+}
+
+double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
+
+[[gnu::flatten]] double tV22ARawCodeFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0.0;
   const uint32_t w = words[0];
   if (_mode == kPassThrough) return static_cast<double>(w);
@@ -44,7 +64,7 @@ double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status
 
 tV22ALinearizeScaleFilter::tV22ALinearizeScaleFilter(iStreamFilter* upstream, uint32_t count,
                                                      const float* coefficients, float gain, float offset) noexcept
-    : _upstream(upstream), _gain(gain), _offset(offset) {
+    : _upstream(upstream), _upstreamStage(v22aStageOf(upstream)), _gain(gain), _offset(offset) {
   // A refused allocation stays in the array's flag; process reports it.
   nQXMDBG100::tStatus2 local;
   setCoefficients(count, coefficients, local);
@@ -75,9 +95,11 @@ void tV22ALinearizeScaleFilter::setCoefficients(uint32_t count, const float* val
   }
 }
 
-double tV22ALinearizeScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+double tV22ALinearizeScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
+
+[[gnu::flatten]] double tV22ALinearizeScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = _upstream->process(words, status);
+  const double x = valueOf<tV22ARawCodeFilter>(_upstream, _upstreamStage == tV22AStage::kRawCode, words, status);
   if (status.isFatal()) return 0.0;
   double y = 0.0;
   double power = 1.0;
@@ -101,9 +123,11 @@ void tV22ARmsScaleFilter::setScaling(nQXMDBG100::tStatus2& status, double gain, 
   _upstream->setScaling(status, gain, offset);
 }
 
-double tV22ARmsScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+double tV22ARmsScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
+
+[[gnu::flatten]] double tV22ARmsScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = _upstream->process(words, status);
+  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamStage == tV22AStage::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
   const double d = x - _offset;
   return withSystemNotANumber(_gain * std::sqrt(std::fabs(d * d - _offsetRms)));
@@ -121,9 +145,11 @@ void tV22AResistanceScaleFilter::setScaling(nQXMDBG100::tStatus2& status, double
   _offset = offset;
 }
 
-double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
+
+[[gnu::flatten]] double tV22AResistanceScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = _upstream->process(words, status);
+  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamStage == tV22AStage::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
   if (_reference > 0.0) return withSystemNotANumber(_reference / (_gain * _reference / (x - _offset) - 1.0));
   return withSystemNotANumber((x - _offset) / _gain);
@@ -132,6 +158,7 @@ double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2
 tV22AAveragingFilter::tV22AAveragingFilter(iStreamFilter* upstream, uint32_t samplesPerReading, uint32_t averages,
                                            int32_t triangular) noexcept
     : _upstream(upstream),
+      _upstreamStage(v22aStageOf(upstream)),
       _averages(countOrOne(averages)),
       _window(countOrOne(samplesPerReading)),
       // A product beyond 32 bits would wrap to a group that never ends.
@@ -157,9 +184,17 @@ void tV22AAveragingFilter::setTriangularWindow(int32_t triangular, nQXMDBG100::t
   _triangular = triangular;
 }
 
-double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
+
+[[gnu::flatten]] double tV22AAveragingFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = _upstream->process(words, status);
+  double x = 0.0;
+  switch (_upstreamStage) {
+    case tV22AStage::kLinearize: x = static_cast<tV22ALinearizeScaleFilter*>(_upstream)->value(words, status); break;
+    case tV22AStage::kRms: x = static_cast<tV22ARmsScaleFilter*>(_upstream)->value(words, status); break;
+    case tV22AStage::kResistance: x = static_cast<tV22AResistanceScaleFilter*>(_upstream)->value(words, status); break;
+    default: x = _upstream->process(words, status); break;
+  }
   if (status.isFatal()) return 0.0;
   double w = 1.0;
   if (_triangular != 0 && _window > 1) {

@@ -13,6 +13,12 @@
 
 namespace nQXDMM220 {
 
+// Which V22A filter a filter is. A V22A filter calls an upstream filter of a
+// known kind directly, so a chain of them runs without the interface's
+// indirect calls between its stages.
+enum class tV22AStage : uint8_t { kOther, kRawCode, kLinearize, kRms, kResistance, kAveraging };
+tV22AStage v22aStageOf(const iStreamFilter* filter) noexcept;
+
 // Weight of one step of a raw code: 2.5 V over 2^28 steps, as the exact
 // double 0x3E44000000A00000.
 inline constexpr uint64_t kV22ARawCodeScaleBits = 0x3E44000000A00000ull;
@@ -27,6 +33,8 @@ class tV22ARawCodeFilter final : public iStreamFilter {
 
   void reset(nQXMDBG100::tStatus2&) override {}
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  // process without the indirect call, for the stage after this one.
+  double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2&, double, double) override {}
 
   int32_t mode() const noexcept { return _mode; }
@@ -46,6 +54,8 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
 
   void reset(nQXMDBG100::tStatus2& status) override;
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  // process without the indirect call, for the stage after this one.
+  double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
   // Stores the coefficients without their trailing exact zeros (the first
   // one is always kept); no values or a count of 0 empties the list. A
@@ -59,6 +69,7 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
+  tV22AStage _upstreamStage;
   double _gain;
   double _offset;
   nQXSLGEN300::tGrowableArray<double> _coefficients;
@@ -68,19 +79,22 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
 class tV22ARmsScaleFilter final : public iStreamFilter {
  public:
   tV22ARmsScaleFilter(iStreamFilter* upstream, double gain, double offset, double offsetRms) noexcept
-      : _upstream(upstream), _gain(gain), _offset(offset), _offsetRms(offsetRms) {}
+      : _upstream(upstream), _upstreamStage(v22aStageOf(upstream)), _gain(gain), _offset(offset), _offsetRms(offsetRms) {}
   ~tV22ARmsScaleFilter() override;
   tV22ARmsScaleFilter(const tV22ARmsScaleFilter&) = delete;
   tV22ARmsScaleFilter& operator=(const tV22ARmsScaleFilter&) = delete;
 
   void reset(nQXMDBG100::tStatus2& status) override;
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  // process without the indirect call, for the stage after this one.
+  double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
 
   iStreamFilter* upstream() const noexcept { return _upstream; }
 
  private:
   iStreamFilter* _upstream;
+  tV22AStage _upstreamStage;
   double _gain;
   double _offset;
   double _offsetRms;
@@ -91,19 +105,26 @@ class tV22ARmsScaleFilter final : public iStreamFilter {
 class tV22AResistanceScaleFilter final : public iStreamFilter {
  public:
   tV22AResistanceScaleFilter(iStreamFilter* upstream, double referenceResistance, double gain, double offset) noexcept
-      : _upstream(upstream), _gain(gain), _offset(offset), _reference(referenceResistance) {}
+      : _upstream(upstream),
+        _upstreamStage(v22aStageOf(upstream)),
+        _gain(gain),
+        _offset(offset),
+        _reference(referenceResistance) {}
   ~tV22AResistanceScaleFilter() override;
   tV22AResistanceScaleFilter(const tV22AResistanceScaleFilter&) = delete;
   tV22AResistanceScaleFilter& operator=(const tV22AResistanceScaleFilter&) = delete;
 
   void reset(nQXMDBG100::tStatus2& status) override;
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  // process without the indirect call, for the stage after this one.
+  double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
 
   iStreamFilter* upstream() const noexcept { return _upstream; }
 
  private:
   iStreamFilter* _upstream;
+  tV22AStage _upstreamStage;
   double _gain;
   double _offset;
   double _reference;
@@ -124,6 +145,8 @@ class tV22AAveragingFilter final : public iStreamFilter {
 
   void reset(nQXMDBG100::tStatus2& status) override;
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
+  // process without the indirect call, for the stage after this one.
+  double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
   virtual void setTriangularWindow(int32_t triangular, nQXMDBG100::tStatus2& status);
 
@@ -135,6 +158,7 @@ class tV22AAveragingFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
+  tV22AStage _upstreamStage;
   uint32_t _averages;
   uint32_t _window;
   uint32_t _perOutput;
