@@ -21,7 +21,7 @@ constexpr int32_t kLineCoefficientStore = 120;
 
 // The code bits of a raw word, and the converter's span around mid-scale.
 constexpr uint32_t kInvalidBit = 0x40000000u;
-constexpr uint32_t kCodeMask = 0x3FFFFFE0u;
+constexpr uint32_t kCodeMask = (1u << 30) - (1u << 5);  // bits 5 to 29
 constexpr int32_t kMidScale = 0x20000000;
 constexpr int32_t kLowestCode = -0x10000000;
 constexpr int32_t kHighestCode = 0x0FFFFFFF;
