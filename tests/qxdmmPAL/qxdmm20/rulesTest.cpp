@@ -11,9 +11,9 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
-#include "qxdmm20/calibrationRecord.h"
-#include "qxdmm20/fetchRules.h"
-#include "qxdmm20/sessionStateTable.h"
+#include "driverCommon/calibrationRecord.h"
+#include "driverCommon/fetchRules.h"
+#include "driverCommon/sessionStateTable.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxdmmcaps/lookups.h"
 #include "streams/streamSupport.h"
@@ -32,20 +32,37 @@ TEST(FetchBudget, AutomaticPointBudget) {
     double first;
     double period;
     int32_t count;
+    double margin;
     uint32_t milliseconds;
   } cases[] = {
-      {0.05, 0.1, 10, 5400},                        // ((0.1 + 0.01) * 4 * 10 + 1) s
-      {0.1, 0.05, 10, 5400},                        // the longer period counts
-      {0.0, 0.0, 1, 1040},
-      {0.0, 0.0, 0, 1000},
-      {1.0, 1.0, 2147483647, kMaxBudgetMilliseconds},  // cut to a day
-      {-1.0, -1.0, 10, 0},                          // never negative
-      {kNaN, kNaN, 5, kMaxBudgetMilliseconds},
+      {0.05, 0.1, 10, kV31xPeriodMargin, 5400},        // ((0.1 + 0.01) * 4 * 10 + 1) s
+      {0.1, 0.05, 10, kV31xPeriodMargin, 5400},        // the longer period counts
+      {0.02, 0.01, 10, kV31xPeriodMargin, 2200},
+      {0.02, 0.01, 10, kV22APeriodMargin, 2400},       // ((0.02 + 0.015) * 4 * 10 + 1) s
+      {0.0, 0.0, 1, kV31xPeriodMargin, 1040},
+      {0.0, 0.0, 0, kV31xPeriodMargin, 1000},
+      {1.0, 1.0, 2147483647, kV31xPeriodMargin, kMaxBudgetMilliseconds},  // cut to a day
+      {1.0, 1.0, 2147483647, kV22APeriodMargin, kMaxBudgetMilliseconds},
+      {-1.0, -1.0, 10, kV31xPeriodMargin, 0},          // never negative
+      {kNaN, kNaN, 5, kV22APeriodMargin, kMaxBudgetMilliseconds},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(automaticPointBudget(c.first, c.period, c.count), c.milliseconds)
-        << c.first << " " << c.period << " " << c.count;
+    EXPECT_EQ(automaticPointBudget(c.first, c.period, c.count, c.margin), c.milliseconds)
+        << c.first << " " << c.period << " " << c.count << " +" << c.margin;
   }
+}
+
+// Every budget a driver computes is clamped before it becomes an integer.
+TEST(FetchBudget, ClampBudget) {
+  const struct {
+    double milliseconds;
+    uint32_t budget;
+  } cases[] = {
+      {0.0, 0}, {-5.0, 0}, {-1e300, 0}, {2400.9, 2400}, {86400000.0, kMaxBudgetMilliseconds},
+      {4.5e12, kMaxBudgetMilliseconds}, {kNaN, kMaxBudgetMilliseconds},
+      {std::numeric_limits<double>::infinity(), kMaxBudgetMilliseconds},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clampBudget(c.milliseconds), c.budget) << c.milliseconds;
 }
 
 TEST(FetchBudget, AutomaticWaveformBudgetWithTheRecordsLatency) {
@@ -122,6 +139,14 @@ TEST(FetchResult, WaveformReads) {
       {0, 0}, {kDeviceTimeout, kMaxTimeExceeded}, {-5, -5}, {128, kUnderRangeWarning}, {1, kOverRangeWarning},
   };
   for (auto [read, result] : cases) EXPECT_EQ(mapWaveformReadResult(read), result) << read;
+}
+
+// The V22A fetch maps only the device time-out; warnings and errors pass.
+TEST(FetchResult, ReadTimeout) {
+  const std::pair<int32_t, int32_t> cases[] = {
+      {0, 0}, {kDeviceTimeout, kMaxTimeExceeded}, {-50401, -50401}, {kOverRangeWarning, kOverRangeWarning},
+  };
+  for (auto [read, result] : cases) EXPECT_EQ(mapReadTimeout(read), result) << read;
 }
 
 TEST(FetchResult, AcquisitionEnd) {

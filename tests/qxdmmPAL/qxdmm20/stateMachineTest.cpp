@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qxdmm20/sessionStateTable.h"
+#include "driverCommon/sessionStateTable.h"
 
 namespace {
 
