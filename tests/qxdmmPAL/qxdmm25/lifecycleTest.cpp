@@ -14,6 +14,8 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverCommon/tIVIRestoreState.h"
+#include "driverCommon/temporaryConfiguration.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm25/attributeSet.h"
@@ -445,6 +447,44 @@ TEST_F(V22ALifecycle, CalibrationRecordsAreReadFromTheEEPROM) {
   engine->reserveEEPROM(again);
   engine->releaseEEPROM(again);
   EXPECT_EQ(again.code, 0) << "every read gave its reservation back";
+}
+
+// ---- a temporary configuration over the user's
+
+constexpr ViAttr kNoSuchAttribute = 1299999;
+
+// Every attribute is saved before any is set: a refused save sets nothing,
+// and the restore brings back the user's stored values.
+TEST_F(V22ALifecycle, ATemporaryConfigurationSavesEverythingFirstAndRestoresTheUsersValues) {
+  tInitialized s;
+  ASSERT_EQ(s.code(), VI_SUCCESS);
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 101), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_SETTLE_TIME, 0, 0.01), VI_SUCCESS);
+  const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+  const nQXDMM220::tInt32Setting int32s[] = {{QXDMM_ATTR_FUNCTION, 1050}, {QXDMM_ATTR_SAMPLE_COUNT, 1}};
+  const nQXDMM220::tReal64Setting real64s[] = {{QXDMM_ATTR_SETTLE_TIME, -1.0}};
+  const nQXDMM220::tReal64Setting refused[] = {{QXDMM_ATTR_SETTLE_TIME, -1.0}, {kNoSuchAttribute, 1.0}};
+  {
+    nQXDMM220::tIVIRestoreState saved(0, 1);
+    tStatus2 status;
+    nQXDMM220::applyTemporaryConfiguration(vi, {texts, int32s, refused}, saved, status);
+    EXPECT_LT(status.code, 0);
+    EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), 101) << "a refused save sets nothing";
+    EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT), 5);
+  }
+  nQXDMM220::tIVIRestoreState saved(0, 1);
+  tStatus2 status;
+  nQXDMM220::applyTemporaryConfiguration(vi, {texts, int32s, real64s}, saved, status);
+  ASSERT_EQ(status.code, 0);
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), 1050);
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT), 1);
+  saved.restoreAll(status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), 101);
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT), 5);
+  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), 0.01);
 }
 
 }  // namespace v22atest::lifecycletest
