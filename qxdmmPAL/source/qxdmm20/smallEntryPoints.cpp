@@ -8,6 +8,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/selfTestReport.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
@@ -31,19 +32,11 @@ namespace {
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineNoSelfTestRoutine = 300;
-constexpr int32_t kLineSelfTestPassed = 279;
 
 tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr && status.isNotFatal()) setCode(status, kMissingObject, kLineNoEngine);
   return engine;
-}
-
-constexpr size_t kSelfTestMessageSize = 256;
-
-void copyMessage(ViChar* target, const char* text) noexcept {
-  std::strncpy(target, text, kSelfTestMessageSize - 1);
-  target[kSelfTestMessageSize - 1] = '\0';
 }
 
 void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
@@ -168,18 +161,7 @@ extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* mes
     }
     code = analogResult;
   }
-  *result = code;
-  if (status.isFatal()) {
-    if (code != 0) {
-      copyMessage(message, collected);
-    } else {
-      *result = -1;
-    }
-  } else {
-    qxstd::string text;
-    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), kLineSelfTestPassed);
-    if (status.isNotFatal()) copyMessage(message, text.c_str());
-  }
+  reportSelfTest(vi, code, collected, result, message, setCode, status);
   qxdmm20_reset(vi);
   return status.code;
 }

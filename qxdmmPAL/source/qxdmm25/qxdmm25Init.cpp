@@ -7,6 +7,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/selfTestReport.h"
 #include "driverCommon/sessionContext.h"
 #include "driverCommon/sessionStateMachine.h"
 #include "driverCommon/tIVIStatusWrapper.h"
@@ -16,9 +17,7 @@
 #include "qxdmm25/rangeTables.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"
-#include "qxmsg/messageLookup.h"
 #include "qxrt/unitStatus.h"
-#include "qxstd/String.h"
 
 namespace nQXDMM220 {
 
@@ -29,7 +28,6 @@ constexpr qxrt::tUnitStatus setSessionControlCode{"source/qxdmm25/sessionControl
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineRangeTables = 97;
 constexpr int32_t kLineReset = 236;
-constexpr int32_t kLineSelfTestPassed = 279;
 constexpr ViInt32 kEngineFlags = 0x8058;
 // Driver-framework load errors of device creation.
 constexpr int32_t kFirstLoadError = -50651;
@@ -38,14 +36,8 @@ constexpr int32_t kLastLoadError = -50000;
 // does.
 constexpr uint32_t kInitializeWithoutReset = 19;
 constexpr ViInt32 kCloseWithoutStoring = 0;
-constexpr size_t kSelfTestMessageSize = 256;
 
 bool resetAsked(ViBoolean reset) noexcept { return (reset & 0xFFFF) != 0; }
-
-void copyMessage(ViChar* target, const char* text) noexcept {
-  std::strncpy(target, text, kSelfTestMessageSize - 1);
-  target[kSelfTestMessageSize - 1] = '\0';
-}
 
 tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   tQXGEL* engine = getSessionQXGEL(vi);
@@ -128,18 +120,7 @@ ViStatus qxdmm25_self_test(ViSession vi, ViInt16* result, ViChar* message) {
   char collected[kSelfTestMessageSize] = {};
   int16_t code = 0;
   if (engine != nullptr) engine->selfTest(code, collected, status);
-  *result = code;
-  if (status.isFatal()) {
-    if (code != 0) {
-      copyMessage(message, collected);
-    } else {
-      *result = -1;
-    }
-  } else {
-    qxstd::string text;
-    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), kLineSelfTestPassed);
-    if (status.isNotFatal()) copyMessage(message, text.c_str());
-  }
+  reportSelfTest(vi, code, collected, result, message, setCode, status);
   qxdmm25_reset(vi);
   return status.code;
 }
