@@ -119,6 +119,8 @@ inline constexpr ViStatus kVerifyOffsetTooLarge = static_cast<ViStatus>(0xBFFA42
 // The session was closed with an external calibration still open.
 inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
 inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);
+// The V22A family keeps no compensation or filter data.
+inline constexpr ViStatus kCompensationDataNotSupported = static_cast<ViStatus>(0xBFFA4327);
 // A driver error that the plug-in maps with its code as secondary error.
 inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBFFA4384);
 // A range code that matches no range and that the status register does not

@@ -10,7 +10,7 @@
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmm20/fetchRules.h"
+#include "driverCommon/fetchRules.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxivi/codes.h"
@@ -219,7 +219,7 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
     double period = 0.0;
     setCode(status, qxdmm20_GetMeasurementPeriod(vi, &period), kLinePeriod);
     if (status.isFatal()) return status.code;
-    automatic = automaticPointBudget(first, period, arraySize);
+    automatic = automaticPointBudget(first, period, arraySize, kV31xPeriodMargin);
   }
   nQXMDBG100::tStatus2 read;
   tHardwareReport report;
