@@ -212,6 +212,14 @@ class V22APipelineTest : public v22atest::V22ATest {
     setReal(QXDMM_ATTR_RANGE, 10.0);
     setReal(QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, v22a::kApertureConstants.t1);
   }
+  // The session's close drops the pipeline; the fixture's session does not.
+  void TearDown() override {
+    if (session != nullptr && session->ready()) {
+      EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
+    }
+    session.reset();
+    v22atest::V22ATest::TearDown();
+  }
   static const qxtest::tDriverModel& model() { return qxtest::kV22AModels[qxtest::kModelPxiV22A]; }
 
   const nQXDMMCAPS000::tDMMCaps& caps() { return *getCapsPtr(vi); }
