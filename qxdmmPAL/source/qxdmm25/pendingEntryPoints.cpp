@@ -3,7 +3,7 @@
 // it) and does nothing else; none of them is done. Another change replaces
 // each: Abort, Initiate, InternalControl, the trigger routing and the
 // acquisition sizes by the session control (sessionControl.cpp); the fetches
-// by fetch.cpp; the pipeline builder by buildStreamPipeline.cpp; ReadStatus,
+// by fetch.cpp; ReadStatus,
 // SendSoftwareTrigger and GetDevTemp with the software auto-range rules.
 // This file goes once they are in.
 #include "driverCommon/qxdmmCodes.h"
@@ -33,10 +33,6 @@ void qxdmm25_ConfigureTriggerRouting(ViSession, nQXMDBG100::tStatus2& status) {
 }
 ViStatus qxdmm25_ConfigureAcquisition(ViSession, tQXGEL*, nQXMDBG100::tStatus2& status) {
   if (status.isNotFatal()) setCode(status, kFunctionNotSupported, 2);
-  return status.code;
-}
-ViStatus qxdmm25_BuildStreamPipeline(ViSession, tQXGEL*, nQXMDBG100::tStatus2& status) {
-  if (status.isNotFatal()) setCode(status, kFunctionNotSupported, 3);
   return status.code;
 }
 ViStatus qxdmm25_FetchFromStream(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*) { return kFunctionNotSupported; }
