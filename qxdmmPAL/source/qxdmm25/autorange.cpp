@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driverCommon/fetchRules.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -14,6 +15,7 @@
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
+#include "qxdmm25/buildStreamPipeline.h"
 #include "qxdmm25/v22aValues.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -48,15 +50,6 @@ constexpr int32_t kLinePointMissing = 419;
 constexpr int32_t kLineOnceExpired = 454;
 constexpr int32_t kLineOnceFetch = 455;
 constexpr int32_t kLineRangeNotAutomatic = 458;
-
-// A budget in whole milliseconds within 0..kMaxBudgetMilliseconds, as the
-// V31x budgets are cut (a NaN gives the longest); the double is never
-// converted unchecked.
-uint32_t clampToBudget(double milliseconds) noexcept {
-  if (std::isnan(milliseconds) || milliseconds >= kMaxBudgetMilliseconds) return kMaxBudgetMilliseconds;
-  if (milliseconds <= 0.0) return 0;
-  return static_cast<uint32_t>(milliseconds);
-}
 
 }  // namespace
 
@@ -170,10 +163,10 @@ uint32_t autoRangeBudget(ViInt32 maximumTime, uint32_t automatic, ViReal64 range
   const double t =
       maximumTime == kMaximumTimeAutomatic ? static_cast<double>(automatic) : static_cast<double>(maximumTime);
   const bool scaled = range == kAutoRangeOn || (range == kAutoRangeOnce && fetched == 0);
-  if (!scaled) return clampToBudget(t);
+  if (!scaled) return clampBudget(t);
   double budget = std::trunc((t + kAutoRangeBudgetMargin) * kAutoRangeBudgetFactor);
   if (usb) budget *= kAutoRangeUsbFactor;
-  return clampToBudget(budget);
+  return clampBudget(budget);
 }
 
 namespace {
@@ -182,8 +175,6 @@ using namespace nQXDMMCAPS000;
 
 // Internal-control kind that commits the session.
 constexpr ViInt32 kKindCommit = 0;
-// The full scaling level of the V22A chain (QXDMM_ATTR_V22A_SCALING_TYPE).
-constexpr ViInt32 kFullScaling = 5;
 // Digits of the search's measurements and of the points measured on the
 // range found.
 constexpr ViReal64 kSearchDigits = 3.5;

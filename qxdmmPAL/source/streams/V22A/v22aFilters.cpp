@@ -40,13 +40,13 @@ double valueOf(iStreamFilter* upstream, bool known, uint32_t* words, nQXMDBG100:
 
 }  // namespace
 
-tV22AStage v22aStageOf(const iStreamFilter* filter) noexcept {
-  if (dynamic_cast<const tV22ARawCodeFilter*>(filter) != nullptr) return tV22AStage::kRawCode;
-  if (dynamic_cast<const tV22ALinearizeScaleFilter*>(filter) != nullptr) return tV22AStage::kLinearize;
-  if (dynamic_cast<const tV22ARmsScaleFilter*>(filter) != nullptr) return tV22AStage::kRms;
-  if (dynamic_cast<const tV22AResistanceScaleFilter*>(filter) != nullptr) return tV22AStage::kResistance;
-  if (dynamic_cast<const tV22AAveragingFilter*>(filter) != nullptr) return tV22AStage::kAveraging;
-  return tV22AStage::kOther;
+tV22AFilterKind v22aFilterKindOf(const iStreamFilter* filter) noexcept {
+  if (dynamic_cast<const tV22ARawCodeFilter*>(filter) != nullptr) return tV22AFilterKind::kRawCode;
+  if (dynamic_cast<const tV22ALinearizeScaleFilter*>(filter) != nullptr) return tV22AFilterKind::kLinearize;
+  if (dynamic_cast<const tV22ARmsScaleFilter*>(filter) != nullptr) return tV22AFilterKind::kRms;
+  if (dynamic_cast<const tV22AResistanceScaleFilter*>(filter) != nullptr) return tV22AFilterKind::kResistance;
+  if (dynamic_cast<const tV22AAveragingFilter*>(filter) != nullptr) return tV22AFilterKind::kAveraging;
+  return tV22AFilterKind::kOther;
 }
 
 double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) { return value(words, status); }
@@ -64,7 +64,7 @@ double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status
 
 tV22ALinearizeScaleFilter::tV22ALinearizeScaleFilter(iStreamFilter* upstream, uint32_t count,
                                                      const float* coefficients, float gain, float offset) noexcept
-    : _upstream(upstream), _upstreamStage(v22aStageOf(upstream)), _gain(gain), _offset(offset) {
+    : _upstream(upstream), _upstreamKind(v22aFilterKindOf(upstream)), _gain(gain), _offset(offset) {
   // A refused allocation stays in the array's flag; process reports it.
   nQXMDBG100::tStatus2 local;
   setCoefficients(count, coefficients, local);
@@ -99,7 +99,7 @@ double tV22ALinearizeScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2&
 
 [[gnu::flatten]] double tV22ALinearizeScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = valueOf<tV22ARawCodeFilter>(_upstream, _upstreamStage == tV22AStage::kRawCode, words, status);
+  const double x = valueOf<tV22ARawCodeFilter>(_upstream, _upstreamKind == tV22AFilterKind::kRawCode, words, status);
   if (status.isFatal()) return 0.0;
   double y = 0.0;
   double power = 1.0;
@@ -127,7 +127,7 @@ double tV22ARmsScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
 
 [[gnu::flatten]] double tV22ARmsScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamStage == tV22AStage::kLinearize, words, status);
+  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamKind == tV22AFilterKind::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
   const double d = x - _offset;
   return withSystemNotANumber(_gain * std::sqrt(std::fabs(d * d - _offsetRms)));
@@ -149,7 +149,7 @@ double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2
 
 [[gnu::flatten]] double tV22AResistanceScaleFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamStage == tV22AStage::kLinearize, words, status);
+  const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamKind == tV22AFilterKind::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
   if (_reference > 0.0) return withSystemNotANumber(_reference / (_gain * _reference / (x - _offset) - 1.0));
   return withSystemNotANumber((x - _offset) / _gain);
@@ -158,7 +158,7 @@ double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2
 tV22AAveragingFilter::tV22AAveragingFilter(iStreamFilter* upstream, uint32_t samplesPerReading, uint32_t averages,
                                            int32_t triangular) noexcept
     : _upstream(upstream),
-      _upstreamStage(v22aStageOf(upstream)),
+      _upstreamKind(v22aFilterKindOf(upstream)),
       _averages(countOrOne(averages)),
       _window(countOrOne(samplesPerReading)),
       // A product beyond 32 bits would wrap to a group that never ends.
@@ -189,10 +189,10 @@ double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& stat
 [[gnu::flatten]] double tV22AAveragingFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
   double x = 0.0;
-  switch (_upstreamStage) {
-    case tV22AStage::kLinearize: x = static_cast<tV22ALinearizeScaleFilter*>(_upstream)->value(words, status); break;
-    case tV22AStage::kRms: x = static_cast<tV22ARmsScaleFilter*>(_upstream)->value(words, status); break;
-    case tV22AStage::kResistance: x = static_cast<tV22AResistanceScaleFilter*>(_upstream)->value(words, status); break;
+  switch (_upstreamKind) {
+    case tV22AFilterKind::kLinearize: x = static_cast<tV22ALinearizeScaleFilter*>(_upstream)->value(words, status); break;
+    case tV22AFilterKind::kRms: x = static_cast<tV22ARmsScaleFilter*>(_upstream)->value(words, status); break;
+    case tV22AFilterKind::kResistance: x = static_cast<tV22AResistanceScaleFilter*>(_upstream)->value(words, status); break;
     default: x = _upstream->process(words, status); break;
   }
   if (status.isFatal()) return 0.0;

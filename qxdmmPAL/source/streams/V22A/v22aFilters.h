@@ -16,8 +16,8 @@ namespace nQXDMM220 {
 // Which V22A filter a filter is. A V22A filter calls an upstream filter of a
 // known kind directly, so a chain of them runs without the interface's
 // indirect calls between its stages.
-enum class tV22AStage : uint8_t { kOther, kRawCode, kLinearize, kRms, kResistance, kAveraging };
-tV22AStage v22aStageOf(const iStreamFilter* filter) noexcept;
+enum class tV22AFilterKind : uint8_t { kOther, kRawCode, kLinearize, kRms, kResistance, kAveraging };
+tV22AFilterKind v22aFilterKindOf(const iStreamFilter* filter) noexcept;
 
 // Weight of one step of a raw code: 2.5 V over 2^28 steps, as the exact
 // double 0x3E44000000A00000.
@@ -69,7 +69,7 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
-  tV22AStage _upstreamStage;
+  tV22AFilterKind _upstreamKind;
   double _gain;
   double _offset;
   nQXSLGEN300::tGrowableArray<double> _coefficients;
@@ -79,7 +79,7 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
 class tV22ARmsScaleFilter final : public iStreamFilter {
  public:
   tV22ARmsScaleFilter(iStreamFilter* upstream, double gain, double offset, double offsetRms) noexcept
-      : _upstream(upstream), _upstreamStage(v22aStageOf(upstream)), _gain(gain), _offset(offset), _offsetRms(offsetRms) {}
+      : _upstream(upstream), _upstreamKind(v22aFilterKindOf(upstream)), _gain(gain), _offset(offset), _offsetRms(offsetRms) {}
   ~tV22ARmsScaleFilter() override;
   tV22ARmsScaleFilter(const tV22ARmsScaleFilter&) = delete;
   tV22ARmsScaleFilter& operator=(const tV22ARmsScaleFilter&) = delete;
@@ -94,7 +94,7 @@ class tV22ARmsScaleFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
-  tV22AStage _upstreamStage;
+  tV22AFilterKind _upstreamKind;
   double _gain;
   double _offset;
   double _offsetRms;
@@ -106,7 +106,7 @@ class tV22AResistanceScaleFilter final : public iStreamFilter {
  public:
   tV22AResistanceScaleFilter(iStreamFilter* upstream, double referenceResistance, double gain, double offset) noexcept
       : _upstream(upstream),
-        _upstreamStage(v22aStageOf(upstream)),
+        _upstreamKind(v22aFilterKindOf(upstream)),
         _gain(gain),
         _offset(offset),
         _reference(referenceResistance) {}
@@ -124,7 +124,7 @@ class tV22AResistanceScaleFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
-  tV22AStage _upstreamStage;
+  tV22AFilterKind _upstreamKind;
   double _gain;
   double _offset;
   double _reference;
@@ -158,7 +158,7 @@ class tV22AAveragingFilter final : public iStreamFilter {
 
  private:
   iStreamFilter* _upstream;
-  tV22AStage _upstreamStage;
+  tV22AFilterKind _upstreamKind;
   uint32_t _averages;
   uint32_t _window;
   uint32_t _perOutput;
