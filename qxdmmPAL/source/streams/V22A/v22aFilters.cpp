@@ -87,7 +87,7 @@ double tV22ALinearizeScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2&
     power *= x;
   }
   if (_coefficients.failed()) linearizeStatus(status, qxrt::kStatus2MemoryFull, kLineCoefficients);
-  return _gain * y + _offset;
+  return withSystemNotANumber(_gain * y + _offset);
 }
 
 tV22ARmsScaleFilter::~tV22ARmsScaleFilter() { delete _upstream; }
@@ -106,7 +106,7 @@ double tV22ARmsScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   const double x = _upstream->process(words, status);
   if (status.isFatal()) return 0.0;
   const double d = x - _offset;
-  return _gain * std::sqrt(std::fabs(d * d - _offsetRms));
+  return withSystemNotANumber(_gain * std::sqrt(std::fabs(d * d - _offsetRms)));
 }
 
 tV22AResistanceScaleFilter::~tV22AResistanceScaleFilter() { delete _upstream; }
@@ -125,8 +125,8 @@ double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2
   if (status.isFatal() || _upstream == nullptr) return 0.0;
   const double x = _upstream->process(words, status);
   if (status.isFatal()) return 0.0;
-  if (_reference > 0.0) return _reference / (_gain * _reference / (x - _offset) - 1.0);
-  return (x - _offset) / _gain;
+  if (_reference > 0.0) return withSystemNotANumber(_reference / (_gain * _reference / (x - _offset) - 1.0));
+  return withSystemNotANumber((x - _offset) / _gain);
 }
 
 tV22AAveragingFilter::tV22AAveragingFilter(iStreamFilter* upstream, uint32_t samplesPerReading, uint32_t averages,
@@ -170,7 +170,7 @@ double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& stat
   _weightSum += w;
   _weightedSum += w * x;
   if (++_counter < _perOutput) return 0.0;
-  const double mean = _weightedSum / _weightSum;
+  const double mean = withSystemNotANumber(_weightedSum / _weightSum);
   _counter = 0;
   _weightedSum = 0.0;
   _weightSum = 0.0;

@@ -3,7 +3,8 @@
 // linearization, one of the RMS and resistance scalings and the averaging.
 // Each filter owns its upstream filter. Every process answers 0.0 without
 // work once the status holds an error, and every NaN it writes has the
-// pattern kNotANumberBits.
+// pattern kNotANumberBits, also a NaN its arithmetic makes from a NaN or
+// infinite reading or constant.
 
 #include <cstdint>
 

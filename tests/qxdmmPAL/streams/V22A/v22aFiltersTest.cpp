@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "allocationSweep.h"
@@ -271,6 +272,42 @@ TEST(V22AAveragingFilter, CountsAndReset) {
   filter.setTriangularWindow(0, failed);
   EXPECT_EQ(filter.triangular(), 1);
   EXPECT_EQ(bits(run(filter, 0, failed)), bits(0.0));
+}
+
+TEST(V22AFilters, ComputedNaNsHaveTheSystemPattern) {
+  // Arithmetic makes NaNs of the processor's own pattern, or keeps the
+  // pattern of a NaN operand; every filter writes the system's.
+  const double inf = std::numeric_limits<double>::infinity();
+  const float nanf = std::bit_cast<float>(0x7FC00005u);
+  const float withNan[] = {1.0f, nanf};
+  const float one[] = {1.0f};
+  const float linear[] = {0.0f, 1.0f};
+  struct tCase {
+    const char* what;
+    std::unique_ptr<iStreamFilter> filter;
+    int samples;
+  };
+  tCase cases[] = {
+      {"NaN coefficient", std::make_unique<tV22ALinearizeScaleFilter>(new tValueFilter({2.0}), 2, withNan, 1.0f, 0.0f), 1},
+      {"infinite reading times zero gain",
+       std::make_unique<tV22ALinearizeScaleFilter>(new tValueFilter({inf}), 2, linear, 0.0f, 0.0f), 1},
+      {"NaN gain", std::make_unique<tV22ALinearizeScaleFilter>(new tValueFilter({2.0}), 1, one, nanf, 0.0f), 1},
+      {"RMS infinity minus infinity", std::make_unique<tV22ARmsScaleFilter>(new tValueFilter({inf}), 1.0, 0.0, inf), 1},
+      {"RMS of a foreign NaN", std::make_unique<tV22ARmsScaleFilter>(new tValueFilter({kNan}), 1.0, 0.0, 0.0), 1},
+      {"resistance 0 / 0", std::make_unique<tV22AResistanceScaleFilter>(new tValueFilter({1.0}), 0.0, 0.0, 1.0), 1},
+      {"resistance inf / inf",
+       std::make_unique<tV22AResistanceScaleFilter>(new tValueFilter({1.0}), inf, 1.0, 0.0), 1},
+      // The first triangular weight is 0, and 0 x infinity is NaN.
+      {"averaged infinity", std::make_unique<tV22AAveragingFilter>(new tValueFilter({inf, 1.0}), 2, 1, 1), 2},
+  };
+  for (tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tStatus2 status;
+    double v = 0.0;
+    for (int i = 0; i < c.samples; ++i) v = run(*c.filter, 0, status);
+    EXPECT_EQ(bits(v), kNotANumberBits);
+    EXPECT_EQ(status.code, 0);
+  }
 }
 
 TEST(V22AFilters, ChainFromWordToReading) {
