@@ -396,4 +396,61 @@ TEST_F(V22ATest, TheSoftwareTriggerIsSentOnlyToARunningSessionWithoutSoftwareRan
   EXPECT_EQ(qxmrl_test::events().size(), before) << "committed, not running";
 }
 
+// ---- device temperature
+
+namespace {
+
+struct tUserConfiguration {
+  ViInt32 function, sampleCount, triggerCount, averages, triggerType;
+  ViReal64 range, digits, triggerDelay, settleTime;
+  std::string triggerSource;
+  bool operator==(const tUserConfiguration&) const = default;
+};
+
+tUserConfiguration readConfiguration(ViSession vi) {
+  return {getInt32(vi, QXDMM_ATTR_FUNCTION),
+          getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT),
+          getInt32(vi, QXDMM_ATTR_TRIGGER_COUNT),
+          getInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES),
+          getInt32(vi, QXDMM_ATTR_TRIGGER_TYPE),
+          getReal64(vi, QXDMM_ATTR_RANGE),
+          getReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS),
+          getReal64(vi, QXDMM_ATTR_TRIGGER_DELAY),
+          getReal64(vi, QXDMM_ATTR_SETTLE_TIME),
+          getString(vi, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE)};
+}
+
+}  // namespace
+
+// The temperature is measured over a 4-wire configuration with an automatic
+// settle time; whatever the measurement answers, the user's configuration is
+// back afterwards (the settle time still automatic, not the temperature
+// function's fixed one), and a failed measurement writes no temperature.
+TEST_F(V22ATest, TheDeviceTemperatureLeavesTheUsersConfiguration) {
+  tV22ASession s(qxtest::kV22AModels[qxtest::kModelPxiV22A]);
+  ASSERT_TRUE(s.ready());
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionFourWireResistance),
+            VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 1000.0), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_NUMBER_OF_AVERAGES, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_TYPE, 0, 1005), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, "PXI_Trig3"), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
+  const tUserConfiguration before = readConfiguration(vi);
+  ASSERT_EQ(before.settleTime, -1.0);
+
+  ViReal64 temperature = -999.0;
+  const ViStatus result = qxdmm25_GetDevTemp(vi, "", &temperature);
+  EXPECT_EQ(readConfiguration(vi), before) << std::hex << result;
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), nQXDMM220::kFunctionFourWireResistance);
+  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), -1.0) << "an automatic settle time stays automatic";
+  if (result < 0) {
+    EXPECT_EQ(temperature, -999.0) << "no temperature from a failed measurement";
+  }
+  EXPECT_EQ(qxdmm25_GetDevTemp(vi, "", nullptr), nQXDMM220::kNullPointer);
+}
+
 }  // namespace v22atest
