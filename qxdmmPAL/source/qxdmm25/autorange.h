@@ -49,8 +49,7 @@ void sortedRangesOf(const IviRangeTable* table, tRangeList& list, nQXMDBG100::tS
 
 // sortedRangesOf the range table of QXDMM_ATTR_RANGE (Ivi_GetAttrRangeTable,
 // whose failure is recorded).
-void buildSortedRangeList(ViSession vi, ViConstString channel, tRangeList& list,
-                          nQXMDBG100::tStatus2& status) noexcept;
+void buildSortedRangeList(ViSession vi, ViConstString channel, tRangeList& list, nQXMDBG100::tStatus2& status) noexcept;
 
 // ---- the route guard
 
@@ -89,9 +88,10 @@ inline constexpr double kRangeHeadroom = 1.02;
 // at once to the smallest range whose headroom exceeds it, an over-range NaN
 // one range up. A move of one position is taken without measuring again, a
 // move of two or more is measured again, at most kMaxAutoRangeSteps times.
-// After each measurement an expired `deadline` records 0xBFFA2003 in a clean
-// status, and a status that is exactly the over-range warning is cleared.
-// Returns the index of the range found; an error ends the search.
+// The over-range warning of a measurement is dropped (other codes join the
+// status); after each measurement an expired `deadline` records 0xBFFA2003
+// in a status without error. Returns the index of the range found; an error
+// ends the search, and on entry keeps it from measuring.
 size_t searchRange(const tRangeList& ranges, iAutoRangeStep& step, tDeadlineTimer& deadline,
                    nQXMDBG100::tStatus2& status) noexcept;
 
@@ -106,8 +106,7 @@ inline constexpr double kAutoRangeUsbFactor = 8.0;
 // The budget (ms) of an auto-ranging fetch: `maximumTime`, or `automatic`
 // for -1; for range -1, and for -3 before any point of the acquisition was
 // fetched, trunc((t + 120) * 4.5), times 8 on USB. Always 0..86400000.
-uint32_t autoRangeBudget(ViInt32 maximumTime, uint32_t automatic, ViReal64 range, ViInt32 fetched,
-                         bool usb) noexcept;
+uint32_t autoRangeBudget(ViInt32 maximumTime, uint32_t automatic, ViReal64 range, ViInt32 fetched, bool usb) noexcept;
 
 // ---- the measuring road
 

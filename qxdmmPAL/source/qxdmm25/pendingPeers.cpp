@@ -1,9 +1,8 @@
 // Link placeholders for the entry points this road calls that other units
-// of the driver provide (the measurement period, the pipeline builder, the
-// software auto-range fetch). This file goes when those units land.
+// of the driver provide (the measurement period, the pipeline builder).
+// This file goes when those units land.
 #include "driverCommon/qxdmmCodes.h"
 #include "gel/tQXGEL.h"
-#include "qxdmm25/autorange.h"
 #include "qxdmm25/sessionControl.h"
 
 extern "C" ViStatus qxdmm25_GetMeasurementPeriod(ViSession vi, ViReal64* period) {
@@ -19,10 +18,5 @@ extern "C" ViStatus qxdmm25_GetMeasurementPeriod(ViSession vi, ViReal64* period)
 namespace nQXDMM220 {
 
 ViStatus qxdmm25_BuildStreamPipeline(ViSession, tQXGEL*, nQXMDBG100::tStatus2&) { return kFunctionNotSupported; }
-
-ViStatus fetchWithSoftwareAutoRange(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*, int64_t,
-                                    const tAutoRangeRoad&) noexcept {
-  return kFunctionNotSupported;
-}
 
 }  // namespace nQXDMM220
