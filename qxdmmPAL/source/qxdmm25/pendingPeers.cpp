@@ -1,6 +1,5 @@
-// Link placeholders for the entry points this road calls that other units
-// of the driver provide (the measurement period, the pipeline builder).
-// This file goes when those units land.
+// Link placeholder for the measurement period, which the driver's small
+// entry points provide; this file goes when they land.
 #include "driverCommon/qxdmmCodes.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm25/sessionControl.h"
@@ -14,9 +13,3 @@ extern "C" ViStatus qxdmm25_GetMeasurementPeriod(ViSession vi, ViReal64* period)
   engine->getMeasurementPeriod(first, *period, status);
   return status.code;
 }
-
-namespace nQXDMM220 {
-
-ViStatus qxdmm25_BuildStreamPipeline(ViSession, tQXGEL*, nQXMDBG100::tStatus2&) { return kFunctionNotSupported; }
-
-}  // namespace nQXDMM220

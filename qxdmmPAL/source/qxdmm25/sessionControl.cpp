@@ -15,6 +15,7 @@
 #include "driverCommon/terminalUtils.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm25/autorange.h"
+#include "qxdmm25/buildStreamPipeline.h"
 #include "qxdmm25/tV22AAttributeActualValue.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"

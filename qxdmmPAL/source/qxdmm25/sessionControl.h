@@ -48,10 +48,6 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
 // fails with 0xBFFA0010 and changes nothing. Returns the status code.
 ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status);
 
-// Builds the pipeline for the session's configuration (stored in
-// QXDMM_ATTR_DATA_TRANSFER_STREAM).
-ViStatus qxdmm25_BuildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status);
-
 // The plain fetch of a running session through its pipeline: up to `count`
 // values within `maximumTime` ms (-1: getDefaultFetchTimeout); the number
 // read goes to `actual`. Not running 0xBFFA400F, a device status word 0xBFFA4388,
