@@ -16,7 +16,10 @@
 #include "qxdmm25/sessionControl.h"
 #include "qxdmm25/tV22AAttributeActualValue.h"
 #include "qxmrl/testing.h"
+#include "qxrt/codes.h"
 #include "streams/iStreamReader.h"
+#include "allocationSweep.h"
+#include "driverCommon/sessionStateMachine.h"
 #include "v22aSession.h"
 
 namespace v22atest {
@@ -447,10 +450,72 @@ TEST_F(V22ATest, TheDeviceTemperatureLeavesTheUsersConfiguration) {
   EXPECT_EQ(readConfiguration(vi), before) << std::hex << result;
   EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), nQXDMM220::kFunctionFourWireResistance);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), -1.0) << "an automatic settle time stays automatic";
-  if (result < 0) {
-    EXPECT_EQ(temperature, -999.0) << "no temperature from a failed measurement";
-  }
+  EXPECT_EQ(result, VI_SUCCESS);
+  EXPECT_NE(temperature, -999.0);
   EXPECT_EQ(qxdmm25_GetDevTemp(vi, "", nullptr), nQXDMM220::kNullPointer);
+}
+
+// Refused allocations anywhere in the measurement end it with the
+// allocator's code, no temperature and the 4-wire configuration back.
+TEST_F(V22ATest, TheDeviceTemperatureUnderRefusedAllocations) {
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [](qxtest::tFailPoint& fail) {
+        tV22ASession s(qxtest::kV22AModels[qxtest::kModelPxiV22A], true, 0x60);
+        EXPECT_TRUE(s.ready());
+        const ViSession vi = s.vi();
+        EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, nQXDMM220::kFunctionFourWireResistance),
+                  VI_SUCCESS);
+        const tUserConfiguration before = readConfiguration(vi);
+        ViReal64 temperature = -999.0;
+        fail.arm();
+        const ViStatus code = qxdmm25_GetDevTemp(vi, "", &temperature);
+        fail.disarm();
+        EXPECT_EQ(readConfiguration(vi), before) << std::hex << code;
+        if (code < 0) {
+          EXPECT_EQ(temperature, -999.0);
+        }
+        // The session's pipeline goes with the session.
+        Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kOption, 0);
+        nQXDMM220::destroyStreamPipeline(vi);
+        return code;
+      },
+      {nQXDMM220::kStatus2MemoryFull, nQXDMM220::kOutOfMemory, nQXDMM220::kSessionOutOfMemory, qxrt::kMemoryFull});
+  EXPECT_GT(result.failedRuns, 0u);
+}
+
+// A real device asked to range automatically is committed on the largest
+// range of its function and marked running without a start (the fetch
+// starts it range by range); the user's range stays automatic. A simulated
+// session takes the ordinary road and runs.
+TEST_F(V22ATest, InitiateOfASoftwareAutoRangingSession) {
+  for (bool simulated : {false, true}) {
+    SCOPED_TRACE(simulated ? "simulated" : "real device");
+    qxmrl_test::reset();
+    tV22ASession s(qxtest::kV22AModels[qxtest::kModelPxiV22A], true, 0x50, simulated);
+    ASSERT_TRUE(s.ready());
+    const ViSession vi = s.vi();
+    ASSERT_EQ(getReal64(vi, QXDMM_ATTR_RANGE), -1.0);
+    ASSERT_EQ(qxdmm25_Initiate(vi), VI_SUCCESS);
+    EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SESSION_STATE), 3);
+    EXPECT_EQ(getReal64(vi, QXDMM_ATTR_RANGE), -1.0);
+    tStatus2 status;
+    nQXDMM220::tQXGEL::_tRuntimeState runtime{};
+    s.engine().getRuntimeState(runtime, status);
+    EXPECT_EQ(runtime, simulated ? nQXDMM220::tQXGEL::kRuntimeRunning : nQXDMM220::tQXGEL::kRuntimeCommitted);
+    EXPECT_EQ(qxdmm25_Abort(vi), VI_SUCCESS);
+    EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SESSION_STATE), 0);
+  }
+}
+
+// Auto-ranging and a configured trigger cannot be combined: the commit says
+// so and the range is still automatic.
+TEST_F(V22ATest, ACommitOfAutoRangingWithATriggerIsRefused) {
+  tV22ASession s(qxtest::kV22AModels[qxtest::kModelPxiV22A], true, 0x50, false);
+  ASSERT_TRUE(s.ready());
+  ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_TRIGGER_TYPE, 0, 3), VI_SUCCESS);
+  EXPECT_EQ(qxdmm25_Initiate(s.vi()), nQXDMM220::kAutoRangeWithTrigger);
+  EXPECT_EQ(getReal64(s.vi(), QXDMM_ATTR_RANGE), -1.0);
+  EXPECT_EQ(getInt32(s.vi(), QXDMM_ATTR_SESSION_STATE), 0);
 }
 
 }  // namespace v22atest
