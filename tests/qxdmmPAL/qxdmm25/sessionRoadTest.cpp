@@ -453,6 +453,8 @@ TEST_F(V22ATest, TheDeviceTemperatureLeavesTheUsersConfiguration) {
   EXPECT_EQ(result, VI_SUCCESS);
   EXPECT_NE(temperature, -999.0);
   EXPECT_EQ(qxdmm25_GetDevTemp(vi, "", nullptr), nQXDMM220::kNullPointer);
+  // The session's pipeline goes with the session.
+  EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
 }
 
 // Refused allocations anywhere in the measurement end it with the
@@ -504,6 +506,7 @@ TEST_F(V22ATest, InitiateOfASoftwareAutoRangingSession) {
     EXPECT_EQ(runtime, simulated ? nQXDMM220::tQXGEL::kRuntimeRunning : nQXDMM220::tQXGEL::kRuntimeCommitted);
     EXPECT_EQ(qxdmm25_Abort(vi), VI_SUCCESS);
     EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SESSION_STATE), 0);
+    EXPECT_EQ(nQXDMM220::destroyStreamPipeline(vi), VI_SUCCESS);
   }
 }
 
