@@ -1,6 +1,7 @@
 // The V22A session's state machine, internal control and commit preparation.
 #include "qxdmm25/sessionControl.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -230,7 +231,7 @@ ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::
       setCode(status, kInvalidValue, kLinePeriod);
       return status.code;
     }
-    rate = static_cast<double>(static_cast<int64_t>(1.0 / period + 1.0));
+    rate = std::trunc(1.0 / period + 1.0);
   }
   ViInt32 triggerCount = 0;
   ViInt32 sampleCount = 0;
