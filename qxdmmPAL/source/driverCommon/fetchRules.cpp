@@ -1,6 +1,7 @@
 #include "driverCommon/fetchRules.h"
 
 #include <cmath>
+#include <limits>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -15,6 +16,12 @@ constexpr int32_t kHardwareUnderRange = 128;
 constexpr uint32_t kLongestBudget = kLongestMaximumTime;
 
 }  // namespace
+
+int32_t addFetched(int32_t fetched, uint32_t read) noexcept {
+  const int64_t total = int64_t{fetched} + read;
+  return total > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : static_cast<int32_t>(total);
+}
 
 uint32_t clampBudget(double milliseconds) noexcept {
   if (std::isnan(milliseconds) || milliseconds >= kLongestBudget) return kLongestBudget;

@@ -49,6 +49,10 @@ int32_t mapWaveformReadResult(int32_t readCode) noexcept;
 // A device time-out (-50400) as the IVI maximum-time error; other codes pass.
 int32_t mapReadTimeout(int32_t readCode) noexcept;
 
+// The points fetched this acquisition after `read` more, kept within the
+// attribute's type.
+int32_t addFetched(int32_t fetched, uint32_t read) noexcept;
+
 // A finite acquisition (trigger count x sample count not 0) is complete once
 // that many points are fetched.
 bool acquisitionComplete(int64_t fetched, int32_t triggerCount, int32_t sampleCount) noexcept;

@@ -68,6 +68,8 @@ inline constexpr ViStatus kTriggerMismatch = static_cast<ViStatus>(0xBFFA4004);
 // An internal driver error: a selector, type or key without an entry, and
 // what the front end maps the drivers' internal codes to.
 inline constexpr ViStatus kInternalDriverError = static_cast<ViStatus>(0xBFFA4006);
+// A software auto-ranging session with a configured trigger.
+inline constexpr ViStatus kAutoRangeWithTrigger = static_cast<ViStatus>(0xBFFA400D);
 // The capability library cannot convert the resolution.
 inline constexpr ViStatus kResolutionNotConvertible = static_cast<ViStatus>(0xBFFA400E);
 // A fetch without a running acquisition.
@@ -123,6 +125,8 @@ inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324)
 inline constexpr ViStatus kCompensationDataNotSupported = static_cast<ViStatus>(0xBFFA4327);
 // A driver error that the plug-in maps with its code as secondary error.
 inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBFFA4384);
+// The device reported a non-zero status word after a read.
+inline constexpr ViStatus kDeviceStatusError = static_cast<ViStatus>(0xBFFA4388);
 // A range code that matches no range and that the status register does not
 // explain.
 inline constexpr ViStatus kUnexplainedRangeCode = static_cast<ViStatus>(0xBFFA4389);

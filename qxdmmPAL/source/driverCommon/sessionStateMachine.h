@@ -11,6 +11,16 @@
 
 namespace nQXDMM220 {
 
+// The kinds of the internal control entry point (its flag is
+// kControlFromDriver or kControlFromFrontEnd).
+enum tControlKind : ViInt32 {
+  kKindCommit = 0,
+  kKindUnreserve = 1,
+  kKindStart = 2,
+  kKindAbort = 3,
+  kKindReserve = 4,
+};
+
 // The line a missing engine is recorded with, in the caller's unit.
 inline constexpr int32_t kLineStateMachineNoEngine = 40;
 

@@ -89,13 +89,6 @@ ViStatus startFetch(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, const 
   return status.isFatal() ? status.code : 0;
 }
 
-// The points fetched this acquisition, kept within the attribute's type.
-ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
-  const int64_t total = int64_t{fetched} + read;
-  return total > std::numeric_limits<ViInt32>::max() ? std::numeric_limits<ViInt32>::max()
-                                                      : static_cast<ViInt32>(total);
-}
-
 // Records what the device reported with a read in the session: the range
 // that measured, the hardware status and the failing scan-list entry, in this
 // order; the first failing write ends them and joins the read's status.

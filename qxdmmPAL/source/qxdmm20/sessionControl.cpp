@@ -36,14 +36,6 @@ constexpr int32_t kLineTransferMode = 330;
 constexpr int32_t kLineSizeTooLarge = 335;
 constexpr int32_t kLineRateTooHigh = 380;
 
-enum tControlKind : ViInt32 {
-  kKindCommit = 0,
-  kKindUnreserve = 1,
-  kKindStart = 2,
-  kKindAbort = 3,
-  kKindReserve = 4,
-};
-
 constexpr ViInt32 kSampleCountOne = 1;
 
 // Commit preparation; runs only when the configuration changed since the
@@ -63,8 +55,6 @@ void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) n
   if (status.isFatal()) return;
   updateRangeBookkeeping(vi, status);
 }
-
-bool isExternal(const char* terminal) noexcept { return caselessEquals(stripTerminalPath(terminal), "External") == 0; }
 
 }  // namespace
 
@@ -98,7 +88,7 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
 
   // Sample triggers matter only for several samples outside waveform mode.
   const bool samplesTriggered = sampleCount != kSampleCountOne && mode != kOperationWaveform;
-  if (isExternal(source.c_str()) || (samplesTriggered && isExternal(sampleTrigger.c_str()))) {
+  if (isExternalTerminal(source.c_str()) || (samplesTriggered && isExternalTerminal(sampleTrigger.c_str()))) {
     ViInt32 path = 0;
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
     if (status.isFatal()) return;

@@ -5,7 +5,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
-#include "qxdmm20/tSubservientStatusWrapper.h"
+#include "driverCommon/tSubservientStatusWrapper.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxrt/unitStatus.h"
 

@@ -24,10 +24,15 @@ QXDMM25_ENTRY ViStatus qxdmm25_ReInit(ViConstString resourceName, ViBoolean idQu
 QXDMM25_ENTRY ViStatus qxdmm25_self_test(ViSession vi, ViInt16* result, ViChar* message);
 
 // The measuring road.
+// State-machine actions stop, then unreserve.
 QXDMM25_ENTRY ViStatus qxdmm25_Abort(ViSession vi);
+// Commit and start; a session ranging in software on a real device is only
+// committed and marked running (its fetch starts the device).
 QXDMM25_ENTRY ViStatus qxdmm25_Initiate(ViSession vi);
 QXDMM25_ENTRY ViStatus qxdmm25_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize,
                                                ViReal64* readings, ViInt32* actualPoints);
+// Kinds 0 commit, 1 unreserve, 2 start (flag 0) or Initiate (flag 1), 3
+// abort, 4 reserve; any other kind answers -50150.
 QXDMM25_ENTRY ViStatus qxdmm25_InternalControl(ViSession vi, ViInt32 kind, ViInt32 option);
 QXDMM25_ENTRY ViStatus qxdmm25_SendSoftwareTrigger(ViSession vi);
 QXDMM25_ENTRY ViStatus qxdmm25_ReadStatus(ViSession vi, ViInt32* backlog, ViInt16* acquisitionStatus);
@@ -38,6 +43,7 @@ QXDMM25_ENTRY ViStatus qxdmm25_ConfigureMeasurement(ViSession vi, ViInt32 functi
 QXDMM25_ENTRY ViStatus qxdmm25_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* multiplier,
                                                  ViReal64* offset);
 QXDMM25_ENTRY ViStatus qxdmm25_GetErrorMessage(ViSession vi, ViStatus code, ViInt32 bufferSize, ViChar* message);
+// The second period of the engine's measurement periods.
 QXDMM25_ENTRY ViStatus qxdmm25_GetMeasurementPeriod(ViSession vi, ViReal64* period);
 QXDMM25_ENTRY ViStatus qxdmm25_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveform,
                                              ViInt32* actualPoints);
@@ -85,12 +91,5 @@ ViStatus qxdmm25_ResetConfigurationAttributes(ViSession vi);
 // One action of the session state machine (runSessionAction), recorded
 // under the V22A driver's session-control unit.
 void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode action, nQXMDBG100::tStatus2& status);
-
-// The steps of a commit and the plain fetch.
-void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status);
-ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status);
-ViStatus qxdmm25_BuildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status);
-ViStatus qxdmm25_FetchFromStream(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readings,
-                                 ViInt32* actualPoints);
 
 }  // namespace nQXDMM220

@@ -24,7 +24,6 @@ namespace nQXDMM220 {
 namespace {
 
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm25/qxdmm25"};
-constexpr qxrt::tUnitStatus setSessionControlCode{"source/qxdmm25/sessionControl"};
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineRangeTables = 97;
 constexpr int32_t kLineReset = 236;
@@ -61,10 +60,6 @@ ViStatus setUpSession(ViSession vi, tQXGEL* engine, ViBoolean reset) noexcept {
 }
 
 }  // namespace
-
-void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode action, nQXMDBG100::tStatus2& status) {
-  runSessionAction(vi, engine, action, setSessionControlCode, status);
-}
 
 ViStatus qxdmm25_ResetConfigurationAttributes(ViSession vi) {
   nQXMDBG100::tStatus2 status;

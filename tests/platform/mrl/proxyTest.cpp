@@ -163,7 +163,7 @@ TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   tDriverProxy proxy(guidOf(1), "Dev1");
   // A script does not make an unknown code known.
   qxmrl_test::scriptControl(guidOf(1), 20, qxmrl_test::tReply{0, {1, 2}, 0});
-  for (uint32_t code : {20u, 25u, 4999u, 5001u}) {
+  for (uint32_t code : {20u, 25u, 26u, 27u, 4999u, 5001u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), nQXMRL100::kUnsupportedControl) << code;
   }
@@ -174,7 +174,7 @@ TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   // The simulation mark needs its 4-byte output block.
   tStatus2 status;
   EXPECT_EQ(proxy.control(24, nullptr, nullptr, status), nQXMRL100::kBlockOverflow);
-  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 22u);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 24u);
 }
 
 // The device status word (13): unscripted a zero word, scripted as told.
