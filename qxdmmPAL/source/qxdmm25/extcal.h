@@ -67,8 +67,22 @@ QXDMM25_ENTRY ViStatus qxdmm25_VerifyCalibration(ViSession vi, ViInt32 calibrati
 
 // QX_DMM_ATTR_SELFTEST_VERBOSE := flag; the attribute write's code.
 QXDMM_ENGINEERING_EXPORT ViStatus qxDMM_SetSelfTestVerbose(ViUInt32 vi, ViUInt16 flag);
+// qxDMM_ReadEEPROMF32 and qxDMM_ReadEEPROMU32 (engineeringExports.h) read
+// the open external calibration's image: (field, i, j, k) address the field
+// in the active area, an address outside both areas gives 0xBFFA4006 and
+// reads nothing.
+
+struct qxdmmSublibFuncs;
 
 namespace nQXDMM220 {
+
+class iCalibrationTracker;
+
+// qxdmm25_CalAdjustLinearization on the entry points of `driver` (abort,
+// initiate, multi-point fetch, configuration reset), which measure the
+// point: the product passes its own table.
+ViStatus adjustLinearization(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 inputResistance,
+                             ViReal64 expectedValue, const qxdmmSublibFuncs& driver);
 
 // The calibration tracker of an open external calibration. Every operation
 // takes a kind and a sub-kind (5, 1: the linearization points of a range and
