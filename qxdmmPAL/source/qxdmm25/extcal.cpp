@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "driverCommon/calibrationRecordAccess.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -120,6 +121,16 @@ float readImageF32(ViSession vi, const tDMMCaps& caps, uint32_t address, tStatus
 
 // ---- the linearization adjustment
 
+// A double as the float the EEPROM keeps: beyond the float range an
+// infinity of its sign, which the checks refuse (a plain conversion would be
+// undefined there).
+float toStoredFloat(double value) noexcept {
+  if (std::fabs(value) > std::numeric_limits<float>::max() && std::isfinite(value)) {
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
 constexpr ViInt32 kFunctionDCVolts = 1;
 constexpr double kAdjustedRange = 1.0;
 constexpr double kLeastInputResistance = 1e10;
@@ -215,7 +226,7 @@ void tweakGain(ViSession vi, const tDMMCaps& caps, tQXGEL& engine, tCalibrationR
   report.print("TweakRange = %d\n", range);
   report.print("   initialGain = %1.9e\n", static_cast<double>(gain));
   if (!(std::isfinite(reference) && reference > 0.0f)) return setCode(status, kReferenceResistanceOutOfBounds, 360);
-  const auto modified = static_cast<float>(static_cast<double>(gain) * (extra + reference) / reference);
+  const float modified = toStoredFloat(static_cast<double>(gain) * (extra + reference) / reference);
   report.print("   modifiedGain = %1.9e\n", static_cast<double>(modified));
   writeImageF32(vi, caps, gainAddress, modified, status);
   writeImageF32(vi, caps, referenceAddress, reference, status);
@@ -284,7 +295,7 @@ void writeLinearization(ViSession vi, const tDMMCaps& caps, tQXGEL& engine, iCal
     for (int32_t k = 0; k < kLinearizationPoints; ++k) fit.addPoint(status, points[2 * k], points[2 * k + 1]);
     fit.fit(kFitOrder, status);
     for (int32_t i = 0; i < kCoefficientCount; ++i) {
-      coefficients[i] = static_cast<float>(fit.getCoefficient(i, status));
+      coefficients[i] = toStoredFloat(fit.getCoefficient(i, status));
     }
   }
   if (status.isFatal()) return;
