@@ -28,6 +28,11 @@
 #include "streams/waveformReaders.h"
 #include "streams/wordDecoders.h"
 
+// ---- V22A calibration checks and fit: includes
+#include "math/tPolyFit.h"
+#include "qxdmm25/verifyCalibration.h"
+// ---- end of the V22A calibration includes
+
 namespace {
 
 struct tInput {
@@ -184,7 +189,41 @@ nQXDMM220::iStreamReader* makeChain(uint8_t kind, uint32_t shape, uint32_t avera
 
 }  // namespace
 
+// ---- V22A calibration checks and fit: every check and a fit of up to
+// eight points of order 0 to 3 on arbitrary values, each check on a fresh
+// status. Nothing may crash or report undefined behaviour.
+namespace calibrationfuzz {
+
+void run(const uint8_t* data, size_t size) {
+  double values[8] = {};
+  std::memcpy(values, data, size < sizeof values ? size : sizeof values);
+  float coefficients[16] = {};
+  std::memcpy(coefficients, data, size < sizeof coefficients ? size : sizeof coefficients);
+  const int32_t functions[] = {1, 2, 3, 4, 5, 101, 1050};
+  const int32_t function = functions[size % 7];
+  nQXMDBG100::tStatus2 status;
+  nQXDMM220::checkLinearizationCoefficients(static_cast<int32_t>(size % 20) - 2, coefficients, status);
+  status.clear();
+  nQXDMM220::checkDCGain(function, status, values[0], values[1]);
+  status.clear();
+  nQXDMM220::checkOffset(function, status, values[0], values[2]);
+  status.clear();
+  nQXDMM220::checkACConstants(function, status, values[0], values[1], values[2], values[3]);
+  status.clear();
+  nQXDMM220::checkResistanceConstants(function, status, values[0], values[1], values[2], values[3]);
+  status.clear();
+  nQXDMM220::tPolyFit fit;
+  for (size_t k = 0; k + 1 < 8 && k < size / 8; k += 2) fit.addPoint(status, values[k], values[k + 1]);
+  fit.fit(static_cast<int32_t>(size % 4), status);
+  for (int32_t i = -1; i < 6; ++i) (void)fit.getCoefficient(i, status);
+  status.clear();
+}
+
+}  // namespace calibrationfuzz
+// ---- end of the V22A calibration block
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  calibrationfuzz::run(data, size);
   if (size < 3) return 0;
   tInput input{data, size, 3};
   nQXMDBG100::tStatus2 status;

@@ -35,12 +35,16 @@ void readCalibrationRecord(ViSession vi, ViInt32 calibrationType, uint32_t field
   const uint32_t address = engine->calculateEEPROMAddr(calibrationSection(*caps, calibrationType),
                                                        caps->eepromLayout[field], 0, 0, 0, status);
   read(*engine, static_cast<uint16_t>(address), status);
-  nQXMDBG100::tStatus2 released;
-  engine->releaseEEPROM(released);
-  status.merge(released);
+  releaseEEPROMMerged(*engine, status);
 }
 
 }  // namespace
+
+void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept {
+  nQXMDBG100::tStatus2 released;
+  engine.releaseEEPROM(released);
+  status.merge(released);
+}
 
 ViStatus readCalibrationCount(ViSession vi, ViInt32 calibrationType, ViInt32* count,
                               const qxrt::tUnitStatus& setCode) noexcept {

@@ -8,9 +8,17 @@
 // kNullPointer.
 
 #include "qxivi/types.h"
+#include "qxmdbg/tStatus2.h"
 #include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
+
+class tQXGEL;
+
+// Releases the engine's EEPROM on a status of its own and merges the
+// release's outcome into `status` (an earlier error stays), so the release
+// runs whatever the bracket met.
+void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept;
 
 // The line a missing engine or record is recorded with, in the caller's
 // unit.

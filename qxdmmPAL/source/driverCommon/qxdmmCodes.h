@@ -118,6 +118,13 @@ inline constexpr ViStatus kRestoreInExtCal = static_cast<ViStatus>(0xBFFA4204);
 inline constexpr ViStatus kVerifyOutOfBounds = static_cast<ViStatus>(0xBFFA420B);
 inline constexpr ViStatus kVerifyFilterUnreadable = static_cast<ViStatus>(0xBFFA420C);
 inline constexpr ViStatus kVerifyOffsetTooLarge = static_cast<ViStatus>(0xBFFA420F);
+// V22A calibration: a positive reference resistance below its range's
+// least; a linearization adjustment asked for anything but DC volts on the
+// 1 V range at high input resistance; linearization coefficients outside
+// their bands or not finite.
+inline constexpr ViStatus kReferenceResistanceOutOfBounds = static_cast<ViStatus>(0xBFFA4209);
+inline constexpr ViStatus kAdjustmentNotSupported = static_cast<ViStatus>(0xBFFA420A);
+inline constexpr ViStatus kLinearizationOutOfBounds = static_cast<ViStatus>(0xBFFA420E);
 // The session was closed with an external calibration still open.
 inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
 inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);

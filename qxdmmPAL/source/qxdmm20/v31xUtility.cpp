@@ -50,12 +50,6 @@ void abortAndReloadCalCoeffs(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
   if (engine != nullptr) engine->reloadSharcCalCoeffs(status);
 }
 
-void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept {
-  nQXMDBG100::tStatus2 released;
-  engine.releaseEEPROM(released);
-  status.merge(released);
-}
-
 uint16_t calibrationFieldAddress(tQXGEL& engine, const nQXDMMCAPS000::tDMMCaps& caps, uint32_t area, uint32_t field,
                                  uint32_t i, uint32_t j, uint32_t k, nQXMDBG100::tStatus2& status) noexcept {
   return static_cast<uint16_t>(

@@ -2,6 +2,7 @@
 // 34 is empty in both family drivers; slot 37 is filled but not exported.
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxdmm25/entryPoints.h"
+#include "qxdmm25/extcal.h"
 
 namespace {
 

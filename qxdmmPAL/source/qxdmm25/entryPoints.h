@@ -8,8 +8,11 @@
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
+#ifndef QXDMM25_ENTRY
 #define QXDMM25_ENTRY __attribute__((visibility("default")))
+#endif
 
+// The calibration entry points: qxdmm25/extcal.h.
 extern "C" {
 // Creates the session's V22A engine and every attribute of the driver, then
 // resets (reset flag) or initializes the device's driver (control 19).
@@ -61,25 +64,6 @@ QXDMM25_ENTRY ViStatus qxdmm25_ReadWaveform(ViSession vi, ViInt32 maximumTime, V
                                             ViInt32* actualPoints);
 QXDMM25_ENTRY ViStatus qxdmm25_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
                                                             ViReal64 rate, ViInt32 points);
-
-// External calibration.
-QXDMM25_ENTRY ViStatus qxdmm25_InitExtCal(ViSession vi, ViConstString password, ViSession* calibrationSession);
-QXDMM25_ENTRY ViStatus qxdmm25_CloseExtCal(ViSession vi, ViInt32 action);
-QXDMM25_ENTRY ViStatus qxdmm25_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
-                                             ViReal64 expectedValue);
-QXDMM25_ENTRY ViStatus qxdmm25_CalAdjustOffset(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance);
-QXDMM25_ENTRY ViStatus qxdmm25_CalAdjustMisc(ViSession vi, ViInt32 type);
-QXDMM25_ENTRY ViStatus qxdmm25_CalAdjustACFilter(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 frequency,
-                                                 ViReal64 expectedValue);
-QXDMM25_ENTRY ViStatus qxdmm25_RestoreLastExtCalConstants(ViSession vi);
-QXDMM25_ENTRY ViStatus qxdmm25_SetCalPassword(ViSession vi, ViConstString oldPassword, ViConstString newPassword);
-QXDMM25_ENTRY ViStatus qxdmm25_GetExtCalRecommendedInterval(ViSession vi, ViInt32* months);
-QXDMM25_ENTRY ViStatus qxdmm25_SetCalUserDefinedInfo(ViSession vi, ViConstString info);
-QXDMM25_ENTRY ViStatus qxdmm25_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size);
-QXDMM25_ENTRY ViStatus qxdmm25_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize, ViChar* info);
-QXDMM25_ENTRY ViStatus qxdmm25_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
-                                                      ViReal64 inputResistance, ViReal64 expectedValue);
-QXDMM25_ENTRY ViStatus qxdmm25_VerifyCalibration(ViSession vi, ViInt32 selector, ViChar* text, ViInt32 bufferSize);
 }
 
 namespace nQXDMM220 {

@@ -14,6 +14,7 @@
 #include "gel/v22a/tQXGEL2.h"
 #include "qxdmm25/attributeSet.h"
 #include "qxdmm25/entryPoints.h"
+#include "qxdmm25/extcal.h"
 #include "qxdmm25/rangeTables.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxivi/engine.h"

@@ -20,6 +20,7 @@
 #include "gel/tQXGEL.h"
 #include "qxdmm25/attributeSet.h"
 #include "qxdmm25/entryPoints.h"
+#include "qxdmm25/extcal.h"
 #include "qxdmm25/exports.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -144,34 +145,23 @@ TEST(DriverTable, UnsupportedSlotsAndExportsAnswerTheirFixedStatus) {
   EXPECT_EQ(t.getSelfCalSupported(1, nullptr), kNullPointer);
 }
 
-// Until the V22A external calibration is built, its slots and exports are
-// link stubs: each answers 0xBFFA0011.
-TEST(DriverTable, TheCalibrationSlotsAreLinkStubs) {
+// The calibration slots are the external calibration's entry points (what
+// they do is tested with the external calibration).
+TEST(DriverTable, TheCalibrationSlotsAreTheExternalCalibrationsEntryPoints) {
   const qxdmmSublibFuncs& t = *getFunctionPtrs();
-  ViSession calibration = 0;
-  ViInt32 value = 0;
-  ViChar text[32] = "";
-  float f32 = 0;
-  ViUInt32 u32 = 0;
-  const ViStatus answers[] = {
-      t.initExtCal(1, "", &calibration),
-      t.closeExtCal(1, 0),
-      t.calAdjustGain(1, 1, 1.0, 1e10, 1.0),
-      t.calAdjustOffset(1, 1, 1.0, 1e10),
-      t.calAdjustMisc(1, 0),
-      t.calAdjustACFilter(1, 1, 1.0, 1000.0, 1.0),
-      t.restoreLastExtCalConstants(1),
-      t.setCalPassword(1, "a", "b"),
-      t.getExtCalRecommendedInterval(1, &value),
-      t.setCalUserDefinedInfo(1, "x"),
-      t.getCalUserDefinedInfoMaxSize(1, &value),
-      t.getCalUserDefinedInfo(1, sizeof text, text),
-      t.calAdjustLinearization(1, 1, 1.0, 1e10, 0.5),
-      t.verifyCalibration(1, 0, text, sizeof text),
-      qxDMM_ReadEEPROMF32(1, 0, 0, 0, 0, &f32),
-      qxDMM_ReadEEPROMU32(1, 0, 0, 0, 0, &u32),
-  };
-  for (size_t i = 0; i < std::size(answers); ++i) EXPECT_EQ(answers[i], kFunctionNotSupported) << i;
+  EXPECT_EQ(t.initExtCal, &qxdmm25_InitExtCal);
+  EXPECT_EQ(t.closeExtCal, &qxdmm25_CloseExtCal);
+  EXPECT_EQ(t.calAdjustGain, &qxdmm25_CalAdjustGain);
+  EXPECT_EQ(t.calAdjustOffset, &qxdmm25_CalAdjustOffset);
+  EXPECT_EQ(t.calAdjustMisc, &qxdmm25_CalAdjustMisc);
+  EXPECT_EQ(t.calAdjustACFilter, &qxdmm25_CalAdjustACFilter);
+  EXPECT_EQ(t.restoreLastExtCalConstants, &qxdmm25_RestoreLastExtCalConstants);
+  EXPECT_EQ(t.setCalPassword, &qxdmm25_SetCalPassword);
+  EXPECT_EQ(t.getExtCalRecommendedInterval, &qxdmm25_GetExtCalRecommendedInterval);
+  EXPECT_EQ(t.setCalUserDefinedInfo, &qxdmm25_SetCalUserDefinedInfo);
+  EXPECT_EQ(t.getCalUserDefinedInfoMaxSize, &qxdmm25_GetCalUserDefinedInfoMaxSize);
+  EXPECT_EQ(t.getCalUserDefinedInfo, &qxdmm25_GetCalUserDefinedInfo);
+  EXPECT_EQ(t.calAdjustLinearization, &qxdmm25_CalAdjustLinearization);
 }
 
 // ---- initialization and close
