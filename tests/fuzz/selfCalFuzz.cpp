@@ -25,7 +25,7 @@
 #include <limits>
 #include <vector>
 
-#include "qxdmm20/calibrationRecord.h"
+#include "driverCommon/calibrationRecord.h"
 #include "qxdmm20/changedMapImage.h"
 #include "qxdmm20/selfCalV31xDataStructures.h"
 #include "qxdmm20/selfCalV31xImplementation.h"

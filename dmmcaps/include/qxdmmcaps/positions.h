@@ -186,7 +186,12 @@ enum : uint32_t {
 // eepromAddressTable: entries read by name.
 namespace addressTablePosition {
 enum : uint32_t {
-  kAreaLength = 31,  // the bytes of one calibration area
+  kStoredAreaBase = 12,     // V22A: the EEPROM address of the stored external-calibration area
+  kGainTableOffset = 14,    // V22A: the per-mode gain table inside an area
+  kAreaLength = 31,         // the bytes of one calibration area
+  kOffsetTableOffset = 34,  // V22A: the per-mode offset table inside an area
+  kOffsetRMSTableOffset = 35,  // V22A: the per-mode offsetRMS or reference-resistance table
+  kActiveAreaBase = 45,     // V22A: the EEPROM address of the active area
 };
 }  // namespace addressTablePosition
 

@@ -16,8 +16,8 @@ constexpr uint32_t kDownloadProgram = 5000;
 constexpr uint32_t kDownloadFPGAImage = 5004;
 
 // The control codes the simulated device's driver knows.
-constexpr uint32_t kKnownCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14,
-                                    15, 16, 17, 18, 21, 22, 23, 24, kDownloadProgram, kDownloadFPGAImage};
+constexpr uint32_t kKnownCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                    15, 16, 17, 18, 19, 21, 22, 23, 24, kDownloadProgram, kDownloadFPGAImage};
 
 bool isKnown(uint32_t code) {
   for (uint32_t known : kKnownCodes) {

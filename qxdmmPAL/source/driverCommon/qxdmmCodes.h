@@ -68,6 +68,8 @@ inline constexpr ViStatus kTriggerMismatch = static_cast<ViStatus>(0xBFFA4004);
 // An internal driver error: a selector, type or key without an entry, and
 // what the front end maps the drivers' internal codes to.
 inline constexpr ViStatus kInternalDriverError = static_cast<ViStatus>(0xBFFA4006);
+// A software auto-ranging session with a configured trigger.
+inline constexpr ViStatus kAutoRangeWithTrigger = static_cast<ViStatus>(0xBFFA400D);
 // The capability library cannot convert the resolution.
 inline constexpr ViStatus kResolutionNotConvertible = static_cast<ViStatus>(0xBFFA400E);
 // A fetch without a running acquisition.
@@ -116,11 +118,22 @@ inline constexpr ViStatus kRestoreInExtCal = static_cast<ViStatus>(0xBFFA4204);
 inline constexpr ViStatus kVerifyOutOfBounds = static_cast<ViStatus>(0xBFFA420B);
 inline constexpr ViStatus kVerifyFilterUnreadable = static_cast<ViStatus>(0xBFFA420C);
 inline constexpr ViStatus kVerifyOffsetTooLarge = static_cast<ViStatus>(0xBFFA420F);
+// V22A calibration: a positive reference resistance below its range's
+// least; a linearization adjustment asked for anything but DC volts on the
+// 1 V range at high input resistance; linearization coefficients outside
+// their bands or not finite.
+inline constexpr ViStatus kReferenceResistanceOutOfBounds = static_cast<ViStatus>(0xBFFA4209);
+inline constexpr ViStatus kAdjustmentNotSupported = static_cast<ViStatus>(0xBFFA420A);
+inline constexpr ViStatus kLinearizationOutOfBounds = static_cast<ViStatus>(0xBFFA420E);
 // The session was closed with an external calibration still open.
 inline constexpr ViStatus kExtCalLeftOpen = static_cast<ViStatus>(0xBFFA4207);
 inline constexpr ViStatus kEEPROMNotReserved = static_cast<ViStatus>(0xBFFA4324);
+// The V22A family keeps no compensation or filter data.
+inline constexpr ViStatus kCompensationDataNotSupported = static_cast<ViStatus>(0xBFFA4327);
 // A driver error that the plug-in maps with its code as secondary error.
 inline constexpr ViStatus kDriverErrorWithSecondary = static_cast<ViStatus>(0xBFFA4384);
+// The device reported a non-zero status word after a read.
+inline constexpr ViStatus kDeviceStatusError = static_cast<ViStatus>(0xBFFA4388);
 // A range code that matches no range and that the status register does not
 // explain.
 inline constexpr ViStatus kUnexplainedRangeCode = static_cast<ViStatus>(0xBFFA4389);

@@ -174,6 +174,10 @@ const char* stripTerminalPath(const char* text) noexcept {
   return slash != nullptr ? slash + 1 : text;
 }
 
+bool isExternalTerminal(const char* terminal) noexcept {
+  return caselessEquals(stripTerminalPath(terminal), "External") == 0;
+}
+
 ViInt32 terminalValueFromName(const char* text) noexcept {
   const char* base = stripTerminalPath(text);
   for (size_t n = 0; n < kLookupRows; ++n) {

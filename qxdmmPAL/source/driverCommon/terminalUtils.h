@@ -41,6 +41,9 @@ void terminalNameFromValue(qxstd::string& name, ViSession session, ViInt32 value
 // text without one. Points into `text`; a null text gives "".
 const char* stripTerminalPath(const char* text) noexcept;
 
+// Whether the terminal without its path is "External" (any case).
+bool isExternalTerminal(const char* terminal) noexcept;
+
 // The value of the first PXI-order row whose name equals the text without
 // its path under Unicode case folding; -1 when none ("" and "None" are -1).
 ViInt32 terminalValueFromName(const char* text) noexcept;

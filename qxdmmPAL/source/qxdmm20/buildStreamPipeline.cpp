@@ -4,6 +4,7 @@
 // was built is destroyed and nothing is stored.
 #include <cmath>
 
+#include "driverCommon/functionRange.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/sessionContext.h"
@@ -28,7 +29,7 @@
 #include "streams/tMeasurementReader.h"
 #include "streams/tSimulStreamGenerator.h"
 #include "streams/tStatusExtractor.h"
-#include "streams/temperatureFilters.h"
+#include "streams/sessionTemperatureFilter.h"
 #include "streams/waveformReaders.h"
 #include "streams/wordDecoders.h"
 
@@ -81,43 +82,6 @@ struct tPieces {
     return true;
   }
 };
-
-// The largest range of the function, for generators on auto range.
-ViStatus largestRange(ViSession vi, ViInt32 function, ViReal64& range) noexcept {
-  ViAttr rangeAttribute = 0;
-  const ViStatus mapped = getRangeAttributeForFunction(vi, "", function, &rangeAttribute);
-  if (mapped != 0) return mapped;
-  ViReal64 minimum = 0.0;
-  ViBoolean hasMin = 0;
-  ViBoolean hasMax = 0;
-  return Ivi_GetAttrMinMaxViReal64(vi, "", rangeAttribute, &minimum, &range, &hasMin, &hasMax);
-}
-
-// The temperature filter the plan names; an IVI failure of its reads.
-ViStatus appendTemperatureFilter(ViSession vi, tTemperatureKind kind, tPieces& pieces, nQXMDBG100::tStatus2& status) {
-  ViStatus read = 0;
-  if (kind == tTemperatureKind::thermocouple) {
-    ViInt32 type = 0;
-    ViReal64 junction = 25.0;
-    if ((read = Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TC_TYPE, 0, &type)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, &junction)) != 0) return read;
-    pieces.wrapFilter<tThermocoupleFilter>(status, pieces.chain, static_cast<double>(type), junction);
-  } else if (kind == tTemperatureKind::thermistor) {
-    ViReal64 a = 0.0, b = 0.0, c = 0.0;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_A, 0, &a)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_B, 0, &b)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_C, 0, &c)) != 0) return read;
-    pieces.wrapFilter<tThermistorFilter>(status, pieces.chain, a, b, c);
-  } else if (kind == tTemperatureKind::rtd) {
-    ViReal64 r0 = 0.0, a = 0.0, b = 0.0, c = 0.0;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_RES, 0, &r0)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_A, 0, &a)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_B, 0, &b)) != 0) return read;
-    if ((read = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_C, 0, &c)) != 0) return read;
-    pieces.wrapFilter<tRTDFilter>(status, pieces.chain, r0, a, b, c);
-  }
-  return 0;
-}
 
 // The words a device's source holds from the commit on, so that the fetches
 // of the acquisition allocate nothing: all of a finite acquisition (`points`
@@ -240,8 +204,11 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
     pieces.wrapFilter<tIsUnderRangeFilter>(status, vi, pieces.chain, in.caps, &engine, plan.statusIndex, status);
   }
   if (status.isFatal()) return status.code;
-  const ViStatus temperature = appendTemperatureFilter(vi, plan.temperature, pieces, status);
-  if (temperature != 0) return temperature;
+  if (plan.temperature != tTemperatureKind::none) {
+    const ViStatus temperature =
+        appendSessionTemperatureFilter(vi, s.transducer, pieces.chain, status, setCode, kLineAllocation);
+    if (temperature != 0) return temperature;
+  }
   if (status.isFatal()) return status.code;
 
   const int64_t points = int64_t{in.sampleCount} * in.triggerCount;
@@ -269,7 +236,7 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
     ViReal64 range = 0.0;
     ViStatus ranged = Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, &range);
     if (ranged == 0 && !(range > 0.0) && s.function != kFunctionDeviceTemperature) {
-      ranged = largestRange(vi, s.function, range);
+      ranged = largestRangeOfFunction(vi, s.function, range);
     }
     if (ranged != 0) return ranged;
     // The generator ends with the acquisition: every trigger's samples.

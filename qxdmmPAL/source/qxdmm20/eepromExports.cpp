@@ -6,7 +6,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
-#include "qxdmm20/calibrationRecord.h"
+#include "driverCommon/calibrationRecord.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/v31xUtility.h"
 #include "qxdmmcaps/positions.h"

@@ -6,11 +6,10 @@
 #include <cmath>
 #include <algorithm>
 #include <initializer_list>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "driverCommon/engineeringExports.h"
+#include "driverCommon/formattedText.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/utility.h"
@@ -123,26 +122,9 @@ ViStatus readExtCalOpen(ViSession vi, bool& open) {
   return read;
 }
 
-// The verification text: printf-style pieces appended to a growable text.
-class tVerifyText {
- public:
-  void appendf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    _text.append(buffer);
-  }
-  const qxstd::string& text() const { return _text; }
-
- private:
-  qxstd::string _text;
-};
-
 // One line of a selector triple (and its filter line); its status, merged
 // into the group's by the caller.
-void verifyEntry(tQXGEL& engine, const tDMMCaps& caps, const tDMMCapsTriple& triple, tVerifyText& text,
+void verifyEntry(tQXGEL& engine, const tDMMCaps& caps, const tDMMCapsTriple& triple, qxstd::string& text,
                  tStatus2& entry) {
   const auto mode = static_cast<uint32_t>(triple.mode);
   const auto range = static_cast<uint32_t>(triple.range);
@@ -167,7 +149,7 @@ void verifyEntry(tQXGEL& engine, const tDMMCaps& caps, const tDMMCapsTriple& tri
   if (gainOutOfBounds(function, gain, rangeValue)) setCode(entry, kVerifyOutOfBounds, 245);
   if (offsetTooLarge(offset, rangeValue)) setCode(entry, kVerifyOffsetTooLarge, 247);
   if (offsetTooLarge(offset2, rangeValue)) setCode(entry, kVerifyOffsetTooLarge, 249);
-  text.appendf("Mode[%d] (func=%d, range=%1.1e): gain=%1.6e, offset=%1.6e, offset2=%1.6e : Status = %08X\n", row,
+  appendFormatted(text, "Mode[%d] (func=%d, range=%1.1e): gain=%1.6e, offset=%1.6e, offset2=%1.6e : Status = %08X\n", row,
                function, rangeValue, static_cast<double>(gain), static_cast<double>(offset),
                static_cast<double>(offset2), static_cast<unsigned>(entry.code));
 
@@ -190,9 +172,9 @@ void verifyEntry(tQXGEL& engine, const tDMMCaps& caps, const tDMMCapsTriple& tri
     for (int32_t i = 0; i < coefficients; ++i) filter.data[i] = NAN;
     setCode(entry, kVerifyFilterUnreadable, 271);
   }
-  text.appendf("   Filter: [");
-  for (int32_t i = 0; i < coefficients; ++i) text.appendf("%1.9e,", static_cast<double>(filter.data[i]));
-  text.appendf("] : Status = %08X\n", static_cast<unsigned>(entry.code));
+  appendFormatted(text, "   Filter: [");
+  for (int32_t i = 0; i < coefficients; ++i) appendFormatted(text, "%1.9e,", static_cast<double>(filter.data[i]));
+  appendFormatted(text, "] : Status = %08X\n", static_cast<unsigned>(entry.code));
 }
 
 }  // namespace
@@ -396,7 +378,7 @@ ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 mode, ViChar* text, ViI
   const tDMMCaps* caps = nullptr;
   if (const ViStatus r = sessionObjects(vi, engine, caps); r != 0) return r;
   tStatus2 status;
-  tVerifyText listing;
+  qxstd::string listing;
   engine->reserveEEPROM(status);
   // Released once: a second release would drop a bracket the caller holds.
   bool reserved = true;
@@ -410,7 +392,7 @@ ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 mode, ViChar* text, ViI
     reserved = false;
     setCode(status, kVerifyOutOfBounds, 570);
   }
-  listing.appendf("Magic Number = %d, Status = 0x%08X\n", magic, static_cast<unsigned>(status.code));
+  appendFormatted(listing, "Magic Number = %d, Status = 0x%08X\n", magic, static_cast<unsigned>(status.code));
 
   const tDMMCapsSelfCalPlan& plan = *caps->selfCalPlan;
   const struct {
@@ -435,11 +417,11 @@ ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 mode, ViChar* text, ViI
     status.merge(groupStatus);
   }
 
-  if (listing.text().failed()) setCode(status, kStatus2MemoryFull, 600);
+  if (listing.failed()) setCode(status, kStatus2MemoryFull, 600);
   if (text != nullptr && bufferSize > 0) {
     std::memset(text, 0, static_cast<size_t>(bufferSize));
-    const size_t copied = std::min(listing.text().size(), static_cast<size_t>(bufferSize) - 1);
-    std::memcpy(text, listing.text().c_str(), copied);
+    const size_t copied = std::min(listing.size(), static_cast<size_t>(bufferSize) - 1);
+    std::memcpy(text, listing.c_str(), copied);
   }
   if (reserved) releaseEEPROMMerged(*engine, status);
   return status.code;

@@ -10,7 +10,7 @@
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmm20/fetchRules.h"
+#include "driverCommon/fetchRules.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxivi/codes.h"
@@ -87,13 +87,6 @@ ViStatus startFetch(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, const 
   checkSession(vi, expectedMode, f, status);
   tIVIStatusWrapper::getAttributeViInt32(vi, "", countAttribute, 0, &f.count, status);
   return status.isFatal() ? status.code : 0;
-}
-
-// The points fetched this acquisition, kept within the attribute's type.
-ViInt32 addFetched(ViInt32 fetched, uint32_t read) noexcept {
-  const int64_t total = int64_t{fetched} + read;
-  return total > std::numeric_limits<ViInt32>::max() ? std::numeric_limits<ViInt32>::max()
-                                                      : static_cast<ViInt32>(total);
 }
 
 // Records what the device reported with a read in the session: the range
@@ -219,7 +212,7 @@ extern "C" ViStatus qxdmm20_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, V
     double period = 0.0;
     setCode(status, qxdmm20_GetMeasurementPeriod(vi, &period), kLinePeriod);
     if (status.isFatal()) return status.code;
-    automatic = automaticPointBudget(first, period, arraySize);
+    automatic = automaticPointBudget(first, period, arraySize, kV31xPeriodMargin);
   }
   nQXMDBG100::tStatus2 read;
   tHardwareReport report;

@@ -1,6 +1,7 @@
 // Initialization, reset, close and the configuration reset of the V31x
 // driver.
 #include "driverCommon/attributeFrame.h"
+#include "driverCommon/engineTeardown.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/sessionContext.h"
@@ -34,17 +35,6 @@ constexpr int32_t kLastLoadError = -50000;
 constexpr uint32_t kInitializeControl = 16;
 constexpr ViInt32 kCloseWithoutStoring = 0;
 
-// The engine goes with everything that holds it.
-void takeDown(ViSession vi, tQXGEL* engine) {
-  if (engine != nullptr) {
-    nQXMDBG100::tStatus2 destroyed;
-    engine->destroyDevice(destroyed);
-    delete engine;
-  }
-  Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
-  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kEngine);
-}
-
 }  // namespace
 
 ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi) {
@@ -54,34 +44,34 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
   nQXMDBG100::tStatus2 status;
   auto* engine = new tQXGEL(vi, status);
   if (engine == nullptr) {
-    takeDown(vi, nullptr);
+    takeDownEngine(vi, nullptr);
     return kMissingObject;
   }
   if (status.isFatal()) {
     const ViStatus code = status.code;
-    takeDown(vi, engine);
+    takeDownEngine(vi, engine);
     return code;
   }
   r = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kEngine, kOptionDontMarkAsSetByUser, engine);
   if (r < 0) {
-    takeDown(vi, engine);
+    takeDownEngine(vi, engine);
     return r;
   }
   engine->createDevice(status);
   if (status.code >= kFirstLoadError && status.code <= kLastLoadError) {
-    takeDown(vi, engine);
+    takeDownEngine(vi, engine);
     return kDriverLoadFailed;
   }
   if (status.isNotFatal()) engine->driverControl(kInitializeControl, nullptr, nullptr, status);
   if (status.isFatal()) {
     const ViStatus code = status.code;
-    takeDown(vi, engine);
+    takeDownEngine(vi, engine);
     return code;
   }
   r = addAttributes(vi);
   if (r >= 0 && (reset & 0xFFFF) != 0) r = qxdmm20_reset(vi);
   if (r < 0) {
-    takeDown(vi, engine);
+    takeDownEngine(vi, engine);
     return r;
   }
   return (reset & 0xFFFF) != 0 ? r : VI_SUCCESS;
@@ -151,12 +141,6 @@ ViStatus qxdmm20_IviClose(ViSession vi) {
     }
   }
 
-  nQXMDBG100::tStatus2 destroyed;
-  if (engine != nullptr) {
-    engine->destroyDevice(destroyed);
-    delete engine;
-  }
-  Ivi_DeleteAttribute(vi, QXDMM_ATTR_QXGEL_PTR);
-  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kEngine);
-  return result != 0 ? result : destroyed.code;
+  const ViStatus destroyed = takeDownEngine(vi, engine);
+  return result != 0 ? result : destroyed;
 }

@@ -5,15 +5,16 @@
 #include <cstring>
 #include <ctime>
 
+#include "driverCommon/calibrationRecord.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
+#include "driverCommon/temporaryConfiguration.h"
 #include "gel/tQXGEL.h"
 #include "log/tCalibrationReport.h"
 #include "log/tCalibrationReportScope.h"
-#include "qxdmm20/calibrationRecord.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
 #include "qxdmm20/selfCalTracker.h"
@@ -97,13 +98,9 @@ constexpr int kBoardControlRounds = 2;
 constexpr uint64_t kSimulatedSeconds = 55;
 
 // The configuration the device temperature is measured with.
-constexpr ViInt32 kTemperatureTexts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
-                                         QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, -1};
-struct tTemperatureInt32 {
-  ViAttr id;
-  ViInt32 value;
-};
-constexpr tTemperatureInt32 kTemperatureInt32s[] = {
+constexpr ViAttr kTemperatureTexts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
+                                        QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+constexpr tInt32Setting kTemperatureInt32s[] = {
     {QXDMM_ATTR_OPERATION_MODE, kOperationMultimeter},
     {QXDMM_ATTR_FUNCTION, kFunctionDeviceTemperature},
     {QXDMM_ATTR_READING_RATE, 5000},
@@ -120,14 +117,12 @@ constexpr tTemperatureInt32 kTemperatureInt32s[] = {
     {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1},
     {QXDMM_ATTR_DATA_PROCESSING_TYPE, 1},
 };
-struct tTemperatureReal64 {
-  ViAttr id;
-  ViReal64 value;
-};
-constexpr tTemperatureReal64 kTemperatureReal64s[] = {
+constexpr tReal64Setting kTemperatureReal64s[] = {
     {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},         {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
     {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0}, {QXDMM_ATTR_SETTLE_TIME, -1.0},
 };
+constexpr tTemporaryConfiguration kTemperatureConfiguration{kTemperatureTexts, kTemperatureInt32s,
+                                                            kTemperatureReal64s};
 
 // ---- EEPROM helpers
 
@@ -782,19 +777,7 @@ ViStatus refuseEarlyWarning(ViStatus code, tStatus2& status, int32_t line) noexc
 }  // namespace
 
 void applyTemperatureConfiguration(ViSession vi, tIVIRestoreState& saved, nQXMDBG100::tStatus2& status) noexcept {
-  saved.saveAttributes(vi, "", kTemperatureTexts, status);
-  for (const tTemperatureInt32& s : kTemperatureInt32s) saved.saveAttribute(vi, "", s.id, status);
-  for (const tTemperatureReal64& s : kTemperatureReal64s) saved.saveAttribute(vi, "", s.id, status);
-  if (status.isFatal()) return;
-  for (size_t i = 0; kTemperatureTexts[i] != -1; ++i) {
-    tIVIStatusWrapper::setAttributeViString(vi, "", kTemperatureTexts[i], kOptionDontMarkAsSetByUser, "", status);
-  }
-  for (const tTemperatureInt32& s : kTemperatureInt32s) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
-  }
-  for (const tTemperatureReal64& s : kTemperatureReal64s) {
-    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
-  }
+  applyTemporaryConfiguration(vi, kTemperatureConfiguration, saved, status);
 }
 
 void SelfCal_GetCurrentCalTemp(ViSession vi, double& temperature, nQXMDBG100::tStatus2& status) {

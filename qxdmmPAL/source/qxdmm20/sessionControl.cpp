@@ -11,19 +11,14 @@
 #include "gel/tQXGEL.h"
 #include "qxdmm20/acquisitionPlan.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmm20/sessionStateTable.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
-#ifdef QX_TRACE_ENGINE_CONTROL
-#include "qxmdbg/tTrace.h"
-#endif
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/terminalUtils.h"
 #include "qxrt/component.h"
 #include "qxstd/String.h"
 #include "streams/iStreamReader.h"
 #include "streams/streamSupport.h"
-#include "streams/tSimulStreamGenerator.h"
 
 namespace nQXDMM220 {
 
@@ -41,26 +36,7 @@ constexpr int32_t kLineTransferMode = 330;
 constexpr int32_t kLineSizeTooLarge = 335;
 constexpr int32_t kLineRateTooHigh = 380;
 
-enum tControlKind : ViInt32 {
-  kKindCommit = 0,
-  kKindUnreserve = 1,
-  kKindStart = 2,
-  kKindAbort = 3,
-  kKindReserve = 4,
-};
-
 constexpr ViInt32 kSampleCountOne = 1;
-
-iStreamReader* streamHead(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
-  ViAddr head = nullptr;
-  tIVIStatusWrapper::getSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, &head, status);
-  return static_cast<iStreamReader*>(head);
-}
-
-void readStates(ViSession vi, ViInt32& state, ViInt32& previous, nQXMDBG100::tStatus2& status) noexcept {
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, 0, &state, status);
-  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, 0, &previous, status);
-}
 
 // Commit preparation; runs only when the configuration changed since the
 // last commit. The first error ends it.
@@ -80,66 +56,10 @@ void prepareCommit(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) n
   updateRangeBookkeeping(vi, status);
 }
 
-#ifdef QX_TRACE_ENGINE_CONTROL
-// Test builds trace every control code sent to the engine as the line
-// "engine control <code>" (nothing without a trace sink).
-void traceEngineControl(uint32_t code) noexcept {
-  nQXMDBG100::tTrace& trace = nQXMDBG100::tTrace::getInstance();
-  if (!trace.enabled()) return;
-  trace.putPrefix(qxrt::kComponent, 0, kSourceFile, __LINE__, 0).put("engine control ").put(code).endl();
-}
-#endif
-
-bool isExternal(const char* terminal) noexcept { return caselessEquals(stripTerminalPath(terminal), "External") == 0; }
-
 }  // namespace
 
 void sessionStateAction(ViSession vi, tQXGEL* engine, tQXGEL::_tControlCode action, nQXMDBG100::tStatus2& status) {
-  if (status.isFatal()) return;
-  ViInt32 state = 0;
-  ViInt32 previous = 0;
-  readStates(vi, state, previous, status);
-  if (status.isFatal()) return;
-  const tStateTransition* row = findStateTransition(action, state, previous);
-  if (row == nullptr) return;
-  // A row without engine steps needs no engine (a closed session's abort).
-  if (engine == nullptr && (row->codeCount > 0 || action == tQXGEL::kControlStart)) {
-    setCode(status, kMissingObject, kLineNoEngine);
-    return;
-  }
-  const tStateUpdate update = runStateTransition(
-      *row, state,
-      [engine](tQXGEL::_tControlCode code, nQXMDBG100::tStatus2& st) {
-#ifdef QX_TRACE_ENGINE_CONTROL
-        traceEngineControl(static_cast<uint32_t>(code));
-#endif
-        engine->control(code, st);
-      },
-      status);
-  if (action == tQXGEL::kControlStart && status.isNotFatal() && engine->getIsSimulated(status) != 0) {
-    // A simulated acquisition's clock starts with the start.
-    if (auto* generator = dynamic_cast<tSimulStreamGenerator*>(streamHead(vi, status))) generator->restart(status);
-  }
-  if (status.isFatal()) return;
-  if (update.writeS) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, kOptionDontMarkAsSetByUser, update.s,
-                                           status);
-  }
-  if (update.writeP) {
-    tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_PREVIOUS_SESSION_STATE, kOptionDontMarkAsSetByUser,
-                                           update.p, status);
-  }
-}
-
-ViStatus destroyStreamPipeline(ViSession vi) noexcept {
-  ViAddr head = nullptr;
-  const ViStatus read = qxdmm::readSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, head);
-  if (read != 0) return read;
-  if (head == nullptr) return 0;
-  delete static_cast<iStreamReader*>(head);
-  // The context must not keep the deleted head, whatever the write gives.
-  qxdmm::forgetSessionObject(vi, qxdmm::tSessionObject::kPipelineHead);
-  return qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kPipelineHead, kOptionDontMarkAsSetByUser, nullptr);
+  runSessionAction(vi, engine, action, setCode, status);
 }
 
 // ---- commit preparation
@@ -168,7 +88,7 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
 
   // Sample triggers matter only for several samples outside waveform mode.
   const bool samplesTriggered = sampleCount != kSampleCountOne && mode != kOperationWaveform;
-  if (isExternal(source.c_str()) || (samplesTriggered && isExternal(sampleTrigger.c_str()))) {
+  if (isExternalTerminal(source.c_str()) || (samplesTriggered && isExternalTerminal(sampleTrigger.c_str()))) {
     ViInt32 path = 0;
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
     if (status.isFatal()) return;
@@ -317,10 +237,10 @@ extern "C" ViStatus qxdmm20_InternalControl(ViSession vi, ViInt32 kind, ViInt32 
   if (engine == nullptr) return kMissingObject;
   uint32_t verified = 0;
   engine->getIsVerified(verified, status);
-  iStreamReader* head = streamHead(vi, status);
+  iStreamReader* head = sessionStreamHead(vi, status);
   ViInt32 state = 0;
   ViInt32 previous = 0;
-  readStates(vi, state, previous, status);
+  readSessionStates(vi, state, previous, status);
   if (status.isFatal()) return status.code;
 
   switch (kind) {

@@ -3,21 +3,21 @@
 // calibration records kept in the EEPROM.
 #include <cstring>
 
+#include "driverCommon/calibrationRecordAccess.h"
+#include "driverCommon/fetchRules.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/selfTestReport.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
-#include "qxdmm20/calibrationRecord.h"
 #include "qxdmm20/calibrationServices.h"
 #include "qxdmm20/entryPoints.h"
-#include "qxdmm20/fetchRules.h"
 #include "qxdmm20/moduleHooks.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmm20/temperatureConfiguration.h"
-#include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/codes.h"
 #include "qxivi/engine.h"
@@ -32,19 +32,11 @@ namespace {
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineNoSelfTestRoutine = 300;
-constexpr int32_t kLineSelfTestPassed = 279;
 
 tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr && status.isNotFatal()) setCode(status, kMissingObject, kLineNoEngine);
   return engine;
-}
-
-constexpr size_t kSelfTestMessageSize = 256;
-
-void copyMessage(ViChar* target, const char* text) noexcept {
-  std::strncpy(target, text, kSelfTestMessageSize - 1);
-  target[kSelfTestMessageSize - 1] = '\0';
 }
 
 void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
@@ -61,36 +53,6 @@ void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::t
   nQXMDBG100::tStatus2 restored;
   saved.restoreAll(restored);
   status.merge(restored);
-}
-
-// The section of the EEPROM layout a calibration type's records live in.
-uint32_t calibrationSection(const nQXDMMCAPS000::tDMMCaps& caps, ViInt32 calibrationType) noexcept {
-  using nQXDMMCAPS000::layoutPosition::kExtCalArea;
-  using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
-  constexpr ViInt32 kExternalCalibration = 1;
-  return caps.eepromLayout[calibrationType == kExternalCalibration ? kExtCalArea : kSelfCalArea];
-}
-
-// Runs `read` (engine, address, status) on a calibration record inside an
-// EEPROM reservation; the release runs on its own status, so a failed read
-// never leaves the EEPROM reserved.
-template <class tRead>
-void readCalibrationRecord(ViSession vi, ViInt32 calibrationType, uint32_t field, nQXMDBG100::tStatus2& status,
-                           tRead read) noexcept {
-  tQXGEL* engine = engineOf(vi, status);
-  const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
-  if (status.isFatal()) return;
-  if (caps == nullptr) {
-    setCode(status, kMissingObject, kLineNoEngine);
-    return;
-  }
-  engine->reserveEEPROM(status);
-  const uint32_t address = engine->calculateEEPROMAddr(calibrationSection(*caps, calibrationType),
-                                                       caps->eepromLayout[field], 0, 0, 0, status);
-  read(*engine, static_cast<uint16_t>(address), status);
-  nQXMDBG100::tStatus2 released;
-  engine->releaseEEPROM(released);
-  status.merge(released);
 }
 
 }  // namespace
@@ -199,18 +161,7 @@ extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* mes
     }
     code = analogResult;
   }
-  *result = code;
-  if (status.isFatal()) {
-    if (code != 0) {
-      copyMessage(message, collected);
-    } else {
-      *result = -1;
-    }
-  } else {
-    qxstd::string text;
-    setCode(status, getLocalizedMessage(vi, kMessageSelfTestPassed, text), kLineSelfTestPassed);
-    if (status.isNotFatal()) copyMessage(message, text.c_str());
-  }
+  reportSelfTest(vi, code, collected, result, message, setCode, status);
   qxdmm20_reset(vi);
   return status.code;
 }
@@ -256,46 +207,14 @@ extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 f
 }
 
 extern "C" ViStatus qxdmm20_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) {
-  if (count == nullptr) return kNullPointer;
-  nQXMDBG100::tStatus2 status;
-  uint32_t value = 0;
-  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalCountField, status,
-                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
-                          engine.getEEPROMU32(address, &value, st);
-                        });
-  if (status.isNotFatal()) *count = static_cast<ViInt32>(value);
-  return status.code;
+  return readCalibrationCount(vi, calibrationType, count, setCode);
 }
 
 extern "C" ViStatus qxdmm20_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
                                               ViInt32* year, ViInt32* hour, ViInt32* minute) {
-  if (month == nullptr || day == nullptr || year == nullptr || hour == nullptr || minute == nullptr) {
-    return kNullPointer;
-  }
-  nQXMDBG100::tStatus2 status;
-  uint8_t bytes[6] = {};
-  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalDateField, status,
-                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
-                          engine.getEEPROMU8(address, 6, bytes, st);
-                        });
-  if (status.isFatal()) return status.code;
-  const tLocalDateTime local = calibrationDateToLocal(bytes);
-  *month = local.month;
-  *day = local.day;
-  *year = local.year;
-  *hour = local.hour;
-  *minute = local.minute;
-  return status.code;
+  return readCalibrationDate(vi, calibrationType, month, day, year, hour, minute, setCode);
 }
 
 extern "C" ViStatus qxdmm20_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) {
-  if (temperature == nullptr) return kNullPointer;
-  nQXMDBG100::tStatus2 status;
-  uint8_t bytes[4] = {};
-  readCalibrationRecord(vi, calibrationType, nQXDMMCAPS000::layoutPosition::kCalTemperatureField, status,
-                        [&](tQXGEL& engine, uint16_t address, nQXMDBG100::tStatus2& st) {
-                          engine.getEEPROMU8(address, 4, bytes, st);
-                        });
-  if (status.isNotFatal()) *temperature = calibrationTemperature(bytes);
-  return status.code;
+  return readCalibrationTemperature(vi, calibrationType, temperature, setCode);
 }

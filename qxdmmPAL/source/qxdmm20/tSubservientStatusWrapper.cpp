@@ -1,4 +1,4 @@
-#include "qxdmm20/tSubservientStatusWrapper.h"
+#include "driverCommon/tSubservientStatusWrapper.h"
 
 #include "qxdmm20/entryPoints.h"
 #include "qxrt/unitStatus.h"

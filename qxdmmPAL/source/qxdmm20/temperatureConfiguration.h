@@ -4,15 +4,14 @@
 // temperature query and self-calibration measure with it.
 
 #include "driverCommon/tIVIRestoreState.h"
+#include "driverCommon/temporaryConfiguration.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
 namespace nQXDMM220 {
 
-// Saves every attribute of the configuration into `saved`, then sets each
-// (option flags 4). All are saved before any is set: a save refused after
-// some sets would leave attributes those sets change unsaved. When a save
-// fails nothing is set.
+// applyTemporaryConfiguration with this configuration (all saved before any
+// is set; when a save fails nothing is set).
 void applyTemperatureConfiguration(ViSession vi, tIVIRestoreState& saved, nQXMDBG100::tStatus2& status) noexcept;
 
 }  // namespace nQXDMM220

@@ -5,7 +5,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
-#include "qxdmm20/tSubservientStatusWrapper.h"
+#include "driverCommon/tSubservientStatusWrapper.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxrt/unitStatus.h"
 
@@ -48,12 +48,6 @@ void abortAndReloadCalCoeffs(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
   tSubservientStatusWrapper::abort(vi, status);
   if (status.isNotFatal() && engine == nullptr) setCode(status, kMissingObject, 47);
   if (engine != nullptr) engine->reloadSharcCalCoeffs(status);
-}
-
-void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept {
-  nQXMDBG100::tStatus2 released;
-  engine.releaseEEPROM(released);
-  status.merge(released);
 }
 
 uint16_t calibrationFieldAddress(tQXGEL& engine, const nQXDMMCAPS000::tDMMCaps& caps, uint32_t area, uint32_t field,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "driverCommon/calibrationRecordAccess.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
@@ -20,10 +21,6 @@ void getSelfTestPathMessageId(int32_t path, int32_t& messageId) noexcept;
 // Aborts the session's acquisition, then has the engine reload the device
 // program's calibration coefficients.
 void abortAndReloadCalCoeffs(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) noexcept;
-
-// Releases the engine's EEPROM on a status of its own and merges the
-// release's outcome into `status` (an earlier error stays).
-void releaseEEPROMMerged(tQXGEL& engine, nQXMDBG100::tStatus2& status) noexcept;
 
 // The EEPROM address of a calibration field in a reserved engine: `area` and
 // `field` are positions of the record's EEPROM layout

@@ -48,6 +48,10 @@ inline bool readCompletesPoint(uint32_t wordsRead, uint32_t& partial, uint32_t w
 
 inline double notANumberReading() noexcept { return std::bit_cast<double>(kNotANumberBits); }
 
+// A computed reading, with a NaN of any pattern (arithmetic on a NaN, 0/0,
+// infinity minus infinity) made the not-a-number reading.
+inline double withSystemNotANumber(double v) noexcept { return v != v ? notANumberReading() : v; }
+
 // Finite and not a NaN: inside the largest double range.
 inline bool isFiniteReading(double v) noexcept { return v >= -1.7976931348623157e308 && v <= 1.7976931348623157e308; }
 

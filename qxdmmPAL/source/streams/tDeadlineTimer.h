@@ -30,10 +30,19 @@ class tDeadlineTimer {
   // on the timebase's clock, so one sleep reaches the deadline. Reads the
   // timebase once (a counter behind the start counts as no time, as above).
   void sleepUntilExpired(int32_t* status) noexcept;
+  // The time from now to the deadline in `unit`, 0 exactly when expired()
+  // would answer true: the deadline keeps its extra step, and a coarser unit
+  // than the timebase's is rounded up. Reads the timebase once (a counter
+  // behind the start counts as no time, as above).
+  uint64_t remaining(tTimerTimeUnit unit, int32_t* status) noexcept;
   // The timebase's current time in `unit`.
   uint64_t readTimebaseTime(tTimerTimeUnit unit, int32_t& status) const noexcept;
 
  private:
+  // The time since the start in the timebase's unit; false, with the
+  // timebase's code in `status`, when it cannot be read.
+  bool elapsedSinceStart(uint64_t& elapsed, int32_t& status) const noexcept;
+
   uint64_t _start = 0;
   bool _started = false;
   uint64_t _deadline = 0;

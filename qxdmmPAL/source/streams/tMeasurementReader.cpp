@@ -83,9 +83,12 @@ uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint3
     status.merge(local);
     return points;
   }
+  // The counters stay in locals: the filters' calls could change members.
   uint32_t slot = 0;
+  uint32_t counter = _pointCounter;
+  const uint32_t readingsPerValue = _readingsPerValue;
   for (uint32_t i = 0; i < points; ++i) {
-    const double value = _filter->process(words + uint64_t{i} * _wordsPerPoint, pointStatus);
+    const double value = filter.process(words + uint64_t{i} * wordsPerPoint, pointStatus);
     if (pointStatus.code != 0) {
       local.merge(pointStatus);
       pointStatus.clear();
@@ -93,12 +96,13 @@ uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint3
     // A group completed by this read never lands beyond the caller's array,
     // even when a partial group carried over from the last read.
     if (slot < count) values[slot] = value;
-    if (++_pointCounter >= _readingsPerValue) {
-      _pointCounter = 0;
+    if (++counter >= readingsPerValue) {
+      counter = 0;
       ++slot;
     }
   }
-  _filter->passReport(report);
+  _pointCounter = counter;
+  filter.passReport(report);
   status.merge(local);
   return slot < count ? slot : count;
 }

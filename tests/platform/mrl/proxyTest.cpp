@@ -162,19 +162,32 @@ TEST_F(DriverProxy, ProxiesOfManyThreadsRecordEveryCall) {
 TEST_F(DriverProxy, CodesTheDriverDoesNotKnowFailAndAreRecorded) {
   tDriverProxy proxy(guidOf(1), "Dev1");
   // A script does not make an unknown code known.
-  qxmrl_test::scriptControl(guidOf(1), 13, qxmrl_test::tReply{0, {1, 2}, 0});
-  for (uint32_t code : {13u, 19u, 20u, 25u, 4999u, 5001u}) {
+  qxmrl_test::scriptControl(guidOf(1), 20, qxmrl_test::tReply{0, {1, 2}, 0});
+  for (uint32_t code : {20u, 25u, 26u, 27u, 4999u, 5001u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), nQXMRL100::kUnsupportedControl) << code;
   }
-  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 12u, 14u, 15u, 16u, 18u, 21u, 23u}) {
+  for (uint32_t code : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 18u, 19u, 21u, 23u}) {
     tStatus2 status;
     EXPECT_EQ(proxy.control(code, nullptr, nullptr, status), 0) << code;
   }
   // The simulation mark needs its 4-byte output block.
   tStatus2 status;
   EXPECT_EQ(proxy.control(24, nullptr, nullptr, status), nQXMRL100::kBlockOverflow);
-  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 22u);
+  EXPECT_EQ(qxmrl_test::proxyCodes(guidOf(1)).size(), 24u);
+}
+
+// The device status word (13): unscripted a zero word, scripted as told.
+TEST_F(DriverProxy, TheDeviceStatusWordIsZeroUnlessScripted) {
+  tDriverProxy proxy(guidOf(1), "Dev1");
+  tStatus2 status;
+  tFixedSizeControlParameterBlock unscripted(2, status);
+  EXPECT_EQ(proxy.control(13, nullptr, &unscripted, status), 0);
+  EXPECT_EQ(unscripted.readU16(status), 0u);
+  qxmrl_test::scriptControl(guidOf(1), 13, qxmrl_test::tReply{0, qxmrl_test::tReplyBytes().u16(0x0040).bytes()});
+  tFixedSizeControlParameterBlock scripted(2, status);
+  EXPECT_EQ(proxy.control(13, nullptr, &scripted, status), 0);
+  EXPECT_EQ(scripted.readU16(status), 0x0040u);
 }
 
 // The board-revision controls: 11 answers a 4-byte block, 0 unless scripted,

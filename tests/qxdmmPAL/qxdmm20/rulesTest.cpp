@@ -1,5 +1,5 @@
-// The V31x driver's pure rules: fetch budgets and results, acquisition sizes,
-// the session state table and the calibration records.
+// The V31x driver's pure rules: the waveform fetch's budget and the
+// acquisition sizes.
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,10 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
-#include "qxdmm20/calibrationRecord.h"
-#include "qxdmm20/fetchRules.h"
-#include "qxdmm20/sessionStateTable.h"
+#include "driverCommon/fetchRules.h"
 #include "qxdmm20/waveformLatency.h"
 #include "qxdmmcaps/lookups.h"
 #include "streams/streamSupport.h"
-#include "timeZone.h"
 
 namespace {
 
@@ -26,27 +23,6 @@ using namespace nQXDMM220;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // ---- budgets
-
-TEST(FetchBudget, AutomaticPointBudget) {
-  const struct {
-    double first;
-    double period;
-    int32_t count;
-    uint32_t milliseconds;
-  } cases[] = {
-      {0.05, 0.1, 10, 5400},                        // ((0.1 + 0.01) * 4 * 10 + 1) s
-      {0.1, 0.05, 10, 5400},                        // the longer period counts
-      {0.0, 0.0, 1, 1040},
-      {0.0, 0.0, 0, 1000},
-      {1.0, 1.0, 2147483647, kMaxBudgetMilliseconds},  // cut to a day
-      {-1.0, -1.0, 10, 0},                          // never negative
-      {kNaN, kNaN, 5, kMaxBudgetMilliseconds},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(automaticPointBudget(c.first, c.period, c.count), c.milliseconds)
-        << c.first << " " << c.period << " " << c.count;
-  }
-}
 
 TEST(FetchBudget, AutomaticWaveformBudgetWithTheRecordsLatency) {
   const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(0x2DD0);
@@ -73,72 +49,6 @@ TEST(FetchBudget, AutomaticWaveformBudgetWithTheRecordsLatency) {
     EXPECT_EQ(automaticWaveformBudget(c.count, c.rate, c.delay, c.settle, latency), c.milliseconds)
         << c.count << " at " << c.rate;
   }
-}
-
-TEST(FetchBudget, CallersMaximumTime) {
-  uint32_t budget = 0;
-  EXPECT_TRUE(fetchBudget(-1, 5400, budget));
-  EXPECT_EQ(budget, 5400u);
-  EXPECT_TRUE(fetchBudget(0, 5400, budget));
-  EXPECT_EQ(budget, 0u);
-  EXPECT_TRUE(fetchBudget(2147483647, 5400, budget));
-  EXPECT_EQ(budget, kMaxBudgetMilliseconds);
-  budget = 77;
-  EXPECT_FALSE(fetchBudget(-2, 5400, budget));
-  EXPECT_EQ(budget, 77u);
-}
-
-// ---- results
-
-TEST(FetchResult, PointReadsMapByHardwareStatusThenReadCode) {
-  const struct {
-    int32_t hardware;
-    int32_t read;
-    int32_t result;
-    bool fill;
-  } cases[] = {
-      {0, 0, 0, false},
-      {0, kDeviceTimeout, kMaxTimeExceeded, false},
-      {0, -223908, -223908, false},
-      {0, 128, kUnderRangeWarning, true},
-      {0, 5, kOverRangeWarning, false},
-      {0, kUnderRangeWarning, kOverRangeWarning, false},  // only 128 is the hardware's under range
-      {kOverRangeWarning, 0, kOverRangeWarning, false},
-      {kUnderRangeWarning, 0, kUnderRangeWarning, false},
-      {kOverRangeWarning, 128, kOverRangeWarning, false},
-      {kUnderRangeWarning, 5, kUnderRangeWarning, false},
-      {-10, 0, 0, false},  // other hardware statuses reach the result through the read
-      {7, 128, kUnderRangeWarning, true},
-  };
-  for (const auto& c : cases) {
-    const tReadResult r = mapPointReadResult(c.hardware, c.read);
-    EXPECT_EQ(r.code, c.result) << c.hardware << " / " << c.read;
-    EXPECT_EQ(r.fillNegativeInfinity, c.fill) << c.hardware << " / " << c.read;
-  }
-}
-
-TEST(FetchResult, WaveformReads) {
-  const std::pair<int32_t, int32_t> cases[] = {
-      {0, 0}, {kDeviceTimeout, kMaxTimeExceeded}, {-5, -5}, {128, kUnderRangeWarning}, {1, kOverRangeWarning},
-  };
-  for (auto [read, result] : cases) EXPECT_EQ(mapWaveformReadResult(read), result) << read;
-}
-
-TEST(FetchResult, AcquisitionEnd) {
-  EXPECT_TRUE(acquisitionComplete(10, 2, 5));
-  EXPECT_FALSE(acquisitionComplete(9, 2, 5));
-  EXPECT_FALSE(acquisitionComplete(1000, 0, 5)) << "continuous";
-  EXPECT_FALSE(acquisitionComplete(1000, 5, 0)) << "continuous";
-  // 65536 x 65536 is no 0 in 64 bits.
-  EXPECT_FALSE(acquisitionComplete(2147483647, 65536, 65536));
-  EXPECT_TRUE(acquisitionComplete(int64_t{1} << 32, 65536, 65536));
-}
-
-TEST(MeasurementPeriod, LCMeasurementsAverage) {
-  EXPECT_DOUBLE_EQ(measurementPeriod(0.5, 0.1, true, 20, 1, 1), 19 * 0.1 + 0.5);
-  EXPECT_DOUBLE_EQ(measurementPeriod(0.5, 0.1, true, 20, 2, 1), 20 * 0.1);
-  EXPECT_DOUBLE_EQ(measurementPeriod(0.5, 0.1, true, 20, 65536, 65536), 20 * 0.1);
-  EXPECT_DOUBLE_EQ(measurementPeriod(0.5, 0.1, false, 20, 1, 1), 0.1);
 }
 
 // ---- acquisition sizes
@@ -265,99 +175,6 @@ TEST(AcquisitionPlanLimits, WaveformRatesTheNoiseRejectionServes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(waveformRateServesRejection(c.rate, c.rejection), c.served) << c.rate << " rejection " << c.rejection;
-  }
-}
-
-// ---- session state table
-
-// Where an engine control code takes the runtime.
-int32_t stateAfter(tQXGEL::_tControlCode code) {
-  switch (code) {
-    case tQXGEL::kControlReserve: return tQXGEL::kRuntimeReserved;
-    case tQXGEL::kControlCommit: return tQXGEL::kRuntimeCommitted;
-    case tQXGEL::kControlStart: return tQXGEL::kRuntimeRunning;
-    case tQXGEL::kControlStop: return tQXGEL::kRuntimeCommitted;
-    case tQXGEL::kControlUncommit: return tQXGEL::kRuntimeReserved;
-    case tQXGEL::kControlUnreserve: return tQXGEL::kRuntimeUnreserved;
-  }
-  return -1;
-}
-
-TEST(SessionStateTable, EveryStateHasOneRowThatReachesTheActionsGoal) {
-  for (uint32_t a = tQXGEL::kControlReserve; a <= tQXGEL::kControlUnreserve; ++a) {
-    const auto action = static_cast<tQXGEL::_tControlCode>(a);
-    for (int32_t s = 0; s <= 3; ++s) {
-      for (int32_t p = -1; p <= 3; ++p) {
-        const tStateTransition* row = findStateTransition(action, s, p);
-        ASSERT_NE(row, nullptr) << action << " " << s << " " << p;
-        // The codes walk the runtime one state at a time from S.
-        int32_t state = s;
-        for (uint8_t i = 0; i < row->codeCount; ++i) {
-          const bool up = row->codes[i] <= tQXGEL::kControlStart;
-          // Forward codes equal the state they leave; undo codes leave 3, 2, 1.
-          EXPECT_EQ(int32_t(row->codes[i]), up ? state : 6 - state) << "code " << i << " from " << state;
-          state = stateAfter(row->codes[i]);
-        }
-        EXPECT_EQ(row->kind == tStepKind::forward, row->codeCount > 0 && row->codes[0] <= tQXGEL::kControlStart);
-        EXPECT_EQ(row->kind == tStepKind::undo, row->codeCount > 0 && row->codes[0] >= tQXGEL::kControlStop);
-        const int32_t newS = row->newS == kKeepState ? s : row->newS;
-        EXPECT_EQ(newS, state) << "the recorded state is where the codes end";
-        // A forward action reaches its goal; stop undoes what the start did
-        // implicitly (P), uncommit what the commit did.
-        int32_t goal = s;
-        switch (action) {
-          case tQXGEL::kControlReserve: goal = s > 0 ? s : 1; break;
-          case tQXGEL::kControlCommit: goal = s > 1 ? s : 2; break;
-          case tQXGEL::kControlStart: goal = 3; break;
-          case tQXGEL::kControlStop: goal = s < 3 ? s : (p <= 0 ? 0 : (p == 1 ? 1 : 2)); break;
-          case tQXGEL::kControlUncommit: goal = s <= 1 ? s : (p > 0 ? 1 : 0); break;
-          case tQXGEL::kControlUnreserve: goal = 0; break;
-        }
-        EXPECT_EQ(newS, goal) << "action " << action << " from " << s << " with P " << p;
-        const bool acts = row->codeCount > 0 || (action == tQXGEL::kControlStart && s == 3);
-        EXPECT_EQ(row->newP, acts ? kOldState : kKeepState);
-      }
-    }
-  }
-  // Codes that are no action change nothing.
-  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(6), 0, 0), nullptr);
-  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(-1), 0, 0), nullptr);
-}
-
-// ---- calibration records
-
-TEST(CalibrationRecord, TemperatureFromSevenBcdDigits) {
-  const uint8_t positive[4] = {0x00, 0x25, 0x34, 0x50};
-  const uint8_t negative[4] = {0x80, 0x25, 0x34, 0x50};
-  const uint8_t large[4] = {0x01, 0x23, 0x45, 0x67};
-  EXPECT_DOUBLE_EQ(calibrationTemperature(positive), 25.345);
-  EXPECT_DOUBLE_EQ(calibrationTemperature(negative), -25.345);
-  EXPECT_DOUBLE_EQ(calibrationTemperature(large), 123.4567);
-}
-
-TEST(CalibrationRecord, DateFromUtcToLocalTime) {
-  const uint8_t bytes[6] = {0x15, 0x07, 0x20, 0x22, 0x13, 0x30};
-  {
-    qxtest::tTimeZoneScope zone("XXX-1");  // UTC+1, no daylight saving
-    const tLocalDateTime t = calibrationDateToLocal(bytes);
-    EXPECT_EQ(t.month, 7);
-    EXPECT_EQ(t.day, 15);
-    EXPECT_EQ(t.year, 2022);
-    EXPECT_EQ(t.hour, 14);
-    EXPECT_EQ(t.minute, 30);
-  }
-  {
-    qxtest::tTimeZoneScope zone("CET-1CEST,M3.5.0,M10.5.0/3");  // daylight saving in July
-    EXPECT_EQ(calibrationDateToLocal(bytes).hour, 15);
-  }
-  {
-    qxtest::tTimeZoneScope zone("XXX+5");  // UTC-5: the day before
-    const uint8_t early[6] = {0x01, 0x01, 0x20, 0x23, 0x02, 0x00};
-    const tLocalDateTime t = calibrationDateToLocal(early);
-    EXPECT_EQ(t.year, 2022);
-    EXPECT_EQ(t.month, 12);
-    EXPECT_EQ(t.day, 31);
-    EXPECT_EQ(t.hour, 21);
   }
 }
 

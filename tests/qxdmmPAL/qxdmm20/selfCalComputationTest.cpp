@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "driverCommon/qxdmmCodes.h"
-#include "qxdmm20/calibrationRecord.h"
+#include "driverCommon/calibrationRecord.h"
 #include "qxdmm20/selfCalV31xDataStructures.h"
 #include "qxdmm20/selfCalV31xImplementation.h"
 #include "qxrt/component.h"

@@ -32,6 +32,11 @@ class tInspectableV22A : public nQXDMM220::tQXGEL2 {
     _fifo.dirty = _kernelModeStream.dirty = _userModeStream.dirty = _dmaTap.dirty = _dmaCoordinator.dirty = 0;
   }
   tTransferMode mode() const { return _dataTransferMode; }
+  // The acquisition as the driver last configured it.
+  uint32_t acqSize() const { return _acqSize; }
+  uint32_t streamBufferSize() const { return _streamBufferSize; }
+  uint32_t continuous() const { return _isContinuous; }
+  double effectiveRate() const { return _effectiveRate; }
   // The transfer mode as stored, and the marks of the DMA tap and coordinator
   // and of the five other groups.
   void setVerificationState(tTransferMode mode, uint32_t dmaMarks, uint32_t otherMarks) {

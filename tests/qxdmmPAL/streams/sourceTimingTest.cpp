@@ -100,6 +100,62 @@ TEST_F(DeadlineTimer, ReadsTheTimebaseInAnyUnit) {
   EXPECT_FALSE(timer.expired(nullptr));
 }
 
+TEST_F(DeadlineTimer, RemainingCountsDownToTheSameDeadline) {
+  // The counter stands still between the listed readings; each query reads
+  // it once. Started at 2 ms for 10 ms: the deadline is 13 ms (one step on).
+  struct tCase {
+    uint64_t nowMilliseconds;
+    uint64_t remainingMilliseconds;
+  };
+  const tCase cases[] = {{2, 11}, {5, 8}, {12, 1}, {13, 0}, {40, 0}};
+  std::vector<uint64_t> readings = {2 * kMillisecond};
+  for (const tCase& c : cases) {
+    readings.push_back(c.nowMilliseconds * kMillisecond);
+    readings.push_back(c.nowMilliseconds * kMillisecond);
+  }
+  install(readings, 0);
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  timer.start(10, kTimerUnitMilliseconds, true, &status);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.nowMilliseconds);
+    EXPECT_EQ(timer.remaining(kTimerUnitMilliseconds, &status), c.remainingMilliseconds);
+    EXPECT_EQ(timer.expired(&status), c.remainingMilliseconds == 0) << "one deadline for both";
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(qxpalu_test::testClockReadings(), 1u + 2u * std::size(cases)) << "no second timer";
+}
+
+TEST_F(DeadlineTimer, RemainingInOtherUnitsAndOnFailures) {
+  // 501 ms left: whole seconds round up, finer units are exact.
+  install({0, 9500 * kMillisecond}, 0);
+  tDeadlineTimer timer;
+  int32_t status = 0;
+  timer.start(10, kTimerUnitSeconds, true, &status);
+  EXPECT_EQ(timer.remaining(kTimerUnitSeconds, &status), 1u);
+  EXPECT_EQ(timer.remaining(kTimerUnitMicroseconds, &status), 501000u);
+  EXPECT_EQ(status, 0);
+
+  // A counter behind the start counts as no time, with the warning.
+  install({5 * kMillisecond, 3 * kMillisecond}, 0);
+  timer.start(20, kTimerUnitMilliseconds, true, &status);
+  EXPECT_EQ(timer.remaining(kTimerUnitMilliseconds, &status), 21u);
+  EXPECT_EQ(status, kTimerCounterWentBack);
+
+  // No time is left on an error, a timer never started or a clock that fails.
+  int32_t failed = -7;
+  EXPECT_EQ(timer.remaining(kTimerUnitMilliseconds, &failed), 0u);
+  EXPECT_EQ(failed, -7);
+  int32_t clean = 0;
+  EXPECT_EQ(tDeadlineTimer().remaining(kTimerUnitMilliseconds, &clean), 0u);
+  EXPECT_EQ(clean, 0);
+  install({}, kMillisecond, 2);
+  tDeadlineTimer broken;
+  broken.start(100, kTimerUnitMilliseconds, true, &clean);
+  EXPECT_EQ(broken.remaining(kTimerUnitMilliseconds, &clean), 0u);
+  EXPECT_EQ(clean, kTimerCounterUnavailable);
+}
+
 // ---- generator register
 
 TEST(SimulatedGenerator, RegisterStepsFromZeroToOne) { EXPECT_EQ(simulatedGeneratorStep(0), 1); }

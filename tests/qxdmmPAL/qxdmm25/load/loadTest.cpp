@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmSublibFuncs.h"
 #include "qxmdbg/testing.h"
 #include "qxpalu/testing.h"
 #include "qxpalu/tSSVersion.h"
@@ -92,6 +93,66 @@ TEST(Load, ResolvesEveryExport) {
   EXPECT_EQ(static_cast<uint32_t>(version), 0x1650C03Au);
   oldest(version);
   EXPECT_EQ(static_cast<uint32_t>(version), 0x02008000u);
+  ASSERT_EQ(dlclose(library), 0);
+}
+
+// The driver table and every entry the plug-in and the users resolve by
+// name; the configuration reset only through the table. Nothing of the
+// capability records or the runtime is exported (the exports ctests check the
+// whole list).
+TEST(Load, ResolvesTheDriverTableAndItsEntryPoints) {
+  void* library = dlopen(QXDMM25_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const char* const entryPoints[] = {
+      "IviInit", "IviClose", "reset", "Abort", "Initiate", "ConfigureMeasurement", "FetchMultiPoint",
+      "CalculateAccuracy", "SendSoftwareTrigger", "GetErrorMessage", "self_test", "GetMeasurementPeriod", "ReInit",
+      "ReadStatus", "FetchWaveform", "SelfCal", "GetCalDateAndTime", "GetCalCount", "GetDevTemp", "GetLastCalTemp",
+      "InitExtCal", "CloseExtCal", "CalAdjustGain", "CalAdjustOffset", "CalAdjustMisc", "CalAdjustACFilter",
+      "CalAdjustLC", "RestoreLastExtCalConstants", "SetCalPassword", "GetExtCalRecommendedInterval",
+      "SetCalUserDefinedInfo", "GetCalUserDefinedInfoMaxSize", "GetCalUserDefinedInfo", "GetSelfCalSupported",
+      "DoCompMeasurement", "InternalControl", "ReadWaveform", "ConfigureWaveformAcquisition",
+      "CalAdjustLinearization", "VerifyCalibration",
+  };
+  for (const char* name : entryPoints) {
+    const std::string symbol = std::string("qxdmm25_") + name;
+    EXPECT_NE(dlsym(library, symbol.c_str()), nullptr) << symbol;
+  }
+  const char* const others[] = {
+      "qxDMM_CustomLoader",
+      "_Z32qxDMM_SetIncompleteExtCalAllowedjt",
+      "_Z16qxDMM_SetDigiPotjPi",
+      "_Z21qxDMM_MeasureCMCanceljPd",
+      "_Z17qxDMM_CalCMCanceljPd",
+      "_Z19qxDMM_ReadEEPROMF32jjjjjPf",
+      "_Z19qxDMM_ReadEEPROMU32jjjjjPj",
+      "_Z16qxDMM_GetVersionjiPi",
+      "_Z24qxDMM_SetSelfTestVerbosejt",
+      "_ZN9nQXDMM22020qxDMM_ReadFilterDataEjidiPd",
+      "_ZN9nQXDMM22021qxDMM_WriteFilterDataEjidiPKd",
+      "_ZN9nQXDMM22018qxDMM_ReadCompDataEjiPdPiS1_S1_",
+      "_ZN9nQXDMM22019qxDMM_WriteCompDataEjiPKd",
+  };
+  for (const char* name : others) EXPECT_NE(dlsym(library, name), nullptr) << name;
+  EXPECT_EQ(dlsym(library, "qxdmm25_ResetConfigurationAttributes"), nullptr);
+  EXPECT_EQ(dlsym(library, "_ZN9nQXDMM22036qxdmm25_ResetConfigurationAttributesEj"), nullptr);
+
+  using tGetFunctionPtrs = const qxdmmSublibFuncs* (*)();
+  auto getTable = reinterpret_cast<tGetFunctionPtrs>(dlsym(library, "getFunctionPtrs"));
+  ASSERT_NE(getTable, nullptr) << dlerror();
+  const qxdmmSublibFuncs* table = getTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->selfTestPrep, nullptr);
+  EXPECT_NE(table->resetConfigurationAttributes, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(table->verifyCalibration), dlsym(library, "qxdmm25_VerifyCalibration"));
+  EXPECT_EQ(reinterpret_cast<void*>(table->iviInit), dlsym(library, "qxdmm25_IviInit"));
+  EXPECT_EQ(table->calAdjustLC(1, 0), static_cast<ViStatus>(0xBFFA0011));
+  ViReal64 multiplier = 0.0;
+  ViReal64 offset = 0.0;
+  EXPECT_EQ(table->calculateAccuracy(1, 1.0, &multiplier, &offset), static_cast<ViStatus>(0xBFFA0011));
+  using tCompData = ViStatus (*)(ViUInt32, ViInt32, const ViReal64*);
+  auto writeCompData = reinterpret_cast<tCompData>(dlsym(library, "_ZN9nQXDMM22019qxDMM_WriteCompDataEjiPKd"));
+  ASSERT_NE(writeCompData, nullptr);
+  EXPECT_EQ(writeCompData(1, 0, nullptr), static_cast<ViStatus>(0xBFFA4327));
   ASSERT_EQ(dlclose(library), 0);
 }
 

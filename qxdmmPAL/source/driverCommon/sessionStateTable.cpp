@@ -1,4 +1,4 @@
-#include "qxdmm20/sessionStateTable.h"
+#include "driverCommon/sessionStateTable.h"
 
 #include <cstdint>
 #include <iterator>

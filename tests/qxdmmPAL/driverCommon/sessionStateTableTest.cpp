@@ -1,12 +1,13 @@
-// The state machine's steps against an engine that records the control codes
-// it is given and fails the one a case names.
+// The session state machine both family drivers run: the rows reach each
+// action's goal, and the steps run against an engine that records the control
+// codes it is given and fails the one a case names.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "qxdmm20/sessionStateTable.h"
+#include "driverCommon/sessionStateTable.h"
 
 namespace {
 
@@ -121,6 +122,62 @@ TEST(StateMachineSteps, WarningsOfStepsKeepTheNewStatesAndAnErrorOnEntryRunsNoFo
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(none.writeS);
   EXPECT_FALSE(none.writeP);
+}
+
+// ---- session state table
+
+// Where an engine control code takes the runtime.
+int32_t stateAfter(tQXGEL::_tControlCode code) {
+  switch (code) {
+    case tQXGEL::kControlReserve: return tQXGEL::kRuntimeReserved;
+    case tQXGEL::kControlCommit: return tQXGEL::kRuntimeCommitted;
+    case tQXGEL::kControlStart: return tQXGEL::kRuntimeRunning;
+    case tQXGEL::kControlStop: return tQXGEL::kRuntimeCommitted;
+    case tQXGEL::kControlUncommit: return tQXGEL::kRuntimeReserved;
+    case tQXGEL::kControlUnreserve: return tQXGEL::kRuntimeUnreserved;
+  }
+  return -1;
+}
+
+TEST(SessionStateTable, EveryStateHasOneRowThatReachesTheActionsGoal) {
+  for (uint32_t a = tQXGEL::kControlReserve; a <= tQXGEL::kControlUnreserve; ++a) {
+    const auto action = static_cast<tQXGEL::_tControlCode>(a);
+    for (int32_t s = 0; s <= 3; ++s) {
+      for (int32_t p = -1; p <= 3; ++p) {
+        const tStateTransition* row = findStateTransition(action, s, p);
+        ASSERT_NE(row, nullptr) << action << " " << s << " " << p;
+        // The codes walk the runtime one state at a time from S.
+        int32_t state = s;
+        for (uint8_t i = 0; i < row->codeCount; ++i) {
+          const bool up = row->codes[i] <= tQXGEL::kControlStart;
+          // Forward codes equal the state they leave; undo codes leave 3, 2, 1.
+          EXPECT_EQ(int32_t(row->codes[i]), up ? state : 6 - state) << "code " << i << " from " << state;
+          state = stateAfter(row->codes[i]);
+        }
+        EXPECT_EQ(row->kind == tStepKind::forward, row->codeCount > 0 && row->codes[0] <= tQXGEL::kControlStart);
+        EXPECT_EQ(row->kind == tStepKind::undo, row->codeCount > 0 && row->codes[0] >= tQXGEL::kControlStop);
+        const int32_t newS = row->newS == kKeepState ? s : row->newS;
+        EXPECT_EQ(newS, state) << "the recorded state is where the codes end";
+        // A forward action reaches its goal; stop undoes what the start did
+        // implicitly (P), uncommit what the commit did.
+        int32_t goal = s;
+        switch (action) {
+          case tQXGEL::kControlReserve: goal = s > 0 ? s : 1; break;
+          case tQXGEL::kControlCommit: goal = s > 1 ? s : 2; break;
+          case tQXGEL::kControlStart: goal = 3; break;
+          case tQXGEL::kControlStop: goal = s < 3 ? s : (p <= 0 ? 0 : (p == 1 ? 1 : 2)); break;
+          case tQXGEL::kControlUncommit: goal = s <= 1 ? s : (p > 0 ? 1 : 0); break;
+          case tQXGEL::kControlUnreserve: goal = 0; break;
+        }
+        EXPECT_EQ(newS, goal) << "action " << action << " from " << s << " with P " << p;
+        const bool acts = row->codeCount > 0 || (action == tQXGEL::kControlStart && s == 3);
+        EXPECT_EQ(row->newP, acts ? kOldState : kKeepState);
+      }
+    }
+  }
+  // Codes that are no action change nothing.
+  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(6), 0, 0), nullptr);
+  EXPECT_EQ(findStateTransition(static_cast<tQXGEL::_tControlCode>(-1), 0, 0), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "qxdmm20/calibrationRecord.h"
+#include "driverCommon/calibrationRecord.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "qxdmm20/fetchRules.h"
+#include "driverCommon/fetchRules.h"
 
 #include <cmath>
+#include <limits>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
@@ -13,17 +13,25 @@ namespace {
 // The hardware reported a reading under its range.
 constexpr int32_t kHardwareUnderRange = 128;
 
+constexpr uint32_t kLongestBudget = kLongestMaximumTime;
+
+}  // namespace
+
+int32_t addFetched(int32_t fetched, uint32_t read) noexcept {
+  const int64_t total = int64_t{fetched} + read;
+  return total > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                     : static_cast<int32_t>(total);
+}
+
 uint32_t clampBudget(double milliseconds) noexcept {
-  if (std::isnan(milliseconds) || milliseconds >= kMaxBudgetMilliseconds) return kMaxBudgetMilliseconds;
+  if (std::isnan(milliseconds) || milliseconds >= kLongestBudget) return kLongestBudget;
   if (milliseconds <= 0.0) return 0;
   return static_cast<uint32_t>(milliseconds);
 }
 
-}  // namespace
-
-uint32_t automaticPointBudget(double firstSamplePeriod, double period, int32_t count) noexcept {
+uint32_t automaticPointBudget(double firstSamplePeriod, double period, int32_t count, double margin) noexcept {
   const double m = firstSamplePeriod > period ? firstSamplePeriod : period;
-  return clampBudget(std::trunc(((m + 0.01) * 4.0 * count + 1.0) * 1000.0));
+  return clampBudget(std::trunc(((m + margin) * 4.0 * count + 1.0) * 1000.0));
 }
 
 uint32_t automaticWaveformBudget(int32_t count, double rate, double delay, double settle, double latency) noexcept {
@@ -38,8 +46,7 @@ bool fetchBudget(int32_t maximumTime, uint32_t automatic, uint32_t& budget) noex
     return true;
   }
   if (maximumTime < 0) return false;
-  budget = static_cast<uint32_t>(maximumTime) > kMaxBudgetMilliseconds ? kMaxBudgetMilliseconds
-                                                                        : static_cast<uint32_t>(maximumTime);
+  budget = static_cast<uint32_t>(maximumTime) > kLongestBudget ? kLongestBudget : static_cast<uint32_t>(maximumTime);
   return true;
 }
 
@@ -49,9 +56,13 @@ tReadResult mapPointReadResult(int32_t hardwareStatus, int32_t readCode) noexcep
   return {mapWaveformReadResult(readCode), false};
 }
 
+int32_t mapReadTimeout(int32_t readCode) noexcept {
+  return readCode == kDeviceTimeout ? kMaxTimeExceeded : readCode;
+}
+
 int32_t mapWaveformReadResult(int32_t readCode) noexcept {
   if (readCode == 0) return 0;
-  if (readCode == kDeviceTimeout) return kMaxTimeExceeded;
+  if (readCode == kDeviceTimeout) return mapReadTimeout(readCode);
   if (readCode < 0) return readCode;
   if (readCode == kHardwareUnderRange) return kUnderRangeWarning;
   return kOverRangeWarning;

@@ -1,15 +1,24 @@
 #pragma once
-// The arithmetic of the fetch entry points, apart from the session: time
-// budgets, the result a read maps to and the end of a finite acquisition.
+// The arithmetic of both family drivers' fetch entry points, apart from the
+// session: time budgets, the result a read maps to and the end of a finite
+// acquisition.
 
 #include <cstdint>
 
 namespace nQXDMM220 {
 
+// The margin each family adds to a point's period in the automatic budget.
+inline constexpr double kV31xPeriodMargin = 0.01;
+inline constexpr double kV22APeriodMargin = 0.015;
+
+// A budget in ms as it may be waited for: every budget lies in
+// 0..86400000 ms; a NaN gives the longest.
+uint32_t clampBudget(double milliseconds) noexcept;
+
 // Automatic budget of a point fetch: the longer of the first-sample period
-// and the point period m gives ((m + 0.01) * 4 * n + 1) s, in whole ms.
-// Every budget lies in 0..86400000 ms; a NaN gives the longest.
-uint32_t automaticPointBudget(double firstSamplePeriod, double period, int32_t count) noexcept;
+// and the point period m gives ((m + margin) * 4 * n + 1) s, in whole ms,
+// clamped.
+uint32_t automaticPointBudget(double firstSamplePeriod, double period, int32_t count, double margin) noexcept;
 
 // Automatic budget of a waveform fetch: (n / rate + settle + latency + delay
 // + 1) s in whole ms; a negative delay counts as 0 and a negative settle time
@@ -36,6 +45,13 @@ tReadResult mapPointReadResult(int32_t hardwareStatus, int32_t readCode) noexcep
 // The same for a waveform fetch, without the hardware-status rule and
 // without replacing values.
 int32_t mapWaveformReadResult(int32_t readCode) noexcept;
+
+// A device time-out (-50400) as the IVI maximum-time error; other codes pass.
+int32_t mapReadTimeout(int32_t readCode) noexcept;
+
+// The points fetched this acquisition after `read` more, kept within the
+// attribute's type.
+int32_t addFetched(int32_t fetched, uint32_t read) noexcept;
 
 // A finite acquisition (trigger count x sample count not 0) is complete once
 // that many points are fetched.

@@ -1,0 +1,25 @@
+#include "driverCommon/temporaryConfiguration.h"
+
+#include "driverCommon/qxdmmValues.h"
+#include "driverCommon/tIVIStatusWrapper.h"
+
+namespace nQXDMM220 {
+
+void applyTemporaryConfiguration(ViSession vi, const tTemporaryConfiguration& configuration, tIVIRestoreState& saved,
+                                 nQXMDBG100::tStatus2& status) noexcept {
+  for (ViAttr id : configuration.texts) saved.saveAttribute(vi, "", id, status);
+  for (const tInt32Setting& s : configuration.int32s) saved.saveAttribute(vi, "", s.id, status);
+  for (const tReal64Setting& s : configuration.real64s) saved.saveAttribute(vi, "", s.id, status);
+  if (status.isFatal()) return;
+  for (ViAttr id : configuration.texts) {
+    tIVIStatusWrapper::setAttributeViString(vi, "", id, kOptionDontMarkAsSetByUser, "", status);
+  }
+  for (const tInt32Setting& s : configuration.int32s) {
+    tIVIStatusWrapper::setAttributeViInt32(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
+  }
+  for (const tReal64Setting& s : configuration.real64s) {
+    tIVIStatusWrapper::setAttributeViReal64(vi, "", s.id, kOptionDontMarkAsSetByUser, s.value, status);
+  }
+}
+
+}  // namespace nQXDMM220

@@ -1,0 +1,172 @@
+#include "streams/tOverRangeFilter.h"
+
+#include <cmath>
+#include <limits>
+
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
+#include "qxrt/unitStatus.h"
+#include "streams/streamSupport.h"
+
+namespace nQXDMM220 {
+
+namespace {
+
+constexpr qxrt::tUnitStatus setCode{"source/streams/tOverRangeFilter"};
+constexpr int32_t kLineUnknownComparison = 70;
+constexpr int32_t kLineWarning = 80;
+
+using tLimit = tOverRangeLimit;
+
+bool violates(const tLimit& l, double x) noexcept {
+  switch (l.comparison) {
+    case tLimit::kEquals: return x == l.limit;
+    case tLimit::kAbove: return x > l.limit;
+    case tLimit::kBelow: return x < l.limit;
+    case tLimit::kMagnitudeAbove: return std::fabs(x) > std::fabs(l.limit);
+    // A NaN limit counts as upward, which nothing exceeds.
+    case tLimit::kBeyond: return l.limit < 0.0 ? x < l.limit : x > l.limit;
+    default: return false;
+  }
+}
+
+bool knownComparison(int32_t comparison) noexcept {
+  return comparison >= tLimit::kEquals && comparison <= tLimit::kBeyond;
+}
+
+double replaced(const tLimit& l, double x) noexcept {
+  switch (l.replacement) {
+    case tLimit::kNotANumber: return notANumberReading();
+    case tLimit::kInfinity:
+      return l.comparison == tLimit::kBelow ? -std::numeric_limits<double>::infinity()
+                                            : std::numeric_limits<double>::infinity();
+    default: return x;
+  }
+}
+
+ViStatus warningCode(int32_t warning) noexcept {
+  switch (warning) {
+    case tLimit::kOverRange: return kOverRangeWarning;
+    case tLimit::kUnderRange: return kUnderRangeWarning;
+    default: return 0;
+  }
+}
+
+// ---- Limit selection -------------------------------------------------------
+
+// Ranges of a resistance function from which readings up to ten times the
+// limit are kept and only flagged.
+constexpr double kHighResistanceRange = 1e8;
+// L = 1.05 x R; the diode's own limit is 1.05 x its threshold.
+constexpr double kLimitFactor = 1.05;
+// The diode's limit is added only with the 1 mA current source.
+constexpr double kDiodeLimitCurrentSource = 0.001;
+
+// Which configurations a row applies to.
+enum tLimitCase : uint32_t {
+  kHighResistance = 1u << 0,  // resistance, R at least kHighResistanceRange
+  kTopRange = 1u << 1,        // otherwise: voltage or current on its top range
+  kWithinRange = 1u << 2,     // otherwise
+  kDiodeOnHighRange = 1u << 3,
+  kResistanceOrDiode = 1u << 4,
+};
+
+// What a row's limit is a multiple of.
+enum class tLimitBase { kRangeLimit, kRange, kDiodeThreshold };
+
+struct tLimitRow {
+  tLimitCase when;
+  tLimit::tComparison comparison;
+  tLimit::tReplacement replacement;
+  tLimit::tWarning warning;
+  tLimitBase base;
+  double factor;
+};
+
+// In the order the limits are added; the first that a reading violates wins.
+constexpr tLimitRow kLimitRows[] = {
+    {kHighResistance, tLimit::kMagnitudeAbove, tLimit::kNotANumber, tLimit::kOverRange, tLimitBase::kRangeLimit, 10.0},
+    {kHighResistance, tLimit::kAbove, tLimit::kKeep, tLimit::kOverRange, tLimitBase::kRangeLimit, 1.0},
+    {kTopRange, tLimit::kAbove, tLimit::kKeep, tLimit::kOverRange, tLimitBase::kRange, 1.0},
+    {kWithinRange, tLimit::kMagnitudeAbove, tLimit::kNotANumber, tLimit::kOverRange, tLimitBase::kRangeLimit, 1.0},
+    {kDiodeOnHighRange, tLimit::kAbove, tLimit::kNotANumber, tLimit::kOverRange, tLimitBase::kDiodeThreshold, kLimitFactor},
+    {kResistanceOrDiode, tLimit::kBelow, tLimit::kNotANumber, tLimit::kOverRange, tLimitBase::kRangeLimit, -0.01},
+};
+
+bool isTemperature(const tOverRangeSelection& s) noexcept { return s.function == kFunctionTemperature; }
+
+bool isResistance(const tOverRangeSelection& s) noexcept {
+  if (isTemperature(s)) return s.transducerType >= kTransducerThermistor && s.transducerType <= kTransducerFourWireRTD;
+  return s.function == kFunctionTwoWireResistance || s.function == kFunctionFourWireResistance;
+}
+
+bool isVoltageOrCurrent(const tOverRangeSelection& s) noexcept {
+  if (isTemperature(s)) return s.transducerType == kTransducerThermocouple;
+  return s.function >= kFunctionDCVolts && s.function <= kFunctionACCurrent;
+}
+
+uint32_t limitCases(const tOverRangeSelection& s) noexcept {
+  const bool resistance = isResistance(s);
+  const bool diode = s.function == kFunctionDiode;
+  uint32_t cases = 0;
+  if (resistance && s.range >= kHighResistanceRange) {
+    cases |= kHighResistance;
+  } else if (isVoltageOrCurrent(s) && s.onTopRange && !isTemperature(s)) {
+    cases |= kTopRange;
+  } else {
+    cases |= kWithinRange;
+  }
+  if (diode && s.currentSource == kDiodeLimitCurrentSource && s.range >= s.diodeThreshold) cases |= kDiodeOnHighRange;
+  if (resistance || diode) cases |= kResistanceOrDiode;
+  return cases;
+}
+
+}  // namespace
+
+tOverRangeFilter::~tOverRangeFilter() { delete _upstream; }
+
+void tOverRangeFilter::reset(nQXMDBG100::tStatus2& status) {
+  if (_upstream != nullptr) _upstream->reset(status);
+}
+
+void tOverRangeFilter::setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) {
+  if (_upstream != nullptr) _upstream->setScaling(status, gain, offset);
+}
+
+void tOverRangeFilter::addLimit(tOverRangeLimit limit) { (void)_limits.append(limit); }
+
+double tOverRangeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
+  if (status.isFatal() || _upstream == nullptr) return 0.0;
+  double x = _upstream->process(words, status);
+  if (status.isFatal()) return 0.0;
+  const size_t n = _limits.size();
+  for (size_t i = 0; i < n; ++i) {
+    const tLimit& l = _limits[i];
+    if (!knownComparison(l.comparison)) {
+      setCode(status, kInternalDriverError, kLineUnknownComparison);
+      continue;
+    }
+    if (!violates(l, x)) continue;
+    x = replaced(l, x);
+    // One warning per status: an earlier warning or error stays.
+    if (status.code == 0) setCode(status, warningCode(l.warning), kLineWarning);
+    break;
+  }
+  return x;
+}
+
+tOverRangeLimits selectOverRangeLimits(const tOverRangeSelection& selection) noexcept {
+  const uint32_t cases = limitCases(selection);
+  const double rangeLimit = kLimitFactor * selection.range;
+  tOverRangeLimits out{};
+  for (const tLimitRow& row : kLimitRows) {
+    if ((cases & row.when) == 0 || out.count == tOverRangeLimits::kMaxLimits) continue;
+    double base = rangeLimit;
+    if (row.base == tLimitBase::kRange) base = selection.range;
+    if (row.base == tLimitBase::kDiodeThreshold) base = selection.diodeThreshold;
+    out.limits[out.count++] = {row.factor * base, row.comparison, row.replacement, row.warning};
+  }
+  return out;
+}
+
+}  // namespace nQXDMM220
