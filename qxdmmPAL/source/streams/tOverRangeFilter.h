@@ -88,10 +88,11 @@ class tOverRangeFilter final : public iStreamFilter {
   // first limit x violates decides, an unknown comparison records
   // 0xBFFA4006 and is passed over.
   static inline double limited(const tOverRangeLimit* limits, size_t count, double x, nQXMDBG100::tStatus2& status);
+  // Records a limit's warning code (tOverRangeLimit::tWarning) as process does.
+  static void recordWarning(nQXMDBG100::tStatus2& status, int32_t warning);
 
  private:
   static void recordUnknownComparison(nQXMDBG100::tStatus2& status);
-  static void recordWarning(nQXMDBG100::tStatus2& status, int32_t warning);
 
   iStreamFilter* _upstream;
   nQXSLGEN300::tGrowableArray<tOverRangeLimit> _limits;

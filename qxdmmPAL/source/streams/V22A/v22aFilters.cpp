@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "qxrt/codes.h"
@@ -247,6 +248,41 @@ double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& stat
 
 namespace {
 
+// A limit other than an equality as the interval it keeps: x violates it
+// when x > high or x < low (never for a NaN x or bound, as with the limit).
+struct tLimitBounds {
+  double low;
+  double high;
+  double replacement;
+  bool keep;
+  int32_t warning;
+};
+
+// The most limits a run takes; the builder's lists have up to three.
+constexpr size_t kMaxRunLimits = 8;
+
+bool boundsOf(const tOverRangeLimit& l, tLimitBounds& b) noexcept {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  b = {-kInf, kInf, l.replacing(0.0), l.replacement != tOverRangeLimit::kNotANumber &&
+                                          l.replacement != tOverRangeLimit::kInfinity, l.warning};
+  switch (l.comparison) {
+    case tOverRangeLimit::kAbove: b.high = l.limit; return true;
+    case tOverRangeLimit::kBelow: b.low = l.limit; return true;
+    case tOverRangeLimit::kMagnitudeAbove:
+      b.high = std::fabs(l.limit);
+      b.low = -b.high;
+      return true;
+    case tOverRangeLimit::kBeyond:
+      if (l.limit < 0.0) {
+        b.low = l.limit;
+      } else {
+        b.high = l.limit;
+      }
+      return true;
+    default: return false;
+  }
+}
+
 // A run's stages, their constants read once.
 struct tRunStages {
   int32_t mode;
@@ -262,7 +298,7 @@ struct tRunStages {
   uint32_t window;
   uint32_t perOutput;
   int32_t triangular;
-  const tOverRangeLimit* limits;
+  tLimitBounds limits[kMaxRunLimits];
   size_t limitCount;
 };
 
@@ -277,10 +313,12 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
   const uint32_t readingsPerValue = run.readingsPerValue;
   double* const values = run.values;
   const uint32_t count = run.count;
+  const uint32_t points = run.points;
   uint32_t counter = run.counter;
   uint32_t slot = run.slot;
   tAveragingSums group = sums;
-  for (uint32_t i = 0; i < run.points; ++i) {
+  bool quiet = false;
+  for (uint32_t i = 0; i < points; ++i) {
     double x = rawCodeValue(words[i * wordsPerPoint], s.mode, pointStatus);
     x = polynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
     if constexpr (kScaling == tV22AFilterKind::kRms) x = rmsValue(x, s.gain, s.offset, s.offsetRms);
@@ -292,11 +330,23 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
       x = complete ? mean : 0.0;
     }
     if constexpr (kOverRange) {
-      if (complete) x = tOverRangeFilter::limited(s.limits, s.limitCount, x, pointStatus);
+      if (complete) {
+        for (size_t k = 0; k < s.limitCount; ++k) {
+          const tLimitBounds& b = s.limits[k];
+          if (!(x > b.high || x < b.low)) continue;
+          if (pointStatus.code == 0) tOverRangeFilter::recordWarning(pointStatus, b.warning);
+          if (!b.keep) x = b.replacement;
+          break;
+        }
+      }
     }
-    if (pointStatus.code != 0) {
+    if (pointStatus.code != 0 && !quiet) {
       merged.merge(pointStatus);
       pointStatus.clear();
+      // No stage here records an error, and `merged` keeps its first
+      // warning: a point status that holds one records nothing more.
+      quiet = merged.code > 0;
+      if (quiet) pointStatus.code = merged.code;
     }
     if (slot < count) values[slot] = x;
     if (++counter >= readingsPerValue) {
@@ -304,6 +354,7 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
       ++slot;
     }
   }
+  pointStatus.code = 0;
   sums = group;
   run.counter = counter;
   run.slot = slot;
@@ -326,11 +377,12 @@ bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPoi
                    nQXMDBG100::tStatus2& merged) {
   tRunStages s{};
   if (overRange != nullptr) {
+    // An unknown comparison records an error in every point; equalities
+    // and long lists take the general road.
     s.limitCount = overRange->limitCount();
-    s.limits = s.limitCount == 0 ? nullptr : &overRange->limit(0);
-    // An unknown comparison records an error in every point.
+    if (s.limitCount > kMaxRunLimits) return false;
     for (size_t i = 0; i < s.limitCount; ++i) {
-      if (!s.limits[i].knownComparison()) return false;
+      if (!boundsOf(overRange->limit(i), s.limits[i])) return false;
     }
   }
   tV22AFilterKind kind = v22aFilterKindOf(stage);
@@ -338,7 +390,7 @@ bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPoi
   if (kind == tV22AFilterKind::kAveraging) {
     averaging = static_cast<tV22AAveragingFilter*>(stage);
     for (size_t i = 0; i < s.limitCount; ++i) {
-      if (s.limits[i].violatedBy(0.0)) return false;
+      if (overRange->limit(i).violatedBy(0.0)) return false;
     }
     s.window = averaging->_window;
     s.perOutput = averaging->_perOutput;
