@@ -16,6 +16,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/rangeTableLookups.h"
 #include "qxdmm25/buildStreamPipeline.h"
 #include "qxdmm25/entryPoints.h"
 #include "qxdmm25/sessionControl.h"
@@ -23,7 +24,6 @@
 #include "qxivi/engine.h"
 #include "qxmrl/testing.h"
 #include "qxmsrl/testing.h"
-#include "qxsld/tScanListControllerPrimitiveSettings.h"
 #include "streams/streamSupport.h"
 #include "v22aSession.h"
 
@@ -150,9 +150,8 @@ class RealRoad : public v22atest::V22ATest {
   uint32_t rangeCode(double range) const {
     IviRangeTablePtr table = nullptr;
     EXPECT_EQ(Ivi_GetAttrRangeTable(vi, "", QXDMM_ATTR_RANGE, &table), VI_SUCCESS);
-    for (const IviRangeTableEntry* e = table->rangeValues; e->cmdString != nullptr || e->cmdValue != 0 ||
-                                                           e->discreteOrMinValue != 0 || e->maxValue != 0;
-         ++e) {
+    const tStatus2 clean;
+    for (const IviRangeTableEntry* e = table->rangeValues; !isRangeTableEnd(e, clean); ++e) {
       if (e->coercedValue == range) return static_cast<uint32_t>(e->cmdValue);
     }
     ADD_FAILURE() << "no range " << range;
