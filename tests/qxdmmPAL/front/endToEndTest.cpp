@@ -45,12 +45,12 @@ void expectSimulatedValues(const ViReal64* values, ViInt32 count) {
   for (ViInt32 i = 0; i < count; ++i) EXPECT_TRUE(isSimulatedValue(values[i])) << i << ": " << values[i];
 }
 
+// The library stays loaded for the rest of the program: a family library
+// unloaded after its thread-local blocks were used leaves stale entries in
+// the thread's table, which the leak checker's scan at exit trips over.
 bool libraryHasItsTable(const char* path) {
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  bool found = dlsym(library, "getFunctionPtrs") != nullptr;
-  dlclose(library);
-  return found;
+  return library != nullptr && dlsym(library, "getFunctionPtrs") != nullptr;
 }
 
 // Sessions over the family libraries the build made, on the test clock: a
