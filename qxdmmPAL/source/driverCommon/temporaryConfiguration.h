@@ -33,7 +33,8 @@ struct tTemporaryConfiguration {
 };
 
 // Saves every attribute of the configuration into `saved`, then sets each.
-// When a save fails nothing is set; the first failing set ends the sets.
+// When a save fails nothing is set and `saved` forgets the configuration's
+// attributes again; the first failing set ends the sets.
 void applyTemporaryConfiguration(ViSession vi, const tTemporaryConfiguration& configuration, tIVIRestoreState& saved,
                                  nQXMDBG100::tStatus2& status) noexcept;
 

@@ -45,12 +45,17 @@ constexpr tInt32Setting kInt32s[] = {
     {QXDMM_ATTR_NUMBER_OF_AVERAGES, -1},
 };
 
+// The settle time is read through the timing read, which answers an
+// automatic time as the number it stands for; the stored value follows it,
+// saved as the user left it and restored after it, so an automatic settle
+// time stays automatic.
 constexpr tReal64Setting kReal64s[] = {
     {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},
     {QXDMM_ATTR_TRIGGER_DELAY, -1.0},
     {QXDMM_ATTR_APERTURE_TIME, -1.0},
     {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0},
     {QXDMM_ATTR_SETTLE_TIME, -1.0},
+    {QXDMM_ATTR_SETTLE_TIME_USED, -1.0},
 };
 
 constexpr tTemporaryConfiguration kDeviceTemperatureConfiguration{kTexts, kInt32s, kReal64s};
@@ -69,7 +74,7 @@ extern "C" ViStatus qxdmm25_GetDevTemp(ViSession vi, ViConstString, ViReal64* te
   tCalibrationReportScope section(report, "qxdmm25_GetDevTemp()", status);
   tIVIRestoreState saved(0, 1);
   // Every attribute is saved before any is set, so each keeps the user's
-  // stored value (an automatic settle time stays automatic).
+  // value.
   applyTemporaryConfiguration(vi, kDeviceTemperatureConfiguration, saved, status);
   tSubservientStatusWrapper::initiate(vi, status);
   ViReal64 value = 0.0;

@@ -59,6 +59,14 @@ uint32_t tMeasurementReader::readReporting(double* values, uint32_t count, uint3
   nQXMDBG100::tStatus2 pointStatus;
   iStreamFilter& filter = *_filter;
   const uint32_t wordsPerPoint = _wordsPerPoint;
+  // A chain that knows its stages converts the whole run in one call.
+  tPointRun run{words, wordsPerPoint, points, _readingsPerValue, _pointCounter, values, count, 0};
+  if (points != 0 && filter.processRun(run, local)) {
+    _pointCounter = run.counter;
+    filter.passReport(report);
+    status.merge(local);
+    return run.slot < count ? run.slot : count;
+  }
   if (_readingsPerValue == 1) {
     // One value per point: points <= count, since no more words were asked
     // for. A chain that is only a decoder converts in one block loop; a

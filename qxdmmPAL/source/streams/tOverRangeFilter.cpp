@@ -6,6 +6,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxrt/unitStatus.h"
+#include "streams/V22A/v22aFilters.h"
 #include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
@@ -17,32 +18,6 @@ constexpr int32_t kLineUnknownComparison = 70;
 constexpr int32_t kLineWarning = 80;
 
 using tLimit = tOverRangeLimit;
-
-bool violates(const tLimit& l, double x) noexcept {
-  switch (l.comparison) {
-    case tLimit::kEquals: return x == l.limit;
-    case tLimit::kAbove: return x > l.limit;
-    case tLimit::kBelow: return x < l.limit;
-    case tLimit::kMagnitudeAbove: return std::fabs(x) > std::fabs(l.limit);
-    // A NaN limit counts as upward, which nothing exceeds.
-    case tLimit::kBeyond: return l.limit < 0.0 ? x < l.limit : x > l.limit;
-    default: return false;
-  }
-}
-
-bool knownComparison(int32_t comparison) noexcept {
-  return comparison >= tLimit::kEquals && comparison <= tLimit::kBeyond;
-}
-
-double replaced(const tLimit& l, double x) noexcept {
-  switch (l.replacement) {
-    case tLimit::kNotANumber: return notANumberReading();
-    case tLimit::kInfinity:
-      return l.comparison == tLimit::kBelow ? -std::numeric_limits<double>::infinity()
-                                            : std::numeric_limits<double>::infinity();
-    default: return x;
-  }
-}
 
 ViStatus warningCode(int32_t warning) noexcept {
   switch (warning) {
@@ -135,24 +110,23 @@ void tOverRangeFilter::setScaling(nQXMDBG100::tStatus2& status, double gain, dou
 
 void tOverRangeFilter::addLimit(tOverRangeLimit limit) { (void)_limits.append(limit); }
 
+void tOverRangeFilter::recordUnknownComparison(nQXMDBG100::tStatus2& status) {
+  setCode(status, kInternalDriverError, kLineUnknownComparison);
+}
+
+void tOverRangeFilter::recordWarning(nQXMDBG100::tStatus2& status, int32_t warning) {
+  setCode(status, warningCode(warning), kLineWarning);
+}
+
 double tOverRangeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal() || _upstream == nullptr) return 0.0;
-  double x = _upstream->process(words, status);
+  const double x = _upstream->process(words, status);
   if (status.isFatal()) return 0.0;
-  const size_t n = _limits.size();
-  for (size_t i = 0; i < n; ++i) {
-    const tLimit& l = _limits[i];
-    if (!knownComparison(l.comparison)) {
-      setCode(status, kInternalDriverError, kLineUnknownComparison);
-      continue;
-    }
-    if (!violates(l, x)) continue;
-    x = replaced(l, x);
-    // One warning per status: an earlier warning or error stays.
-    if (status.code == 0) setCode(status, warningCode(l.warning), kLineWarning);
-    break;
-  }
-  return x;
+  return limited(_limits.size() == 0 ? nullptr : &_limits[0], _limits.size(), x, status);
+}
+
+bool tOverRangeFilter::processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) {
+  return _upstream != nullptr && runV22APoints(_upstream, this, run, merged);
 }
 
 tOverRangeLimits selectOverRangeLimits(const tOverRangeSelection& selection) noexcept {

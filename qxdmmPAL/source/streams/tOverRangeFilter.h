@@ -4,11 +4,14 @@
 // the reading becomes (kept, NaN or an infinity) and which warning goes into
 // a clean status; the limits after it are not looked at.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "qxslgen/tGrowableArray.h"
 #include "streams/iStreamFilter.h"
+#include "streams/streamSupport.h"
 
 namespace nQXDMM220 {
 
@@ -35,6 +38,27 @@ struct tOverRangeLimit {
   int32_t comparison;
   int32_t replacement;
   int32_t warning;
+
+  bool knownComparison() const noexcept { return comparison >= kEquals && comparison <= kBeyond; }
+  bool violatedBy(double x) const noexcept {
+    switch (comparison) {
+      case kEquals: return x == limit;
+      case kAbove: return x > limit;
+      case kBelow: return x < limit;
+      case kMagnitudeAbove: return std::fabs(x) > std::fabs(limit);
+      // A NaN limit counts as upward, which nothing exceeds.
+      case kBeyond: return limit < 0.0 ? x < limit : x > limit;
+      default: return false;
+    }
+  }
+  double replacing(double x) const noexcept {
+    switch (replacement) {
+      case kNotANumber: return notANumberReading();
+      case kInfinity:
+        return comparison == kBelow ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+      default: return x;
+    }
+  }
 };
 
 class tOverRangeFilter final : public iStreamFilter {
@@ -48,6 +72,8 @@ class tOverRangeFilter final : public iStreamFilter {
   void reset(nQXMDBG100::tStatus2& status) override;
   double process(uint32_t* words, nQXMDBG100::tStatus2& status) override;
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+  // Over a V22A stack, the whole run through the stages' concrete types.
+  bool processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) override;
   // Appends a copy. A list that cannot grow leaves the limit out without a
   // status; limitsRefused() then answers true for good, and whoever fills
   // the list must not use the filter.
@@ -58,10 +84,35 @@ class tOverRangeFilter final : public iStreamFilter {
   const tOverRangeLimit& limit(size_t i) const noexcept { return _limits[i]; }
   iStreamFilter* upstream() const noexcept { return _upstream; }
 
+  // What process makes of the upstream value x with `count` limits: the
+  // first limit x violates decides, an unknown comparison records
+  // 0xBFFA4006 and is passed over.
+  static inline double limited(const tOverRangeLimit* limits, size_t count, double x, nQXMDBG100::tStatus2& status);
+  // Records a limit's warning code (tOverRangeLimit::tWarning) as process does.
+  static void recordWarning(nQXMDBG100::tStatus2& status, int32_t warning);
+
  private:
+  static void recordUnknownComparison(nQXMDBG100::tStatus2& status);
+
   iStreamFilter* _upstream;
   nQXSLGEN300::tGrowableArray<tOverRangeLimit> _limits;
 };
+
+inline double tOverRangeFilter::limited(const tOverRangeLimit* limits, size_t count, double x,
+                                       nQXMDBG100::tStatus2& status) {
+  for (size_t i = 0; i < count; ++i) {
+    const tOverRangeLimit& l = limits[i];
+    if (!l.knownComparison()) {
+      recordUnknownComparison(status);
+      continue;
+    }
+    if (!l.violatedBy(x)) continue;
+    // One warning per status: an earlier warning or error stays.
+    if (status.code == 0) recordWarning(status, l.warning);
+    return l.replacing(x);
+  }
+  return x;
+}
 
 // What a configuration's limits are chosen from.
 struct tOverRangeSelection {

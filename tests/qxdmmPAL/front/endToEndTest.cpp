@@ -1,48 +1,375 @@
-// A simulated PXI-V31A measurement through the real V31x library.
+// Simulated measurements through the plug-in's exports and the real family
+// libraries: the generator's values of both families, and the V22A road's
+// pipeline reuse, multi-trigger totals, reset, status, stubs and device
+// temperature.
 #include <dlfcn.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "driverCommon/qxdmmValues.h"
 #include "frontFixture.h"
 
 namespace fronttest {
 namespace {
 
-using EndToEnd = FrontTest;
+using nQXDMM220::kAcquisitionRunning;
+using nQXDMM220::kFinishedWithBacklog;
+using nQXDMM220::kFunctionFourWireResistance;
+using nQXDMM220::kNoAcquisition;
 
-// The simulated DC-volt values of range 10.0 at 5.5 digits: 5.0 + k * 10 / 10^5.5, k = 0..9.
+constexpr const char* kV31aSetup = "Model:V31A;BoardType:PXI";
+constexpr const char* kV22aSetup = "Model:V22A;BoardType:PXI";
+constexpr ViStatus kCompensationDataNotSupported = static_cast<ViStatus>(0xBFFA4327);
+
+struct tFamily {
+  const char* setup;
+  const char* library;
+};
+
+const tFamily kFamilies[] = {{kV31aSetup, QX_V31X_LIBRARY_PATH}, {kV22aSetup, QX_V22A_LIBRARY_PATH}};
+
+// The simulated DC-volt values of range 10.0 at 5.5 digits, to the bit:
+// 0.5 * range + k * range / 10^digits, k = 0..9.
 bool isSimulatedValue(ViReal64 value) {
   const double step = 10.0 / std::pow(10.0, 5.5);
   for (int k = 0; k < 10; ++k) {
-    if (std::fabs(value - (5.0 + k * step)) < 1e-9) return true;
+    if (value == 5.0 + k * step) return true;
   }
   return false;
 }
 
-bool v31xLibraryHasItsTable() {
-  void* library = dlopen(QX_V31X_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return false;
-  bool found = dlsym(library, "getFunctionPtrs") != nullptr;
-  dlclose(library);
-  return found;
+void expectSimulatedValues(const ViReal64* values, ViInt32 count) {
+  for (ViInt32 i = 0; i < count; ++i) EXPECT_TRUE(isSimulatedValue(values[i])) << i << ": " << values[i];
 }
 
-TEST_F(EndToEnd, ASimulatedDcVoltReadGivesTheGeneratorsValues) {
-  ASSERT_TRUE(v31xLibraryHasItsTable());
-  qxpalu_test::resetLibrarySearchPath();
-  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
-  ASSERT_NE(vi, 0u);
-  EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+// The library stays loaded for the rest of the program: a family library
+// unloaded after its thread-local blocks were used leaves stale entries in
+// the thread's table, which the leak checker's scan at exit trips over.
+bool libraryHasItsTable(const char* path) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  return library != nullptr && dlsym(library, "getFunctionPtrs") != nullptr;
+}
+
+// Sessions over the family libraries the build made, on the test clock: a
+// simulated point falls due a millisecond after the one before at most, and
+// no wait takes real time.
+class RealFamily : public FrontTest {
+ protected:
+  void SetUp() override {
+    FrontTest::SetUp();
+    qxpalu_test::resetLibrarySearchPath();
+    qxpalu_test::installTestClock(qxpalu_test::tTestClock{});
+  }
+
+  ViSession open(const tFamily& family) {
+    EXPECT_TRUE(libraryHasItsTable(family.library)) << family.library;
+    return openSimulated(family.setup);
+  }
+
+  static ViAddr head(ViSession vi) {
+    ViAddr value = nullptr;
+    EXPECT_EQ(Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &value), VI_SUCCESS);
+    return value;
+  }
+  static ViInt32 int32Of(ViSession vi, ViAttr id) {
+    ViInt32 value = 0;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
+    return value;
+  }
+  static ViReal64 real64Of(ViSession vi, ViAttr id) {
+    ViReal64 value = 0;
+    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
+    return value;
+  }
+};
+
+TEST_F(RealFamily, ASimulatedDcVoltReadGivesTheGeneratorsValues) {
+  for (const tFamily& family : kFamilies) {
+    SCOPED_TRACE(family.setup);
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+    ViReal64 reading = 0;
+    EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+    EXPECT_TRUE(isSimulatedValue(reading)) << reading;
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_SAMPLE_COUNT, 1, 5), VI_SUCCESS);
+    ViReal64 values[5];
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmmPAL_ReadMultiPoint(vi, -1, 5, values, &points), VI_SUCCESS);
+    EXPECT_EQ(points, 5);
+    expectSimulatedValues(values, points);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// An Initiate that finds the configuration unchanged keeps the pipeline:
+// the same head is restarted and delivers fresh points.
+TEST_F(RealFamily, AnUnchangedSecondInitiateKeepsThePipeline) {
+  for (const tFamily& family : kFamilies) {
+    SCOPED_TRACE(family.setup);
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 5), VI_SUCCESS);
+    ViReal64 values[5];
+    ViInt32 points = 0;
+    ASSERT_EQ(qxdmmPAL_Initiate(vi), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_FetchMultiPoint(vi, -1, 5, values, &points), VI_SUCCESS);
+    const ViAddr first = head(vi);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(qxdmmPAL_Initiate(vi), VI_SUCCESS);
+    EXPECT_EQ(head(vi), first);
+    points = 0;
+    EXPECT_EQ(qxdmmPAL_FetchMultiPoint(vi, -1, 5, values, &points), VI_SUCCESS);
+    EXPECT_EQ(points, 5);
+    expectSimulatedValues(values, points);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A simulated acquisition delivers trigger count x sample count points, not
+// the sample count alone (which ended the fetch short after its whole budget).
+TEST_F(RealFamily, TwoTriggersOfFiveSamplesFetchTenValues) {
+  for (const tFamily& family : kFamilies) {
+    SCOPED_TRACE(family.setup);
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 2, 5), VI_SUCCESS);
+    ViReal64 values[10];
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmmPAL_ReadMultiPoint(vi, -1, 10, values, &points), VI_SUCCESS);
+    EXPECT_EQ(points, 10);
+    expectSimulatedValues(values, points);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+class RealV22A : public RealFamily {
+ protected:
+  void SetUp() override {
+    RealFamily::SetUp();
+    _vi = open(kFamilies[1]);
+    ASSERT_NE(_vi, 0u);
+    Ivi_ClearErrorInfo(_vi);
+  }
+  void TearDown() override {
+    if (_vi != 0) {
+      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
+    }
+    RealFamily::TearDown();
+  }
+
+  ViSession _vi = 0;
+};
+
+// The V22A reset list: the family's own attributes and the noise rejection
+// the V31x reset restores too. The family coerces every AC maximum frequency
+// to 100000, so another value is stored past its range table.
+TEST_F(RealV22A, AResetRestoresTheFamilysDefaults) {
+  IviRangeTablePtr acMaximumTable = nullptr;
+  ASSERT_EQ(Ivi_GetStoredRangeTablePtr(_vi, QXDMM_ATTR_AC_MAX_FREQ, &acMaximumTable), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetStoredRangeTablePtr(_vi, QXDMM_ATTR_AC_MAX_FREQ, nullptr), VI_SUCCESS);
+  struct tRow {
+    ViAttr id;
+    double changed;
+    double reset;
+    bool real;
+  };
+  const tRow rows[] = {
+      {QXDMM_ATTR_V22A_SCALING_TYPE, 3, 5, false},
+      {QXDMM_ATTR_AC_MAX_FREQ, 1000.0, 100000.0, true},
+      {QXDMM_ATTR_DC_NOISE_REJECTION, 1, -1, false},
+  };
+  auto value = [&](const tRow& row) {
+    return row.real ? real64Of(_vi, row.id) : static_cast<double>(int32Of(_vi, row.id));
+  };
+  for (const tRow& row : rows) {
+    const ViStatus set = row.real ? Ivi_SetAttributeViReal64(_vi, nullptr, row.id, 0, row.changed)
+                                  : Ivi_SetAttributeViInt32(_vi, nullptr, row.id, 0, static_cast<ViInt32>(row.changed));
+    ASSERT_EQ(set, VI_SUCCESS) << row.id;
+    ASSERT_EQ(value(row), row.changed) << row.id;
+  }
+  ASSERT_EQ(Ivi_SetStoredRangeTablePtr(_vi, QXDMM_ATTR_AC_MAX_FREQ, acMaximumTable), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_reset(_vi), VI_SUCCESS);
+  for (const tRow& row : rows) EXPECT_EQ(value(row), row.reset) << row.id;
   ViReal64 reading = 0;
-  EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 1, 10.0, 5.5), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_Read(_vi, -1, &reading), VI_SUCCESS);
   EXPECT_TRUE(isSimulatedValue(reading)) << reading;
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_SAMPLE_COUNT, 1, 5), VI_SUCCESS);
-  ViReal64 values[5];
-  ViInt32 points = 0;
-  EXPECT_EQ(qxdmmPAL_ReadMultiPoint(vi, -1, 5, values, &points), VI_SUCCESS);
-  EXPECT_EQ(points, 5);
-  for (ViInt32 i = 0; i < points; ++i) EXPECT_TRUE(isSimulatedValue(values[i])) << values[i];
-  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// Ranging every point in software (-1), the session state alone answers and
+// there is never a backlog; auto-range once (-3) and a fixed range ask the
+// acquisition, whose five points are due on the test clock.
+TEST_F(RealV22A, ReadStatusBySoftwareAutoRanging) {
+  struct tRow {
+    ViReal64 range;
+    bool initiated;
+    ViInt32 backlog;
+    ViInt16 status;
+  };
+  const tRow rows[] = {
+      {-1.0, false, 0, kNoAcquisition},  {-3.0, false, 0, kNoAcquisition},  {10.0, false, 0, kNoAcquisition},
+      {-1.0, true, 0, kAcquisitionRunning}, {-3.0, true, 5, kAcquisitionRunning}, {10.0, true, 5, kAcquisitionRunning},
+  };
+  ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(_vi, 1, 5), VI_SUCCESS);
+  qxpalu_test::tTestClock clock;
+  clock.stepNanoseconds = 1000000000;
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "range " << row.range << (row.initiated ? " initiated" : ""));
+    ASSERT_EQ(qxdmmPAL_Abort(_vi), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 1, row.range, 5.5), VI_SUCCESS);
+    qxpalu_test::installTestClock(clock);
+    if (row.initiated) {
+      ASSERT_EQ(qxdmmPAL_Initiate(_vi), VI_SUCCESS);
+    }
+    ViInt32 backlog = -1;
+    ViInt16 status = -1;
+    EXPECT_EQ(qxdmmPAL_ReadStatus(_vi, &backlog, &status), VI_SUCCESS);
+    EXPECT_EQ(backlog, row.backlog);
+    EXPECT_EQ(status, row.status);
+  }
+}
+
+// The entry points the family does not have answer through their slots
+// (slot 26 holds a stub, slot 4 has the four-argument form), and a control
+// kind the driver does not know fails instead of passing as done.
+TEST_F(RealV22A, TheSlotStubsAnswerThroughTheExports) {
+  ViReal64 first = 0;
+  ViReal64 second = 0;
+  ViBoolean supported = VI_TRUE;
+  struct tRow {
+    const char* name;
+    std::function<ViStatus()> call;
+    ViStatus expected;
+    ViStatus secondary;
+  };
+  // clang-format off
+  const tRow rows[] = {
+      {"CalAdjustLC (slot 26)", [&] { return qxdmmPAL_CalAdjustLC(_vi, 1); }, kNotSupported, 0},
+      {"CalculateAccuracy (slot 4)", [&] { return qxdmmPAL_CalculateAccuracy(_vi, 1.0, &first, &second); }, kNotSupported, 0},
+      {"SelfCal (slot 15)", [&] { return qxdmmPAL_SelfCal(_vi); }, kNotSupported, 0},
+      {"ConfigureWaveformAcquisition (slot 39)", [&] { return qxdmmPAL_ConfigureWaveformAcquisition(_vi, 1, 10.0, 1000.0, 4); }, kNotSupported, 0},
+      {"PerformShortCableComp (slot 35)", [&] { return qxdmmPAL_PerformShortCableComp(_vi, &first, &second); }, kCompensationDataNotSupported, 0},
+      {"PerformOpenCableComp (slot 35)", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &first, &second); }, kCompensationDataNotSupported, 0},
+      {"Control kind 9 (slot 36)", [&] { return qxdmmPAL_Control(_vi, 9); }, kInternalError, -50150},
+      {"GetSelfCalSupported (slot 33)", [&] { return qxdmmPAL_GetSelfCalSupported(_vi, &supported); }, VI_SUCCESS, 0},
+  };
+  // clang-format on
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.call(), row.expected);
+    tErrorInfo info = takeError(_vi);
+    EXPECT_EQ(info.primary, row.expected);
+    EXPECT_EQ(info.secondary, row.secondary);
+  }
+  EXPECT_EQ(supported, VI_FALSE);
+  ViReal64 period = 0;
+  EXPECT_EQ(qxdmmPAL_GetMeasurementPeriod(_vi, &period), VI_SUCCESS);
+  EXPECT_GT(period, 0.0);
+}
+
+// The settings the family lacks make these four exports an unsupported
+// function, with nothing else recorded.
+TEST_F(RealV22A, TheConfigureExportsOfMissingSettingsAreNotSupported) {
+  const std::pair<const char*, std::function<ViStatus()>> rows[] = {
+      {"ConfigureADCCalibration", [&] { return qxdmmPAL_ConfigureADCCalibration(_vi, 0); }},
+      {"ConfigureOffsetCompOhms", [&] { return qxdmmPAL_ConfigureOffsetCompOhms(_vi, 0); }},
+      {"ConfigureWaveformCoupling", [&] { return qxdmmPAL_ConfigureWaveformCoupling(_vi, 1); }},
+      {"ConfigureFrequencyVoltageRange", [&] { return qxdmmPAL_ConfigureFrequencyVoltageRange(_vi, 10.0); }},
+  };
+  for (const auto& [name, call] : rows) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(call(), kNotSupported);
+    tErrorInfo info = takeError(_vi);
+    EXPECT_EQ(info.primary, kNotSupported);
+    EXPECT_EQ(info.secondary, 0);
+    EXPECT_EQ(info.elaboration, "");
+  }
+}
+
+// The settings a device-temperature measurement changes, and the range.
+constexpr ViAttr kInt32Settings[] = {
+    QXDMM_ATTR_OPERATION_MODE, QXDMM_ATTR_FUNCTION,      QXDMM_ATTR_READING_RATE,        QXDMM_ATTR_TRIGGER_TYPE,
+    QXDMM_ATTR_SAMPLE_COUNT,   QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_APERTURE_TIME_UNITS,
+    QXDMM_ATTR_AUTO_ZERO,      QXDMM_ATTR_BUFFER_SIZE,   QXDMM_ATTR_NUMBER_OF_AVERAGES,
+};
+constexpr ViAttr kReal64Settings[] = {
+    QXDMM_ATTR_RANGE,         QXDMM_ATTR_RESOLUTION_DIGITS,        QXDMM_ATTR_TRIGGER_DELAY,
+    QXDMM_ATTR_APERTURE_TIME, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME,
+};
+constexpr ViAttr kTextSettings[] = {
+    QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+
+struct tConfiguration {
+  std::vector<ViInt32> ints;
+  std::vector<ViReal64> reals;
+  std::vector<std::string> texts;
+  bool operator==(const tConfiguration&) const = default;
+};
+
+// The device temperature is a measurement of its own over the user's 4-wire
+// configuration, which is back afterwards with its automatic settle time
+// (not the temperature function's fixed one), after a success and after a
+// setting refused halfway through.
+class DeviceTemperature : public RealV22A {
+ protected:
+  void SetUp() override {
+    RealV22A::SetUp();
+    configureFourWire();
+    _user = configuration();
+    ASSERT_EQ(_user.reals.back(), -1.0) << "an automatic settle time";
+  }
+  void configureFourWire() {
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, kFunctionFourWireResistance, 1000.0, 6.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(_vi, 2, 7), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureDigitalEdgeStartTrigger(_vi, "PXI_Trig3", 0.25), VI_SUCCESS);
+  }
+  tConfiguration configuration() {
+    tConfiguration c;
+    for (ViAttr id : kInt32Settings) c.ints.push_back(int32Of(_vi, id));
+    for (ViAttr id : kReal64Settings) c.reals.push_back(real64Of(_vi, id));
+    for (ViAttr id : kTextSettings) {
+      char text[256] = "";
+      EXPECT_EQ(Ivi_GetAttributeViString(_vi, nullptr, id, 0, sizeof text, text), VI_SUCCESS) << id;
+      c.texts.emplace_back(text);
+    }
+    return c;
+  }
+  void expectFourWireConfiguration() {
+    tConfiguration now = configuration();
+    for (size_t i = 0; i < now.ints.size(); ++i) EXPECT_EQ(now.ints[i], _user.ints[i]) << "int " << kInt32Settings[i];
+    for (size_t i = 0; i < now.reals.size(); ++i) EXPECT_EQ(now.reals[i], _user.reals[i]) << "real " << kReal64Settings[i];
+    for (size_t i = 0; i < now.texts.size(); ++i) EXPECT_EQ(now.texts[i], _user.texts[i]) << "text " << kTextSettings[i];
+    EXPECT_EQ(int32Of(_vi, QXDMM_ATTR_FUNCTION), kFunctionFourWireResistance);
+    EXPECT_EQ(real64Of(_vi, QXDMM_ATTR_SETTLE_TIME), -1.0);
+  }
+
+  tConfiguration _user;
+};
+
+TEST_F(DeviceTemperature, TheFourWireConfigurationComesBack) {
+  ViReal64 temperature = -999.0;
+  EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), VI_SUCCESS);
+  EXPECT_NE(temperature, -999.0);
+  expectFourWireConfiguration();
+
+  // A setting refused halfway through the temporary configuration.
+  constexpr ViStatus kRefused = -50410;
+  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_COUNT,
+                                            [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
+                                              return value == 1 ? kRefused : VI_SUCCESS;
+                                            }),
+            VI_SUCCESS);
+  temperature = -999.0;
+  EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), static_cast<ViStatus>(0xBFFA4015));
+  EXPECT_EQ(temperature, -999.0);
+  expectFourWireConfiguration();
+  takeError(_vi);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ using namespace qxdmm;
 using nQXDMM220::tRangeList;
 using nQXMDBG100::tStatus2;
 using v22atest::getInt32;
+using v22atest::tClockScope;
 using v22atest::getReal64;
 using v22atest::tV22ASession;
 
@@ -49,20 +50,6 @@ std::vector<double> values(const tRangeList& list) {
   for (size_t i = 0; i < list.size(); ++i) out.push_back(list[i]);
   return out;
 }
-
-// The platform's test clock for a scope: time moves only when the code under
-// test reads it or sleeps.
-class tClockScope {
- public:
-  explicit tClockScope(uint64_t stepNanoseconds = 0) {
-    qxpalu_test::tTestClock clock;
-    clock.stepNanoseconds = stepNanoseconds;
-    qxpalu_test::installTestClock(clock);
-  }
-  ~tClockScope() { qxpalu_test::removeTestClock(); }
-  tClockScope(const tClockScope&) = delete;
-  tClockScope& operator=(const tClockScope&) = delete;
-};
 
 // ---- when a session ranges in software
 

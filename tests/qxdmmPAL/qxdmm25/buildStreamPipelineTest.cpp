@@ -235,16 +235,7 @@ class V22APipelineTest : public v22atest::V22ATest {
 
   // The constants of the configuration as now set, in its EEPROM image.
   void seedConstants(const std::vector<float>& coefficients, float gain, float offset, float third) {
-    using namespace nQXDMMCAPS000::layoutPosition;
-    const tV22ASelectors sel = selectors();
-    qxtest::tEEPROMImage image(static_cast<uint32_t>(model().productNumber), session->device());
-    auto at = [&](uint32_t field) { return image.address(kSelfCalArea, field, sel.function, sel.range, sel.input); };
-    for (size_t i = 0; i < coefficients.size(); ++i) {
-      image.writeF32(static_cast<uint16_t>(at(kV22ALinearizationField) + 4 * i), coefficients[i]);
-    }
-    image.writeF32(at(kSlopeField), gain);
-    image.writeF32(at(kOffsetField), offset);
-    image.writeF32(at(kV22AOffsetField), third);
+    v22atest::seedConstants(vi, model(), session->device(), coefficients, gain, offset, third);
   }
 
   void setInt(ViAttr id, ViInt32 value) { ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id; }

@@ -455,7 +455,11 @@ TEST_F(V22ALifecycle, ATemporaryConfigurationSavesEverythingFirstAndRestoresTheU
   const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
   const nQXDMM220::tInt32Setting int32s[] = {{QXDMM_ATTR_FUNCTION, 1050}, {QXDMM_ATTR_SAMPLE_COUNT, 1}};
   const nQXDMM220::tReal64Setting real64s[] = {{QXDMM_ATTR_SETTLE_TIME, -1.0}};
-  const nQXDMM220::tReal64Setting refused[] = {{QXDMM_ATTR_SETTLE_TIME, -1.0}, {kNoSuchAttribute, 1.0}};
+  // The aperture's write sets the aperture in seconds, which is saved after
+  // it: a refused save must write nothing back either.
+  const nQXDMM220::tReal64Setting refused[] = {
+      {QXDMM_ATTR_APERTURE_TIME, 0.1}, {QXDMM_ATTR_SETTLE_TIME, -1.0}, {kNoSuchAttribute, 1.0}};
+  const ViReal64 seconds = getReal64(vi, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS);
   {
     nQXDMM220::tIVIRestoreState saved(0, 1);
     tStatus2 status;
@@ -464,6 +468,7 @@ TEST_F(V22ALifecycle, ATemporaryConfigurationSavesEverythingFirstAndRestoresTheU
     EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), 101) << "a refused save sets nothing";
     EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT), 5);
   }
+  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS), seconds) << "nothing is written back";
   nQXDMM220::tIVIRestoreState saved(0, 1);
   tStatus2 status;
   nQXDMM220::applyTemporaryConfiguration(vi, {texts, int32s, real64s}, saved, status);

@@ -11,11 +11,17 @@
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverSession.h"
+#include "eepromSeed.h"
 #include "engineSession.h"
+#include "gel/familySeam.h"
 #include "gel/v22a/tQXGEL2.h"
 #include "qxdmm25/attributeSet.h"
+#include "qxdmm25/v22aSelectors.h"
+#include "qxdmmcaps/positions.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"
+#include "qxpalu/testing.h"
+#include "qxslgen/attributeIds.h"
 
 namespace v22atest {
 
@@ -37,6 +43,18 @@ class tInspectableV22A : public nQXDMM220::tQXGEL2 {
   uint32_t streamBufferSize() const { return _streamBufferSize; }
   uint32_t continuous() const { return _isContinuous; }
   double effectiveRate() const { return _effectiveRate; }
+  // The scan list answers `period` as its n-th measurement period from now
+  // on, whatever it generates.
+  void scriptNthPeriod(double period) {
+    _scriptedPeriod = period;
+    _periodScripted = true;
+  }
+  void updateScanListSettings(tStatus2& status) override {
+    tQXGEL2::updateScanListSettings(status);
+    if (_periodScripted && _scanList != nullptr) {
+      _scanList->setF64(nQXSLGEN300::kSLNthMeasurementPeriod, _scriptedPeriod, status);
+    }
+  }
   // The transfer mode as stored, and the marks of the DMA tap and coordinator
   // and of the five other groups.
   void setVerificationState(tTransferMode mode, uint32_t dmaMarks, uint32_t otherMarks) {
@@ -45,6 +63,10 @@ class tInspectableV22A : public nQXDMM220::tQXGEL2 {
     _aiControl.dirty = _fifo.dirty = _scanListController.dirty = _userModeStream.dirty = _kernelModeStream.dirty =
         otherMarks;
   }
+
+ private:
+  double _scriptedPeriod = 0.0;
+  bool _periodScripted = false;
 };
 
 class tV22ASession {
@@ -107,6 +129,43 @@ class V22ATest : public ::testing::Test {
     qxmru_test::reset();
   }
 };
+
+// The platform's test clock for a scope: time moves only when the code under
+// test reads it or sleeps.
+class tClockScope {
+ public:
+  explicit tClockScope(uint64_t stepNanoseconds = 0) {
+    qxpalu_test::tTestClock clock;
+    clock.stepNanoseconds = stepNanoseconds;
+    qxpalu_test::installTestClock(clock);
+  }
+  ~tClockScope() { qxpalu_test::removeTestClock(); }
+  tClockScope(const tClockScope&) = delete;
+  tClockScope& operator=(const tClockScope&) = delete;
+};
+
+// Seeds the self-calibration constants of the session's configuration as
+// now set (function, range, input) into its device's EEPROM image: the
+// linearization coefficients, gain, offset and the third constant (the RMS
+// offset or the reference resistance).
+inline void seedConstants(ViSession vi, const qxtest::tDriverModel& model, const nQXORB100::tGUID& device,
+                          const std::vector<float>& coefficients, float gain, float offset, float third) {
+  using namespace nQXDMMCAPS000::layoutPosition;
+  nQXDMM220::tV22ASelectors sel;
+  nQXMDBG100::tStatus2 status;
+  ViInt32 function = 0;
+  ASSERT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, &function), VI_SUCCESS);
+  nQXDMM220::computeV22ASelectors(vi, *nQXDMM220::getCapsPtr(vi), function, sel, status, qxrt::tUnitStatus{"test"});
+  ASSERT_EQ(status.code, 0);
+  qxtest::tEEPROMImage image(static_cast<uint32_t>(model.productNumber), device);
+  auto at = [&](uint32_t field) { return image.address(kSelfCalArea, field, sel.function, sel.range, sel.input); };
+  for (size_t i = 0; i < coefficients.size(); ++i) {
+    image.writeF32(static_cast<uint16_t>(at(kV22ALinearizationField) + 4 * i), coefficients[i]);
+  }
+  image.writeF32(at(kSlopeField), gain);
+  image.writeF32(at(kOffsetField), offset);
+  image.writeF32(at(kV22AOffsetField), third);
+}
 
 // Typed IVI access that fails the test on an error.
 inline ViInt32 getInt32(ViSession vi, ViAttr id) {

@@ -93,6 +93,10 @@ device)
   [ "$status" -eq 2 ] || fail "exit $status"
   err | grep -q -- "--device needs Simulate=1" || fail "no reason"
   ;;
+v22a)
+  # The same measurement on the other family.
+  expect_measurement "QX PXI-V22A" --options "Simulate=1,DriverSetup=Model:V22A;BoardType:PXI"
+  ;;
 reset)
   # A reset loads the acquisition program from the data root.
   expect_measurement "QX PXI-V31A" --reset

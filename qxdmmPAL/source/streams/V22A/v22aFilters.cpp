@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "qxrt/codes.h"
 #include "qxrt/unitStatus.h"
 #include "streams/streamSupport.h"
+#include "streams/tOverRangeFilter.h"
 
 namespace nQXDMM220 {
 
@@ -33,6 +35,59 @@ uint32_t countOrOne(uint32_t n) noexcept { return n == 0 || n == UINT32_MAX ? 1u
 // (inlined into this stage), any other filter through the interface. The
 // direct calls only go inwards, so a whole chain inlines into its outermost
 // V22A stage.
+// Each stage's arithmetic, shared by its process and the run loop.
+inline double rawCodeValue(uint32_t w, int32_t mode, nQXMDBG100::tStatus2& status) {
+  if (mode == tV22ARawCodeFilter::kPassThrough) return static_cast<double>(w);
+  if (mode != tV22ARawCodeFilter::kDecode || (w & kInvalidBit) != 0) return notANumberReading();
+  const int32_t v = static_cast<int32_t>(w & kCodeMask) - kMidScale;
+  if (v >= kLowestCode && v <= kHighestCode) return v * std::bit_cast<double>(kV22ARawCodeScaleBits);
+  if (status.code == 0) rawCodeStatus(status, kOverRangeWarning, kLineOverRange);
+  return notANumberReading();
+}
+
+inline double polynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
+  double y = 0.0;
+  double power = 1.0;
+  for (size_t i = 0; i < n; ++i) {
+    y += coefficients[i] * power;
+    power *= x;
+  }
+  return withSystemNotANumber(gain * y + offset);
+}
+
+inline double rmsValue(double x, double gain, double offset, double offsetRms) {
+  const double d = x - offset;
+  return withSystemNotANumber(gain * std::sqrt(std::fabs(d * d - offsetRms)));
+}
+
+inline double resistanceValue(double x, double reference, double gain, double offset) {
+  if (reference > 0.0) return withSystemNotANumber(reference / (gain * reference / (x - offset) - 1.0));
+  return withSystemNotANumber((x - offset) / gain);
+}
+
+struct tAveragingSums {
+  uint32_t counter;
+  double weightedSum;
+  double weightSum;
+};
+
+// Adds a sample; true with the mean when it completes a group of perOutput.
+inline bool averaged(tAveragingSums& sums, double x, uint32_t window, uint32_t perOutput, int32_t triangular,
+                     double& mean) {
+  double w = 1.0;
+  if (triangular != 0 && window > 1) {
+    const double k = static_cast<double>(sums.counter % window);
+    const double length = static_cast<double>(window);
+    w = 1.0 - std::fabs(2.0 * k - length) / length;
+  }
+  sums.weightSum += w;
+  sums.weightedSum += w * x;
+  if (++sums.counter < perOutput) return false;
+  mean = withSystemNotANumber(sums.weightedSum / sums.weightSum);
+  sums = {0, 0.0, 0.0};
+  return true;
+}
+
 template <class tStage>
 double valueOf(iStreamFilter* upstream, bool known, uint32_t* words, nQXMDBG100::tStatus2& status) {
   return known ? static_cast<tStage*>(upstream)->value(words, status) : upstream->process(words, status);
@@ -53,13 +108,7 @@ double tV22ARawCodeFilter::process(uint32_t* words, nQXMDBG100::tStatus2& status
 
 [[gnu::flatten]] double tV22ARawCodeFilter::value(uint32_t* words, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return 0.0;
-  const uint32_t w = words[0];
-  if (_mode == kPassThrough) return static_cast<double>(w);
-  if (_mode != kDecode || (w & kInvalidBit) != 0) return notANumberReading();
-  const int32_t v = static_cast<int32_t>(w & kCodeMask) - kMidScale;
-  if (v >= kLowestCode && v <= kHighestCode) return v * std::bit_cast<double>(kV22ARawCodeScaleBits);
-  if (status.code == 0) rawCodeStatus(status, kOverRangeWarning, kLineOverRange);
-  return notANumberReading();
+  return rawCodeValue(words[0], _mode, status);
 }
 
 tV22ALinearizeScaleFilter::tV22ALinearizeScaleFilter(iStreamFilter* upstream, uint32_t count,
@@ -101,15 +150,9 @@ double tV22ALinearizeScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2&
   if (status.isFatal() || _upstream == nullptr) return 0.0;
   const double x = valueOf<tV22ARawCodeFilter>(_upstream, _upstreamKind == tV22AFilterKind::kRawCode, words, status);
   if (status.isFatal()) return 0.0;
-  double y = 0.0;
-  double power = 1.0;
   const size_t n = _coefficients.size();
-  for (size_t i = 0; i < n; ++i) {
-    y += _coefficients[i] * power;
-    power *= x;
-  }
   if (_coefficients.failed()) linearizeStatus(status, qxrt::kStatus2MemoryFull, kLineCoefficients);
-  return withSystemNotANumber(_gain * y + _offset);
+  return polynomialValue(x, n == 0 ? nullptr : &_coefficients[0], n, _gain, _offset);
 }
 
 tV22ARmsScaleFilter::~tV22ARmsScaleFilter() { delete _upstream; }
@@ -129,8 +172,7 @@ double tV22ARmsScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2& statu
   if (status.isFatal() || _upstream == nullptr) return 0.0;
   const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamKind == tV22AFilterKind::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
-  const double d = x - _offset;
-  return withSystemNotANumber(_gain * std::sqrt(std::fabs(d * d - _offsetRms)));
+  return rmsValue(x, _gain, _offset, _offsetRms);
 }
 
 tV22AResistanceScaleFilter::~tV22AResistanceScaleFilter() { delete _upstream; }
@@ -151,8 +193,7 @@ double tV22AResistanceScaleFilter::process(uint32_t* words, nQXMDBG100::tStatus2
   if (status.isFatal() || _upstream == nullptr) return 0.0;
   const double x = valueOf<tV22ALinearizeScaleFilter>(_upstream, _upstreamKind == tV22AFilterKind::kLinearize, words, status);
   if (status.isFatal()) return 0.0;
-  if (_reference > 0.0) return withSystemNotANumber(_reference / (_gain * _reference / (x - _offset) - 1.0));
-  return withSystemNotANumber((x - _offset) / _gain);
+  return resistanceValue(x, _reference, _gain, _offset);
 }
 
 tV22AAveragingFilter::tV22AAveragingFilter(iStreamFilter* upstream, uint32_t samplesPerReading, uint32_t averages,
@@ -196,20 +237,212 @@ double tV22AAveragingFilter::process(uint32_t* words, nQXMDBG100::tStatus2& stat
     default: x = _upstream->process(words, status); break;
   }
   if (status.isFatal()) return 0.0;
-  double w = 1.0;
-  if (_triangular != 0 && _window > 1) {
-    const double k = static_cast<double>(_counter % _window);
-    const double length = static_cast<double>(_window);
-    w = 1.0 - std::fabs(2.0 * k - length) / length;
+  tAveragingSums sums{_counter, _weightedSum, _weightSum};
+  double mean = 0.0;
+  const bool complete = averaged(sums, x, _window, _perOutput, _triangular, mean);
+  _counter = sums.counter;
+  _weightedSum = sums.weightedSum;
+  _weightSum = sums.weightSum;
+  return complete ? mean : 0.0;
+}
+
+namespace {
+
+// A limit other than an equality as the interval it keeps: x violates it
+// when x > high or x < low (never for a NaN x or bound, as with the limit).
+struct tLimitBounds {
+  double low;
+  double high;
+  double replacement;
+  bool keep;
+  int32_t warning;
+};
+
+// The most limits a run takes; the builder's lists have up to three.
+constexpr size_t kMaxRunLimits = 8;
+
+bool boundsOf(const tOverRangeLimit& l, tLimitBounds& b) noexcept {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  b = {-kInf, kInf, l.replacing(0.0), l.replacement != tOverRangeLimit::kNotANumber &&
+                                          l.replacement != tOverRangeLimit::kInfinity, l.warning};
+  switch (l.comparison) {
+    case tOverRangeLimit::kAbove: b.high = l.limit; return true;
+    case tOverRangeLimit::kBelow: b.low = l.limit; return true;
+    case tOverRangeLimit::kMagnitudeAbove:
+      b.high = std::fabs(l.limit);
+      b.low = -b.high;
+      return true;
+    case tOverRangeLimit::kBeyond:
+      if (l.limit < 0.0) {
+        b.low = l.limit;
+      } else {
+        b.high = l.limit;
+      }
+      return true;
+    default: return false;
   }
-  _weightSum += w;
-  _weightedSum += w * x;
-  if (++_counter < _perOutput) return 0.0;
-  const double mean = withSystemNotANumber(_weightedSum / _weightSum);
-  _counter = 0;
-  _weightedSum = 0.0;
-  _weightSum = 0.0;
-  return mean;
+}
+
+// A run's stages, their constants read once.
+struct tRunStages {
+  int32_t mode;
+  const double* coefficients;
+  size_t coefficientCount;
+  double linearGain;
+  double linearOffset;
+  // The RMS or resistance scaling.
+  double gain;
+  double offset;
+  double offsetRms;
+  double reference;
+  uint32_t window;
+  uint32_t perOutput;
+  int32_t triangular;
+  tLimitBounds limits[kMaxRunLimits];
+  size_t limitCount;
+};
+
+// The head's loop with the stages inlined. An averaging stage's 0.0 for the
+// samples before a group's last passes the limits unchanged and unreported
+// (the caller has checked that), so they are not walked for it.
+template <tV22AFilterKind kScaling, bool kAveraging, bool kOverRange>
+void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG100::tStatus2& merged) {
+  nQXMDBG100::tStatus2 pointStatus;
+  const uint32_t* const words = run.words;
+  const uint64_t wordsPerPoint = run.wordsPerPoint;
+  const uint32_t readingsPerValue = run.readingsPerValue;
+  double* const values = run.values;
+  const uint32_t count = run.count;
+  const uint32_t points = run.points;
+  uint32_t counter = run.counter;
+  uint32_t slot = run.slot;
+  tAveragingSums group = sums;
+  bool quiet = false;
+  for (uint32_t i = 0; i < points; ++i) {
+    double x = rawCodeValue(words[i * wordsPerPoint], s.mode, pointStatus);
+    x = polynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
+    if constexpr (kScaling == tV22AFilterKind::kRms) x = rmsValue(x, s.gain, s.offset, s.offsetRms);
+    if constexpr (kScaling == tV22AFilterKind::kResistance) x = resistanceValue(x, s.reference, s.gain, s.offset);
+    bool complete = true;
+    if constexpr (kAveraging) {
+      double mean = 0.0;
+      complete = averaged(group, x, s.window, s.perOutput, s.triangular, mean);
+      x = complete ? mean : 0.0;
+    }
+    if constexpr (kOverRange) {
+      if (complete) {
+        for (size_t k = 0; k < s.limitCount; ++k) {
+          const tLimitBounds& b = s.limits[k];
+          if (!(x > b.high || x < b.low)) continue;
+          if (pointStatus.code == 0) tOverRangeFilter::recordWarning(pointStatus, b.warning);
+          if (!b.keep) x = b.replacement;
+          break;
+        }
+      }
+    }
+    if (pointStatus.code != 0 && !quiet) {
+      merged.merge(pointStatus);
+      pointStatus.clear();
+      // No stage here records an error, and `merged` keeps its first
+      // warning: a point status that holds one records nothing more.
+      quiet = merged.code > 0;
+      if (quiet) pointStatus.code = merged.code;
+    }
+    if (slot < count) values[slot] = x;
+    if (++counter >= readingsPerValue) {
+      counter = 0;
+      ++slot;
+    }
+  }
+  pointStatus.code = 0;
+  sums = group;
+  run.counter = counter;
+  run.slot = slot;
+}
+
+template <tV22AFilterKind kScaling>
+void runScaled(const tRunStages& s, bool averaging, bool overRange, tAveragingSums& sums, tPointRun& run,
+               nQXMDBG100::tStatus2& merged) {
+  if (averaging) {
+    if (overRange) return runPoints<kScaling, true, true>(s, sums, run, merged);
+    return runPoints<kScaling, true, false>(s, sums, run, merged);
+  }
+  if (overRange) return runPoints<kScaling, false, true>(s, sums, run, merged);
+  runPoints<kScaling, false, false>(s, sums, run, merged);
+}
+
+}  // namespace
+
+bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPointRun& run,
+                   nQXMDBG100::tStatus2& merged) {
+  tRunStages s{};
+  if (overRange != nullptr) {
+    // An unknown comparison records an error in every point; equalities
+    // and long lists take the general road.
+    s.limitCount = overRange->limitCount();
+    if (s.limitCount > kMaxRunLimits) return false;
+    for (size_t i = 0; i < s.limitCount; ++i) {
+      if (!boundsOf(overRange->limit(i), s.limits[i])) return false;
+    }
+  }
+  tV22AFilterKind kind = v22aFilterKindOf(stage);
+  tV22AAveragingFilter* averaging = nullptr;
+  if (kind == tV22AFilterKind::kAveraging) {
+    averaging = static_cast<tV22AAveragingFilter*>(stage);
+    for (size_t i = 0; i < s.limitCount; ++i) {
+      if (overRange->limit(i).violatedBy(0.0)) return false;
+    }
+    s.window = averaging->_window;
+    s.perOutput = averaging->_perOutput;
+    s.triangular = averaging->_triangular;
+    stage = averaging->_upstream;
+    kind = averaging->_upstreamKind;
+  }
+  const tV22AFilterKind scaling = kind;
+  tV22ALinearizeScaleFilter* linear = nullptr;
+  if (kind == tV22AFilterKind::kRms) {
+    auto* rms = static_cast<tV22ARmsScaleFilter*>(stage);
+    if (rms->_upstreamKind != tV22AFilterKind::kLinearize) return false;
+    linear = static_cast<tV22ALinearizeScaleFilter*>(rms->_upstream);
+    s.gain = rms->_gain;
+    s.offset = rms->_offset;
+    s.offsetRms = rms->_offsetRms;
+  } else if (kind == tV22AFilterKind::kResistance) {
+    auto* resistance = static_cast<tV22AResistanceScaleFilter*>(stage);
+    if (resistance->_upstreamKind != tV22AFilterKind::kLinearize) return false;
+    linear = static_cast<tV22ALinearizeScaleFilter*>(resistance->_upstream);
+    s.gain = resistance->_gain;
+    s.offset = resistance->_offset;
+    s.reference = resistance->_reference;
+  } else if (kind == tV22AFilterKind::kLinearize) {
+    linear = static_cast<tV22ALinearizeScaleFilter*>(stage);
+  } else {
+    return false;
+  }
+  // A refused coefficient list records an error in every point.
+  if (linear->_upstreamKind != tV22AFilterKind::kRawCode || linear->_coefficients.failed()) return false;
+  s.mode = static_cast<tV22ARawCodeFilter*>(linear->_upstream)->_mode;
+  s.coefficientCount = linear->_coefficients.size();
+  s.coefficients = s.coefficientCount == 0 ? nullptr : &linear->_coefficients[0];
+  s.linearGain = linear->_gain;
+  s.linearOffset = linear->_offset;
+
+  tAveragingSums sums{};
+  if (averaging != nullptr) sums = {averaging->_counter, averaging->_weightedSum, averaging->_weightSum};
+  const bool limits = overRange != nullptr;
+  switch (scaling) {
+    case tV22AFilterKind::kRms: runScaled<tV22AFilterKind::kRms>(s, averaging != nullptr, limits, sums, run, merged); break;
+    case tV22AFilterKind::kResistance:
+      runScaled<tV22AFilterKind::kResistance>(s, averaging != nullptr, limits, sums, run, merged);
+      break;
+    default: runScaled<tV22AFilterKind::kLinearize>(s, averaging != nullptr, limits, sums, run, merged); break;
+  }
+  if (averaging != nullptr) {
+    averaging->_counter = sums.counter;
+    averaging->_weightedSum = sums.weightedSum;
+    averaging->_weightSum = sums.weightSum;
+  }
+  return true;
 }
 
 }  // namespace nQXDMM220

@@ -19,6 +19,16 @@ namespace nQXDMM220 {
 enum class tV22AFilterKind : uint8_t { kOther, kRawCode, kLinearize, kRms, kResistance, kAveraging };
 tV22AFilterKind v22aFilterKindOf(const iStreamFilter* filter) noexcept;
 
+class tOverRangeFilter;
+// The run of a chain whose outermost V22A stage is `stage`, under
+// `overRange` when that is not null: one loop through the concrete stages,
+// their constants and the averaging sums held in locals, with the values,
+// statuses and NaN pattern of process point by point. Answers false, having
+// done nothing, for a chain it does not know down to the raw-code filter or
+// one whose process could record an error.
+bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPointRun& run,
+                   nQXMDBG100::tStatus2& merged);
+
 // Weight of one step of a raw code: 2.5 V over 2^28 steps, as the exact
 // double 0x3E44000000A00000.
 inline constexpr uint64_t kV22ARawCodeScaleBits = 0x3E44000000A00000ull;
@@ -40,6 +50,8 @@ class tV22ARawCodeFilter final : public iStreamFilter {
   int32_t mode() const noexcept { return _mode; }
 
  private:
+  friend bool runV22APoints(iStreamFilter*, const tOverRangeFilter*, tPointRun&, nQXMDBG100::tStatus2&);
+
   int32_t _mode;
 };
 
@@ -57,6 +69,9 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
   // process without the indirect call, for the stage after this one.
   double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+  bool processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) override {
+    return runV22APoints(this, nullptr, run, merged);
+  }
   // Stores the coefficients without their trailing exact zeros (the first
   // one is always kept); no values or a count of 0 empties the list. A
   // refused allocation records -50352, and so does every later process.
@@ -68,6 +83,8 @@ class tV22ALinearizeScaleFilter final : public iStreamFilter {
   const nQXSLGEN300::tGrowableArray<double>& coefficients() const noexcept { return _coefficients; }
 
  private:
+  friend bool runV22APoints(iStreamFilter*, const tOverRangeFilter*, tPointRun&, nQXMDBG100::tStatus2&);
+
   iStreamFilter* _upstream;
   tV22AFilterKind _upstreamKind;
   double _gain;
@@ -89,10 +106,15 @@ class tV22ARmsScaleFilter final : public iStreamFilter {
   // process without the indirect call, for the stage after this one.
   double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+  bool processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) override {
+    return runV22APoints(this, nullptr, run, merged);
+  }
 
   iStreamFilter* upstream() const noexcept { return _upstream; }
 
  private:
+  friend bool runV22APoints(iStreamFilter*, const tOverRangeFilter*, tPointRun&, nQXMDBG100::tStatus2&);
+
   iStreamFilter* _upstream;
   tV22AFilterKind _upstreamKind;
   double _gain;
@@ -119,10 +141,15 @@ class tV22AResistanceScaleFilter final : public iStreamFilter {
   // process without the indirect call, for the stage after this one.
   double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+  bool processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) override {
+    return runV22APoints(this, nullptr, run, merged);
+  }
 
   iStreamFilter* upstream() const noexcept { return _upstream; }
 
  private:
+  friend bool runV22APoints(iStreamFilter*, const tOverRangeFilter*, tPointRun&, nQXMDBG100::tStatus2&);
+
   iStreamFilter* _upstream;
   tV22AFilterKind _upstreamKind;
   double _gain;
@@ -148,6 +175,9 @@ class tV22AAveragingFilter final : public iStreamFilter {
   // process without the indirect call, for the stage after this one.
   double value(uint32_t* words, nQXMDBG100::tStatus2& status);
   void setScaling(nQXMDBG100::tStatus2& status, double gain, double offset) override;
+  bool processRun(tPointRun& run, nQXMDBG100::tStatus2& merged) override {
+    return runV22APoints(this, nullptr, run, merged);
+  }
   virtual void setTriangularWindow(int32_t triangular, nQXMDBG100::tStatus2& status);
 
   iStreamFilter* upstream() const noexcept { return _upstream; }
@@ -157,6 +187,8 @@ class tV22AAveragingFilter final : public iStreamFilter {
   int32_t triangular() const noexcept { return _triangular; }
 
  private:
+  friend bool runV22APoints(iStreamFilter*, const tOverRangeFilter*, tPointRun&, nQXMDBG100::tStatus2&);
+
   iStreamFilter* _upstream;
   tV22AFilterKind _upstreamKind;
   uint32_t _averages;

@@ -8,13 +8,17 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "allocationSweep.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "qxrt/codes.h"
+#include "../scriptedWordReader.h"
 #include "streams/V22A/v22aFilters.h"
 #include "streams/streamSupport.h"
+#include "streams/tMeasurementReader.h"
+#include "streams/tOverRangeFilter.h"
 
 namespace {
 
@@ -322,6 +326,138 @@ TEST(V22AFilters, ChainFromWordToReading) {
   // An over-range word: the NaN runs through, the warning stays.
   EXPECT_TRUE(std::isnan(run(rms, 0x30000000u, status)));
   EXPECT_EQ(status.code, kOverRangeWarning);
+}
+
+// ---- A chain's run in one call against the head's point-by-point road
+
+// Hides a chain from the head, which then calls process point by point.
+class tOpaqueFilter final : public iStreamFilter {
+ public:
+  explicit tOpaqueFilter(iStreamFilter* chain) : _chain(chain) {}
+  ~tOpaqueFilter() override { delete _chain; }
+  void reset(tStatus2& status) override { _chain->reset(status); }
+  double process(uint32_t* words, tStatus2& status) override { return _chain->process(words, status); }
+  void setScaling(tStatus2& status, double gain, double offset) override { _chain->setScaling(status, gain, offset); }
+
+ private:
+  iStreamFilter* _chain;
+};
+
+struct tRunCase {
+  const char* what;
+  int32_t mode;
+  tV22AFilterKind scaling;  // kLinearize, kRms or kResistance
+  double reference;         // resistance only
+  uint32_t window, averages;  // no averaging stage when both are 1
+  int32_t triangular;
+  uint32_t readingsPerValue;
+  bool overRange;
+  std::vector<tOverRangeLimit> limits;
+  bool fast;  // the chain converts a run itself
+};
+
+iStreamFilter* runChain(const tRunCase& c) {
+  const float coefficients[] = {0.25f, 4.0f, -0.5f, 0.125f};
+  iStreamFilter* chain = new tV22ALinearizeScaleFilter(new tV22ARawCodeFilter(c.mode), 4, coefficients, 1.5f, -0.25f);
+  if (c.scaling == tV22AFilterKind::kRms) chain = new tV22ARmsScaleFilter(chain, 2.0, 0.5, 0.75);
+  if (c.scaling == tV22AFilterKind::kResistance) chain = new tV22AResistanceScaleFilter(chain, c.reference, 1.25, 0.5);
+  if (c.window * c.averages > 1) chain = new tV22AAveragingFilter(chain, c.window, c.averages, c.triangular);
+  if (!c.overRange) return chain;
+  auto* overRange = new tOverRangeFilter(chain);
+  for (const tOverRangeLimit& l : c.limits) overRange->addLimit(l);
+  return overRange;
+}
+
+TEST(V22AChainRun, SameValuesAndStatusesAsPointByPoint) {
+  using L = tOverRangeLimit;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const L magnitude{7.5, L::kMagnitudeAbove, L::kNotANumber, L::kOverRange};
+  const L belowZero{-0.1, L::kBelow, L::kNotANumber, L::kOverRange};
+  const L aboveKept{4.0, L::kAbove, L::kKeep, L::kOverRange};
+  const L beyondLow{-3.0, L::kBeyond, L::kInfinity, L::kUnderRange};
+  const L belowInfinity{-2.0, L::kBelow, L::kInfinity, L::kUnderRange};
+  const L nanBeyond{nan, L::kBeyond, L::kNotANumber, L::kOverRange};
+  const L equalsZero{0.0, L::kEquals, L::kNotANumber, L::kOverRange};
+  const L belowOne{1.0, L::kBelow, L::kNotANumber, L::kOverRange};
+  const L unknown{1.0, 9, L::kNotANumber, L::kOverRange};
+  const auto lin = tV22AFilterKind::kLinearize;
+  const auto rms = tV22AFilterKind::kRms;
+  const auto res = tV22AFilterKind::kResistance;
+  const std::vector<tRunCase> cases = {
+      {"DCV, one limit", 0, lin, 0, 1, 1, 0, 1, true, {magnitude}, true},
+      {"flat average of 4", 0, lin, 0, 1, 4, 0, 4, true, {magnitude, belowZero}, true},
+      {"triangular 4 x 2", 0, lin, 0, 4, 2, 1, 8, true, {aboveKept, beyondLow, nanBeyond}, true},
+      {"groups out of step with the head", 0, rms, 0, 3, 1, 1, 2, true, {magnitude}, true},
+      {"resistance, no limits stage", 0, res, 1e3, 1, 1, 0, 1, false, {}, true},
+      {"resistance R = 0 averaged, no limits stage", 0, res, 0.0, 2, 1, 0, 2, false, {}, true},
+      {"infinities", 0, lin, 0, 1, 1, 0, 1, true, {belowInfinity, beyondLow}, true},
+      {"pass-through words", 1, lin, 0, 1, 1, 0, 1, true, {aboveKept}, true},
+      {"unknown mode", 7, lin, 0, 1, 3, 0, 3, true, {magnitude}, true},
+      {"0.0 violates a limit", 0, lin, 0, 1, 2, 0, 2, true, {belowOne}, false},
+      {"equality limit", 0, lin, 0, 1, 1, 0, 1, true, {equalsZero}, false},
+      {"unknown comparison", 0, lin, 0, 1, 1, 0, 1, true, {unknown, magnitude}, false},
+  };
+  // Mid-scale, both ends of the span and past them, the invalid bit, the
+  // ignored bits 0-4 and 31, and codes whose readings cross the limits.
+  std::vector<uint32_t> words;
+  for (uint32_t i = 0; i < 41; ++i) {
+    uint32_t w = 0x20000000u + (i * 0x01C00000u % 0x0E000000u) - 0x07000000u;
+    if (i % 7 == 3) w = 0x30000000u;
+    if (i % 11 == 5) w = 0x0FFFFFE0u;
+    if (i % 9 == 4) w |= 0x40000000u;
+    if (i % 5 == 2) w |= 0x8000001Fu;
+    words.push_back(w);
+  }
+  words[0] = 0x20000000u;
+  words[1] = 0x2FFFFFE0u;
+  words[2] = 0x10000000u;
+  for (const tRunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct tRoad {
+      std::shared_ptr<qxtest::tWordReaderLog> log = std::make_shared<qxtest::tWordReaderLog>();
+      std::unique_ptr<tMeasurementReader> head;
+      std::vector<double> values = std::vector<double>(48, -1.0);
+      std::vector<uint32_t> got;
+      std::vector<int32_t> codes;
+      std::vector<std::string> sources;
+    };
+    tRoad fast, general;
+    iStreamFilter* chain = runChain(c);
+    tStatus2 probeStatus;
+    tPointRun probe{nullptr, 1, 0, 1, 0, nullptr, 0, 0};
+    EXPECT_EQ(chain->processRun(probe, probeStatus), c.fast);
+    fast.head = std::make_unique<tMeasurementReader>(1, c.readingsPerValue, new qxtest::tScriptedWordReader(fast.log), chain);
+    general.head = std::make_unique<tMeasurementReader>(1, c.readingsPerValue, new qxtest::tScriptedWordReader(general.log),
+                                                        new tOpaqueFilter(runChain(c)));
+    for (tRoad* road : {&fast, &general}) {
+      // Three reads that end inside a group carry it over; a status that
+      // already holds a warning keeps it.
+      road->log->replies = {{{words.begin(), words.begin() + 13}},
+                            {{words.begin() + 13, words.begin() + 14}},
+                            {{words.begin() + 14, words.end()}}};
+      tStatus2 status;
+      uint32_t offset = 0;
+      for (uint32_t count : {5u, 1u, 30u}) {
+        if (offset == 6) status.setCode(kOverRangeWarning, "test", "earlier", 1);
+        const uint32_t n = road->head->read(road->values.data() + offset, count, 0, status);
+        road->got.push_back(n);
+        road->codes.push_back(status.code);
+        road->sources.push_back(std::string(status.getFile()) + ":" + std::to_string(status.getLine()));
+        offset += count;
+        status.clear();
+      }
+    }
+    EXPECT_EQ(fast.got, general.got);
+    EXPECT_EQ(fast.codes, general.codes);
+    EXPECT_EQ(fast.sources, general.sources);
+    EXPECT_EQ(fast.head->pointCounter(), general.head->pointCounter());
+    ASSERT_EQ(std::memcmp(fast.values.data(), general.values.data(), fast.values.size() * sizeof(double)), 0);
+    for (double v : fast.values) {
+      if (v != v) {
+        EXPECT_EQ(bits(v), kNotANumberBits);
+      }
+    }
+  }
 }
 
 }  // namespace
