@@ -80,4 +80,11 @@ double measurementPeriod(double firstSamplePeriod, double period, bool lcMode, i
   return lcAverages * period;
 }
 
+ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 count, const ViReal64* values,
+                             const ViInt32* actual) noexcept {
+  if (actual == nullptr || (values == nullptr && count > 0)) return kNullPointer;
+  if (count < 0 || maximumTime < kMaximumTimeAutomatic) return kInvalidValue;
+  return 0;
+}
+
 }  // namespace nQXDMM220

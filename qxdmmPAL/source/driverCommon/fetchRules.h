@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "qxivi/types.h"
+
 namespace nQXDMM220 {
 
 // The margin each family adds to a point's period in the automatic budget.
@@ -62,5 +64,11 @@ bool acquisitionComplete(int64_t fetched, int32_t triggerCount, int32_t sampleCo
 // (n - 1) * P + F for a single point and n * P otherwise.
 double measurementPeriod(double firstSamplePeriod, double period, bool lcMode, int32_t lcAverages,
                          int32_t triggerCount, int32_t sampleCount) noexcept;
+
+// Arguments a direct caller of a fetch may get wrong: no result pointer
+// (kNullPointer), a negative array size or a negative time other than the
+// automatic one (kInvalidValue); 0 otherwise.
+ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 count, const ViReal64* values,
+                             const ViInt32* actual) noexcept;
 
 }  // namespace nQXDMM220

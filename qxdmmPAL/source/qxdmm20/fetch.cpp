@@ -35,15 +35,6 @@ constexpr int32_t kLinePeriod = 201;
 // automatically.
 constexpr ViReal64 kSimulatedFrequencyVoltageRange = 50.0;
 
-// Arguments a direct caller may get wrong: no result pointer, a negative
-// array size, a negative time other than the automatic one.
-ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* values,
-                             const ViInt32* actual) noexcept {
-  if (actual == nullptr || (values == nullptr && arraySize > 0)) return kNullPointer;
-  if (arraySize < 0 || maximumTime < kMaximumTimeAutomatic) return kInvalidValue;
-  return 0;
-}
-
 struct tFetchStart {
   tQXGEL* engine = nullptr;
   iStreamReader* head = nullptr;

@@ -36,15 +36,6 @@ constexpr int32_t kLineAutoRangeFetch = 260;
 constexpr uint32_t kControlDeviceStatusWord = 13;
 constexpr uint32_t kDeviceStatusWordBytes = 2;
 
-// Arguments a direct caller may get wrong: no result pointer, a negative
-// array size, a negative time other than the automatic one.
-ViStatus checkFetchArguments(ViInt32 maximumTime, ViInt32 count, const ViReal64* values,
-                             const ViInt32* actual) noexcept {
-  if (actual == nullptr || (values == nullptr && count > 0)) return kNullPointer;
-  if (count < 0 || maximumTime < kMaximumTimeAutomatic) return kInvalidValue;
-  return 0;
-}
-
 // A temperature measurement reports the temperature range in force as the
 // range it measured with: the value of the transducer's range table entry
 // that holds QXDMM_ATTR_RANGE_TEMPERATURE. A failing step is recorded and

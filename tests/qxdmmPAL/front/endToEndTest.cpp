@@ -236,8 +236,9 @@ TEST_F(RealV22A, ReadStatusBySoftwareAutoRanging) {
 }
 
 // The entry points the family does not have answer through their slots
-// (slot 26 holds a stub, slot 4 has the four-argument form), and a control
-// kind the driver does not know fails instead of passing as done.
+// (slot 26 answers 0xBFFA0011 as the family specifies, slot 4 has the
+// four-argument form), and a control kind the driver does not know fails
+// instead of passing as done.
 TEST_F(RealV22A, TheSlotStubsAnswerThroughTheExports) {
   ViReal64 first = 0;
   ViReal64 second = 0;
