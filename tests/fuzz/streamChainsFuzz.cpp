@@ -9,6 +9,7 @@
 // takes its configuration (below). Then a sequence of reads, each a read size
 // (2 bytes) for the head and, whenever the source is asked for words, a reply
 // length (2 bytes) and that many words (4 bytes each) from the rest.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,12 +64,17 @@ class tFuzzSource final : public nQXDMM220::iStreamWordReader {
   uint32_t read(uint32_t** buffer, uint32_t count, uint32_t, nQXMDBG100::tStatus2& status) override {
     if (status.isFatal()) return 0;
     if (count > (1u << 20)) std::abort();  // far beyond any request these shapes make
-    std::free(_buffer);
-    _buffer = static_cast<uint32_t*>(std::malloc((count != 0 ? count : 1) * sizeof(uint32_t)));
-    *buffer = _buffer;
     const uint32_t reply = _input->take(2);
+    // Exactly the words given (a last one may be short of bytes), so a reader
+    // that looks past them reads outside the block; a block of the asked
+    // count would be megabytes per read.
+    const size_t left = (_input->size - std::min(_input->position, _input->size) + 3) / 4;
+    const uint32_t given = static_cast<uint32_t>(std::min<size_t>({count, reply, left}));
+    std::free(_buffer);
+    _buffer = static_cast<uint32_t*>(std::malloc((given != 0 ? given : 1) * sizeof(uint32_t)));
+    *buffer = _buffer;
     uint32_t n = 0;
-    while (n < count && n < reply && !_input->empty()) _buffer[n++] = _input->take(4);
+    while (n < given) _buffer[n++] = _input->take(4);
     if ((reply & 0x8000) != 0) status.setCode(-223908, "fuzz", "source", 1);
     return n;
   }

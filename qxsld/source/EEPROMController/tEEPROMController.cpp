@@ -278,8 +278,7 @@ void tEEPROMController::readBytes(uint16_t address, uint32_t length, uint8_t* bu
   input.writeU32(length, status);
   nQXMRL100::tFixedSizeControlParameterBlock output(length, status);
   runRuntimeOperation(*_runtime, _runtimePrimitiveID, kEEPROMOpRead, &input, &output, status);
-  if (status.isFatal()) return;
-  for (uint32_t n = 0; n < length && status.isNotFatal(); ++n) buffer[n] = output.readU8(status);
+  output.readBytes(buffer, length, status);
 }
 
 // ---- byte order and addresses
