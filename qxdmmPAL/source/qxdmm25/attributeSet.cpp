@@ -50,7 +50,7 @@ constexpr tAttributeRow kRows[] = {
     /*  25 */ int32Row(ATTR(QXDMM_ATTR_MEAS_DEST_SLOPE), O, 1, 0xC080, nullptr, triggerConfigDirtyWriteCallback),
     /*  26 */ real64Row(ATTR(QXDMM_ATTR_CURRENT_SOURCE), O, 0.001, 0xC080, nullptr, measurementConfigDirtyWriteCallback, 8),
     /*  27 */ int32Row(ATTR(QXDMM_ATTR_DC_NOISE_REJECTION), X, -1, 0xC080, nullptr, measurementConfigDirtyWriteCallback),
-    /*  28 */ real64Row(ATTR(QXDMM_ATTR_SETTLE_TIME), O, -1.0, 0xC0A0, nullptr, settleTimeWriteCallback),
+    /*  28 */ real64Row(ATTR(QXDMM_ATTR_SETTLE_TIME), O, -1.0, 0xC0A0, timeAttributeReadCallback, settleTimeWriteCallback),
     /*  29 */ real64Row(ATTR(QXDMM_ATTR_INPUT_RESISTANCE), X, 10000000.0, 0xC0A0, nullptr, measurementConfigDirtyWriteCallback),
     /*  30 */ int32Row(ATTR(QXDMM_ATTR_NUMBER_OF_AVERAGES), O, -1, 0xC0A0, nullptr, measurementConfigDirtyWriteCallback),
     /*  31 */ int32Row(ATTR(QXDMM_ATTR_SAMPLE_DELAY_MODE), O, 0, 0x8080),

@@ -302,6 +302,7 @@ constexpr ViAttr kInt32Settings[] = {
 constexpr ViAttr kReal64Settings[] = {
     QXDMM_ATTR_RANGE,         QXDMM_ATTR_RESOLUTION_DIGITS,        QXDMM_ATTR_TRIGGER_DELAY,
     QXDMM_ATTR_APERTURE_TIME, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME,
+    QXDMM_ATTR_SETTLE_TIME_USED,
 };
 constexpr ViAttr kTextSettings[] = {
     QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
@@ -324,6 +325,7 @@ class DeviceTemperature : public RealV22A {
     configureFourWire();
     _user = configuration();
     ASSERT_EQ(_user.reals.back(), -1.0) << "an automatic settle time";
+    ASSERT_GT(_user.reals.end()[-2], 0.0) << "read as the time it stands for";
   }
   void configureFourWire() {
     ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, kFunctionFourWireResistance, 1000.0, 6.5), VI_SUCCESS);
@@ -347,7 +349,7 @@ class DeviceTemperature : public RealV22A {
     for (size_t i = 0; i < now.reals.size(); ++i) EXPECT_EQ(now.reals[i], _user.reals[i]) << "real " << kReal64Settings[i];
     for (size_t i = 0; i < now.texts.size(); ++i) EXPECT_EQ(now.texts[i], _user.texts[i]) << "text " << kTextSettings[i];
     EXPECT_EQ(int32Of(_vi, QXDMM_ATTR_FUNCTION), kFunctionFourWireResistance);
-    EXPECT_EQ(real64Of(_vi, QXDMM_ATTR_SETTLE_TIME), -1.0);
+    EXPECT_EQ(real64Of(_vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
   }
 
   tConfiguration _user;

@@ -587,7 +587,8 @@ class AutoRangeRoad : public AutoRangeSession {
     gDevice = nullptr;
     AutoRangeSession::TearDown();
   }
-  // The configuration is the user's again; the settle time still automatic.
+  // The configuration is the user's again; the settle time still automatic
+  // (stored as -1, read as the time it stands for).
   void expectUserConfiguration(double range) {
     EXPECT_EQ(getReal64(vi, QXDMM_ATTR_RANGE), range);
     EXPECT_EQ(getReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS), 6.5);
@@ -595,7 +596,7 @@ class AutoRangeRoad : public AutoRangeSession {
     EXPECT_EQ(getInt32(vi, QXDMM_ATTR_TRIGGER_COUNT), 2);
     EXPECT_EQ(getInt32(vi, QXDMM_ATTR_V22A_SCALING_TYPE), 3);
     EXPECT_EQ(getReal64(vi, QXDMM_ATTR_INPUT_RESISTANCE), inputResistance);
-    EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), -1.0);
+    EXPECT_GE(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), 0.0);
     EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
   }
   ViStatus fetch(ViInt32 maximumTime, std::vector<double>& readings, ViInt32& actual, int64_t points) {
@@ -631,11 +632,8 @@ TEST_F(AutoRangeRoad, TheSearchMeasuresWithTheFastSettingsAndPutsTheUsersBack) {
 }
 
 TEST_F(AutoRangeRoad, AnAutomaticSettleTimeStaysAutomatic) {
-  // The settle time read through the timing read, which answers the
+  // The settle time is read through the timing read, which answers the
   // automatic time as a number while the stored one is automatic.
-  ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_SETTLE_TIME, IVI_VAL_READ_CALLBACK,
-                                reinterpret_cast<ViAddr>(&nQXDMM220::timeAttributeReadCallback)),
-            VI_SUCCESS);
   ASSERT_GE(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), 0.0);
   device.signal = {5.0};
   tStatus2 status;
@@ -648,7 +646,6 @@ TEST_F(AutoRangeRoad, AnAutomaticSettleTimeStaysAutomatic) {
   EXPECT_EQ(actual, 2);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
   // A fixed settle time stays as the user set it.
-  ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_SETTLE_TIME, IVI_VAL_READ_CALLBACK, nullptr), VI_SUCCESS);
   setReal(QXDMM_ATTR_SETTLE_TIME, 0.25);
   nQXDMM220::runSoftwareAutoRange(vi, "", 1000, kFakeRoad, status);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), 0.25);

@@ -158,13 +158,10 @@ class RealRoad : public v22atest::V22ATest {
     return 0xFFFFFFFF;
   }
 
-  // The settle time read through the V22A timing read, which answers an
+  // The settle time is read through the V22A timing read, which answers an
   // automatic time as the number it stands for; the stored value stays in
   // QXDMM_ATTR_SETTLE_TIME_USED.
   void readSettleTimeThroughTheTimingRead() {
-    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_SETTLE_TIME, IVI_VAL_READ_CALLBACK,
-                                  reinterpret_cast<ViAddr>(&timeAttributeReadCallback)),
-              VI_SUCCESS);
     ASSERT_GT(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), 0.0);
     ASSERT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
   }
@@ -449,6 +446,7 @@ TEST_F(RealRoad, TheDeviceTemperatureAfterATimeOutLeavesTheConfiguration) {
   setInt(QXDMM_ATTR_FUNCTION, kFunctionFourWireResistance);
   setReal(QXDMM_ATTR_RANGE, 1000.0);
   setInt(QXDMM_ATTR_SAMPLE_COUNT, 4);
+  const ViReal64 automatic = getReal64(vi, QXDMM_ATTR_SETTLE_TIME);
   qxmrl_test::scriptPrimitive(session->device(), kFIFO, kFIFORead, qxmrl_test::failureReply(kDeviceTimeout));
   ViReal64 temperature = -999.0;
   EXPECT_EQ(qxdmm25_GetDevTemp(vi, "", &temperature), kMaxTimeExceeded);
@@ -457,7 +455,7 @@ TEST_F(RealRoad, TheDeviceTemperatureAfterATimeOutLeavesTheConfiguration) {
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_RANGE), 1000.0);
   EXPECT_EQ(getInt32(vi, QXDMM_ATTR_SAMPLE_COUNT), 4);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS), v22a::kApertureConstants.t1);
-  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), -1.0);
+  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), automatic);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
   // The measurement ran on the temperature function.
   EXPECT_EQ(fifoRequests().size(), 1u);

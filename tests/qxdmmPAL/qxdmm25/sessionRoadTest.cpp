@@ -405,7 +405,7 @@ namespace {
 
 struct tUserConfiguration {
   ViInt32 function, sampleCount, triggerCount, averages, triggerType;
-  ViReal64 range, digits, triggerDelay, settleTime;
+  ViReal64 range, digits, triggerDelay, settleTime, storedSettleTime;
   std::string triggerSource;
   bool operator==(const tUserConfiguration&) const = default;
 };
@@ -420,6 +420,7 @@ tUserConfiguration readConfiguration(ViSession vi) {
           getReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS),
           getReal64(vi, QXDMM_ATTR_TRIGGER_DELAY),
           getReal64(vi, QXDMM_ATTR_SETTLE_TIME),
+          getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED),
           getString(vi, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE)};
 }
 
@@ -443,13 +444,14 @@ TEST_F(V22ATest, TheDeviceTemperatureLeavesTheUsersConfiguration) {
   ASSERT_EQ(Ivi_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, "PXI_Trig3"), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
   const tUserConfiguration before = readConfiguration(vi);
-  ASSERT_EQ(before.settleTime, -1.0);
+  ASSERT_EQ(before.storedSettleTime, -1.0);
+  ASSERT_GT(before.settleTime, 0.0) << "the automatic time, read as the time it stands for";
 
   ViReal64 temperature = -999.0;
   const ViStatus result = qxdmm25_GetDevTemp(vi, "", &temperature);
   EXPECT_EQ(readConfiguration(vi), before) << std::hex << result;
   EXPECT_EQ(getInt32(vi, QXDMM_ATTR_FUNCTION), nQXDMM220::kFunctionFourWireResistance);
-  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME), -1.0) << "an automatic settle time stays automatic";
+  EXPECT_EQ(getReal64(vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0) << "an automatic settle time stays automatic";
   EXPECT_EQ(result, VI_SUCCESS);
   EXPECT_NE(temperature, -999.0);
   EXPECT_EQ(qxdmm25_GetDevTemp(vi, "", nullptr), nQXDMM220::kNullPointer);
