@@ -45,12 +45,31 @@ inline double rawCodeValue(uint32_t w, int32_t mode, nQXMDBG100::tStatus2& statu
   return notANumberReading();
 }
 
-inline double polynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
+template <size_t kCount>
+inline double polynomialSum(double x, const double* coefficients, size_t n) {
+  const size_t count = kCount != 0 ? kCount : n;
   double y = 0.0;
   double power = 1.0;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     y += coefficients[i] * power;
     power *= x;
+  }
+  return y;
+}
+
+inline double polynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
+  return withSystemNotANumber(gain * polynomialSum<0>(x, coefficients, n) + offset);
+}
+
+// The same sums with the usual short lists unrolled (same operations in the
+// same order, so the same bits).
+inline double unrolledPolynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
+  double y;
+  switch (n) {
+    case 2: y = polynomialSum<2>(x, coefficients, n); break;
+    case 3: y = polynomialSum<3>(x, coefficients, n); break;
+    case 4: y = polynomialSum<4>(x, coefficients, n); break;
+    default: y = polynomialSum<0>(x, coefficients, n); break;
   }
   return withSystemNotANumber(gain * y + offset);
 }
@@ -300,6 +319,9 @@ struct tRunStages {
   int32_t triangular;
   tLimitBounds limits[kMaxRunLimits];
   size_t limitCount;
+  // A value inside [safeLow, safeHigh] violates no limit.
+  double safeLow;
+  double safeHigh;
 };
 
 // The head's loop with the stages inlined. An averaging stage's 0.0 for the
@@ -320,7 +342,7 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
   bool quiet = false;
   for (uint32_t i = 0; i < points; ++i) {
     double x = rawCodeValue(words[i * wordsPerPoint], s.mode, pointStatus);
-    x = polynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
+    x = unrolledPolynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
     if constexpr (kScaling == tV22AFilterKind::kRms) x = rmsValue(x, s.gain, s.offset, s.offsetRms);
     if constexpr (kScaling == tV22AFilterKind::kResistance) x = resistanceValue(x, s.reference, s.gain, s.offset);
     bool complete = true;
@@ -330,7 +352,7 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
       x = complete ? mean : 0.0;
     }
     if constexpr (kOverRange) {
-      if (complete) {
+      if (complete && !(x >= s.safeLow && x <= s.safeHigh)) {
         for (size_t k = 0; k < s.limitCount; ++k) {
           const tLimitBounds& b = s.limits[k];
           if (!(x > b.high || x < b.low)) continue;
@@ -381,8 +403,12 @@ bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPoi
     // and long lists take the general road.
     s.limitCount = overRange->limitCount();
     if (s.limitCount > kMaxRunLimits) return false;
+    s.safeLow = -std::numeric_limits<double>::infinity();
+    s.safeHigh = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < s.limitCount; ++i) {
       if (!boundsOf(overRange->limit(i), s.limits[i])) return false;
+      s.safeLow = std::max(s.safeLow, s.limits[i].low);
+      s.safeHigh = std::min(s.safeHigh, s.limits[i].high);
     }
   }
   tV22AFilterKind kind = v22aFilterKindOf(stage);
