@@ -45,32 +45,31 @@ inline double rawCodeValue(uint32_t w, int32_t mode, nQXMDBG100::tStatus2& statu
   return notANumberReading();
 }
 
-template <size_t kCount>
-inline double polynomialSum(double x, const double* coefficients, size_t n) {
-  const size_t count = kCount != 0 ? kCount : n;
+inline double polynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
   double y = 0.0;
   double power = 1.0;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     y += coefficients[i] * power;
     power *= x;
   }
-  return y;
+  return withSystemNotANumber(gain * y + offset);
 }
 
-inline double polynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
-  return withSystemNotANumber(gain * polynomialSum<0>(x, coefficients, n) + offset);
-}
-
-// The same sums with the usual short lists unrolled (same operations in the
-// same order, so the same bits).
-inline double unrolledPolynomialValue(double x, const double* coefficients, size_t n, double gain, double offset) {
-  double y;
-  switch (n) {
-    case 2: y = polynomialSum<2>(x, coefficients, n); break;
-    case 3: y = polynomialSum<3>(x, coefficients, n); break;
-    case 4: y = polynomialSum<4>(x, coefficients, n); break;
-    default: y = polynomialSum<0>(x, coefficients, n); break;
-  }
+// The same value for a list of 2 to 4 coefficients padded with zeros to 4,
+// unrolled. The padding changes no bit: y starts at +0.0 and so is never
+// -0.0, and a zero term is +-0.0 for a finite power, which leaves y as it is;
+// a NaN x already made y NaN at the second term. So it holds for any x that
+// is finite or NaN, which is all a raw code gives.
+inline double fourTermValue(double x, const double (&c)[4], double gain, double offset) {
+  double y = 0.0;
+  double power = 1.0;
+  y += c[0] * power;
+  power *= x;
+  y += c[1] * power;
+  power *= x;
+  y += c[2] * power;
+  power *= x;
+  y += c[3] * power;
   return withSystemNotANumber(gain * y + offset);
 }
 
@@ -91,10 +90,11 @@ struct tAveragingSums {
 };
 
 // Adds a sample; true with the mean when it completes a group of perOutput.
-inline bool averaged(tAveragingSums& sums, double x, uint32_t window, uint32_t perOutput, int32_t triangular,
-                     double& mean) {
+// kWeighted: the triangular window is on and longer than one sample.
+template <bool kWeighted>
+inline bool averagedSample(tAveragingSums& sums, double x, uint32_t window, uint32_t perOutput, double& mean) {
   double w = 1.0;
-  if (triangular != 0 && window > 1) {
+  if constexpr (kWeighted) {
     const double k = static_cast<double>(sums.counter % window);
     const double length = static_cast<double>(window);
     w = 1.0 - std::fabs(2.0 * k - length) / length;
@@ -105,6 +105,12 @@ inline bool averaged(tAveragingSums& sums, double x, uint32_t window, uint32_t p
   mean = withSystemNotANumber(sums.weightedSum / sums.weightSum);
   sums = {0, 0.0, 0.0};
   return true;
+}
+
+inline bool averaged(tAveragingSums& sums, double x, uint32_t window, uint32_t perOutput, int32_t triangular,
+                     double& mean) {
+  if (triangular != 0 && window > 1) return averagedSample<true>(sums, x, window, perOutput, mean);
+  return averagedSample<false>(sums, x, window, perOutput, mean);
 }
 
 template <class tStage>
@@ -309,6 +315,9 @@ struct tRunStages {
   size_t coefficientCount;
   double linearGain;
   double linearOffset;
+  // Set when the list has 2 to 4 coefficients: them, padded with zeros.
+  bool fourTerms;
+  double fourCoefficients[4];
   // The RMS or resistance scaling.
   double gain;
   double offset;
@@ -324,10 +333,14 @@ struct tRunStages {
   double safeHigh;
 };
 
+// How a run averages: not at all, with equal weights, with the triangular
+// window.
+enum class tRunAveraging { kNone, kPlain, kWeighted };
+
 // The head's loop with the stages inlined. An averaging stage's 0.0 for the
 // samples before a group's last passes the limits unchanged and unreported
 // (the caller has checked that), so they are not walked for it.
-template <tV22AFilterKind kScaling, bool kAveraging, bool kOverRange>
+template <tV22AFilterKind kScaling, tRunAveraging kAveraging, bool kOverRange>
 void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG100::tStatus2& merged) {
   nQXMDBG100::tStatus2 pointStatus;
   const uint32_t* const words = run.words;
@@ -342,13 +355,14 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
   bool quiet = false;
   for (uint32_t i = 0; i < points; ++i) {
     double x = rawCodeValue(words[i * wordsPerPoint], s.mode, pointStatus);
-    x = unrolledPolynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
+    x = s.fourTerms ? fourTermValue(x, s.fourCoefficients, s.linearGain, s.linearOffset)
+                    : polynomialValue(x, s.coefficients, s.coefficientCount, s.linearGain, s.linearOffset);
     if constexpr (kScaling == tV22AFilterKind::kRms) x = rmsValue(x, s.gain, s.offset, s.offsetRms);
     if constexpr (kScaling == tV22AFilterKind::kResistance) x = resistanceValue(x, s.reference, s.gain, s.offset);
     bool complete = true;
-    if constexpr (kAveraging) {
+    if constexpr (kAveraging != tRunAveraging::kNone) {
       double mean = 0.0;
-      complete = averaged(group, x, s.window, s.perOutput, s.triangular, mean);
+      complete = averagedSample<kAveraging == tRunAveraging::kWeighted>(group, x, s.window, s.perOutput, mean);
       x = complete ? mean : 0.0;
     }
     if constexpr (kOverRange) {
@@ -382,15 +396,21 @@ void runPoints(const tRunStages s, tAveragingSums& sums, tPointRun& run, nQXMDBG
   run.slot = slot;
 }
 
+template <tV22AFilterKind kScaling, tRunAveraging kAveraging>
+void runAveraged(const tRunStages& s, bool overRange, tAveragingSums& sums, tPointRun& run,
+                 nQXMDBG100::tStatus2& merged) {
+  if (overRange) return runPoints<kScaling, kAveraging, true>(s, sums, run, merged);
+  runPoints<kScaling, kAveraging, false>(s, sums, run, merged);
+}
+
 template <tV22AFilterKind kScaling>
 void runScaled(const tRunStages& s, bool averaging, bool overRange, tAveragingSums& sums, tPointRun& run,
                nQXMDBG100::tStatus2& merged) {
-  if (averaging) {
-    if (overRange) return runPoints<kScaling, true, true>(s, sums, run, merged);
-    return runPoints<kScaling, true, false>(s, sums, run, merged);
+  if (!averaging) return runAveraged<kScaling, tRunAveraging::kNone>(s, overRange, sums, run, merged);
+  if (s.triangular != 0 && s.window > 1) {
+    return runAveraged<kScaling, tRunAveraging::kWeighted>(s, overRange, sums, run, merged);
   }
-  if (overRange) return runPoints<kScaling, false, true>(s, sums, run, merged);
-  runPoints<kScaling, false, false>(s, sums, run, merged);
+  runAveraged<kScaling, tRunAveraging::kPlain>(s, overRange, sums, run, merged);
 }
 
 }  // namespace
@@ -452,6 +472,8 @@ bool runV22APoints(iStreamFilter* stage, const tOverRangeFilter* overRange, tPoi
   s.coefficients = s.coefficientCount == 0 ? nullptr : &linear->_coefficients[0];
   s.linearGain = linear->_gain;
   s.linearOffset = linear->_offset;
+  s.fourTerms = s.coefficientCount >= 2 && s.coefficientCount <= 4;
+  for (size_t i = 0; i < s.coefficientCount && i < 4; ++i) s.fourCoefficients[i] = s.coefficients[i];
 
   tAveragingSums sums{};
   if (averaging != nullptr) sums = {averaging->_counter, averaging->_weightedSum, averaging->_weightSum};

@@ -354,11 +354,13 @@ struct tRunCase {
   bool overRange;
   std::vector<tOverRangeLimit> limits;
   bool fast;  // the chain converts a run itself
+  uint32_t coefficientCount = 4;
 };
 
 iStreamFilter* runChain(const tRunCase& c) {
-  const float coefficients[] = {0.25f, 4.0f, -0.5f, 0.125f};
-  iStreamFilter* chain = new tV22ALinearizeScaleFilter(new tV22ARawCodeFilter(c.mode), 4, coefficients, 1.5f, -0.25f);
+  const float coefficients[] = {0.25f, 4.0f, -0.5f, 0.125f, 0.0625f};
+  iStreamFilter* chain =
+      new tV22ALinearizeScaleFilter(new tV22ARawCodeFilter(c.mode), c.coefficientCount, coefficients, 1.5f, -0.25f);
   if (c.scaling == tV22AFilterKind::kRms) chain = new tV22ARmsScaleFilter(chain, 2.0, 0.5, 0.75);
   if (c.scaling == tV22AFilterKind::kResistance) chain = new tV22AResistanceScaleFilter(chain, c.reference, 1.25, 0.5);
   if (c.window * c.averages > 1) chain = new tV22AAveragingFilter(chain, c.window, c.averages, c.triangular);
@@ -396,6 +398,10 @@ TEST(V22AChainRun, SameValuesAndStatusesAsPointByPoint) {
       {"0.0 violates a limit", 0, lin, 0, 1, 2, 0, 2, true, {belowOne}, false},
       {"equality limit", 0, lin, 0, 1, 1, 0, 1, true, {equalsZero}, false},
       {"unknown comparison", 0, lin, 0, 1, 1, 0, 1, true, {unknown, magnitude}, false},
+      // A constant polynomial gives its constant also for an invalid word.
+      {"one coefficient", 0, lin, 0, 1, 1, 0, 1, true, {aboveKept}, true, 1},
+      {"two coefficients, averaged", 0, lin, 0, 1, 2, 0, 2, true, {magnitude}, true, 2},
+      {"five coefficients", 0, lin, 0, 1, 1, 0, 1, true, {magnitude}, true, 5},
   };
   // Mid-scale, both ends of the span and past them, the invalid bit, the
   // ignored bits 0-4 and 31, and codes whose readings cross the limits.
