@@ -20,6 +20,7 @@
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "streams/compensationFilters.h"
+#include "streams/pipelinePieces.h"
 #include "streams/streamSupport.h"
 #include "streams/tFIFOReader.h"
 #include "streams/tIsUnderRangeFilter.h"
@@ -45,44 +46,6 @@ constexpr int32_t kLineAllocation = 140;
 constexpr int32_t kLineWaveformPoints = 160;
 constexpr int32_t kLineTooManyPoints = 170;
 
-// The pieces built so far; whatever is still here when the build ends is
-// destroyed. Adopting a piece into the next object hands its ownership over.
-struct tPieces {
-  iStreamWordReader* reader = nullptr;
-  iStreamFilter* chain = nullptr;
-  iStreamReader* head = nullptr;
-
-  ~tPieces() {
-    delete head;
-    delete reader;
-    delete chain;
-  }
-  template <class T, class... Args>
-  bool wrapReader(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* next = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    if (next == nullptr) return false;
-    reader = next;
-    return true;
-  }
-  template <class T, class... Args>
-  bool wrapFilter(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* next = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    if (next == nullptr) return false;
-    chain = next;
-    return true;
-  }
-  // The head takes the reader and the chain.
-  template <class T, class... Args>
-  bool makeHead(nQXMDBG100::tStatus2& status, Args&&... args) {
-    T* made = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    if (made == nullptr) return false;
-    head = made;
-    reader = nullptr;
-    chain = nullptr;
-    return true;
-  }
-};
-
 // The words a device's source holds from the commit on, so that the fetches
 // of the acquisition allocate nothing: all of a finite acquisition (`points`
 // of `wordsEach`), up to the largest DMA buffer. A simulated session reads no
@@ -95,7 +58,7 @@ uint32_t reservedWords(const tChainPlan& plan, int64_t points, int64_t wordsEach
 
 // The source of the words: the FIFO by programmed I/O or the DMA stream,
 // holding `reserve` words.
-bool makeSource(tPieces& pieces, tQXGEL& engine, const tChainPlan& plan, uint32_t reserve,
+bool makeSource(tPipelinePieces& pieces, tQXGEL& engine, const tChainPlan& plan, uint32_t reserve,
                 nQXMDBG100::tStatus2& status) {
   nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
   if (status.isFatal()) return false;
@@ -145,7 +108,7 @@ tChainSettings chainSettingsOf(const tBuildInputs& in, tQXGEL& engine, nQXMDBG10
 // Multimeter points: decoder, optional cable compensation and range check,
 // optional temperature; source, optional averaging, optional LC extraction,
 // status extraction; head or generator.
-ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPieces& pieces,
+ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPipelinePieces& pieces,
                          nQXMDBG100::tStatus2& status) {
   const nQXDMMCAPS000::tDMMCaps& caps = *in.caps;
   tChainSettings s = chainSettingsOf(in, engine, status);
@@ -252,7 +215,7 @@ ViStatus buildMultimeter(ViSession vi, tQXGEL& engine, const tBuildInputs& in, t
 
 // Waveforms: one record of P samples and the status word; the waveform
 // reader owns its decoder.
-ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPieces& pieces,
+ViStatus buildWaveform(ViSession vi, tQXGEL& engine, const tBuildInputs& in, tPipelinePieces& pieces,
                        nQXMDBG100::tStatus2& status) {
   tChainSettings s = chainSettingsOf(in, engine, status);
   s.operationMode = kOperationWaveform;
@@ -333,7 +296,7 @@ ViStatus buildStreamPipeline(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2&
     return status.code;
   }
 
-  tPieces pieces;
+  tPipelinePieces pieces(setCode, kLineAllocation);
   ViStatus built = 0;
   if (mode == kOperationMultimeter) {
     built = buildMultimeter(vi, *engine, in, pieces, status);

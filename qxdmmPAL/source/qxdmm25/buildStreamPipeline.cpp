@@ -26,6 +26,7 @@
 #include "qxivi/engine.h"
 #include "qxrt/unitStatus.h"
 #include "streams/V22A/v22aFilters.h"
+#include "streams/pipelinePieces.h"
 #include "streams/sessionTemperatureFilter.h"
 #include "streams/streamSupport.h"
 #include "streams/tFIFOReader.h"
@@ -147,41 +148,6 @@ struct tV22AConstants {
   float referenceResistance = kDefaultReferenceResistance;
 };
 
-// The pieces built so far; whatever is still here when the build ends is
-// destroyed. Wrapping a piece into the next object hands its ownership over.
-struct tPieces {
-  iStreamWordReader* reader = nullptr;
-  iStreamFilter* chain = nullptr;
-  iStreamReader* head = nullptr;
-
-  ~tPieces() {
-    delete head;
-    delete reader;
-    delete chain;
-  }
-  template <class T, class... Args>
-  T* wrapFilter(tStatus2& status, Args&&... args) {
-    T* next = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    if (next != nullptr) chain = next;
-    return next;
-  }
-  template <class T, class... Args>
-  bool makeReader(tStatus2& status, Args&&... args) {
-    reader = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    return reader != nullptr;
-  }
-  // The head takes the reader and the chain.
-  template <class T, class... Args>
-  bool makeHead(tStatus2& status, Args&&... args) {
-    T* made = newWithStatus<T>(status, setCode, kLineAllocation, std::forward<Args>(args)...);
-    if (made == nullptr) return false;
-    head = made;
-    reader = nullptr;
-    chain = nullptr;
-    return true;
-  }
-};
-
 // One EEPROM reservation for the configuration's constants: the
 // linearization coefficients, gain and offset, and the third constant
 // (offsetRMS for AC, the reference resistance for resistance). The release
@@ -295,7 +261,7 @@ bool recordTriangular(ViSession vi, const tDMMCaps& caps, const tV22ASelectors& 
 
 // The generator of a simulated session over the acquisition's points (0:
 // continuous), on the function's largest range when the range is automatic.
-ViStatus makeGenerator(ViSession vi, tQXGEL& engine, const tBuildInputs& in, uint32_t total, tPieces& pieces,
+ViStatus makeGenerator(ViSession vi, tQXGEL& engine, const tBuildInputs& in, uint32_t total, tPipelinePieces& pieces,
                        tStatus2& status) {
   ViReal64 range = 0.0;
   ViReal64 digits = 0.0;
@@ -320,7 +286,7 @@ ViStatus makeGenerator(ViSession vi, tQXGEL& engine, const tBuildInputs& in, uin
 // The filters of the plan, innermost first, with the constants; false when
 // the build ends (the status or `read` says why).
 bool makeChain(ViSession vi, const tBuildInputs& in, const tV22AChainSettings& settings, const tV22AChainPlan& plan,
-               const tV22AConstants& k, tPieces& pieces, ViStatus& read, tStatus2& status) {
+               const tV22AConstants& k, tPipelinePieces& pieces, ViStatus& read, tStatus2& status) {
   for (uint32_t i = 0; i < plan.stageCount && status.isNotFatal(); ++i) {
     switch (plan.stages[i]) {
       case tV22AStage::rawCode:
@@ -369,16 +335,16 @@ bool makeChain(ViSession vi, const tBuildInputs& in, const tV22AChainSettings& s
 }
 
 // The source the plan names, over the engine's runtime.
-bool makeSource(tQXGEL& engine, const tV22AChainPlan& plan, tPieces& pieces, tStatus2& status) {
+bool makeSource(tQXGEL& engine, const tV22AChainPlan& plan, tPipelinePieces& pieces, tStatus2& status) {
   nQXMRL110::iRuntime* runtime = engine.getRuntime(status);
   if (status.isFatal()) return false;
-  if (plan.source == tV22ASource::fifo) return pieces.makeReader<tFIFOReader>(status, 1u, runtime);
-  return pieces.makeReader<tMXStreamReader>(status, 1u, runtime);
+  if (plan.source == tV22ASource::fifo) return pieces.wrapReader<tFIFOReader>(status, 1u, runtime) != nullptr;
+  return pieces.wrapReader<tMXStreamReader>(status, 1u, runtime) != nullptr;
 }
 
 // Puts the head into the session (and M into QXDMM_ATTR_VALUES_PER_POINT);
 // the IVI code of a failing write, the head then destroyed with the pieces.
-ViStatus store(ViSession vi, uint32_t valuesPerPoint, tPieces& pieces, tStatus2& status) {
+ViStatus store(ViSession vi, uint32_t valuesPerPoint, tPipelinePieces& pieces, tStatus2& status) {
   const ViStatus counted = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_VALUES_PER_POINT, kOptionDontMarkAsSetByUser,
                                                    static_cast<ViInt32>(valuesPerPoint));
   if (counted != 0) return counted;
@@ -456,7 +422,7 @@ ViStatus qxdmm25_BuildStreamPipeline(ViSession vi, tQXGEL* engine, tStatus2& sta
   if (planned == tV22AChainResult::unsupportedTransferMode) setCode(status, kUnsupportedMode, kLineTransferMode);
   if (status.isFatal()) return status.code;
 
-  tPieces pieces;
+  tPipelinePieces pieces(setCode, kLineAllocation);
   if (plan.head == tV22AHead::generator) {
     read = makeGenerator(vi, *engine, in, static_cast<uint32_t>(total), pieces, status);
     if (read != 0) return read;
