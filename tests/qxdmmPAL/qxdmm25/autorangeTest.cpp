@@ -77,25 +77,12 @@ TEST(SoftwareAutoRangeMode, OrdinaryFunctionsOnAnAutomaticRange) {
   }
 }
 
-class AutoRangeSession : public v22atest::V22ATest {
+class AutoRangeSession : public v22atest::V22ASessionTest {
  protected:
-  void SetUp() override {
-    V22ATest::SetUp();
-    session = std::make_unique<tV22ASession>(qxtest::kV22AModels[qxtest::kModelPxiV22A]);
-    ASSERT_TRUE(session->ready());
-    vi = session->vi();
-  }
-  void TearDown() override {
-    session.reset();
-    V22ATest::TearDown();
-  }
   void setReal(ViAttr id, ViReal64 value) {
     ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", id, 0, value), VI_SUCCESS) << id;
   }
   void setInt(ViAttr id, ViInt32 value) { ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", id, 0, value), VI_SUCCESS) << id; }
-
-  std::unique_ptr<tV22ASession> session;
-  ViSession vi = 0;
 };
 
 TEST_F(AutoRangeSession, TheQueryReadsFunctionAndRangeOfTheSession) {

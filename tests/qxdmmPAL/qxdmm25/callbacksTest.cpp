@@ -25,18 +25,8 @@ using namespace nQXDMM220::v22a;
 using namespace qxdmm;
 using nQXDMM220::kInvalidValue;
 
-class Callbacks : public V22ATest {
+class Callbacks : public V22ASessionTest {
  protected:
-  void SetUp() override {
-    V22ATest::SetUp();
-    session = std::make_unique<tV22ASession>(qxtest::kV22AModels[qxtest::kModelPxiV22A]);
-    ASSERT_TRUE(session->ready());
-    vi = session->vi();
-  }
-  void TearDown() override {
-    session.reset();
-    V22ATest::TearDown();
-  }
 
   void setReal(ViAttr id, ViReal64 value, ViStatus result = VI_SUCCESS) {
     EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", id, 0, value), result) << id << " " << value;
@@ -58,9 +48,6 @@ class Callbacks : public V22ATest {
 
   static constexpr ViAttr kFlags[] = {QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, QXDMM_ATTR_SCANLIST_DIRTY,
                                       QXDMM_ATTR_DEVICE_CONFIG_DIRTY, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY};
-
-  std::unique_ptr<tV22ASession> session;
-  ViSession vi = 0;
 };
 
 TEST_F(Callbacks, EachWriteMarksWhatItChanges) {

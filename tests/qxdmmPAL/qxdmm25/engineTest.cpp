@@ -139,20 +139,14 @@ struct tFields {
 
 using tMeasurementInfo = nQXDMM220::tQXGEL::tMeasurementInfo;
 
-class MeasurementInfo : public V22ATest {
+class MeasurementInfo : public V22ASessionTest {
  protected:
   void SetUp() override {
-    V22ATest::SetUp();
-    session = std::make_unique<tV22ASession>(qxtest::kV22AModels[qxtest::kModelPxiV22A]);
-    ASSERT_TRUE(session->ready());
-    vi = session->vi();
+    V22ASessionTest::SetUp();
+    if (HasFatalFailure()) return;
     tStatus2 status;
     info = session->engine().getMeasurementInfoVtrRef(status)[0];
     ASSERT_EQ(status.code, 0);
-  }
-  void TearDown() override {
-    session.reset();
-    V22ATest::TearDown();
   }
   int32_t fill() {
     tStatus2 status;
@@ -167,8 +161,6 @@ class MeasurementInfo : public V22ATest {
             info->getF64(kMIMeasureTime, status)};
   }
 
-  std::unique_ptr<tV22ASession> session;
-  ViSession vi = 0;
   tMeasurementInfo* info = nullptr;
 };
 

@@ -130,6 +130,24 @@ class V22ATest : public ::testing::Test {
   }
 };
 
+// A test on one simulated PXI V22A session, opened before each test.
+class V22ASessionTest : public V22ATest {
+ protected:
+  void SetUp() override {
+    V22ATest::SetUp();
+    session = std::make_unique<tV22ASession>(qxtest::kV22AModels[qxtest::kModelPxiV22A]);
+    ASSERT_TRUE(session->ready());
+    vi = session->vi();
+  }
+  void TearDown() override {
+    session.reset();
+    V22ATest::TearDown();
+  }
+
+  std::unique_ptr<tV22ASession> session;
+  ViSession vi = 0;
+};
+
 // The platform's test clock for a scope: time moves only when the code under
 // test reads it or sleeps.
 class tClockScope {
