@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "calibrationRecordSeed.h"
 #include "dataRoot.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -83,23 +84,8 @@ TEST_F(SessionEntryPoints, CalibrationRecordsAreReadFromTheEngineEEPROM) {
   const nQXDMMCAPS000::tDMMCaps* caps = s.caps();
   ASSERT_NE(engine, nullptr);
   ASSERT_NE(caps, nullptr);
-  using namespace nQXDMMCAPS000::layoutPosition;
-  tStatus2 status;
-  const auto address = [&](ViInt32 type, uint32_t field) {
-    return static_cast<uint16_t>(engine->calculateEEPROMAddr(caps->eepromLayout[type == 1 ? kExtCalArea : kSelfCalArea],
-                                                             caps->eepromLayout[field], 0, 0, 0, status));
-  };
   // 15 July 2022, 13:30 UTC; -25.345 and 25.345 degrees; 7 self-calibrations.
-  const uint8_t date[6] = {0x15, 0x07, 0x20, 0x22, 0x13, 0x30};
-  const uint8_t minus[4] = {0x80, 0x25, 0x34, 0x50};
-  const uint8_t plus[4] = {0x00, 0x25, 0x34, 0x50};
-  engine->reserveEEPROM(status);
-  engine->writeEEPROMU8(address(1, kCalDateField), 6, date, status);
-  engine->writeEEPROMU8(address(1, kCalTemperatureField), 4, minus, status);
-  engine->writeEEPROMU8(address(0, kCalTemperatureField), 4, plus, status);
-  engine->writeEEPROMU32(address(0, kCalCountField), 7u, status);
-  engine->releaseEEPROM(status);
-  ASSERT_EQ(status.code, 0);
+  ASSERT_EQ(qxtest::seedCalibrationRecords(*engine, *caps, 7), 0);
 
   {
     qxtest::tTimeZoneScope zone("XXX-1");  // UTC+1, no daylight saving
