@@ -98,15 +98,6 @@ class QXMRL_API tFixedSizeControlParameterBlock final : public tDelegatingContro
   void readBytes(void* bytes, uint32_t length, nQXMDBG100::tStatus2& status) override;
   void rewind() noexcept override;
 
-  // The typed U8 read without the virtual copy path: callers read long
-  // outputs byte by byte. Anything but a plain next byte takes the typed path.
-  // The caller's call already checked this object's dynamic type and the
-  // index is below the size, so neither is checked again per byte.
-  __attribute__((no_sanitize("vptr", "pointer-overflow"))) uint8_t readU8(nQXMDBG100::tStatus2& status) {
-    if (status.isFatal() || _readPosition >= _size) return tDelegatingControlParameterBlock::readU8(status);
-    return _data[_readPosition++];
-  }
-
  private:
   uint8_t _inline[kInlineSize] = {};
   uint8_t* _data;
