@@ -42,14 +42,10 @@ tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
 void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::tStatus2& status) noexcept {
   tIVIRestoreState saved(0, 1);
   applyTemperatureConfiguration(vi, saved, status);
-  if (status.isFatal()) {
-    // Nothing was set, and writing back only the saved part could change
-    // attributes that were not saved: the saves are dropped unwritten.
-    saved.restoreAll(status);
-    return;
-  }
-  SelfCal_GetCurrentCalTemp(vi, *temperature, status);
-  // The user's configuration comes back whatever happened above.
+  if (status.isNotFatal()) SelfCal_GetCurrentCalTemp(vi, *temperature, status);
+  // The user's configuration comes back whatever happened above, also after
+  // a set refused halfway (a refused save leaves nothing saved to write),
+  // on a status of its own so that an earlier error cannot skip it.
   nQXMDBG100::tStatus2 restored;
   saved.restoreAll(restored);
   status.merge(restored);

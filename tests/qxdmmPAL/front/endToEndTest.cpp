@@ -1,11 +1,12 @@
 // Simulated measurements through the plug-in's exports and the real family
-// libraries: the generator's values of both families, and the V22A road's
-// pipeline reuse, multi-trigger totals, reset, status, stubs and device
-// temperature.
+// libraries: the generator's values of both families, pipeline reuse,
+// multi-trigger totals and the device temperature of both, and the V22A
+// road's reset, status and stubs.
 #include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -293,19 +294,39 @@ TEST_F(RealV22A, TheConfigureExportsOfMissingSettingsAreNotSupported) {
   }
 }
 
-// The settings a device-temperature measurement changes, and the range.
-constexpr ViAttr kInt32Settings[] = {
+// The settings a device-temperature measurement of the family changes, and
+// the range, as they read.
+struct tTemperatureSettings {
+  std::span<const ViAttr> ints;
+  std::span<const ViAttr> reals;
+  std::span<const ViAttr> texts;
+};
+
+constexpr ViAttr kTextSettings[] = {
+    QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+constexpr ViAttr kV22aInt32Settings[] = {
     QXDMM_ATTR_OPERATION_MODE, QXDMM_ATTR_FUNCTION,      QXDMM_ATTR_READING_RATE,        QXDMM_ATTR_TRIGGER_TYPE,
     QXDMM_ATTR_SAMPLE_COUNT,   QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_APERTURE_TIME_UNITS,
     QXDMM_ATTR_AUTO_ZERO,      QXDMM_ATTR_BUFFER_SIZE,   QXDMM_ATTR_NUMBER_OF_AVERAGES,
 };
-constexpr ViAttr kReal64Settings[] = {
+constexpr ViAttr kV22aReal64Settings[] = {
     QXDMM_ATTR_RANGE,         QXDMM_ATTR_RESOLUTION_DIGITS,        QXDMM_ATTR_TRIGGER_DELAY,
     QXDMM_ATTR_APERTURE_TIME, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME,
     QXDMM_ATTR_SETTLE_TIME_USED,
 };
-constexpr ViAttr kTextSettings[] = {
-    QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+constexpr ViAttr kV31xInt32Settings[] = {
+    QXDMM_ATTR_OPERATION_MODE,   QXDMM_ATTR_FUNCTION,           QXDMM_ATTR_READING_RATE,
+    QXDMM_ATTR_LATENCY,          QXDMM_ATTR_TRIGGER_TYPE,       QXDMM_ATTR_SAMPLE_COUNT,
+    QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_TRIGGER_COUNT,   QXDMM_ATTR_APERTURE_TIME_UNITS,
+    QXDMM_ATTR_AUTO_ZERO,        QXDMM_ATTR_ADC_CALIBRATION,    QXDMM_ATTR_DC_NOISE_REJECTION,
+    QXDMM_ATTR_BUFFER_SIZE,      QXDMM_ATTR_NUMBER_OF_AVERAGES, QXDMM_ATTR_DATA_PROCESSING_TYPE,
+};
+constexpr ViAttr kV31xReal64Settings[] = {
+    QXDMM_ATTR_RANGE,         QXDMM_ATTR_RESOLUTION_DIGITS,        QXDMM_ATTR_TRIGGER_DELAY,
+    QXDMM_ATTR_APERTURE_TIME, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME,
+};
+constexpr tTemperatureSettings kV22aSettings{kV22aInt32Settings, kV22aReal64Settings, kTextSettings};
+constexpr tTemperatureSettings kV31xSettings{kV31xInt32Settings, kV31xReal64Settings, kTextSettings};
 
 struct tConfiguration {
   std::vector<ViInt32> ints;
@@ -315,28 +336,34 @@ struct tConfiguration {
 };
 
 // The device temperature is a measurement of its own over the user's 4-wire
-// configuration, which is back afterwards with its automatic settle time
-// (not the temperature function's fixed one), after a success and after a
-// setting refused halfway through.
-class DeviceTemperature : public RealV22A {
+// configuration, which is back afterwards, after a success and after a
+// setting refused halfway through the temperature configuration (when the
+// function and the settings before the refused one are already changed).
+class DeviceTemperature : public RealFamily {
  protected:
-  void SetUp() override {
-    RealV22A::SetUp();
-    configureFourWire();
-    _user = configuration();
-    ASSERT_EQ(_user.reals.back(), -1.0) << "an automatic settle time";
-    ASSERT_GT(_user.reals.end()[-2], 0.0) << "read as the time it stands for";
+  void TearDown() override {
+    if (_vi != 0) {
+      takeError(_vi);
+      EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
+    }
+    RealFamily::TearDown();
   }
-  void configureFourWire() {
+
+  void openFourWire(const tFamily& family, const tTemperatureSettings& settings) {
+    _settings = settings;
+    _vi = open(family);
+    ASSERT_NE(_vi, 0u);
     ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, kFunctionFourWireResistance, 1000.0, 6.5), VI_SUCCESS);
     ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(_vi, 2, 7), VI_SUCCESS);
     ASSERT_EQ(qxdmmPAL_ConfigureDigitalEdgeStartTrigger(_vi, "PXI_Trig3", 0.25), VI_SUCCESS);
+    Ivi_ClearErrorInfo(_vi);
+    _user = configuration();
   }
   tConfiguration configuration() {
     tConfiguration c;
-    for (ViAttr id : kInt32Settings) c.ints.push_back(int32Of(_vi, id));
-    for (ViAttr id : kReal64Settings) c.reals.push_back(real64Of(_vi, id));
-    for (ViAttr id : kTextSettings) {
+    for (ViAttr id : _settings.ints) c.ints.push_back(int32Of(_vi, id));
+    for (ViAttr id : _settings.reals) c.reals.push_back(real64Of(_vi, id));
+    for (ViAttr id : _settings.texts) {
       char text[256] = "";
       EXPECT_EQ(Ivi_GetAttributeViString(_vi, nullptr, id, 0, sizeof text, text), VI_SUCCESS) << id;
       c.texts.emplace_back(text);
@@ -345,34 +372,54 @@ class DeviceTemperature : public RealV22A {
   }
   void expectFourWireConfiguration() {
     tConfiguration now = configuration();
-    for (size_t i = 0; i < now.ints.size(); ++i) EXPECT_EQ(now.ints[i], _user.ints[i]) << "int " << kInt32Settings[i];
-    for (size_t i = 0; i < now.reals.size(); ++i) EXPECT_EQ(now.reals[i], _user.reals[i]) << "real " << kReal64Settings[i];
-    for (size_t i = 0; i < now.texts.size(); ++i) EXPECT_EQ(now.texts[i], _user.texts[i]) << "text " << kTextSettings[i];
+    for (size_t i = 0; i < now.ints.size(); ++i) EXPECT_EQ(now.ints[i], _user.ints[i]) << "int " << _settings.ints[i];
+    for (size_t i = 0; i < now.reals.size(); ++i) {
+      EXPECT_EQ(now.reals[i], _user.reals[i]) << "real " << _settings.reals[i];
+    }
+    for (size_t i = 0; i < now.texts.size(); ++i) {
+      EXPECT_EQ(now.texts[i], _user.texts[i]) << "text " << _settings.texts[i];
+    }
     EXPECT_EQ(int32Of(_vi, QXDMM_ATTR_FUNCTION), kFunctionFourWireResistance);
-    EXPECT_EQ(real64Of(_vi, QXDMM_ATTR_SETTLE_TIME_USED), -1.0);
+    EXPECT_EQ(int32Of(_vi, QXDMM_ATTR_SAMPLE_COUNT), 7);
+  }
+  // A measurement, then one whose temperature configuration is refused at
+  // the sample count, after the function and the settings before it are set.
+  void expectTheConfigurationBackAfterASuccessAndARefusal() {
+    ViReal64 temperature = -999.0;
+    EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), VI_SUCCESS);
+    EXPECT_NE(temperature, -999.0);
+    expectFourWireConfiguration();
+
+    constexpr ViStatus kRefused = -50410;
+    ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_COUNT,
+                                              [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
+                                                return value == 1 ? kRefused : VI_SUCCESS;
+                                              }),
+              VI_SUCCESS);
+    temperature = -999.0;
+    EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), static_cast<ViStatus>(0xBFFA4015));
+    EXPECT_EQ(temperature, -999.0);
+    expectFourWireConfiguration();
   }
 
+  ViSession _vi = 0;
+  tTemperatureSettings _settings;
   tConfiguration _user;
 };
 
+// On the V22A the automatic settle time comes back automatic, not as the
+// temperature function's fixed time.
 TEST_F(DeviceTemperature, TheFourWireConfigurationComesBack) {
-  ViReal64 temperature = -999.0;
-  EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), VI_SUCCESS);
-  EXPECT_NE(temperature, -999.0);
-  expectFourWireConfiguration();
+  openFourWire(kFamilies[1], kV22aSettings);
+  ASSERT_EQ(_user.reals.back(), -1.0) << "an automatic settle time";
+  ASSERT_GT(_user.reals.end()[-2], 0.0) << "read as the time it stands for";
+  expectTheConfigurationBackAfterASuccessAndARefusal();
+}
 
-  // A setting refused halfway through the temporary configuration.
-  constexpr ViStatus kRefused = -50410;
-  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_COUNT,
-                                            [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
-                                              return value == 1 ? kRefused : VI_SUCCESS;
-                                            }),
-            VI_SUCCESS);
-  temperature = -999.0;
-  EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), static_cast<ViStatus>(0xBFFA4015));
-  EXPECT_EQ(temperature, -999.0);
-  expectFourWireConfiguration();
-  takeError(_vi);
+// All 23 settings of the V31x temperature configuration, and the range.
+TEST_F(DeviceTemperature, TheV31xFourWireConfigurationComesBack) {
+  openFourWire(kFamilies[0], kV31xSettings);
+  expectTheConfigurationBackAfterASuccessAndARefusal();
 }
 
 }  // namespace
