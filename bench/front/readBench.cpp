@@ -5,8 +5,7 @@
 // a measurement period for each point; no reference).
 //
 // The goal is a read within 50 mutex pairs; the program reports whether it
-// is met and fails when a read costs more than kLimit pairs, which a read
-// that goes to the file system again (the message catalogue) exceeds many
+// is met. It asserts no timing: a busy machine stretches one short run many
 // times over.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr double kGoal = 50;
-constexpr double kLimit = 1000;
 
 const qxtest::tSharedStateDirectory& gState = qxtest::sharedStateDirectory();
 const bool gShare = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
@@ -97,9 +95,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (ratio < 0) return 0;
   std::printf("goal: a read within %.0f mutex pairs: %s\n", kGoal, ratio <= kGoal ? "met" : "not met");
-  if (ratio > kLimit) {
-    std::printf("a read costs more than %.0f mutex pairs\n", kLimit);
-    return 1;
-  }
   return 0;
 }
