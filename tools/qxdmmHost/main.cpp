@@ -61,6 +61,12 @@ constexpr tUnit kUnits[] = {
     {qxdmm::kFunctionACPlusDCVolts, "V"},
     {qxdmm::kFunctionACPlusDCCurrent, "A"},
     {qxdmm::kFunctionTemperature, "deg C"},
+    {qxdmm::kFunctionDiodeAlias, "V"},
+    {qxdmm::kFunctionACVoltsDCCoupled, "V"},
+    {qxdmm::kFunctionDiode, "V"},
+    {qxdmm::kFunctionCapacitance, "F"},
+    {qxdmm::kFunctionInductance, "H"},
+    {qxdmm::kFunctionDeviceTemperature, "deg C"},
 };
 
 const char* unitOf(ViInt32 function) {

@@ -40,6 +40,13 @@ expect_measurement() { # model args...
   out | grep -Eq "^Reading: [-0-9.e+]+ V$" || fail "$*: no reading"
   out | grep -Eq "^Multi-point \(5\):( [-0-9.e+]+){5} V$" || fail "$*: no multi-point values"
 }
+# A reading and the multi-point values of `function` on `model`, in `unit`.
+expect_unit() { # model function range unit
+  run --options "Simulate=1,DriverSetup=Model:$1;BoardType:PXI" --function "$2" --range "$3"; local status=$?
+  [ "$status" -eq 0 ] || fail "$1 function $2: exit $status"
+  out | grep -Eq "^Reading: [-0-9.e+]+ $4\$" || fail "$1 function $2: no reading in $4"
+  out | grep -Eq "^Multi-point \(5\):( [-0-9.e+]+){5} $4\$" || fail "$1 function $2: no multi-point values in $4"
+}
 remove_acquisition_program() { rm "$1/data/qx-dmm/sharcFiles/qxV31A/PXIV31Aacq_code.cfg"; }
 
 [ "$case" = locale ] || export LC_ALL=C.UTF-8
@@ -96,6 +103,28 @@ device)
 v22a)
   # The same measurement on the other family.
   expect_measurement "QX PXI-V22A" --options "Simulate=1,DriverSetup=Model:V22A;BoardType:PXI"
+  ;;
+units)
+  # Every function a model measures, each reading with its unit.
+  while read -r model function range unit; do
+    expect_unit "$model" "$function" "$range" "$unit"
+  done <<'ROWS'
+V31A 1 10 V
+V31A 2 10 V
+V31A 3 0.1 A
+V31A 4 0.1 A
+V31A 5 1000 Ohm
+V31A 101 1000 Ohm
+V31A 104 1000 Hz
+V31A 105 0.001 s
+V31A 108 1 deg C
+V31A 1001 10 V
+V31A 1050 1 deg C
+V31C 1005 1e-6 F
+V31C 1006 1e-3 H
+V22A 102 10 V
+V22A 1002 10 V
+ROWS
   ;;
 reset)
   # A reset loads the acquisition program from the data root.
