@@ -4,8 +4,17 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 
 namespace nQXDMM220 {
+
+// True when a value is kept as a finite float, as the EEPROM keeps its
+// constants: false beyond the float range, for an infinity and for NaN. The
+// conversion of a finite double beyond the float range is undefined, so a
+// value goes through here before it is narrowed.
+constexpr bool fitsFloat(double value) noexcept {
+  return value >= -std::numeric_limits<float>::max() && value <= std::numeric_limits<float>::max();
+}
 
 // A packed-BCD byte: high nibble x 10 + low nibble.
 constexpr int32_t fromPackedBcd(uint8_t byte) noexcept { return (byte >> 4) * 10 + (byte & 0x0F); }

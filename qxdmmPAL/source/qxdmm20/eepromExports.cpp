@@ -101,6 +101,11 @@ ViStatus qxDMM_WriteFilterData(ViUInt32 vi, ViInt32 function, ViReal64 range, Vi
   const ViStatus read = Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_EXTCAL_VALID, 0, &extCalOpen);
   if (read != 0) return read;
   if (extCalOpen == VI_FALSE) return kExtCalNotOpen;
+  // A coefficient the EEPROM cannot keep as a finite float refuses the whole
+  // write, before anything is narrowed or written.
+  for (ViInt32 i = 0; i < count; ++i) {
+    if (!fitsFloat(values[i])) return kInvalidValue;
+  }
   nQXMDBG100::tStatus2 status;
   int32_t mode = 0;
   int32_t rangeCode = 0;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "driverCommon/calibrationRecord.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "qxrt/unitStatus.h"
 
@@ -213,7 +214,8 @@ void copyResistance2Wire(tSelfCalConstantSet& w, nQXMDBG100::tStatus2& status) {
   }
 }
 
-// Nothing is handed on that the EEPROM cannot hold.
+// Nothing is handed on that is not a number, nor a slope whose EEPROM form
+// is no finite float.
 void checkFinite(int32_t magic, const tSelfCalConstantSet& w, nQXMDBG100::tStatus2& status) {
   if (status.isFatal()) return;
   for (const tSelfCalConstantArray* group : w.groups) {
@@ -251,9 +253,7 @@ void computeMagicNumber(int32_t count, const int32_t* samples, int32_t& magic, n
   magic = static_cast<int32_t>(value);
 }
 
-bool slopeIsStorable(int32_t magic, double slope) noexcept {
-  return std::fabs(static_cast<double>(magic) * slope) <= std::numeric_limits<float>::max();
-}
+bool slopeIsStorable(int32_t magic, double slope) noexcept { return fitsFloat(static_cast<double>(magic) * slope); }
 
 void processCalibrationData(int32_t magic, tSelfCalConstantSet& cur, const tSelfCalMeasurementArray& measurements,
                             tSelfCalConstantSet& out, double vRef, double rRef100uA, double rRef10uA,

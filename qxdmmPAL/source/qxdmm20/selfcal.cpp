@@ -60,11 +60,13 @@ constexpr int32_t kLineInfoAppend = 495;
 constexpr int32_t kLineFetch = 530;
 constexpr int32_t kLineComputation = 552;
 constexpr int32_t kLineNotStorable = 560;
+constexpr int32_t kLineEntryNotStorable = 575;
 constexpr int32_t kLineTemperature = 640;
 constexpr int32_t kLineSequenceResult = 760;
 constexpr int32_t kLineStoppedBeforeMagic = 745;
 constexpr int32_t kLineStoppedAtMagic = 752;
 constexpr int32_t kLineStoppedAtConstants = 768;
+constexpr int32_t kLineEndingReset = 775;
 
 // Thresholds of the input check: a DC or AC voltage above 30 V, a frequency
 // above 20 kHz means a signal is connected.
@@ -434,16 +436,25 @@ ViStatus readSelfCalConstants(tContext& c, uint32_t area, const tGroupPlan& grou
   return first.code;
 }
 
-// Every entry of the set finite, and every slope in its EEPROM form.
+// The three floats of an entry as the EEPROM keeps them: the slope times the
+// magic number, the offset and the auto-zero offset. False, `values`
+// untouched and nothing narrowed, when one of them is no finite float.
+bool storedForm(const tSelfCalConstant& k, int32_t magic, float (&values)[3]) noexcept {
+  const double exact[3] = {magic * k.slope, k.offset, k.azOffset};
+  for (double v : exact) {
+    if (!fitsFloat(v)) return false;
+  }
+  for (int i = 0; i < 3; ++i) values[i] = static_cast<float>(exact[i]);
+  return true;
+}
+
+// Every entry of the set in its EEPROM form.
 bool setIsStorable(const tSelfCalConstantSet& set, int32_t magic) noexcept {
   for (const tSelfCalConstantArray* group : set.groups) {
     if (group == nullptr) return false;
     for (int32_t e = 0; e < group->count(); ++e) {
-      const tSelfCalConstant& k = (*group)[e];
-      if (!std::isfinite(k.slope) || !std::isfinite(k.offset) || !std::isfinite(k.azOffset) ||
-          !slopeIsStorable(magic, k.slope)) {
-        return false;
-      }
+      float values[3];
+      if (!storedForm((*group)[e], magic, values)) return false;
     }
   }
   return true;
@@ -460,7 +471,8 @@ void writeConstant(tContext& c, uint32_t area, const nQXDMMCAPS000::tDMMCapsTrip
 }
 
 // The new constants of a group, slopes stored times the magic number; the
-// mirror source's values also go to every mirror entry.
+// mirror source's values also go to every mirror entry. An entry that is no
+// finite float in that form records 0xBFFA4013 and ends the writing.
 ViStatus writeSelfCalConstants(tContext& c, const tGroupPlan& group, int32_t magic, const tSelfCalConstantArray& source,
                                bool extCal, tStatus2& status) noexcept {
   if (status.isFatal()) return status.code;
@@ -471,9 +483,11 @@ ViStatus writeSelfCalConstants(tContext& c, const tGroupPlan& group, int32_t mag
       c.caps.rangeConstants[nQXDMMCAPS000::rangePosition::kRange10],
       c.caps.impedanceConstants[nQXDMMCAPS000::impedancePosition::kImpedance1G]};
   for (uint32_t e = 0; e < group.count && static_cast<int32_t>(e) < source.count(); ++e) {
-    const tSelfCalConstant& k = source[static_cast<int32_t>(e)];
-    const float values[3] = {static_cast<float>(magic * k.slope), static_cast<float>(k.offset),
-                             static_cast<float>(k.azOffset)};
+    float values[3];
+    if (!storedForm(source[static_cast<int32_t>(e)], magic, values)) {
+      setCode(status, kConstantNotANumber, kLineEntryNotStorable);
+      return status.code;
+    }
     writeConstant(c, area, group.triples[e], values, extCal, status);
     if (!sameTriple(group.triples[e], mirrorSource)) continue;
     for (uint32_t m = 0; m < plan.mirrorCount; ++m) writeConstant(c, area, plan.mirror[m], values, extCal, status);
@@ -835,7 +849,14 @@ extern "C" ViStatus qxdmm20_SelfCal(ViSession vi) {
     copySelfCalSection(c, status);
   }
   prepareEarlyBoard(c, status);
-  if (result == 0) result = qxdmm20_reset(vi);
+  // From this reset on the run sets the session's attributes to its own
+  // measurements: every ending leaves the session reset, as a successful run
+  // does (it began with a reset, so no user configuration is left to keep).
+  bool reconfigured = false;
+  if (result == 0) {
+    reconfigured = true;
+    result = qxdmm20_reset(vi);
+  }
   if (result != 0) setCode(status, result, kLineFirstReset);
   if (!extCal) engine->setEEPROMModeWord(1, status);
   const uint16_t magicAddress = addressOf(c, kWorkingArea, kMagicNumberField, status);
@@ -847,6 +868,11 @@ extern "C" ViStatus qxdmm20_SelfCal(ViSession vi) {
   abortAndReloadCalCoeffs(vi, engine, status);
   if (result == 0) result = checkSelfCalInputs(c, status);
 
+  // The reset of an ending that failed: its own failure only joins the
+  // status, behind the run's.
+  const auto resetSession = [&] {
+    if (reconfigured) setCode(status, qxdmm20_reset(vi), kLineEndingReset);
+  };
   const auto finish = [&](ViStatus code) {
     if (!extCal) engine->releaseEEPROM(cleanup);
     if (c.report != nullptr) c.report->mergeStatusInto(status);
@@ -854,33 +880,39 @@ extern "C" ViStatus qxdmm20_SelfCal(ViSession vi) {
     return code;
   };
   if (status.code != 0 || result != 0) {
+    const ViStatus code = refuseEarlyWarning(result != 0 ? result : status.code, status, kLineStoppedBeforeMagic);
+    resetSession();
     cleanup.clear();
     restoreBeforeMeasurement(c, workingMagic, extCal, cleanup);
-    return finish(refuseEarlyWarning(result != 0 ? result : status.code, status, kLineStoppedBeforeMagic));
+    return finish(code);
   }
 
   result = Calibration_MagicNumber(c, status, "");
   if (status.isFatal() || result != 0) {
+    const ViStatus code = refuseEarlyWarning(result != 0 ? result : status.code, status, kLineStoppedAtMagic);
+    resetSession();
     restoreBeforeMeasurement(c, workingMagic, extCal, cleanup);
-    return finish(refuseEarlyWarning(result != 0 ? result : status.code, status, kLineStoppedAtMagic));
+    return finish(code);
   }
 
   bool written = false;
   result = SelfCal_DoSelfCal(c, status, "", written);
+  ViStatus temperature = 0;
+  if (result == 0 && !extCal) {
+    // A temperature warning still lets the date and the reset run.
+    temperature = writeSelfCalCountAndTemperature(c, status);
+    result = temperature < 0 ? temperature : 0;
+    if (result == 0) result = writeSelfCalDate(c, status);
+  }
+  bool resetBySequence = false;
   if (result == 0) {
-    if (!extCal) {
-      // A temperature warning still lets the date and the reset run.
-      const ViStatus temperature = writeSelfCalCountAndTemperature(c, status);
-      result = temperature < 0 ? temperature : 0;
-      if (result == 0) result = writeSelfCalDate(c, status);
-      if (result == 0) result = qxdmm20_reset(vi);
-      if (result == 0) result = temperature;
-    } else {
-      result = qxdmm20_reset(vi);
-    }
+    resetBySequence = true;
+    result = qxdmm20_reset(vi);
+    if (result == 0) result = temperature;
   }
   if (!written) result = refuseEarlyWarning(result, status, kLineStoppedAtConstants);
   if (result != 0) setCode(status, result, kLineSequenceResult);
+  if (!resetBySequence) resetSession();
   if (extCal) {
     engine->loadSharcProgram(nQXSLD110::kFirmwareSharcCalibration, status);
   } else {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "driverCommon/calibrationRecord.h"
 #include "driverCommon/calibrationRecordAccess.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -122,10 +123,10 @@ float readImageF32(ViSession vi, const tDMMCaps& caps, uint32_t address, tStatus
 // ---- the linearization adjustment
 
 // A double as the float the EEPROM keeps: beyond the float range an
-// infinity of its sign, which the checks refuse (a plain conversion would be
-// undefined there).
+// infinity of its sign, which the coefficient checks refuse (a plain
+// conversion would be undefined there).
 float toStoredFloat(double value) noexcept {
-  if (std::fabs(value) > std::numeric_limits<float>::max() && std::isfinite(value)) {
+  if (!fitsFloat(value) && std::isfinite(value)) {
     return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
   }
   return static_cast<float>(value);
@@ -210,8 +211,9 @@ void measureForAdjustment(ViSession vi, const qxdmmSublibFuncs& driver, tQXGEL& 
 
 // Scales the gain of (mode, range, input) by (extra + reference) / reference
 // in the image and keeps the reference there. A reference that is not a
-// positive finite number would make the gain infinite or not a number: the
-// mode keeps its gain and 0xBFFA4209 is recorded.
+// positive finite number, or a scaled gain that is no finite float (a
+// reference too small for it), leaves the mode its gain and records
+// 0xBFFA4209: the image never takes an infinity or NaN.
 void tweakGain(ViSession vi, const tDMMCaps& caps, tQXGEL& engine, tCalibrationReport& report, int32_t mode,
                int32_t range, int32_t input, float reference, double extra, tStatus2& status) noexcept {
   if (status.isFatal()) return;
@@ -226,7 +228,9 @@ void tweakGain(ViSession vi, const tDMMCaps& caps, tQXGEL& engine, tCalibrationR
   report.print("TweakRange = %d\n", range);
   report.print("   initialGain = %1.9e\n", static_cast<double>(gain));
   if (!(std::isfinite(reference) && reference > 0.0f)) return setCode(status, kReferenceResistanceOutOfBounds, 360);
-  const float modified = toStoredFloat(static_cast<double>(gain) * (extra + reference) / reference);
+  const double scaled = static_cast<double>(gain) * (extra + reference) / reference;
+  if (!fitsFloat(scaled)) return setCode(status, kReferenceResistanceOutOfBounds, 364);
+  const auto modified = static_cast<float>(scaled);
   report.print("   modifiedGain = %1.9e\n", static_cast<double>(modified));
   writeImageF32(vi, caps, gainAddress, modified, status);
   writeImageF32(vi, caps, referenceAddress, reference, status);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,42 @@ TEST_F(ExtCal, FilterDataReachesTheImage) {
     for (int b = 3; b >= 0; --b) want.push_back(static_cast<uint8_t>(bits >> (8 * b)));
   }
   EXPECT_NE(std::search(image.begin(), image.end(), want.begin(), want.end()), image.end());
+}
+
+// A value that is no finite float refuses the whole write before anything
+// reaches the device or the image; the largest float is kept.
+TEST_F(ExtCal, FilterDataThatIsNoFiniteFloatIsRefused) {
+  openExtCal();
+  const std::vector<ViReal64> stored(12, 0.5);
+  ASSERT_EQ(qxDMM_WriteFilterData(vi(), 2, 1.0, 12, stored.data()), VI_SUCCESS);
+  struct tCase {
+    const char* name;
+    ViReal64 last;
+    ViStatus code;
+  };
+  const double largest = std::numeric_limits<float>::max();
+  const tCase cases[] = {
+      {"beyond the float range", 1e39, kInvalidValue},
+      {"below the float range", -1e39, kInvalidValue},
+      {"infinite", HUGE_VAL, kInvalidValue},
+      {"not a number", std::nan(""), kInvalidValue},
+      {"the largest float", largest, VI_SUCCESS},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> before = image;
+    std::vector<ViReal64> values(12, 0.25);
+    values.back() = c.last;
+    EXPECT_EQ(qxDMM_WriteFilterData(vi(), 2, 1.0, 12, values.data()), c.code);
+    std::vector<ViReal64> read(12);
+    ASSERT_EQ(qxDMM_ReadFilterData(vi(), 2, 1.0, 12, read.data()), VI_SUCCESS);
+    if (c.code == VI_SUCCESS) {
+      EXPECT_EQ(read, values);
+    } else {
+      EXPECT_EQ(read, stored);
+      EXPECT_EQ(image, before);
+    }
+  }
 }
 
 TEST_F(ExtCal, EEPROMReadsNeedAnOpenExternalCalibration) {

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,10 @@ struct tDeviceScript {
   int32_t temperatureCode = 0;  // and for the temperature's
   bool equalEntries68And69 = false;
   bool notANumberReading = false;
+  // The eight readings of measurement entry 63 at 3.4e38: every new value is
+  // a finite double, but the offsets of DC-voltage entry 4 are beyond the
+  // float range the EEPROM keeps them in.
+  bool entry63AtFloatLimit = false;
 };
 
 constexpr int32_t kSeededWorkingMagic = 3950;
@@ -253,6 +259,7 @@ class SelfCalDevice : public SelfCal {
           const int entry = 2 * k + half;
           float v = static_cast<float>(golden.meas[entry == 69 && d.equalEntries68And69 ? 68 : entry][i]);
           if (d.notANumberReading && entry == 3) v = std::nanf("");
+          if (d.entry63AtFloatLimit && entry == 63) v = 3.4e38f;
           const auto w = point(v, 0);
           words.insert(words.end(), w.begin(), w.end());
         }
@@ -400,11 +407,56 @@ void SelfCalDevice::runAndCheckGolden() {
   EXPECT_EQ(temperature, 31.25);
 }
 
+// The settings of a session that tell a user's configuration from the
+// driver's own calibration settings and from the session's reset.
+struct tSessionState {
+  ViInt32 function;
+  ViInt32 operationMode;
+  ViInt32 autoZero;
+  ViInt32 latency;
+  ViInt32 sampleCount;
+  ViBoolean hostMode;
+  ViBoolean overRangeCheck;
+  bool operator==(const tSessionState&) const = default;
+};
+
+void PrintTo(const tSessionState& s, std::ostream* os) {
+  *os << "{function " << s.function << ", operation mode " << s.operationMode << ", auto-zero " << s.autoZero
+      << ", latency " << s.latency << ", sample count " << s.sampleCount << ", host mode " << int{s.hostMode}
+      << ", over-range check " << int{s.overRangeCheck} << "}";
+}
+
+tSessionState sessionState(ViSession vi) {
+  tSessionState s{};
+  const auto int32 = [&](ViAttr id, ViInt32& value) {
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", id, 0, &value), VI_SUCCESS) << id;
+  };
+  const auto boolean = [&](ViAttr id, ViBoolean& value) {
+    EXPECT_EQ(Ivi_GetAttributeViBoolean(vi, "", id, 0, &value), VI_SUCCESS) << id;
+  };
+  int32(QXDMM_ATTR_FUNCTION, s.function);
+  int32(QXDMM_ATTR_OPERATION_MODE, s.operationMode);
+  int32(QXDMM_ATTR_AUTO_ZERO, s.autoZero);
+  int32(QXDMM_ATTR_LATENCY, s.latency);
+  int32(QXDMM_ATTR_SAMPLE_COUNT, s.sampleCount);
+  boolean(QXDMM_ATTR_HOST_MODE, s.hostMode);
+  boolean(QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, s.overRangeCheck);
+  return s;
+}
+
+// The session after its reset: DC volts, auto-zero and latency automatic, one
+// sample, host mode off, the waveform's over-range check on.
+constexpr tSessionState kResetState = {1, 0, -1, -1, 1, VI_FALSE, VI_TRUE};
+
 // Every way a run ends: the code, and what the EEPROM and the session hold
 // afterwards. An ending before the constants are measured leaves the working
 // magic number it found and mode word 0; a warning that ends a run early is
-// no success; the session's measurement configuration is rebuilt at the next
-// measurement; the EEPROM reservation is given back.
+// no success; an ending without new constants leaves the self-calibration
+// area the copy of the external-calibration area, nothing written into it;
+// every ending after the run first reset the session leaves it reset, as a
+// success does, and one before that leaves the user's configuration; the
+// session's measurement configuration is rebuilt at the next measurement;
+// the EEPROM reservation is given back.
 TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
   ASSERT_TRUE(golden.loaded);
   enum tArea { kUnchanged, kCopied, kNew };
@@ -415,65 +467,74 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     ViStatus result;
     tArea area;
     int32_t workingMagic;
-    // The measurement configuration is rebuilt at the next measurement: the
-    // flag stays as a measurement of the session left it, and is set again
-    // once the constant measurement took the engine's list.
-    ViBoolean configDirty;
+    bool sessionReset;  // else the user's configuration is left
   };
   const float nan = std::nanf("");
   const tRow rows[] = {
-      {"reservation fails", {}, true, -50400, kUnchanged, kSeededWorkingMagic, VI_TRUE},
-      {"DC 31 V", {.dc = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"DC -31 V", {.dc = -31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"AC 31 V", {.ac = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
+      {"reservation fails", {}, true, -50400, kUnchanged, kSeededWorkingMagic, false},
+      {"DC 31 V", {.dc = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, true},
+      {"DC -31 V", {.dc = -31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, true},
+      {"AC 31 V", {.ac = 31.0f}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, true},
       {"frequency 20001 Hz",
        {.frequency = 20001.0f},
        false,
        nQXDMM220::kSignalAtInput,
        kCopied,
        kSeededWorkingMagic,
-       VI_FALSE},
+       true},
       {"over-range word at 0 V",
        {.dcCode = 1},
        false,
        nQXDMM220::kSignalAtInput,
        kCopied,
        kSeededWorkingMagic,
-       VI_FALSE},
-      {"failed check", {.dcEnded = true}, false, nQXDMM220::kMaxTimeExceeded, kCopied, kSeededWorkingMagic, VI_FALSE},
-      {"DC not a number", {.dc = nan}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, VI_FALSE},
+       true},
+      {"failed check", {.dcEnded = true}, false, nQXDMM220::kMaxTimeExceeded, kCopied, kSeededWorkingMagic, true},
+      {"DC not a number", {.dc = nan}, false, nQXDMM220::kSignalAtInput, kCopied, kSeededWorkingMagic, true},
       {"magic of one sign",
        {.negative = 3898},
        false,
        nQXDMM220::kUnsupportedMode,
        kCopied,
        kSeededWorkingMagic,
-       VI_FALSE},
+       true},
       {"magic 1500",
        {.positive = 1499, .negative = -1499},
        false,
        static_cast<ViStatus>(0xBFFA420B),
        kCopied,
        kSeededWorkingMagic,
-       VI_FALSE},
+       true},
       {"acquisition warning",
        {.waveformCode = 128},
        false,
        nQXDMM220::kUnsupportedMode,
        kCopied,
        kSeededWorkingMagic,
-       VI_FALSE},
-      {"dm(69, 68) = 0", {.equalEntries68And69 = true}, false, nQXDMM220::kUnsupportedMode, kCopied, 3899, VI_TRUE},
+       true},
+      {"dm(69, 68) = 0", {.equalEntries68And69 = true}, false, nQXDMM220::kUnsupportedMode, kCopied, 3899, true},
       {"a reading not a number",
        {.notANumberReading = true},
        false,
        nQXDMM220::kConstantNotANumber,
        kCopied,
        3899,
-       VI_TRUE},
-      {"temperature warning", {.temperatureCode = 128}, false, nQXDMM220::kUnderRangeWarning, kNew, 3899, VI_TRUE},
-      {"success", {}, false, VI_SUCCESS, kNew, 3899, VI_TRUE},
+       true},
+      {"offsets beyond the float range",
+       {.entry63AtFloatLimit = true},
+       false,
+       nQXDMM220::kConstantNotANumber,
+       kCopied,
+       3899,
+       true},
+      {"temperature warning", {.temperatureCode = 128}, false, nQXDMM220::kUnderRangeWarning, kNew, 3899, true},
+      {"success", {}, false, VI_SUCCESS, kNew, 3899, true},
   };
+  // The two calibration areas of the V31x and the count that the section
+  // copy keeps.
+  constexpr uint16_t kExtCalBase = 0x4000;
+  constexpr uint16_t kSelfCalBase = 0x6000;
+  constexpr uint32_t kAreaLength = 0x2000;
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.name);
     qxmrl_test::reset();
@@ -482,6 +543,12 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     ASSERT_TRUE(s.open());
     seed(s);
     script(s, row.device);
+    // The user's configuration: the frequency the script measured last, and
+    // five samples.
+    ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", QXDMM_ATTR_SAMPLE_COUNT, 0, 5), VI_SUCCESS);
+    const tSessionState user = sessionState(s.vi());
+    ASSERT_EQ(user.function, 104);
+    ASSERT_NE(user, kResetState);
     const nQXDMMCAPS000::tDMMCapsTriple& t = s.caps()->selfCalPlan->dcVoltage[7];
     float extCalSlope = 0.0f;
     {
@@ -493,15 +560,23 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
       qxtest::tTestClockScope clock;
       EXPECT_EQ(qxdmm20_SelfCal(s.vi()), row.result);
     }
+    EXPECT_EQ(sessionState(s.vi()), row.sessionReset ? kResetState : user);
     qxtest::tEEPROMImage image(product(), s.device());
     const float slope = image.readF32(image.address(kSelfCalArea, kSlopeField, t.mode, t.range, t.third));
     switch (row.area) {
       case kUnchanged:
         EXPECT_EQ(slope, 0.0f);
         break;
-      case kCopied:
+      case kCopied: {
         EXPECT_EQ(slope, extCalSlope);
+        std::vector<uint8_t> copied = image.readBytes(kSelfCalBase, kAreaLength);
+        const uint32_t count = image.address(kSelfCalArea, kCalCountField) - kSelfCalBase;
+        std::fill_n(copied.begin() + count, 4, 0);
+        std::vector<uint8_t> extCal = image.readBytes(kExtCalBase, kAreaLength);
+        std::fill_n(extCal.begin() + count, 4, 0);
+        EXPECT_TRUE(copied == extCal) << "the self-calibration area was written after its copy";
         break;
+      }
       case kNew:
         EXPECT_NE(slope, extCalSlope);
         break;
@@ -515,7 +590,7 @@ TEST_F(SelfCalDevice, EveryOutcomeLeavesADefinedState) {
     EXPECT_EQ(static_cast<int32_t>(image.readU32(image.address(kWorkingArea, kMagicNumberField))), row.workingMagic);
     ViBoolean dirty = VI_FALSE;
     EXPECT_EQ(Ivi_GetAttributeViBoolean(s.vi(), "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, 0, &dirty), VI_SUCCESS);
-    EXPECT_EQ(dirty, row.configDirty);
+    EXPECT_EQ(dirty, VI_TRUE);
     // The reservation is given back: the engine holds no EEPROM controller.
     tStatus2 status;
     s.engine()->calculateEEPROMAddr(0, 0, 0, 0, 0, status);

@@ -394,7 +394,8 @@ TEST_F(ExtCal, ImplausibleCoefficientsAreRefusedBeforeAnythingIsWritten) {
 }
 
 // The resistance references scale three gains by (d + R) / R; a reference
-// that is not positive and finite leaves its modes' gains and is recorded.
+// that is not positive and finite, or that would scale a gain beyond the
+// float range, leaves its modes' gains and is recorded.
 TEST_F(ExtCal, TheResistanceReferencesTweakThreeGains) {
   using namespace nQXDMMCAPS000;
   const auto mode = [&](uint32_t p) { return static_cast<uint32_t>(caps->modeConstants[p]); };
@@ -420,6 +421,9 @@ TEST_F(ExtCal, TheResistanceReferencesTweakThreeGains) {
        {static_cast<float>(1e-6 * (1e6 + 1e9) / 1e9), static_cast<float>(2e-5 * (1e5 + 1e9) / 1e9), 3e-5f}},
       {"a 2-wire reference not a number", nan, 2e9f, kReferenceResistanceOutOfBounds,
        {1e-6f, 2e-5f, static_cast<float>(3e-5 * (1e5 + 2e9) / 2e9)}},
+      // Positive and finite, but the scaled gains are beyond the float range.
+      {"a 2-wire reference too small for a finite gain", std::numeric_limits<float>::denorm_min(), 2e9f,
+       kReferenceResistanceOutOfBounds, {1e-6f, 2e-5f, static_cast<float>(3e-5 * (1e5 + 2e9) / 2e9)}},
   };
   openExtCal();
   attachReport();
