@@ -138,7 +138,7 @@ int32_t formatErrorMessage(ViSession session, int32_t code, int32_t language, co
   // of its own, so a failed description still reaches the caller.
   nQXMDBG100::tStatus2 conversion;
   qxstd::string narrow;
-  withFixedStatus([&](tFixedStatus& fixed) { nString::wideToNarrowChecked(wide, narrow, 0, fixed); }, conversion);
+  withFixedStatus([&](tFixedStatus& fixed) { nString::wideToNarrowOrUtf8(wide, narrow, 0, fixed); }, conversion);
   status.merge(conversion);
   if (narrow.size() >= static_cast<size_t>(INT32_MAX)) return kMessageTooLong;
   auto needed = static_cast<int32_t>(narrow.size() + 1);

@@ -87,7 +87,7 @@ int32_t getMessageText(int32_t code, int32_t language, const char* prefix, qxstd
   lookUp(code, language, prefix, wide, true, status);
   if (status.isFatal()) return status.code;
   withFixedStatus(
-      [&](tFixedStatus& fixed) { nString::wideToNarrowChecked(wide, text, codePageForLanguage(language), fixed); },
+      [&](tFixedStatus& fixed) { nString::wideToNarrowOrUtf8(wide, text, codePageForLanguage(language), fixed); },
       status);
   return status.code;
 }

@@ -99,9 +99,32 @@ bool localeToWide(const qxstd::string& input, qxstd::wstring& output, tFixedStat
   return localeToWideChecked(input, output, 0, status);
 }
 
+bool localeOrUtf8ToWide(const qxstd::string& input, qxstd::wstring& output, tFixedStatus& status) noexcept {
+  if (status.isError()) return false;
+  tFixedStatus locale = tFixedStatus::make();
+  if (localeToWide(input, output, locale)) return true;
+  if (locale.code != qxrt::kTextNotConvertible) {
+    status.merge(locale);
+    return false;
+  }
+  return utf8ToWideString(input.data(), input.size(), output, status, kCounted);
+}
+
 bool wideToNarrowChecked(const qxstd::wstring& input, qxstd::string& output, int /*codePage*/,
                          tFixedStatus& status) noexcept {
   return convertIntoString<wchar_t, char>(&wideToLocaleBuffer, input.data(), input.size(), output, status, kCounted);
+}
+
+bool wideToNarrowOrUtf8(const qxstd::wstring& input, qxstd::string& output, int codePage,
+                        tFixedStatus& status) noexcept {
+  if (status.isError()) return false;
+  tFixedStatus locale = tFixedStatus::make();
+  if (wideToNarrowChecked(input, output, codePage, locale)) return true;
+  if (locale.code != qxrt::kTextNotConvertible) {
+    status.merge(locale);
+    return false;
+  }
+  return convertIntoString<wchar_t, char>(&wideToUtf8Buffer, input.data(), input.size(), output, status, kCounted);
 }
 
 bool localeToUtf8(const qxstd::string& input, qxstd::string& output, tFixedStatus& status) noexcept {

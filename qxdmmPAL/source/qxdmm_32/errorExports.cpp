@@ -67,8 +67,11 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   int32_t result = describeStatusCode(code, language, kDriverPrefix, wide, status);
   qxstd::string narrow;
   tFixedStatus fixed = tFixedStatus::make();
-  nString::wideToNarrowChecked(wide, narrow, codePageForLanguage(language), fixed);
+  nString::wideToNarrowOrUtf8(wide, narrow, codePageForLanguage(language), fixed);
   copyCut(buffer, size, narrow.c_str(), narrow.size());
+  // A description that could not be made narrow left the buffer empty: a
+  // call that gives no text does not succeed.
+  if (fixed.isError() && result >= 0) return static_cast<ViStatus>(fixed.code);
   // The service's text for a code it has none for is the description: the
   // code is unknown to it like an IVI code the engine does not know.
   if (result == nQXMSAI100::kStatusStringNotFound) result = kUnknownStatusCode;

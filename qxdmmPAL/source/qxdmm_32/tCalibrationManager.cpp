@@ -68,14 +68,16 @@ const tTranslation& translationOf(int32_t code) {
   return kOtherFailure;
 }
 
-// Adds narrow text in the process locale as a wide-text item; a failed
-// conversion or allocation goes into the description's own status.
+// Adds narrow text as a wide-text item: the process locale's text, or UTF-8
+// where the locale cannot read it, as the plug-in's exports give their texts
+// where the locale cannot encode them; a failed conversion or allocation goes
+// into the description's own status.
 void addTextReportItem(nQXMDBG100::tStatus2Description& description, int32_t key, const char* text, size_t length) {
   qxstd::string narrow;
   if (!narrow.assign(text, length)) return description.setStatus(kStatus2MemoryFull);
   qxstd::wstring wide;
   nQXMDBG100::tStatus2 converted;
-  withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(narrow, wide, fixed); }, converted);
+  withFixedStatus([&](tFixedStatus& fixed) { nString::localeOrUtf8ToWide(narrow, wide, fixed); }, converted);
   if (converted.isFatal()) return description.setStatus(converted.code);
   if (!description.addReportItem(key,
                                  nQXMDBG100::tIntrinsicTypeReportable<wchar_t*>::create(wide.data(), wide.size()))) {

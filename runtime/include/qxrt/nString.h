@@ -57,8 +57,17 @@ bool narrowToWide(const qxstd::string& input, qxstd::wstring& output, tFixedStat
 bool localeToWideChecked(const qxstd::string& input, qxstd::wstring& output, int codePage,
                          tFixedStatus& status) noexcept;
 bool localeToWide(const qxstd::string& input, qxstd::wstring& output, tFixedStatus& status) noexcept;
+// localeToWide for a text meant for the user, which comes as UTF-8 where the
+// locale cannot encode it (wideToNarrowOrUtf8): a text the locale cannot read
+// (-200811) is read as UTF-8.
+bool localeOrUtf8ToWide(const qxstd::string& input, qxstd::wstring& output, tFixedStatus& status) noexcept;
 bool wideToNarrowChecked(const qxstd::wstring& input, qxstd::string& output, int codePage,
                          tFixedStatus& status) noexcept;
+// wideToNarrowChecked for a text meant for the user, which is never lost to
+// the locale: a text the locale cannot encode (-200811) comes out as its UTF-8
+// bytes, the encoding of the message files and of the translator's texts.
+bool wideToNarrowOrUtf8(const qxstd::wstring& input, qxstd::string& output, int codePage,
+                        tFixedStatus& status) noexcept;
 // The locale text through wide characters into UTF-8 (-52000 when the wide
 // scratch buffer cannot be allocated).
 bool localeToUtf8(const qxstd::string& input, qxstd::string& output, tFixedStatus& status) noexcept;

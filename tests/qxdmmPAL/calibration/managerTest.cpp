@@ -96,28 +96,35 @@ TEST(CalibrationTranslation, EveryRowGivesItsCodeWithTheDeviceAndItsDetail) {
 }
 
 // The message is the process locale's multibyte text: é arrives as one
-// character, not as two negative wchar_t.
-TEST(CalibrationTranslation, TheMessageIsWidenedInTheProcessLocale) {
+// character, not as two negative wchar_t. A locale that cannot read it (a
+// program that never sets its locale runs in "C") reads it as UTF-8, the
+// form the plug-in gives its texts in there; text that is neither loses the
+// item, the code still goes out and the description's own status says why.
+TEST(CalibrationTranslation, TheMessageIsWidenedInTheProcessLocaleOrAsUtf8) {
   const uint8_t bytes[16] = {0x74};
   const nQXORB100::tGUID device = nQXORB100::tGUID::fromBytes(bytes);
-  const char message[] = "Pr\xC3\xA9sent\r";
-  {
-    qxtest::tLocaleScope locale("C.UTF-8");
+  const struct {
+    const char* locale;
+    std::string message;
+    std::wstring detail;
+    int32_t descriptionStatus;
+  } rows[] = {
+      {"C.UTF-8", "Pr\xC3\xA9sent\r", L"Pr\u00E9sent\r", 0},
+      {"C", "Pr\xC3\xA9sent\r", L"Pr\u00E9sent\r", 0},
+      {"C", "Pr\xE9sent\r", L"<none>", qxrt::kTextNotConvertible},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.locale + (" " + row.message));
+    qxtest::tLocaleScope locale(row.locale);
     ASSERT_TRUE(locale.active());
     tStatus2 status;
     status.setCode(static_cast<int32_t>(0xBFFA4011), "x", "y", 1);
-    translateCalibrationFailure(device, 0, message, sizeof message - 1, status);
-    EXPECT_EQ(detailOf(status), L"Pr\u00E9sent\r");
+    translateCalibrationFailure(device, 0, row.message.data(), row.message.size(), status);
+    EXPECT_EQ(status.code, kSelfTestFailure);
+    EXPECT_TRUE(namesDevice(status, device));
+    EXPECT_EQ(detailOf(status), row.detail);
+    EXPECT_EQ(status.getDescription()->getStatus(), row.descriptionStatus);
   }
-  // In the C locale the text cannot be converted: the code still goes out,
-  // the item is missing and the description's own status says why.
-  tStatus2 status;
-  status.setCode(static_cast<int32_t>(0xBFFA4011), "x", "y", 1);
-  translateCalibrationFailure(device, 0, message, sizeof message - 1, status);
-  EXPECT_EQ(status.code, kSelfTestFailure);
-  EXPECT_TRUE(namesDevice(status, device));
-  EXPECT_EQ(detailOf(status), L"<none>");
-  EXPECT_EQ(status.getDescription()->getStatus(), qxrt::kTextNotConvertible);
 }
 
 TEST(CalibrationDate, SecondsSince1904AreCheckedForOverflow) {

@@ -1,10 +1,13 @@
 // The error exports: the recorded information with its text, buffer sizes,
 // the thread's records for no session, code texts and the wrappers that
 // return a description.
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "allocationSweep.h"
 #include "frontFixture.h"
+#include "localeScope.h"
 
 namespace fronttest {
 namespace {
@@ -162,6 +165,72 @@ TEST_F(ErrorExports, EveryErrorTheFrontEndReturnsHasAText) {
     EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, code, sizeof text, text), VI_SUCCESS) << std::hex << code;
     EXPECT_NE(text[0], '\0') << std::hex << code;
   }
+}
+
+// A program that never sets its locale runs in "C", which cannot encode the
+// French texts: the code texts still arrive, as the UTF-8 bytes that
+// qxdmmPAL_GetError gives, and a UTF-8 locale gets the same bytes.
+class FrenchCodeTexts : public FrontTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void TearDown() override {
+    // An open writes the process's language: English again for later tests.
+    ViSession english = openSimulated("Language:en");
+    EXPECT_EQ(qxdmmPAL_close(english), VI_SUCCESS);
+    FrontTest::TearDown();
+  }
+};
+
+TEST_P(FrenchCodeTexts, ArriveInEveryLocale) {
+  qxtest::tLocaleScope locale(GetParam());
+  ASSERT_TRUE(locale.active()) << GetParam();
+  const std::string french =
+      "Une valeur n'est pas valide : elle sort de la plage autoris\xc3\xa9"
+      "e ou ne correspond \xc3\xa0 aucune des valeurs autoris\xc3\xa9"
+      "es.";
+  ViSession vi = openSimulated("Model:V31A;Language:fr");
+  ASSERT_NE(vi, 0u);
+  // With the session its language, without one the process's, which the
+  // open set.
+  for (ViSession session : {vi, ViSession{0}}) {
+    char text[512];
+    std::memset(text, 0, sizeof text);
+    EXPECT_EQ(qxdmmPAL_error_message(session, kInvalidValue, text), VI_SUCCESS) << session;
+    EXPECT_EQ(std::string(text), french) << session;
+    std::memset(text, 0, sizeof text);
+    EXPECT_EQ(qxdmmPAL_GetErrorMessage(session, kInvalidValue, sizeof text, text), VI_SUCCESS) << session;
+    EXPECT_EQ(std::string(text), french) << session;
+    EXPECT_EQ(qxdmmPAL_GetErrorMessage(session, kInvalidValue, 0, nullptr), static_cast<ViStatus>(french.size() + 1))
+        << session;
+  }
+  Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, nullptr);
+  ViStatus result = 1;
+  EXPECT_NE(getErrorText(vi, -1, &result).find(french), std::string::npos);
+  EXPECT_EQ(result, VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FrenchCodeTexts, ::testing::Values("C", "C.UTF-8"));
+
+// A code text is given, or the call fails: never success and no text.
+TEST_F(ErrorExports, ACodeTextThatCannotBeMadeIsAFailure) {
+  constexpr ViStatus kMemoryFull = -52000;
+  constexpr ViStatus kStringMemoryFull = -50352;
+  // The message directory and the texts are read once, before the sweep.
+  char first[256] = "";
+  ASSERT_EQ(qxdmmPAL_GetErrorMessage(0, kInvalidValue, sizeof first, first), VI_SUCCESS);
+  qxtest::tSweepResult sweep = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) {
+        char text[256] = "";
+        fail.arm();
+        ViStatus status = qxdmmPAL_GetErrorMessage(0, kInvalidValue, sizeof text, text);
+        fail.disarm();
+        if (status >= 0) {
+          EXPECT_NE(text[0], '\0') << fail.nth();
+        }
+        return status;
+      },
+      {kMemoryFull, kStringMemoryFull});
+  EXPECT_GT(sweep.failedRuns, 0u);
 }
 
 TEST_F(ErrorExports, TheWrappersDescribeAFailure) {

@@ -19,6 +19,7 @@
 #include "driverCommon/temporaryConfiguration.h"
 #include "driverSession.h"
 #include "gel/tQXGEL.h"
+#include "localeScope.h"
 #include "qxdmm25/attributeSet.h"
 #include "qxdmm25/entryPoints.h"
 #include "qxdmm25/extcal.h"
@@ -350,6 +351,34 @@ TEST_F(V22ALifecycle, SimulatedSelfTestPassesWithItsMessageAndResets) {
   EXPECT_STREQ(message, passed.c_str());
   EXPECT_EQ(getInt32(s.vi(), QXDMM_ATTR_V22A_SCALING_TYPE), 5) << "the self-test ends in a reset";
   EXPECT_EQ(qxdmm25_self_test(s.vi(), nullptr, message), kNullPointer);
+}
+
+// The message in the session's language, also where the locale cannot encode
+// it: a program that never sets its locale runs in "C" and gets UTF-8.
+TEST_F(V22ALifecycle, TheSelfTestMessageArrivesInEveryLocale) {
+  qxtest::tShareTree share(qxtest::committedShareTree().c_str());
+  const struct {
+    const char* locale;
+    ViInt32 language;
+    const char* message;
+  } rows[] = {
+      {"C", 0, "Self-test passed."},
+      {"C", 1, "Autotest r\xc3\xa9ussi."},
+      {"C.UTF-8", 1, "Autotest r\xc3\xa9ussi."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.locale) + " " + std::to_string(row.language));
+    qxtest::tLocaleScope locale(row.locale);
+    ASSERT_TRUE(locale.active());
+    tInitialized s;
+    ASSERT_EQ(s.code(), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttributeViInt32(s.vi(), "", kSecmAttrLanguage, 0, row.language), VI_SUCCESS);
+    ViInt16 result = -1;
+    ViChar message[256] = "";
+    EXPECT_EQ(qxdmm25_self_test(s.vi(), &result, message), VI_SUCCESS);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(message, row.message);
+  }
 }
 
 // ---- small entry points

@@ -137,15 +137,18 @@ TEST_F(MessageLookup, ConcurrentFirstLookupsShareOneDirectory) {
   EXPECT_NE(toStd(*directories[0]), L"");
 }
 
-TEST_F(MessageLookup, MessageTextIsNarrowAndConversionFailuresCarryTheirSource) {
+TEST_F(MessageLookup, MessageTextIsNarrowEvenWhereTheLocaleCannotEncodeIt) {
   qxstd::string text;
   EXPECT_EQ(getMessageText(3093, 1, "qxDMM", text), 0);
   EXPECT_EQ(toStd(text), "Autotest r\xc3\xa9ussi.");
   EXPECT_EQ(getMessageText(3103, 0, "qxDMM", text), kNotFound);
 
+  // The C locale holds no accented letter: the text comes as UTF-8.
   qxtest::tLocaleScope ascii("C");
+  ASSERT_TRUE(ascii.active());
   qxstd::string narrow;
-  EXPECT_EQ(getMessageText(3093, 1, "qxDMM", narrow), qxrt::kTextNotConvertible);
+  EXPECT_EQ(getMessageText(3093, 1, "qxDMM", narrow), 0);
+  EXPECT_EQ(toStd(narrow), "Autotest r\xc3\xa9ussi.");
 }
 
 // A session of the stand-in engine with the language attribute.

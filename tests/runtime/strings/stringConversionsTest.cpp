@@ -94,6 +94,69 @@ TEST(StringConversions, LocaleTextThatCannotConvertKeepsTheOutput) {
   EXPECT_EQ(third.code, qxrt::kTextNotConvertible);
 }
 
+// A text for the user is never lost to the locale: what the locale cannot
+// encode comes out as UTF-8, everything else as the locale gives it.
+TEST(StringConversions, UserTextIsTheLocalesOrItsUtf8) {
+  const struct {
+    const char* locale;
+    std::wstring input;
+    std::string output;  // "old": the output keeps its text
+    int64_t code;
+  } cases[] = {
+      {"C", L"plain \x7F", "plain \x7F", 0},
+      {"C", L"r\xE9ussi\0 \x20AC"s, "r\xC3\xA9ussi\0 \xE2\x82\xAC"s, 0},
+      {"C", L"\x5C5E\x6027 ID", "\xE5\xB1\x9E\xE6\x80\xA7 ID", 0},
+      {"C.UTF-8", L"r\xE9ussi \x20AC", "r\xC3\xA9ussi \xE2\x82\xAC", 0},
+      {"C.UTF-8", L"", "", 0},
+      // Beyond UTF-8 as well: nothing to give.
+      {"C", L"a\x200000", "old", qxrt::kTextNotConvertible},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.output) + " in " + c.locale);
+    qxtest::tLocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.active());
+    qxstd::string out = make("old"s);
+    tFixedStatus status = tFixedStatus::make();
+    EXPECT_EQ(nString::wideToNarrowOrUtf8(make(c.input), out, 0, status), c.code == 0);
+    EXPECT_EQ(text(out), c.output);
+    EXPECT_EQ(status.code, c.code);
+  }
+  // A status that already holds an error: nothing happens.
+  qxtest::tLocaleScope locale("C");
+  tFixedStatus failed = tFixedStatus::make();
+  failed.setCode(-1, "x", "y", 1);
+  qxstd::string out = make("old"s);
+  EXPECT_FALSE(nString::wideToNarrowOrUtf8(make(std::wstring(L"\xE9")), out, 0, failed));
+  EXPECT_EQ(text(out), "old");
+  EXPECT_EQ(failed.code, -1);
+}
+
+// The way back: the locale's text, else UTF-8, else the old text stays.
+TEST(StringConversions, UserTextIsReadInTheLocaleOrAsUtf8) {
+  const struct {
+    const char* locale;
+    std::string input;
+    std::wstring output;  // L"old": the output keeps its text
+    int64_t code;
+  } cases[] = {
+      {"C", "plain", L"plain", 0},
+      {"C", "r\xC3\xA9ussi\0 \xE2\x82\xAC"s, L"r\xE9ussi\0 \x20AC"s, 0},
+      {"C.UTF-8", "r\xC3\xA9ussi", L"r\xE9ussi", 0},
+      {"C", "r\xE9ussi", L"old", qxrt::kTextNotConvertible},
+      {"C.UTF-8", "r\xE9ussi", L"old", qxrt::kTextNotConvertible},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input) + " in " + c.locale);
+    qxtest::tLocaleScope locale(c.locale);
+    ASSERT_TRUE(locale.active());
+    qxstd::wstring out = make(std::wstring(L"old"));
+    tFixedStatus status = tFixedStatus::make();
+    EXPECT_EQ(nString::localeOrUtf8ToWide(make(c.input), out, status), c.code == 0);
+    EXPECT_EQ(text(out), c.output);
+    EXPECT_EQ(status.code, c.code);
+  }
+}
+
 TEST(StringConversions, StripTrailingNulRemovesOneAndReportsAFailedGrowth) {
   tFixedStatus status = tFixedStatus::make();
   qxstd::string s = make("ab\0\0"s);
