@@ -1,7 +1,7 @@
 // This program plays the host (it exports the host's language functions),
 // the translator manager and the family drivers are on its search path, and
-// the engine is the stand-in. Each test runs in a process of its own, so the
-// accessor reads the host's language afresh.
+// the engine is the stand-in. The accessor reads the host's language once per
+// process: each test runs in a process of its own, where it reads it afresh.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,11 +11,13 @@
 #include "hostLanguage.h"
 #include "mwivi/iviwrapper/IviWrapper.h"
 #include "mwivi/session/auxSessions.h"
+#include "ownProcess.h"
 #include "qxivi/engine.h"
 
 namespace {
 
 TEST(AuxHost, TheHostsLanguageIsTheLanguageOfEveryHandle) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxtest::setHostLanguage("German");
   for (ViSession vi : {0u, 5u, 77u}) {
     mwivi::IviWrapper wrapper(vi);
@@ -24,6 +26,7 @@ TEST(AuxHost, TheHostsLanguageIsTheLanguageOfEveryHandle) {
 }
 
 TEST(AuxHost, LaterChangesOfTheHostAreNotSeen) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxtest::setHostLanguage("German");
   mwivi::IviWrapper wrapper(5);
   EXPECT_EQ(getLanguageAccessor().getLanguage(wrapper), 2);
@@ -33,6 +36,7 @@ TEST(AuxHost, LaterChangesOfTheHostAreNotSeen) {
 
 // The drivers' translator, through the manager, in the host's French.
 TEST(AuxHost, TheEpilogueRecordsTheTranslatedTextInTheHostsLanguage) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxtest::setHostLanguage("French");
   ViSession vi = 0;
   ASSERT_EQ(Ivi_SpecificDriverNew("qxDMM", "", &vi), VI_SUCCESS);

@@ -1,6 +1,7 @@
 // The process-wide objects when a lock cannot be made: the refusal is armed
 // after load, so it hits the locks of the objects built on first use. Each
-// test runs in a process of its own. This program offers no host language.
+// test of a refusal runs in a process of its own, where nothing built them
+// yet. This program offers no host language.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "atat/translateException/Exception.h"
 #include "mwivi/iviwrapper/IviWrapper.h"
 #include "mwivi/session/auxSessions.h"
+#include "ownProcess.h"
 #include "syncCreationRefusal.h"
 
 namespace {
@@ -46,6 +48,7 @@ void expectSemaphoreFailure(const tThrown& thrown) {
 // The first call fails as `expect` says, the next builds the accessor.
 template <class Expect>
 void accessorFailsOnceThenWorks(uint32_t refused, Expect expect) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxtest::refuseSyncCreation(refused);
   expect(thrownBy([] { getLanguageAccessor(); }));
   mwivi::IviWrapper wrapper(3);
@@ -67,6 +70,7 @@ TEST(Singletons, ARefusedAccessorMutexIsRetried) { accessorFailsOnceThenWorks(3,
 TEST(Singletons, ARefusedAccessorSemaphoreIsRetried) { accessorFailsOnceThenWorks(4, expectSemaphoreFailure); }
 
 TEST(Singletons, ARefusedAuxRegistryLockIsRetried) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxtest::refuseSyncCreation(1);
   expectMutexFailure(thrownBy([] { auxSessionRegistry(); }));
   EXPECT_EQ(thrownBy([] { auxSessionRegistry(); }).code, 0);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "allocationSweep.h"
+#include "ownProcess.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxslid/DeviceInformation.h"
@@ -195,7 +196,9 @@ TEST_F(DeviceLookup, ARefusedAllocationIsReportedAsSuchNotAsAnUnknownAlias) {
   EXPECT_GT(result.failedRuns, 2u);
 }
 
+// In a process in which no lookup ran yet: the first lookup starts the worker.
 TEST_F(DeviceLookup, OneWorkerOpensTheFrameworkAndTheFirstLookupWaitsForIt) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxsysapi_test::setInstantiationDelay(30);
   qxsysapi_test::setDevices({lookupDevice("Dev1", 0x10, 11728)});
   uint64_t before = qxslid::SysAPIFrameworkMgr::workersStarted();
@@ -204,13 +207,15 @@ TEST_F(DeviceLookup, OneWorkerOpensTheFrameworkAndTheFirstLookupWaitsForIt) {
     EXPECT_EQ(lookUp("Dev1", status).productNumber, 11728);
     EXPECT_EQ(status.code, 0);
   }
-  EXPECT_LE(qxslid::SysAPIFrameworkMgr::workersStarted() - before, 1u);
-  EXPECT_LE(qxsysapi_test::counters().instantiations, 1u);
+  EXPECT_EQ(qxslid::SysAPIFrameworkMgr::workersStarted() - before, 1u);
+  EXPECT_EQ(qxsysapi_test::counters().instantiations, 1u);
   EXPECT_EQ(qxsysapi_test::counters().liveObjects, 1);
 }
 
+// The framework is opened once per process: the test needs a process in
+// which no lookup ran yet, so that its lookup opens it.
 TEST_F(DeviceLookup, AFailedInstantiationIsReportedAsTheAliasNotFound) {
-  // Each test runs in a process of its own: this one opens the framework.
+  if (!qxtest::inAProcessOfItsOwn()) return;
   qxsysapi_test::failInstantiation(-88, 1);
   qxsysapi_test::setDevices({lookupDevice("Dev1", 0x10, 11728)});
   qxerr::Status status;

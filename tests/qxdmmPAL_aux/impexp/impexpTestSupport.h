@@ -124,10 +124,12 @@ inline constexpr char kResourceName[] = "PXI1Slot\"2\\/\x01x";
 inline constexpr char kOptionString[] = "Simulate=1";
 
 // An engine session with the library's import/export session, built
-// through the exports' Initialize with a fixed time stamp.
+// through the exports' Initialize with a fixed time stamp. Every test starts
+// without the thread's error information an earlier test left.
 class ImpexpTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Ivi_ClearErrorInfo(VI_NULL);
     ASSERT_EQ(initialize(), VI_SUCCESS);
   }
   void TearDown() override { qxdmmPAL_aux_Close(engine.vi); }

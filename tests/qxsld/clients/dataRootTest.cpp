@@ -1,13 +1,14 @@
 // Firmware paths under the data root the relocation service gives. The
 // library reads its directory table once per process, so each case is a
-// test of its own, which CTest runs in a process of its own.
+// test of its own, run in a process of its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "qxsld/tFirmwareProgramHelper.h"
+#include "ownProcess.h"
 #include "qxdmmcaps/lookups.h"
+#include "qxsld/tFirmwareProgramHelper.h"
 
 namespace {
 
@@ -42,18 +43,21 @@ tPaths pathsUnder(const char* relocation) {
 }
 
 TEST(FirmwareDataRoot, TheDefaultRootIsUsrShare) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tPaths paths = pathsUnder(nullptr);
   EXPECT_EQ(paths.sharc, "/usr/share/qx-dmm/sharcFiles/qxV31A/PXIV31Aacq_code.cfg");
   EXPECT_EQ(paths.fpga, "/usr/share/qx-dmm/fpgaFiles/qxV22A/USBV22Aacq_code.cfg");
 }
 
 TEST(FirmwareDataRoot, ARootEndingInASeparatorGetsAnotherOne) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tPaths paths = pathsUnder("datarootdir=text:/opt/data/");
   EXPECT_EQ(paths.sharc, "/opt/data//qx-dmm/sharcFiles/qxV31A/PXIV31Aacq_code.cfg");
   EXPECT_EQ(paths.fpga, "/opt/data//qx-dmm/fpgaFiles/qxV22A/USBV22Aacq_code.cfg");
 }
 
 TEST(FirmwareDataRoot, AFailedLookupIsReportedAndNamesNoFile) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tPaths paths = pathsUnder("datarootdir=fail");
   EXPECT_EQ(paths.code, -52006);
   EXPECT_EQ(paths.sharc, "");

@@ -12,6 +12,7 @@
 namespace {
 
 TEST(TopographyUnload, ReleasesExpansionsStillReferencedAndClosesTheLocks) {
+  qxmru_test::reset();
   const qxpalu_test::tSyncCounters syncBefore = qxpalu_test::syncCounters();
   const qxpalu_test::tExitHandlerCounters exitBefore = qxpalu_test::exitHandlerCounters();
   void* library = dlopen(QXSLDU_PATH, RTLD_NOW | RTLD_LOCAL);

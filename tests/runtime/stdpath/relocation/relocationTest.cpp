@@ -1,7 +1,7 @@
 // The standard-directory table with the fake relocation library on the
 // library path. The fake answers per key as QXRELOCATIONS_FAKE says; each
-// test sets it before the table's first use, and ctest runs every test in a
-// process of its own, so every test builds the table afresh.
+// test sets it before the table's first use, and every test of the process's
+// table runs in a process of its own, so it builds the table afresh.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "ownProcess.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
@@ -74,6 +75,7 @@ class Relocation : public ::testing::Test {
 };
 
 TEST_F(Relocation, PositiveAnswersRelocateAndServeVersionFiles) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   answer("datarootdir=text:" + _root + ";bindir=text:/opt/qx/bin");
   writeFile(_root + "/qxdmmPAL/version/qxdmm.txt", "22.5.0f55\n");
 
@@ -138,6 +140,7 @@ TEST_F(Relocation, TheSharedStateOverride) {
 }
 
 TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   setenv("QXDMM_SHARED_STATE_DIR", "relative/state", 1);
   for (int caller = 0; caller < 2; ++caller) {
     qxerr::Status status;
@@ -155,6 +158,7 @@ TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
 }
 
 TEST_F(Relocation, TheLibraryIsClosedAfterTheBuild) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   answer("bindir=text:/opt/qx/bin");
   qxerr::Status status;
   stdpathTable::instance(status);
@@ -163,6 +167,7 @@ TEST_F(Relocation, TheLibraryIsClosedAfterTheBuild) {
 }
 
 TEST_F(Relocation, ZeroKeepsEveryDefaultAndEveryKeyIsAskedOnce) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tFakeHandle fake;
   ASSERT_TRUE(fake.loaded());
   answer("prefixdir=zero;datarootdir=zero");
@@ -175,6 +180,7 @@ TEST_F(Relocation, ZeroKeepsEveryDefaultAndEveryKeyIsAskedOnce) {
 }
 
 TEST_F(Relocation, ANegativeAnswerStopsTheRelocationForEveryCaller) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tFakeHandle fake;
   ASSERT_TRUE(fake.loaded());
   answer("bindir=text:/opt/qx/bin;libdir=fail;datadir=text:/opt/qx/data");
@@ -201,6 +207,7 @@ TEST_F(Relocation, ANegativeAnswerStopsTheRelocationForEveryCaller) {
 }
 
 TEST_F(Relocation, AnUnterminatedAnswerIsCutAtTheBuffersLastByte) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   answer("sysconfdir=unterminated");
   qxerr::Status status;
   stdpathTable::instance(status);
@@ -209,6 +216,7 @@ TEST_F(Relocation, AnUnterminatedAnswerIsCutAtTheBuffersLastByte) {
 }
 
 TEST_F(Relocation, RacingFirstCallersBuildOneTable) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   tFakeHandle fake;
   ASSERT_TRUE(fake.loaded());
   answer("runstatedir=text:/run");
@@ -233,6 +241,7 @@ TEST_F(Relocation, RacingFirstCallersBuildOneTable) {
 // The path field holds 99 characters; one more must not open the file that
 // the cut path names.
 TEST_F(Relocation, AVersionPathThatDoesNotFitIsRefusedNotCut) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   answer("datarootdir=text:" + _root);
   const std::string prefix = _root + "/qxdmmPAL/version/";
   const size_t fits = 99 - prefix.size() - 4;  // ".txt"
@@ -254,6 +263,7 @@ TEST_F(Relocation, AVersionPathThatDoesNotFitIsRefusedNotCut) {
 }
 
 TEST_F(Relocation, VersionFileUnderMemoryFull) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
   answer("datarootdir=text:" + _root);
   writeFile(_root + "/qxsldu/version/qxsldu.txt", std::string(700, 'v'));
   qxerr::Status ready;
