@@ -1,8 +1,9 @@
 // A load-time mutex that could not be made: its object throws on every call,
 // and the exports' error path still records, in English. The refusal is
 // armed from the start (QX_TEST_REFUSE_SYNC_CREATION: 1 the accessor's
-// mutex, 3 the aux registry's); each scenario is a process of its own. This
-// program plays a German host.
+// mutex, 3 the aux registry's); each scenario is a process of its own with
+// the variable set (its ctest entry's, or the new run a whole-program run
+// starts for it). This program plays a German host.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "hostLanguage.h"
 #include "mwivi/iviwrapper/IviWrapper.h"
 #include "mwivi/session/auxSessions.h"
+#include "ownProcess.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ int32_t codeThrownBy(Call call, std::string* detail = nullptr) {
 }
 
 TEST(LoadRefusal, TheAccessorThrowsOnEveryCallAndTheEpilogueSpeaksEnglish) {
+  if (!qxtest::inAProcessOfItsOwn({"QX_TEST_REFUSE_SYNC_CREATION=1"})) return;
   qxtest::setHostLanguage("German");
   for (int call = 0; call < 2; ++call) {
     std::string detail;
@@ -58,6 +61,7 @@ TEST(LoadRefusal, TheAccessorThrowsOnEveryCallAndTheEpilogueSpeaksEnglish) {
 }
 
 TEST(LoadRefusal, TheAuxRegistryThrowsOnEveryCall) {
+  if (!qxtest::inAProcessOfItsOwn({"QX_TEST_REFUSE_SYNC_CREATION=3"})) return;
   qxtest::setHostLanguage("German");
   for (int call = 0; call < 2; ++call) {
     std::string detail;

@@ -1,5 +1,7 @@
-// Finding the database's utility library by name. Each case runs in its own
-// process, whose LD_LIBRARY_PATH ctest sets: glibc reads it only at start.
+// Finding the database's utility library by name. Each case runs in a
+// process of its own whose LD_LIBRARY_PATH names one directory (its ctest
+// entry's environment, or the new run a whole-program run starts for it):
+// glibc reads the path only at start.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ownProcess.h"
 #include "ozs/testing.h"
 #include "pluginFixture.h"
 #include "qxhwdbdd/testing.h"
@@ -26,12 +29,6 @@ OzsGUID createOneChild(const qxsldd_test::tPlugin& plugin) {
   return database.objects().back()->instanceGUID;
 }
 
-// Each case needs the environment its ctest entry sets.
-bool isRunningCase(const char* name) {
-  const char* running = std::getenv("QXSLDD_GUID_CASE");
-  return running != nullptr && std::string(running) == name;
-}
-
 // Two children in a row, each looking for the library again, keep the GUIDs
 // their bases gave them.
 void expectTwoChildrenKeepTheirMarkers() {
@@ -41,13 +38,15 @@ void expectTwoChildrenKeepTheirMarkers() {
   EXPECT_EQ(createOneChild(plugin), qxhwdbdd_test::kMarkerInstanceGUID);
 }
 
+// Each case is a process whose library path holds one directory from the
+// start: the loader reads the path when a program starts.
 TEST(NewGuids, WithoutTheLibraryChildrenKeepTheirMarkers) {
-  ASSERT_TRUE(isRunningCase("absent")) << "run through ctest";
+  if (!qxtest::inAProcessOfItsOwn({"LD_LIBRARY_PATH=" QXSLDD_GUID_EMPTY_DIRECTORY})) return;
   expectTwoChildrenKeepTheirMarkers();
 }
 
 TEST(NewGuids, WithoutTheFunctionChildrenKeepTheirMarkers) {
-  ASSERT_TRUE(isRunningCase("withoutFunction")) << "run through ctest";
+  if (!qxtest::inAProcessOfItsOwn({"LD_LIBRARY_PATH=" QXSLDD_GUID_WITHOUT_FUNCTION_DIRECTORY})) return;
   expectTwoChildrenKeepTheirMarkers();
   void* found = dlopen("libozsutils.so", RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(found, nullptr) << "the library was loaded";
@@ -57,7 +56,7 @@ TEST(NewGuids, WithoutTheFunctionChildrenKeepTheirMarkers) {
 // The library appears in an empty directory on the search path between two
 // children: the first keeps its marker, the next one looks again and finds it.
 TEST(NewGuids, ALibraryThatAppearsLaterIsFoundByTheNextChild) {
-  ASSERT_TRUE(isRunningCase("appears")) << "run through ctest";
+  if (!qxtest::inAProcessOfItsOwn({"LD_LIBRARY_PATH=" QXSLDD_GUID_LINK_DIRECTORY})) return;
   const std::string link = std::string(QXSLDD_GUID_LINK_DIRECTORY) + "/libozsutils.so";
   struct stat directory {};
   ASSERT_EQ(stat(QXSLDD_GUID_LINK_DIRECTORY, &directory), 0) << "made when the build is configured";

@@ -1,12 +1,14 @@
 // The auxiliary set's standard-directory table: built when the program
 // loads (as in the library), with each relocation failure coming back
 // through a fixed status. Each scenario is a process of its own with the
-// fake's answers in its environment (QXRELOCATIONS_FAKE).
+// fake's answers in its environment (QXRELOCATIONS_FAKE: its ctest entry's,
+// or the new run a whole-program run starts for it).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ownProcess.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/stdpathTable.h"
@@ -25,8 +27,8 @@ std::string current(const stdpathTable& table, const char* key) {
   return entry != table.end() ? entry->current.c_str() : "<missing>";
 }
 
-// QXRELOCATIONS_FAKE=bindir=text:/opt/qx/bin;docdir=zero
 TEST(RelocationAtLoad, EveryKeyIsAskedOnceBeforeMain) {
+  if (!qxtest::inAProcessOfItsOwn({"QXRELOCATIONS_FAKE=bindir=text:/opt/qx/bin;docdir=zero"})) return;
   ASSERT_NE(gFake, nullptr);
   EXPECT_EQ(fakeCalls(), 19);
   qxerr::Status status;
@@ -38,8 +40,9 @@ TEST(RelocationAtLoad, EveryKeyIsAskedOnceBeforeMain) {
   EXPECT_EQ(current(table, "docdir"), "/usr/share/doc");
 }
 
-// QXRELOCATIONS_FAKE=bindir=text:/opt/qx/bin;libdir=fail;lib32dir=text:/opt/qx/lib
 TEST(RelocationAtLoad, AFailureStopsTheRelocationAndComesBackThroughAFixedStatus) {
+  constexpr char kAnswers[] = "QXRELOCATIONS_FAKE=bindir=text:/opt/qx/bin;libdir=fail;lib32dir=text:/opt/qx/lib";
+  if (!qxtest::inAProcessOfItsOwn({kAnswers})) return;
   ASSERT_NE(gFake, nullptr);
   // prefixdir, execprefixdir, bindir, sbindir, libdir; nothing after the failure.
   EXPECT_EQ(fakeCalls(), 5);
