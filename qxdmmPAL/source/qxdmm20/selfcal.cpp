@@ -904,9 +904,8 @@ extern "C" ViStatus qxdmm20_SelfCal(ViSession vi) {
     result = temperature < 0 ? temperature : 0;
     if (result == 0) result = writeSelfCalDate(c, status);
   }
-  bool resetBySequence = false;
-  if (result == 0) {
-    resetBySequence = true;
+  const bool resetBySequence = result == 0;
+  if (resetBySequence) {
     result = qxdmm20_reset(vi);
     if (result == 0) result = temperature;
   }
