@@ -25,11 +25,15 @@ struct tReal64Setting {
 };
 
 // Texts are set to "", the others to their values, in this order, all with
-// option flags 4.
+// option flags 4. `followers` are the attributes the sets change through
+// their write callbacks (the function's write sets the input resistance):
+// saved with the others but never set, so a restore in save order writes
+// them back after the sets' own write-backs changed them again.
 struct tTemporaryConfiguration {
   std::span<const ViAttr> texts;
   std::span<const tInt32Setting> int32s;
   std::span<const tReal64Setting> real64s;
+  std::span<const ViAttr> followers = {};
 };
 
 // Saves every attribute of the configuration into `saved`, then sets each.

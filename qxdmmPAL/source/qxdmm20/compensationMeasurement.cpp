@@ -30,10 +30,14 @@ constexpr ViAttr kSavedInt32s[] = {
     QXDMM_ATTR_TRIGGER_SOURCE,       QXDMM_ATTR_SAMPLE_TRIGGER,
 };
 constexpr ViAttr kSavedReal64s[] = {QXDMM_ATTR_RANGE, QXDMM_ATTR_INPUT_RESISTANCE, QXDMM_ATTR_SETTLE_TIME};
+// The write-back of the user's L/C function turns the waveform over-range
+// check off; it comes back after the function.
+constexpr ViAttr kSavedBooleans[] = {QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK};
 
 struct tSavedConfiguration {
   ViInt32 int32s[std::size(kSavedInt32s)] = {};
   ViReal64 real64s[std::size(kSavedReal64s)] = {};
+  ViBoolean booleans[std::size(kSavedBooleans)] = {};
   bool saved = false;
 };
 
@@ -52,6 +56,10 @@ ViStatus save(ViSession vi, tSavedConfiguration& c) noexcept {
     const ViStatus read = Ivi_GetAttributeViReal64(vi, "", kSavedReal64s[i], 0, &c.real64s[i]);
     if (read < 0) return read;
   }
+  for (size_t i = 0; i < std::size(kSavedBooleans); ++i) {
+    const ViStatus read = Ivi_GetAttributeViBoolean(vi, "", kSavedBooleans[i], 0, &c.booleans[i]);
+    if (read < 0) return read;
+  }
   c.saved = true;
   return 0;
 }
@@ -61,6 +69,10 @@ void restore(ViSession vi, const tSavedConfiguration& c) noexcept {
   for (size_t i = 0; i < std::size(kSavedInt32s); ++i) Ivi_SetAttributeViInt32(vi, "", kSavedInt32s[i], 0, c.int32s[i]);
   for (size_t i = 0; i < std::size(kSavedReal64s); ++i) {
     Ivi_SetAttributeViReal64(vi, "", kSavedReal64s[i], 0, c.real64s[i]);
+  }
+  // Not marked as the user's: the user may never have set it.
+  for (size_t i = 0; i < std::size(kSavedBooleans); ++i) {
+    Ivi_SetAttributeViBoolean(vi, "", kSavedBooleans[i], kOptionDontMarkAsSetByUser, c.booleans[i]);
   }
 }
 

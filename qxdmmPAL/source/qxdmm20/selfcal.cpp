@@ -123,8 +123,12 @@ constexpr tReal64Setting kTemperatureReal64s[] = {
     {QXDMM_ATTR_RESOLUTION_DIGITS, 5.5},         {QXDMM_ATTR_TRIGGER_DELAY, -1.0}, {QXDMM_ATTR_APERTURE_TIME, -1.0},
     {QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, -1.0}, {QXDMM_ATTR_SETTLE_TIME, -1.0},
 };
-constexpr tTemporaryConfiguration kTemperatureConfiguration{kTemperatureTexts, kTemperatureInt32s,
-                                                            kTemperatureReal64s};
+// What the function's write changes: the input resistance it implies, and
+// the waveform over-range check an L/C function turns off when the user's
+// function is written back.
+constexpr ViAttr kTemperatureFollowers[] = {QXDMM_ATTR_INPUT_RESISTANCE, QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK};
+constexpr tTemporaryConfiguration kTemperatureConfiguration{kTemperatureTexts, kTemperatureInt32s, kTemperatureReal64s,
+                                                            kTemperatureFollowers};
 
 // ---- EEPROM helpers
 

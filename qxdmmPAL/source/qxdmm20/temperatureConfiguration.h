@@ -1,7 +1,9 @@
 #pragma once
 // The configuration the device's internal temperature is measured with:
-// three texts, fifteen 32-bit integers and five doubles. Both the driver's
-// temperature query and self-calibration measure with it.
+// three texts, fifteen 32-bit integers and five doubles, and the input
+// resistance and waveform over-range check that the function's write
+// changes, written back after it. Both the driver's temperature query and
+// self-calibration measure with it.
 
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/temporaryConfiguration.h"

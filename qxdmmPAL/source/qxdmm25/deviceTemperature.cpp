@@ -58,7 +58,10 @@ constexpr tReal64Setting kReal64s[] = {
     {QXDMM_ATTR_SETTLE_TIME_USED, -1.0},
 };
 
-constexpr tTemporaryConfiguration kDeviceTemperatureConfiguration{kTexts, kInt32s, kReal64s};
+// The function's write sets the input resistance.
+constexpr ViAttr kFollowers[] = {QXDMM_ATTR_INPUT_RESISTANCE};
+
+constexpr tTemporaryConfiguration kDeviceTemperatureConfiguration{kTexts, kInt32s, kReal64s, kFollowers};
 
 }  // namespace
 

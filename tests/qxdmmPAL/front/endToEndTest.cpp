@@ -4,10 +4,14 @@
 // road's reset, status and stubs.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "driverCommon/qxdmmValues.h"
@@ -18,6 +22,8 @@ namespace {
 
 using nQXDMM220::kAcquisitionRunning;
 using nQXDMM220::kFinishedWithBacklog;
+using nQXDMM220::kFunctionCapacitance;
+using nQXDMM220::kFunctionDCVolts;
 using nQXDMM220::kFunctionFourWireResistance;
 using nQXDMM220::kNoAcquisition;
 
@@ -335,11 +341,237 @@ struct tConfiguration {
   bool operator==(const tConfiguration&) const = default;
 };
 
-// The device temperature is a measurement of its own over the user's 4-wire
-// configuration, which is back afterwards, after a success and after a
-// setting refused halfway through the temperature configuration (when the
-// function and the settings before the refused one are already changed).
-class DeviceTemperature : public RealFamily {
+// ---- exports that change attributes for a moment
+
+// The models a user setting applies to.
+enum tModelBits : unsigned { kV31A = 1, kV31C = 2, kV22A = 4, kV31x = kV31A | kV31C, kAllModels = kV31x | kV22A };
+
+struct tModel {
+  const char* setup;
+  unsigned bit;
+};
+
+const tModel kV31aModel{kV31aSetup, kV31A};
+const tModel kV31cModel{"Model:V31C;BoardType:PXI", kV31C};
+const tModel kV22aModel{kV22aSetup, kV22A};
+
+using tUserValue = std::variant<ViInt32, ViReal64, ViBoolean>;
+
+struct tUserSetting {
+  ViAttr id;
+  tUserValue value;
+  unsigned models;
+};
+
+// A user's configuration over a measurement function, range and digits, set
+// in this order through the plug-in's attribute exports: a value other than
+// the default in every attribute a user can set, but those that allow no
+// other (the simulation, a point measurement's operation mode, the AC
+// maximum frequency and the reference junction type, which have one value
+// each), the marks and results of a measurement (the buffered acquisition,
+// the data width a commit writes, the L/C results), the external-calibration
+// queue, which every read empties, and the V22A's potentiometer, which
+// adjusts the device.
+// clang-format off
+const tUserSetting kUserSettings[] = {
+    {QXDMM_ATTR_INPUT_RESISTANCE, 1e10, kAllModels},
+    {QXDMM_ATTR_TRIGGER_SOURCE, 114, kAllModels},  // PXI_Trig3
+    {QXDMM_ATTR_TRIGGER_DELAY, 0.25, kAllModels},
+    {QXDMM_ATTR_AC_MIN_FREQ, 100.0, kAllModels},
+    {QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 50.0, kV31x},
+    {QXDMM_ATTR_MEAS_COMPLETE_DEST, 115, kAllModels},  // PXI_Trig4
+    {QXDMM_ATTR_SAMPLE_COUNT, 7, kAllModels},
+    {QXDMM_ATTR_TRIGGER_COUNT, 3, kAllModels},
+    {QXDMM_ATTR_SAMPLE_INTERVAL, 0.01, kAllModels},
+    {QXDMM_ATTR_SAMPLE_TRIGGER, 114, kAllModels},  // PXI_Trig3, as a measurement needs it
+    {QXDMM_ATTR_TRIGGER_SLOPE, 0, kAllModels},
+    {QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, kAllModels},
+    {QXDMM_ATTR_MEAS_DEST_SLOPE, 0, kAllModels},
+    {QXDMM_ATTR_APERTURE_TIME_UNITS, 1, kAllModels},
+    {QXDMM_ATTR_POWERLINE_FREQ, 50.0, kAllModels},
+    {QXDMM_ATTR_APERTURE_TIME, 2.0, kAllModels},
+    {QXDMM_ATTR_AUTO_ZERO, 1, kAllModels},
+    {QXDMM_ATTR_CURRENT_SOURCE, 1e-4, kAllModels},
+    {QXDMM_ATTR_DC_NOISE_REJECTION, 1, kAllModels},
+    {QXDMM_ATTR_SETTLE_TIME, 0.5, kAllModels},
+    {QXDMM_ATTR_NUMBER_OF_AVERAGES, 4, kAllModels},
+    {QXDMM_ATTR_SAMPLE_DELAY_MODE, 1, kAllModels},
+    {QXDMM_ATTR_LATENCY, 2, kV31x},
+    {QXDMM_ATTR_BUFFER_SIZE, 100, kAllModels},
+    {QXDMM_ATTR_READING_RATE, 2000, kAllModels},
+    {QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 4, kAllModels},
+    {QXDMM_ATTR_TEMP_TC_TYPE, 7, kAllModels},
+    {QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 23.5, kAllModels},
+    {QXDMM_ATTR_TEMP_RTD_TYPE, 0, kAllModels},
+    {QXDMM_ATTR_TEMP_RTD_A, 0.0039, kAllModels},
+    {QXDMM_ATTR_TEMP_RTD_B, -5.8e-7, kAllModels},
+    {QXDMM_ATTR_TEMP_RTD_C, -4.2e-12, kAllModels},
+    {QXDMM_ATTR_TEMP_RTD_RES, 1000.0, kAllModels},
+    {QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, kAllModels},
+    {QXDMM_ATTR_TEMP_THERMISTOR_A, 0.0011, kAllModels},
+    {QXDMM_ATTR_TEMP_THERMISTOR_B, 0.00025, kAllModels},
+    {QXDMM_ATTR_TEMP_THERMISTOR_C, 1.2e-7, kAllModels},
+    {QXDMM_ATTR_SWITCH_TIME, 0.001, kAllModels},
+    {QXDMM_ATTR_DATA_TRANSFER_MODE, 0, kAllModels},
+    {QXDMM_ATTR_WAVEFORM_RATE, 450000.0, kV31x},
+    {QXDMM_ATTR_WAVEFORM_POINTS, 250, kV31x},
+    {QXDMM_ATTR_ADC_CALIBRATION, 1, kV31x},
+    {QXDMM_ATTR_OFFSET_COMP_OHMS, 1, kV31x},
+    {QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, 1, kV31x},
+    {QXDMM_ATTR_WAVEFORM_COUPLING, 0, kV31x},
+    {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 3, kV31x},
+    {QXDMM_ATTR_ENABLE_TRIGGER_LATCHING, ViBoolean{VI_FALSE}, kV31x},
+    {QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME, ViBoolean{VI_TRUE}, kV31x},
+    {QXDMM_ATTR_CABLE_COMP_TYPE, 1, kV31C},
+    {QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0.25, kV31C},
+    {QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 0.5, kV31C},
+    {QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 1e-8, kV31C},
+    {QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1e-9, kV31C},
+    {QXDMM_ATTR_LC_CALCULATION_MODEL, 1, kV31C},
+    {QXDMM_ATTR_DC_BIAS, 1, kV31C},
+    {QXDMM_ATTR_V22A_SCALING_TYPE, 3, kV22A},
+    {IVI_ATTR_RANGE_CHECK, ViBoolean{VI_FALSE}, kAllModels},
+    {IVI_ATTR_QUERY_INSTRUMENT_STATUS, ViBoolean{VI_TRUE}, kAllModels},
+    {IVI_ATTR_CACHE, ViBoolean{VI_FALSE}, kAllModels},
+    {IVI_ATTR_RECORD_COERCIONS, ViBoolean{VI_TRUE}, kAllModels},
+    {IVI_ATTR_INTERCHANGE_CHECK, ViBoolean{VI_TRUE}, kAllModels},
+};
+// clang-format on
+
+// What a measurement changes of its own and reports: the dirty flags, the
+// session state, the pipeline and the sizes and counts of the acquisition
+// it built, the range the device used last (the auto-range value reads it),
+// and the error information (each call's result is checked on its own).
+constexpr ViAttr kMeasurementBookkeeping[] = {
+    QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY,
+    QXDMM_ATTR_DEVICE_CONFIG_DIRTY,
+    QXDMM_ATTR_TRIGGER_CONFIG_DIRTY,
+    QXDMM_ATTR_SCANLIST_DIRTY,
+    QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY,
+    QXDMM_ATTR_SESSION_STATE,
+    QXDMM_ATTR_PREVIOUS_SESSION_STATE,
+    QXDMM_ATTR_DATA_TRANSFER_STREAM,
+    QXDMM_ATTR_VALUES_PER_POINT,
+    QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ,
+    QXDMM_ATTR_CHANGE_SIM_DATA,
+    QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL,
+    QXDMM_ATTR_AUTO_RANGE_VALUE,
+    IVI_ATTR_PRIMARY_ERROR,
+    IVI_ATTR_SECONDARY_ERROR,
+    IVI_ATTR_ERROR_ELABORATION,
+};
+
+// Every other attribute of a session, as the engine enumerates them: its
+// value as it reads (reals by their bits, a failed read by its status) and
+// whether the user set it.
+using tSnapshot = std::map<ViAttr, std::string>;
+
+std::string valueText(ViSession vi, ViAttr id) {
+  ViInt32 type = 0;
+  ViStatus read = Ivi_GetAttributeType(vi, id, &type);
+  std::string text;
+  char buffer[512] = "";
+  switch (type) {
+    case IVI_VAL_INT32: {
+      ViInt32 value = 0;
+      read = Ivi_GetAttributeViInt32(vi, "", id, 0, &value);
+      text = std::to_string(value);
+      break;
+    }
+    case IVI_VAL_REAL64: {
+      ViReal64 value = 0;
+      read = Ivi_GetAttributeViReal64(vi, "", id, 0, &value);
+      std::snprintf(buffer, sizeof buffer, "%a", value);
+      text = buffer;
+      break;
+    }
+    case IVI_VAL_STRING:
+      read = Ivi_GetAttributeViString(vi, "", id, 0, sizeof buffer, buffer);
+      text = std::string("\"") + buffer + "\"";
+      break;
+    case IVI_VAL_BOOLEAN: {
+      ViBoolean value = 0;
+      read = Ivi_GetAttributeViBoolean(vi, "", id, 0, &value);
+      text = value ? "true" : "false";
+      break;
+    }
+    case IVI_VAL_SESSION: {
+      ViSession value = 0;
+      read = Ivi_GetAttributeViSession(vi, "", id, 0, &value);
+      text = std::to_string(value);
+      break;
+    }
+    case IVI_VAL_ADDR: {
+      ViAddr value = nullptr;
+      read = Ivi_GetAttributeViAddr(vi, "", id, 0, &value);
+      std::snprintf(buffer, sizeof buffer, "%p", value);
+      text = buffer;
+      break;
+    }
+    default:
+      text = "type " + std::to_string(type);
+  }
+  if (read < 0) text = "read fails with " + std::to_string(read);
+  return text + (Ivi_AttributeWasSetByUser(vi, "", id) ? ", set by the user" : "");
+}
+
+tSnapshot snapshot(ViSession vi) {
+  tSnapshot values;
+  ViInt32 count = 0;
+  EXPECT_EQ(Ivi_GetNumAttributes(vi, &count), VI_SUCCESS);
+  for (ViInt32 i = 1; i <= count; ++i) {
+    ViAttr id = 0;
+    EXPECT_EQ(Ivi_GetNthAttribute(vi, i, &id), VI_SUCCESS);
+    if (std::find(std::begin(kMeasurementBookkeeping), std::end(kMeasurementBookkeeping), id) ==
+        std::end(kMeasurementBookkeeping)) {
+      values[id] = valueText(vi, id);
+    }
+  }
+  Ivi_ClearErrorInfo(vi);
+  return values;
+}
+
+// The first value written to the attribute under test is refused; the
+// attribute's range table judges the others. The checks since it was armed
+// are counted.
+int gChecksOfTheRefusedSet = 0;
+constexpr ViStatus kRefused = -50410;
+// kRefused as the plug-in's exports map it.
+constexpr ViStatus kRefusedMapped = static_cast<ViStatus>(0xBFFA4015);
+
+template <class T, ViStatus (*byRangeTable)(ViSession, ViConstString, ViAttr, T)>
+ViStatus refuseTheFirst(ViSession vi, ViConstString channel, ViAttr id, T value) {
+  if (gChecksOfTheRefusedSet++ == 0) return kRefused;
+  return byRangeTable != nullptr ? byRangeTable(vi, channel, id, value) : VI_SUCCESS;
+}
+
+// Installs (or, with `install` false, takes away) the refusing check of `id`.
+void refuseFirstSet(ViSession vi, ViAttr id, bool install) {
+  if (install) gChecksOfTheRefusedSet = 0;
+  ViInt32 type = 0;
+  ASSERT_EQ(Ivi_GetAttributeType(vi, id, &type), VI_SUCCESS) << id;
+  ViStatus installed = VI_SUCCESS;
+  switch (type) {
+    case IVI_VAL_INT32:
+      installed = Ivi_SetAttrCheckCallbackViInt32(
+          vi, id, install ? refuseTheFirst<ViInt32, Ivi_DefaultCheckCallbackViInt32> : nullptr);
+      break;
+    case IVI_VAL_REAL64:
+      installed = Ivi_SetAttrCheckCallbackViReal64(
+          vi, id, install ? refuseTheFirst<ViReal64, Ivi_DefaultCheckCallbackViReal64> : nullptr);
+      break;
+    case IVI_VAL_STRING:
+      installed = Ivi_SetAttrCheckCallbackViString(vi, id, install ? refuseTheFirst<ViConstString, nullptr> : nullptr);
+      break;
+    default:
+      FAIL() << "no refusal for type " << type << " of " << id;
+  }
+  ASSERT_EQ(installed, VI_SUCCESS) << id;
+}
+
+// Sessions of the real families with the user's configuration over them, and
+// what an export that changes attributes for a moment leaves of it.
+class MomentaryChange : public RealFamily {
  protected:
   void TearDown() override {
     if (_vi != 0) {
@@ -349,6 +581,70 @@ class DeviceTemperature : public RealFamily {
     RealFamily::TearDown();
   }
 
+  // Opens the model with the user's configuration over the measurement.
+  void openConfigured(const tModel& model, ViInt32 function, ViReal64 range, ViReal64 digits) {
+    _vi = openSimulated(model.setup);
+    ASSERT_NE(_vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, function, range, digits), VI_SUCCESS);
+    for (const tUserSetting& s : kUserSettings) {
+      if ((s.models & model.bit) == 0) continue;
+      ViStatus set = VI_SUCCESS;
+      if (const ViInt32* value = std::get_if<ViInt32>(&s.value)) {
+        set = qxdmmPAL_SetAttributeViInt32(_vi, "", s.id, *value);
+      } else if (const ViReal64* real = std::get_if<ViReal64>(&s.value)) {
+        set = qxdmmPAL_SetAttributeViReal64(_vi, "", s.id, *real);
+      } else {
+        set = qxdmmPAL_SetAttributeViBoolean(_vi, "", s.id, std::get<ViBoolean>(s.value));
+      }
+      ASSERT_EQ(set, VI_SUCCESS) << s.id;
+    }
+    // An L/C function turned the waveform over-range check off; the user
+    // turns it on again.
+    if ((model.bit & kV31x) != 0) {
+      const bool lc = function == kFunctionCapacitance || function == nQXDMM220::kFunctionInductance;
+      ASSERT_EQ(qxdmmPAL_SetAttributeViBoolean(_vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, lc ? VI_TRUE : VI_FALSE),
+                VI_SUCCESS);
+    }
+    takeError(_vi);
+  }
+
+  void expectSnapshot(const tSnapshot& user, const std::string& run) {
+    const tSnapshot now = snapshot(_vi);
+    for (const auto& [id, value] : user) {
+      const auto found = now.find(id);
+      char name[256] = "";
+      Ivi_GetAttributeName(_vi, id, sizeof name, name);
+      EXPECT_EQ(found != now.end() ? found->second : "gone", value) << run << ": " << name << " (" << id << ")";
+    }
+    EXPECT_EQ(now.size(), user.size()) << run;
+  }
+
+  // Runs `call` over the user's configuration once as it is and once with
+  // each of `sets` refused in turn: it succeeds or, refused, fails with the
+  // refusal, and leaves every attribute as the user had it.
+  void expectEveryAttributeBack(std::span<const ViAttr> sets, const std::function<ViStatus()>& call) {
+    const tSnapshot user = snapshot(_vi);
+    EXPECT_EQ(call(), VI_SUCCESS);
+    expectSnapshot(user, "a success");
+    for (ViAttr id : sets) {
+      refuseFirstSet(_vi, id, true);
+      const ViStatus result = call();
+      refuseFirstSet(_vi, id, false);
+      EXPECT_GT(gChecksOfTheRefusedSet, 0) << id << " was never set";
+      EXPECT_EQ(result, kRefusedMapped) << id;
+      expectSnapshot(user, "the set of " + std::to_string(id) + " refused");
+    }
+  }
+
+  ViSession _vi = 0;
+};
+
+// The device temperature is a measurement of its own over the user's 4-wire
+// configuration, which is back afterwards, after a success and after a
+// setting refused halfway through the temperature configuration (when the
+// function and the settings before the refused one are already changed).
+class DeviceTemperature : public MomentaryChange {
+ protected:
   void openFourWire(const tFamily& family, const tTemperatureSettings& settings) {
     _settings = settings;
     _vi = open(family);
@@ -390,19 +686,17 @@ class DeviceTemperature : public RealFamily {
     EXPECT_NE(temperature, -999.0);
     expectFourWireConfiguration();
 
-    constexpr ViStatus kRefused = -50410;
     ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_COUNT,
                                               [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
                                                 return value == 1 ? kRefused : VI_SUCCESS;
                                               }),
               VI_SUCCESS);
     temperature = -999.0;
-    EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), static_cast<ViStatus>(0xBFFA4015));
+    EXPECT_EQ(qxdmmPAL_GetDevTemp(_vi, "", &temperature), kRefusedMapped);
     EXPECT_EQ(temperature, -999.0);
     expectFourWireConfiguration();
   }
 
-  ViSession _vi = 0;
   tTemperatureSettings _settings;
   tConfiguration _user;
 };
@@ -420,6 +714,108 @@ TEST_F(DeviceTemperature, TheFourWireConfigurationComesBack) {
 TEST_F(DeviceTemperature, TheV31xFourWireConfigurationComesBack) {
   openFourWire(kFamilies[0], kV31xSettings);
   expectTheConfigurationBackAfterASuccessAndARefusal();
+}
+
+// The attributes each device-temperature measurement sets.
+std::vector<ViAttr> setsOf(const tTemperatureSettings& settings) {
+  std::vector<ViAttr> sets(settings.texts.begin(), settings.texts.end());
+  sets.insert(sets.end(), settings.ints.begin(), settings.ints.end());
+  for (ViAttr id : settings.reals) {
+    if (id != QXDMM_ATTR_RANGE) sets.push_back(id);
+  }
+  return sets;
+}
+
+struct tTemperatureRow {
+  const char* name;
+  const tModel& model;
+  ViInt32 function;
+  ViReal64 range;
+  ViReal64 digits;
+  const tTemperatureSettings& settings;
+};
+
+// Every attribute of the session, the input resistance that the function's
+// write changes among them, is as the user set it after the measurement and
+// after each of its sets refused in turn; on the V31C over a capacitance
+// measurement, whose function turns the waveform over-range check off.
+TEST_F(DeviceTemperature, EveryAttributeComesBackOnEveryPath) {
+  const tTemperatureRow rows[] = {
+      {"V31A, DC volts", kV31aModel, kFunctionDCVolts, 1.0, 6.5, kV31xSettings},
+      {"V31C, capacitance", kV31cModel, kFunctionCapacitance, 1e-6, 4.5, kV31xSettings},
+      {"V22A, DC volts", kV22aModel, kFunctionDCVolts, 1.0, 6.5, kV22aSettings},
+  };
+  for (const tTemperatureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    openConfigured(row.model, row.function, row.range, row.digits);
+    ASSERT_EQ(real64Of(_vi, QXDMM_ATTR_INPUT_RESISTANCE), 1e10);
+    ViReal64 temperature = 0.0;
+    expectEveryAttributeBack(setsOf(row.settings), [&] { return qxdmmPAL_GetDevTemp(_vi, "", &temperature); });
+    EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
+    _vi = 0;
+  }
+}
+
+// The V31C's cable compensation measures single L/C readings over the user's
+// capacitance configuration, which it leaves as it found it, also when one of
+// its sets is refused.
+TEST_F(MomentaryChange, TheV31CCableCompensationLeavesEveryAttribute) {
+  openConfigured(kV31cModel, kFunctionCapacitance, 1e-6, 4.5);
+  const ViAttr sets[] = {
+      QXDMM_ATTR_LC_CALCULATION_MODEL,
+      QXDMM_ATTR_TRIGGER_COUNT,
+      QXDMM_ATTR_SAMPLE_COUNT,
+      QXDMM_ATTR_SAMPLE_TRIGGER_TYPE,
+      QXDMM_ATTR_TRIGGER_TYPE,
+      QXDMM_ATTR_CABLE_COMP_TYPE,
+      QXDMM_ATTR_SETTLE_TIME,
+      QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE,
+      QXDMM_ATTR_FUNCTION,
+  };
+  ViReal64 first = 0.0;
+  ViReal64 second = 0.0;
+  const std::pair<const char*, std::function<ViStatus()>> rows[] = {
+      {"short", [&] { return qxdmmPAL_PerformShortCableComp(_vi, &first, &second); }},
+      {"open", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &first, &second); }},
+  };
+  for (const auto& [name, call] : rows) {
+    SCOPED_TRACE(name);
+    expectEveryAttributeBack(sets, call);
+  }
+}
+
+struct tReadRow {
+  const char* name;
+  std::function<ViStatus(ViSession)> call;
+  std::vector<ViAttr> sets;
+};
+
+// A read forces an automatic latency for its length and marks its
+// acquisition unbuffered; over the user's configuration it leaves every
+// attribute as it was, also when one of these sets is refused.
+TEST_F(MomentaryChange, AReadLeavesEveryAttribute) {
+  ViReal64 values[5];
+  ViInt32 points = 0;
+  for (const tModel* model : {&kV31aModel, &kV22aModel}) {
+    const bool latency = model->bit != kV22A;
+    const tReadRow rows[] = {
+        {"Read", [&](ViSession vi) { return qxdmmPAL_Read(vi, -1, values); },
+         latency ? std::vector<ViAttr>{QXDMM_ATTR_LATENCY, QXDMM_ATTR_BUFFERED_AQ2}
+                 : std::vector<ViAttr>{QXDMM_ATTR_BUFFERED_AQ2}},
+        {"ReadMultiPoint", [&](ViSession vi) { return qxdmmPAL_ReadMultiPoint(vi, -1, 5, values, &points); },
+         latency ? std::vector<ViAttr>{QXDMM_ATTR_LATENCY} : std::vector<ViAttr>{}},
+    };
+    openConfigured(*model, kFunctionDCVolts, 1.0, 6.5);
+    if (latency) {
+      ASSERT_EQ(qxdmmPAL_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, -1), VI_SUCCESS);
+    }
+    for (const tReadRow& row : rows) {
+      SCOPED_TRACE(std::string(model->setup) + " " + row.name);
+      expectEveryAttributeBack(row.sets, [&] { return row.call(_vi); });
+    }
+    EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
+    _vi = 0;
+  }
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ TEST_F(SessionEntryPoints, SimulatedSelfTestPassesAndResetsTheSession) {
 }
 
 // The user's values of the 23 attributes the device-temperature measurement
-// sets, as "id=value" texts (real values by their bits).
+// sets and of the two its function's write changes, as "id=value" texts
+// (real values by their bits).
 std::vector<std::string> deviceTemperatureSettings(const tInitialized& s) {
   const ViSession vi = s.vi();
   const ViAttr texts[] = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
@@ -144,9 +145,9 @@ std::vector<std::string> deviceTemperatureSettings(const tInitialized& s) {
       QXDMM_ATTR_AUTO_ZERO,          QXDMM_ATTR_ADC_CALIBRATION, QXDMM_ATTR_DC_NOISE_REJECTION,
       QXDMM_ATTR_BUFFER_SIZE,        QXDMM_ATTR_NUMBER_OF_AVERAGES, QXDMM_ATTR_DATA_PROCESSING_TYPE,
   };
-  const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS, QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
-                            QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME};
-  static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 23);
+  const ViAttr real64s[] = {QXDMM_ATTR_RESOLUTION_DIGITS,        QXDMM_ATTR_TRIGGER_DELAY, QXDMM_ATTR_APERTURE_TIME,
+                            QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, QXDMM_ATTR_SETTLE_TIME,   QXDMM_ATTR_INPUT_RESISTANCE};
+  static_assert(std::size(texts) + std::size(int32s) + std::size(real64s) == 24);
   std::vector<std::string> values;
   for (ViAttr id : texts) {
     ViChar text[512] = {};
@@ -155,31 +156,43 @@ std::vector<std::string> deviceTemperatureSettings(const tInitialized& s) {
   }
   for (ViAttr id : int32s) values.push_back(std::to_string(id) + "=" + std::to_string(s.int32(id)));
   for (ViAttr id : real64s) values.push_back(std::to_string(id) + "=" + std::to_string(sepBits(s.real64(id))));
+  ViBoolean check = VI_TRUE;
+  EXPECT_EQ(Ivi_GetAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, 0, &check), VI_SUCCESS);
+  values.push_back("overrange check=" + std::to_string(check));
   return values;
 }
 
 // User values that differ from the temperature configuration where the model
-// allows it.
+// allows it, and an input resistance other than the one the function implies.
 void setUserValuesAgainstDeviceTemperature(ViSession vi) {
-  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, 1), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, 0, 1.0), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_INPUT_RESISTANCE, 0, 1e10), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, 7), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, 6.5), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_TRIGGER_DELAY, 0, 0.25), VI_SUCCESS);
 }
 
-// The 23 attributes the device-temperature measurement sets: each has its
-// user's value again although the measurement itself fails.
+// The 23 attributes the device-temperature measurement sets and the input
+// resistance its function's write changes: each has its user's value again
+// although the measurement itself fails, after the query and after the
+// self-calibration's temperature, which measures with the same configuration.
 TEST_F(SessionEntryPoints, DeviceTemperatureRestoresEveryAttributeItSet) {
   tInitialized s;
   ASSERT_TRUE(s.open());
   const ViSession vi = s.vi();
   setUserValuesAgainstDeviceTemperature(vi);
   const std::vector<std::string> before = deviceTemperatureSettings(s);
+  ASSERT_EQ(s.real64(QXDMM_ATTR_INPUT_RESISTANCE), 1e10);
   qxtest::tTestClockScope clock;
   ViReal64 temperature = -1.0;
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", &temperature), VI_SUCCESS);
   EXPECT_EQ(temperature, 0.0);
+  EXPECT_EQ(deviceTemperatureSettings(s), before);
+  tStatus2 measured;
+  nQXDMM220::SelfCal_GetCurrentCalTemp(vi, temperature, measured);
+  EXPECT_EQ(measured.code, 0);
   EXPECT_EQ(deviceTemperatureSettings(s), before);
   EXPECT_EQ(qxdmm20_GetDevTemp(vi, "", nullptr), IVI_ERROR_NULL_POINTER);
 }
