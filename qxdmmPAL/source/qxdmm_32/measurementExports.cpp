@@ -167,7 +167,9 @@ ViStatus remainingTime(ViInt32 maximumTime, const tTimerStopwatch& stopwatch, Vi
 }
 
 // Starts the read's stopwatch, initiates, and gives the time the fetch has
-// left; false when the read ends here.
+// left; false when the read ends here. The stopwatch runs on the wall
+// clock: an initiate that waits for the device takes no processor time, so
+// a budget in processor time would not count the wait.
 bool initiateWithinBudget(tExportFrame& frame, ViInt32 maximumTime, ViInt32& remaining) {
   tTimerTimebasePrecise timebase;
   tTimerStopwatch stopwatch(timebase);
@@ -192,13 +194,15 @@ class tReadAttributes {
   tReadAttributes(const tReadAttributes&) = delete;
   tReadAttributes& operator=(const tReadAttributes&) = delete;
 
-  // Back to the automatic latency when it was forced. Runs while the
-  // session is still locked.
-  void restore() noexcept {
+  // Back to the automatic latency when it was forced; the write's status.
+  // Runs while the session is still locked.
+  ViStatus restore() noexcept {
+    ViStatus status = VI_SUCCESS;
     if (_latencyForced) {
-      Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, kAutomaticLatency);
+      status = Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, kOptionDontMarkAsSetByUser, kAutomaticLatency);
     }
     _latencyForced = false;
+    return status;
   }
 
   // The interchange check, marked on the read's frame.
@@ -348,8 +352,10 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
   tExportFrame frame(vi);
   if (!beginPointExport(frame, maximumTime, reading)) return frame.finish();
   tReadAttributes attributes(frame);
+  // A latency that cannot be written back fails a read that otherwise
+  // succeeded; an earlier error stays the read's.
   auto done = [&] {
-    attributes.restore();
+    frame.take(attributes.restore());
     return frame.finish();
   };
   frame.take(attributes.beginRead("qxdmmPAL_Read"));
@@ -380,7 +386,7 @@ ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arra
   }
   tReadAttributes attributes(frame);
   auto done = [&] {
-    attributes.restore();
+    frame.take(attributes.restore());
     return frame.finish();
   };
   frame.take(attributes.beginRead("qxdmmPAL_ReadMultiPoint"));

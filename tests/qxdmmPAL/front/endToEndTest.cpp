@@ -818,5 +818,57 @@ TEST_F(MomentaryChange, AReadLeavesEveryAttribute) {
   }
 }
 
+// A latency the read forced and cannot write back is the result of a read
+// that otherwise succeeded, recorded as the session's error; an earlier
+// failure (the buffering mark refused) stays the result.
+TEST_F(MomentaryChange, ALatencyThatCannotBeWrittenBackFailsTheRead) {
+  ViReal64 values[5];
+  ViInt32 points = 0;
+  const auto refuseAutomatic = [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
+    return value == -1 ? kRefused : VI_SUCCESS;
+  };
+  const CheckAttrViInt32_CallbackPtr refuseUnbuffered = [](ViSession, ViConstString, ViAttr, ViInt32 value) {
+    return value == 0 ? kInvalidValue : VI_SUCCESS;
+  };
+  const struct {
+    const char* name;
+    std::function<ViStatus(ViSession)> call;
+    bool bufferingRefused;
+    ViInt32 forced;
+    ViStatus result;
+  } rows[] = {
+      {"Read", [&](ViSession vi) { return qxdmmPAL_Read(vi, 5000, values); }, false, 1, kRefusedMapped},
+      {"ReadMultiPoint", [&](ViSession vi) { return qxdmmPAL_ReadMultiPoint(vi, 5000, 5, values, &points); }, false, 5,
+       kRefusedMapped},
+      {"Read, its buffering refused", [&](ViSession vi) { return qxdmmPAL_Read(vi, 5000, values); }, true, 1,
+       kInvalidValue},
+  };
+  for (const tModel* model : {&kV31aModel, &kV31cModel}) {
+    _vi = openSimulated(model->setup);
+    ASSERT_NE(_vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, kFunctionDCVolts, 10.0, 5.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(_vi, 1, 5), VI_SUCCESS);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(model->setup) + " " + row.name);
+      ASSERT_EQ(int32Of(_vi, QXDMM_ATTR_LATENCY), -1);
+      ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_LATENCY, refuseAutomatic), VI_SUCCESS);
+      ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_BUFFERED_AQ2,
+                                                row.bufferingRefused ? refuseUnbuffered : nullptr),
+                VI_SUCCESS);
+      EXPECT_EQ(row.call(_vi), row.result);
+      ViStatus code = 0;
+      ViChar description[256] = "";
+      EXPECT_EQ(qxdmmPAL_GetError(_vi, &code, sizeof description, description), VI_SUCCESS);
+      EXPECT_EQ(code, row.result);
+      EXPECT_EQ(int32Of(_vi, QXDMM_ATTR_LATENCY), row.forced) << "the forced latency stays";
+      ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_LATENCY, nullptr), VI_SUCCESS);
+      ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, QXDMM_ATTR_BUFFERED_AQ2, nullptr), VI_SUCCESS);
+      ASSERT_EQ(Ivi_SetAttributeViInt32(_vi, "", QXDMM_ATTR_LATENCY, IVI_VAL_DONT_MARK_AS_SET_BY_USER, -1), VI_SUCCESS);
+    }
+    EXPECT_EQ(qxdmmPAL_close(_vi), VI_SUCCESS);
+    _vi = 0;
+  }
+}
+
 }  // namespace
 }  // namespace fronttest
