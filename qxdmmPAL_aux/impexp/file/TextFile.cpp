@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "impexp/importexport/errors.h"
+#include "qxrt/errnoRecord.h"
 
 namespace impexp {
 
@@ -18,6 +21,9 @@ namespace {
 constexpr char kReaderUnit[] = "impexp/file/TextFileReader";
 constexpr char kWriterUnit[] = "impexp/file/TextFileWriter";
 constexpr int kTemporaryNameAttempts = 64;
+// Links followed before a chain counts as a loop (the kernel's own limit).
+constexpr int kMaxLinkHops = 40;
+constexpr char kFifoWithoutReader[] = "The FIFO has no reader";
 
 [[noreturn]] void readFailure(const std::string& path, uint32_t line, bool withComment) {
   raise(kErrReadingFile, {kReaderUnit, line}, [&](tElaborationWriter& items) {
@@ -26,14 +32,79 @@ constexpr int kTemporaryNameAttempts = 64;
   });
 }
 
-[[noreturn]] void writeFailure(const std::string& path, uint32_t line) {
-  raise(kErrWritingFile, {kWriterUnit, line},
-        [&](tElaborationWriter& items) { addUsageItem(items, kUsageFilePath, path.c_str()); });
+[[noreturn]] void writeFailure(const std::string& path, uint32_t line, const char* reason) {
+  raise(kErrWritingFile, {kWriterUnit, line}, [&](tElaborationWriter& items) {
+    addUsageItem(items, kUsageFilePath, path.c_str());
+    addUsageItem(items, kUsageSystemError, reason);
+  });
 }
 
-bool writeAll(int fd, const char* data, size_t length) {
+// The reason is the system's text of `error`.
+[[noreturn]] void writeFailure(const std::string& path, uint32_t line, int error) {
+  errno = error;
+  tErrnoRecord record;
+  captureErrno(record);
+  writeFailure(path, line, record.text != nullptr ? record.text : "Unknown error");
+}
+
+// One write: the calls it makes, the caller's path for its failures, the text.
+struct tJob {
+  FileSystemInterface& files;
+  const std::string& path;
+  const char* data;
+  size_t length;
+};
+
+// A descriptor closed when it goes out of scope, unless closed before.
+class tDescriptor {
+ public:
+  tDescriptor(FileSystemInterface& files, int fd) : _files(files), _fd(fd) {}
+  ~tDescriptor() {
+    if (_fd >= 0) _files.close(_fd);
+  }
+  tDescriptor(const tDescriptor&) = delete;
+  tDescriptor& operator=(const tDescriptor&) = delete;
+  int get() const { return _fd; }
+  // False, with errno, when the close fails.
+  bool close() {
+    int fd = _fd;
+    _fd = -1;
+    return _files.close(fd) == 0;
+  }
+
+ private:
+  FileSystemInterface& _files;
+  int _fd;
+};
+
+// The new file beside the target, removed when it goes out of scope unless
+// it took the target's name.
+class tTemporary {
+ public:
+  tTemporary(FileSystemInterface& files, int directory, std::string name, int fd)
+      : _files(files), _directory(directory), _name(std::move(name)), _file(files, fd) {}
+  ~tTemporary() {
+    if (_file.get() >= 0) _file.close();
+    if (!_renamed) _files.unlinkat(_directory, _name.c_str());
+  }
+  tTemporary(const tTemporary&) = delete;
+  tTemporary& operator=(const tTemporary&) = delete;
+  int fd() const { return _file.get(); }
+  const char* name() const { return _name.c_str(); }
+  bool close() { return _file.close(); }
+  void renamed() { _renamed = true; }
+
+ private:
+  FileSystemInterface& _files;
+  int _directory;
+  std::string _name;
+  tDescriptor _file;
+  bool _renamed = false;
+};
+
+bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t length) {
   while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
+    ssize_t written = files.write(fd, data, length);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -44,56 +115,192 @@ bool writeAll(int fd, const char* data, size_t length) {
   return true;
 }
 
-// The file a write lands in: the end of a chain of symbolic links, or the
-// path itself when it is no link or the link leads nowhere yet.
-std::string resolveTarget(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  std::free(resolved);
-  return target;
+bool writeAllAt(FileSystemInterface& files, int fd, const char* data, size_t length) {
+  off_t offset = 0;
+  while (length > 0) {
+    ssize_t written = files.pwrite(fd, data, length, offset);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    offset += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
 }
 
-std::string directoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return path.substr(0, slash + 1);
+// The file a write lands in: the end of the chain of symbolic links that
+// starts at the path; a link that leads nowhere names the file to make.
+// False when that file does not exist.
+bool resolveTarget(const tJob& job, std::string& target, struct stat& info) {
+  target = job.path;
+  for (int hops = 0;; ++hops) {
+    if (job.files.lstat(target.c_str(), &info) != 0) {
+      if (errno == ENOENT) return false;
+      writeFailure(job.path, 141, errno);
+    }
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (hops == kMaxLinkHops) writeFailure(job.path, 144, ELOOP);
+    std::string link(PATH_MAX, '\0');
+    ssize_t size = job.files.readlink(target.c_str(), link.data(), link.size());
+    if (size < 0) writeFailure(job.path, 147, errno);
+    if (static_cast<size_t>(size) == link.size()) writeFailure(job.path, 148, ENAMETOOLONG);
+    link.resize(static_cast<size_t>(size));
+    if (link.empty() || link[0] != '/') {
+      size_t slash = target.rfind('/');
+      link.insert(0, slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+    }
+    target = std::move(link);
+  }
 }
 
-// A new, exclusively created file beside `target`; -1 when none can be made.
-int createTemporary(const std::string& target, std::string& name) {
+// A new, exclusively created file in `directory`, its name in `name`; -1
+// with errno when none can be made. A file system that takes no name as
+// long as the usual one gets a short one.
+int createTemporary(FileSystemInterface& files, int directory, std::string& name) {
   static std::atomic<unsigned> sequence{0};
-  std::string directory = directoryOf(target);
+  bool shortName = false;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".qxaux-%ld-%u-%lx.tmp", static_cast<long>(getpid()), sequence++,
-                  static_cast<unsigned long>(now.tv_nsec));
-    name = directory + suffix;
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    unsigned number = sequence++;
+    char text[64];
+    if (shortName) {
+      std::snprintf(text, sizeof text, ".qx%06lx", (number ^ static_cast<unsigned long>(now.tv_nsec)) & 0xFFFFFFul);
+    } else {
+      std::snprintf(text, sizeof text, ".qxaux-%ld-%u-%lx.tmp", static_cast<long>(getpid()), number,
+                    static_cast<unsigned long>(now.tv_nsec));
+    }
+    name = text;
+    int fd = files.openat(directory, text, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
+    if (errno == ENAMETOOLONG && !shortName) {
+      shortName = true;
+      continue;
+    }
     if (errno != EEXIST) return -1;
   }
+  errno = EEXIST;
   return -1;
 }
 
-void writeInPlace(const std::string& path, const std::string& target, const void* data, size_t length) {
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (file == nullptr) writeFailure(path, 85);
-  bool written = std::fwrite(data, 1, length, file) == length;
-  bool flushed = std::fflush(file) == 0;
-  bool closed = std::fclose(file) == 0;
-  if (!written || !flushed || !closed) writeFailure(path, 89);
+// Gives the new file the old one's group and mode; false when it cannot.
+bool takeOver(FileSystemInterface& files, int fd, const struct stat& old) {
+  struct stat info {};
+  if (files.fstat(fd, &info) != 0) return false;
+  // The group first: a change of group clears the set-id bits.
+  if (info.st_gid != old.st_gid && files.fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) return false;
+  return files.fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Writes the text into a new file beside `target` and renames it over it;
+// with `old`, the new file takes the old one's group and mode first. False,
+// with nothing changed, where an existing document is to be written in place
+// instead: its directory takes no new file (permissions, a read-only mount),
+// the old group or mode cannot be given, or the rename is refused (a mount
+// point, a sticky directory). Any other failure (a full disk, a missing
+// directory) raises, with nothing changed.
+bool replace(const tJob& job, const std::string& target, const struct stat* old) {
+  size_t slash = target.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A directory that may not be read is used by path only; it is then not synced.
+  bool syncable = true;
+  int fd = job.files.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0 && errno == EACCES) {
+    syncable = false;
+    fd = job.files.open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+  }
+  if (fd < 0) writeFailure(job.path, 215, errno);
+  tDescriptor folder(job.files, fd);
+
+  std::string name;
+  fd = createTemporary(job.files, folder.get(), name);
+  if (fd < 0) {
+    if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) return false;
+    writeFailure(job.path, 222, errno);
+  }
+  tTemporary temporary(job.files, folder.get(), name, fd);
+  if (old != nullptr && !takeOver(job.files, temporary.fd(), *old)) return false;
+  if (!writeAll(job.files, temporary.fd(), job.data, job.length)) writeFailure(job.path, 226, errno);
+  if (job.files.fsync(temporary.fd()) != 0) writeFailure(job.path, 227, errno);
+  if (!temporary.close()) writeFailure(job.path, 228, errno);
+  if (job.files.renameat(folder.get(), temporary.name(), folder.get(), base.c_str()) != 0) {
+    if (old != nullptr) return false;
+    writeFailure(job.path, 231, errno);
+  }
+  temporary.renamed();
+  // EINVAL: a file system that cannot sync directories.
+  if (syncable && job.files.fsync(folder.get()) != 0 && errno != EINVAL) writeFailure(job.path, 235, errno);
+  return true;
+}
+
+// Puts the old content back after a failed write over it; without a copy
+// (a file the caller may write but not read) only its old length.
+void restore(FileSystemInterface& files, int fd, const std::string* old, off_t oldSize) {
+  if (old != nullptr) writeAllAt(files, fd, old->data(), old->size());
+  files.ftruncate(fd, oldSize);
+  files.fsync(fd);
+}
+
+// Writes over the old bytes and never cuts the file before the whole text is
+// written: the space is allocated first, so that a full disk fails before
+// anything changes, and the old content is kept to be put back when a later
+// step fails (a file system that allocates nothing ahead, a failed sync).
+void writeInPlace(const tJob& job, tDescriptor& file, const struct stat& info, bool readable) {
+  off_t oldSize = info.st_size;
+  std::string old;
+  if (readable) {
+    old.resize(static_cast<size_t>(oldSize));
+    size_t done = 0;
+    while (done < old.size()) {
+      ssize_t got = job.files.pread(file.get(), old.data() + done, old.size() - done, static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) writeFailure(job.path, 260, errno);
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    old.resize(done);
+    oldSize = static_cast<off_t>(done);
+  }
+  if (job.length > 0 && job.files.allocate(file.get(), 0, static_cast<off_t>(job.length)) != 0) {
+    int error = errno;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+      struct stat now {};
+      if (job.files.fstat(file.get(), &now) == 0 && now.st_size != oldSize) job.files.ftruncate(file.get(), oldSize);
+      writeFailure(job.path, 272, error);
+    }
+    // Otherwise the file system allocates nothing ahead: the write finds out.
+  }
+  if (!writeAllAt(job.files, file.get(), job.data, job.length) ||
+      job.files.ftruncate(file.get(), static_cast<off_t>(job.length)) != 0 || job.files.fsync(file.get()) != 0) {
+    int error = errno;
+    restore(job.files, file.get(), readable ? &old : nullptr, oldSize);
+    writeFailure(job.path, 280, error);
+  }
+  if (!file.close()) writeFailure(job.path, 282, errno);
+}
+
+// A FIFO or a device. Opened without waiting, so that a FIFO without a
+// reader is refused at once; then written like any stream.
+void writeStream(const tJob& job, const std::string& target, const struct stat& info) {
+  int fd = job.files.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    if (errno == ENXIO && S_ISFIFO(info.st_mode)) writeFailure(job.path, 290, kFifoWithoutReader);
+    writeFailure(job.path, 291, errno);
+  }
+  tDescriptor stream(job.files, fd);
+  if (job.files.setStatusFlags(stream.get(), 0) != 0) writeFailure(job.path, 294, errno);
+  if (!writeAll(job.files, stream.get(), job.data, job.length)) writeFailure(job.path, 295, errno);
+  if (!stream.close()) writeFailure(job.path, 296, errno);
 }
 }  // namespace
 
 TextFileReader::TextFileReader(const std::string& path) : _path(path) {
   // Non-blocking, so a FIFO without a writer is refused instead of waited on.
   _fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (_fd < 0) readFailure(_path, 96, false);
+  if (_fd < 0) readFailure(_path, 303, false);
 }
 
 TextFileReader::~TextFileReader() {
@@ -102,40 +309,44 @@ TextFileReader::~TextFileReader() {
 
 std::string TextFileReader::readAll() {
   struct stat info {};
-  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) readFailure(_path, 105, true);
+  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) readFailure(_path, 312, true);
   std::string content(static_cast<size_t>(info.st_size), '\0');
   size_t done = 0;
   while (done < content.size()) {
     ssize_t got = read(_fd, content.data() + done, content.size() - done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) readFailure(_path, 111, true);
+    if (got <= 0) readFailure(_path, 318, true);
     done += static_cast<size_t>(got);
   }
   return content;
 }
 
 void TextFileWriter::write(const void* data, size_t length) {
-  std::string target = resolveTarget(_path);
+  tJob job{_files, _path, static_cast<const char*>(data), length};
+  std::string target;
   struct stat info {};
-  bool exists = stat(target.c_str(), &info) == 0;
-  if (exists && !S_ISREG(info.st_mode)) {
-    writeInPlace(_path, target, data, length);
+  if (!resolveTarget(job, target, info)) {
+    replace(job, target, nullptr);
     return;
   }
-  std::string temporary;
-  int fd = createTemporary(target, temporary);
-  if (fd < 0) {
-    writeInPlace(_path, target, data, length);
+  if (!S_ISREG(info.st_mode)) {
+    writeStream(job, target, info);
     return;
   }
-  bool ok = !exists || fchmod(fd, info.st_mode & 07777) == 0;
-  ok = writeAll(fd, static_cast<const char*>(data), length) && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temporary.c_str());
-    writeFailure(_path, 137);
+  // Opening for writing is the test whether the caller may write the
+  // document. Read too, to keep the old content for an in-place write.
+  bool readable = true;
+  int fd = _files.open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
+  if (fd < 0 && errno == EACCES) {
+    readable = false;
+    fd = _files.open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0);
   }
+  if (fd < 0) writeFailure(_path, 344, errno);
+  tDescriptor file(_files, fd);
+  if (_files.fstat(file.get(), &info) != 0) writeFailure(_path, 346, errno);
+  // A rename gives the document a new identity: only where that is not seen.
+  if (info.st_nlink == 1 && info.st_uid == _files.geteuid() && replace(job, target, &info)) return;
+  writeInPlace(job, file, info, readable);
 }
 
 }  // namespace impexp

@@ -1,8 +1,11 @@
 #pragma once
 // Whole-file text input and output of the import/export sessions. Failures
-// raise 0xBFFA0003 (reading) or 0xBFFA0004 (writing) with the caller's path.
+// raise 0xBFFA0003 (reading) or 0xBFFA0004 (writing, also with the system's
+// reason) with the caller's path.
 
 #include <string>
+
+#include "impexp/file/FileSystem.h"
 
 namespace impexp {
 
@@ -33,20 +36,38 @@ class TextFileWriterInterface {
   virtual ~TextFileWriterInterface() = default;
 };
 
-// Replaces the file's content only once the whole text is written: the text
-// goes into a new file beside the target (its mode, or 0666 less the umask
-// for a new file), which is then renamed over it; a symbolic link is
-// followed, so the link stays. A target that is not a regular file, or a
-// directory without room for the new file, is written in place. A failure
-// leaves an existing file as it was (apart from an in-place write) and no
-// temporary file behind.
+// Writes the whole text to `path`. Symbolic links are followed and stay: a
+// link that leads nowhere gets the file it names (its directory must exist);
+// a loop of links is refused.
+// - A new file, and a regular file with one name that belongs to the caller
+//   and that the caller may write: the text goes into a new file beside it
+//   (with the old file's group and mode, or 0666 less the umask), which is
+//   synced, renamed over the target, and the directory synced. A name too
+//   long for the directory's file system gets a short one.
+// - Any other regular file the caller may write (a second name, another
+//   owner), and one whose directory takes no new file, whose group the new
+//   file cannot take, or whose rename is refused (permissions, a mount
+//   point): written in place. The space is
+//   allocated first, so that a full disk fails before anything changes; the
+//   old content is kept in memory (when the caller may read it); the text is
+//   written over the old bytes, the file then cut to the text's length and
+//   synced, and a failure puts the old content back.
+// - A FIFO is written only while it has a reader and refused at once
+//   without one. A device is written as it is.
+// A file the caller may not write is refused. A failure raises 0xBFFA0004
+// with the path and the system's reason, and leaves no temporary file and an
+// existing document as it was; only a failed sync of the directory after
+// the rename reports a failure with the new document in its place.
 class TextFileWriter : public TextFileWriterInterface {
  public:
-  explicit TextFileWriter(const std::string& path) : _path(path) {}
+  // `files` (a test's own, or the system's) outlives the writer.
+  explicit TextFileWriter(const std::string& path, FileSystemInterface& files = systemFileSystem())
+      : _path(path), _files(files) {}
   void write(const void* data, size_t length) override;
 
  private:
   std::string _path;
+  FileSystemInterface& _files;
 };
 
 }  // namespace impexp

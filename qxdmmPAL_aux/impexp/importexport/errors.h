@@ -42,6 +42,8 @@ inline constexpr char kUsageAttributeId[] = "kUsageTypeAttributeId";
 inline constexpr char kUsageChannelName[] = "kUsageTypeChannelName";
 inline constexpr char kUsageParameterName[] = "kUsageTypeParameterName";
 inline constexpr char kUsageFilePath[] = "kUsageTypeFilePath";
+// The system's text of the errno of a failed file operation.
+inline constexpr char kUsageSystemError[] = "kUsageTypeSystemError";
 inline constexpr char kUsageInvalidValue[] = "kUsageTypeInvalidValue";
 inline constexpr char kUsageMinValue[] = "kUsageTypeMinValue";
 inline constexpr char kUsageSchemaRuleViolation[] = "impexp_kUsageTypeSchemaRuleViolation";

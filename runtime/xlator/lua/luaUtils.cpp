@@ -1,8 +1,10 @@
 // The native module "qxxlatorluautils" and the global qxmxl_unmapErrorCode.
 //
 // Lua raises errors with longjmp, which skips C++ destructors: every function
-// does its work in an inner scope, pushes its result or the error message
-// there, and raises only after the scope has ended.
+// does its work in an inner scope, hands its result or the error message to
+// Lua there in a protected call (a refused allocation ends that call, not the
+// scope that owns the text), and pushes or raises it only after the scope has
+// ended.
 
 #include <cmath>
 #include <cstring>
@@ -49,19 +51,61 @@ int32_t toCode(lua_Number number) {
 
 int32_t checkCode(lua_State* state, int index) { return toCode(luaL_checknumber(state, index)); }
 
-// Pushes the status detail when the status holds an error (true: raise it),
-// else the text, or nil for an empty text when `emptyIsNil`.
-bool pushOutcome(lua_State* state, const qxerr::Status& status, const qxhtl::String& text, bool emptyIsNil) {
+// What a function gives its script: a text (null: nil), raised as the error
+// or returned.
+struct tOutcome {
+  const char* text;
+  size_t size;
+  bool raise;
+};
+
+// The registry slot an outcome waits in between the two steps below.
+constexpr char kOutcomeKey[] = "qxxlatorluautils.outcome";
+
+// The status detail when the status holds an error, else the text, or nil
+// for an empty text when `emptyIsNil`.
+tOutcome outcomeOf(const qxerr::Status& status, const qxhtl::String& text, bool emptyIsNil) {
   if (status.isError()) {
-    lua_pushstring(state, status.detail != nullptr ? status.detail : "{}");
-    return true;
+    const char* detail = status.detail != nullptr ? status.detail : "{}";
+    return {detail, std::strlen(detail), true};
   }
-  if (emptyIsNil && text.empty()) {
+  if (emptyIsNil && text.empty()) return {nullptr, 0, false};
+  return {text.c_str(), text.size(), false};
+}
+
+int storeOutcome(lua_State* state) {
+  const auto& outcome = *static_cast<const tOutcome*>(lua_touserdata(state, 1));
+  if (outcome.text == nullptr) {
     lua_pushnil(state);
   } else {
-    lua_pushlstring(state, text.c_str(), text.size());
+    lua_pushlstring(state, outcome.text, outcome.size);
   }
-  return false;
+  lua_setfield(state, LUA_REGISTRYINDEX, kOutcomeKey);
+  return 0;
+}
+
+// Copies the outcome into Lua while its text is still owned; 0, or Lua's
+// code with its error object pushed.
+int keepOutcome(lua_State* state, const tOutcome& outcome) {
+  return lua_cpcall(state, storeOutcome, const_cast<tOutcome*>(&outcome));
+}
+
+// Once the owners are gone: pushes the kept outcome and returns or raises it,
+// or raises what kept it from being kept.
+int giveOutcome(lua_State* state, int kept, bool raise) {
+  if (kept != 0) return lua_error(state);
+  lua_getfield(state, LUA_REGISTRYINDEX, kOutcomeKey);
+  lua_pushnil(state);
+  lua_setfield(state, LUA_REGISTRYINDEX, kOutcomeKey);
+  return raise ? lua_error(state) : 1;
+}
+
+// Keeps the outcome of `status` and `text`; sets `raise`.
+int keepOutcome(lua_State* state, const qxerr::Status& status, const qxhtl::String& text, bool emptyIsNil,
+                bool& raise) {
+  tOutcome outcome = outcomeOf(status, text, emptyIsNil);
+  raise = outcome.raise;
+  return keepOutcome(state, outcome);
 }
 
 int mbsToUtf8(lua_State* state) {
@@ -74,41 +118,42 @@ int lookupVariable(lua_State* state) {
   size_t length = 0;
   const char* name = luaL_checklstring(state, 2, &length);
   bool raise = false;
+  int kept = 0;
   {
     qxerr::Status status;
     qxhtl::String value;
     qxxlatorlua::lookupVariable(name, length, value, status);
-    raise = pushOutcome(state, status, value, false);
+    kept = keepOutcome(state, status, value, false, raise);
   }
-  return raise ? lua_error(state) : 1;
+  return giveOutcome(state, kept, raise);
 }
 
 int expandPath(lua_State* state) {
   const char* path = luaL_checkstring(state, 2);
   bool raise = false;
+  int kept = 0;
   {
     qxerr::Status status;
     qxhtl::String expanded;
     qxxlatorlua::expandPath(path, expanded, status);
-    raise = pushOutcome(state, status, expanded, false);
+    kept = keepOutcome(state, status, expanded, false, raise);
   }
-  return raise ? lua_error(state) : 1;
+  return giveOutcome(state, kept, raise);
 }
 
 int convertLangToDir(lua_State* state) {
   int32_t language = checkCode(state, 1);
   bool raise = false;
+  int kept = 0;
   {
     qxerr::Status status;
     const char* name = languageDirName(language, status);
-    if (status.isError()) {
-      lua_pushstring(state, status.detail != nullptr ? status.detail : "{}");
-      raise = true;
-    } else {
-      lua_pushstring(state, name);
-    }
+    tOutcome outcome{name, name != nullptr ? std::strlen(name) : 0, false};
+    if (status.isError()) outcome = outcomeOf(status, qxhtl::String(), false);
+    raise = outcome.raise;
+    kept = keepOutcome(state, outcome);
   }
-  return raise ? lua_error(state) : 1;
+  return giveOutcome(state, kept, raise);
 }
 
 int findErrorDescriptionFromErrorsDir(lua_State* state) {
@@ -116,13 +161,14 @@ int findErrorDescriptionFromErrorsDir(lua_State* state) {
   int32_t code = checkCode(state, 2);
   int32_t language = checkCode(state, 3);
   bool raise = false;
+  int kept = 0;
   {
     qxerr::Status status;
     qxhtl::String text;
     findDescriptionInErrorsDir(errorsDir, code, language, text, status);
-    raise = pushOutcome(state, status, text, true);
+    kept = keepOutcome(state, status, text, true, raise);
   }
-  return raise ? lua_error(state) : 1;
+  return giveOutcome(state, kept, raise);
 }
 
 // Also serves findErrorDescriptionFromFile, which searches the directory too.
@@ -130,13 +176,14 @@ int findErrorDescriptionFromDir(lua_State* state) {
   const char* directory = luaL_checkstring(state, 1);
   int32_t code = checkCode(state, 2);
   bool raise = false;
+  int kept = 0;
   {
     qxerr::Status status;
     qxhtl::String text;
     findDescriptionInDir(directory, code, text, status);
-    raise = pushOutcome(state, status, text, true);
+    kept = keepOutcome(state, status, text, true, raise);
   }
-  return raise ? lua_error(state) : 1;
+  return giveOutcome(state, kept, raise);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "无效值",
   kUsageTypeMinValue = "最小值",
   kUsageTypeParameterName = "参数名",
+  kUsageTypeSystemError = "系统错误",
   kUsageTypeValue = "值",
 }
 

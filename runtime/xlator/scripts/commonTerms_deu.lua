@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "Ungültiger Wert",
   kUsageTypeMinValue = "Mindestwert",
   kUsageTypeParameterName = "Parametername",
+  kUsageTypeSystemError = "Systemfehler",
   kUsageTypeValue = "Wert",
   kSidlInvalidFileHandle = "Ungültiges Datei-Handle.",
   kSidlInvalidLanguage = "Die in DriverSetup angegebene Sprache ist ungültig.",

@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "Invalid Value",
   kUsageTypeMinValue = "Minimum Value",
   kUsageTypeParameterName = "Parameter Name",
+  kUsageTypeSystemError = "System Error",
   kUsageTypeValue = "Value",
   kSidlInvalidFileHandle = "Invalid file handle.",
   kSidlInvalidLanguage = "The language specified in DriverSetup is invalid.",

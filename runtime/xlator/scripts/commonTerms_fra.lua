@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "Valeur non valide",
   kUsageTypeMinValue = "Valeur minimale",
   kUsageTypeParameterName = "Nom du paramètre",
+  kUsageTypeSystemError = "Erreur système",
   kUsageTypeValue = "Valeur",
   kSidlInvalidFileHandle = "Handle de fichier non valide.",
   kSidlInvalidLanguage = "La langue spécifiée dans DriverSetup n'est pas valide.",

@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "無効な値",
   kUsageTypeMinValue = "最小値",
   kUsageTypeParameterName = "パラメータ名",
+  kUsageTypeSystemError = "システムエラー",
   kUsageTypeValue = "値",
   kSidlInvalidFileHandle = "ファイルハンドルが無効です。",
   kSidlInvalidLanguage = "ドライバセットアップで指定された言語が無効です。",

@@ -15,6 +15,7 @@ local terms = {
   kUsageTypeInvalidValue = "유효하지 않은 값",
   kUsageTypeMinValue = "최소값",
   kUsageTypeParameterName = "파라미터 이름",
+  kUsageTypeSystemError = "시스템 오류",
   kUsageTypeValue = "값",
 }
 

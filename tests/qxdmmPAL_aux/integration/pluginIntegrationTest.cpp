@@ -3,6 +3,7 @@
 // calls.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,10 @@ TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeAR
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
   ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
+  // An import that fails has reset all the same: it leaves the defaults.
+  EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"),
+            static_cast<ViStatus>(0xBFFA0003u));
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 2);
 
   // A failed reset fails the import.
   fake20.control().results[kResetConfigurationSlot] = static_cast<ViStatus>(0xBFFA4006u);
@@ -311,6 +316,34 @@ TEST(PluginIntegration, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsTheO
   vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  fake20.reset();
+  qxpalu_test::resetLibrarySearchPath();
+}
+
+// The error text of a failed export names the file and the system's reason,
+// in the words of the drivers' translator (on this program's library path).
+TEST(PluginIntegration, AFailedExportsTextGivesTheSystemsReason) {
+  qxtest::tFakeFamily fake20("qxdmm20");
+  ASSERT_TRUE(fake20.loaded());
+  fake20.reset();
+  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  char folder[] = "/tmp/qxauxintegrationXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/missing/config.json";
+
+  EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
+  ViStatus code = 0;
+  std::string text(1024, '\0');
+  ASSERT_EQ(qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()), VI_SUCCESS);
+  text.resize(text.find('\0'));
+  EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA0004u));
+  EXPECT_NE(text.find("File Path: " + path), std::string::npos) << text;
+  EXPECT_NE(text.find("System Error: No such file or directory"), std::string::npos) << text;
+
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  rmdir(folder);
   fake20.reset();
   qxpalu_test::resetLibrarySearchPath();
 }

@@ -1,15 +1,22 @@
 // Files: reading regular files only, and replacing a file's content only
-// once the whole document is written.
+// once the whole document is written, over every kind of target, with the
+// file system's failures injected through the writer's calls.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "impexp/file/TextFile.h"
 #include "impexpTestSupport.h"
 
 namespace {
@@ -28,8 +35,8 @@ class TextFiles : public ImpexpTest {
     directory = pattern;
   }
   void TearDown() override {
-    for (const std::string& name : entries()) unlink((directory + "/" + name).c_str());
-    rmdir(directory.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
     ImpexpTest::TearDown();
   }
 
@@ -85,8 +92,9 @@ TEST_F(TextFiles, AFileHoldsTheBufferTextAndImportsBack) {
 
 TEST_F(TextFiles, ExportIntoAMissingDirectoryFails) {
   std::string path = directory + "/no/such/file.json";
-  expectFailure(failureOf([&] { importerExporter().exportToFile(path.c_str()); }), ::impexp::kErrWritingFile,
-                kWriterUnit, {usageText("kUsageTypeFilePath", path)});
+  expectFailure(
+      failureOf([&] { importerExporter().exportToFile(path.c_str()); }), ::impexp::kErrWritingFile, kWriterUnit,
+      {usageText("kUsageTypeFilePath", path), usageText("kUsageTypeSystemError", "No such file or directory")});
 }
 
 TEST_F(TextFiles, AFailedExportLeavesTheOldFile) {
@@ -129,6 +137,367 @@ TEST_F(TextFiles, ADeviceIsWrittenInPlace) {
   struct stat info {};
   ASSERT_EQ(stat("/dev/null", &info), 0);
   EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// The failures a row asks of the file system; 0 or false: none.
+struct tFaultPlan {
+  int openForWriteError = 0;  // opening the document for writing
+  bool otherOwner = false;    // the caller is not the document's owner
+  bool otherGroup = false;    // the document's group is not the caller's
+  int chownError = 0;
+  int createError = 0;   // making the temporary
+  size_t nameLimit = 0;  // names longer than this are too long for the directory
+  int allocateError = 0;
+  int writeError = 0;  // once, when the text's writes pass writeBudget bytes
+  size_t writeBudget = 0;
+  int fileSyncError = 0;
+  int renameError = 0;
+  int directorySyncError = 0;
+};
+
+// The system's calls with the row's failures, so that a row gives the same
+// verdict as root and as any user, on any file system.
+class tFaultyFileSystem : public ::impexp::SystemFileSystem {
+ public:
+  // `document`: the file the row's document is, or none.
+  tFaultyFileSystem(const tFaultPlan& plan, const std::string& document) : _plan(plan) {
+    struct stat info {};
+    if (!document.empty() && stat(document.c_str(), &info) == 0) _document = info.st_ino;
+  }
+
+  int open(const char* path, int flags, mode_t mode) override {
+    if (_plan.openForWriteError != 0 && (flags & O_ACCMODE) != O_RDONLY) return fail(_plan.openForWriteError);
+    return SystemFileSystem::open(path, flags, mode);
+  }
+  int openat(int directory, const char* name, int flags, mode_t mode) override {
+    if (_plan.nameLimit != 0 && std::strlen(name) > _plan.nameLimit) return fail(ENAMETOOLONG);
+    if (_plan.createError != 0) return fail(_plan.createError);
+    return SystemFileSystem::openat(directory, name, flags, mode);
+  }
+  int fstat(int fd, struct stat* info) override {
+    int result = SystemFileSystem::fstat(fd, info);
+    if (result == 0 && _plan.otherGroup && info->st_ino == _document) info->st_gid += 1;
+    return result;
+  }
+  int fchown(int fd, uid_t owner, gid_t group) override {
+    if (_plan.chownError != 0) return fail(_plan.chownError);
+    return SystemFileSystem::fchown(fd, owner, group);
+  }
+  int allocate(int fd, off_t offset, off_t length) override {
+    if (_plan.allocateError != 0) return fail(_plan.allocateError);
+    return SystemFileSystem::allocate(fd, offset, length);
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    size_t allowed = size;
+    if (!mayWrite(allowed)) return fail(_plan.writeError);
+    return counted(SystemFileSystem::write(fd, data, allowed));
+  }
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    size_t allowed = size;
+    if (!mayWrite(allowed)) return fail(_plan.writeError);
+    return counted(SystemFileSystem::pwrite(fd, data, allowed, offset));
+  }
+  int fsync(int fd) override {
+    struct stat info {};
+    int error = SystemFileSystem::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? _plan.directorySyncError
+                                                                                 : _plan.fileSyncError;
+    if (error != 0) return fail(error);
+    return SystemFileSystem::fsync(fd);
+  }
+  int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) override {
+    if (_plan.renameError != 0) return fail(_plan.renameError);
+    return SystemFileSystem::renameat(fromDirectory, from, toDirectory, to);
+  }
+  uid_t geteuid() override { return SystemFileSystem::geteuid() + (_plan.otherOwner ? 1 : 0); }
+
+ private:
+  static int fail(int error) {
+    errno = error;
+    return -1;
+  }
+  // Cuts a write at the budget; false for the write that would pass it.
+  bool mayWrite(size_t& size) {
+    if (_plan.writeError == 0 || _writeFailed) return true;
+    if (_written >= _plan.writeBudget) {
+      _writeFailed = true;
+      return false;
+    }
+    size = std::min(size, _plan.writeBudget - _written);
+    return true;
+  }
+  ssize_t counted(ssize_t written) {
+    if (written > 0) _written += static_cast<size_t>(written);
+    return written;
+  }
+
+  tFaultPlan _plan;
+  ino_t _document = 0;
+  size_t _written = 0;
+  bool _writeFailed = false;
+};
+
+// A target a row writes to: the path given to the writer, the file that is
+// (or is to be) the document, and the reading end of a FIFO.
+struct tTarget {
+  std::string path;
+  std::string document;
+  int reader = -1;
+};
+
+// A 462-byte document and a longer one to write over it; the new one fits a
+// FIFO's smallest buffer.
+const std::string kOldText = "{\"old\": \"" + std::string(450, 'o') + "\"}\n";
+const std::string kNewText = "{\"new\": \"" + std::string(3000, 'n') + "\"}\n";
+
+// Which of the two a content is, or its length and start.
+std::string described(const std::string& text) {
+  if (text == kOldText) return "the old document";
+  if (text == kNewText) return "the new document";
+  return std::to_string(text.size()) + " bytes: " + text.substr(0, 40);
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+tTarget existingDocument(const std::string& directory) {
+  tTarget target{directory + "/config.json", directory + "/config.json"};
+  writeFile(target.path, kOldText);
+  return target;
+}
+
+// A path of 4095 bytes with a short file name: a longer name beside it would
+// pass PATH_MAX.
+tTarget longPath(const std::string& directory) {
+  const std::string name = "c.json";
+  const size_t folderLength = 4095 - 1 - name.size();
+  std::string folder = directory;
+  while (folderLength - folder.size() > 250) {
+    folder += "/" + std::string(200, 'd');
+    mkdir(folder.c_str(), 0700);
+  }
+  folder += "/" + std::string(folderLength - folder.size() - 1, 'e');
+  mkdir(folder.c_str(), 0700);
+  tTarget target{folder + "/" + name, folder + "/" + name};
+  writeFile(target.path, kOldText);
+  return target;
+}
+
+enum class tAfter { kOld, kNew, kNoFile, kReaderGotNew };
+enum class tIdentity { kSameFile, kNewFile, kNone };
+
+struct tTargetCase {
+  const char* kind = "";
+  tTarget (*make)(const std::string& directory) = nullptr;
+  tFaultPlan faults = {};
+  const char* reason = nullptr;  // null: the write succeeds
+  tAfter document = tAfter::kNew;
+  tIdentity identity = tIdentity::kNone;
+  const char* link = nullptr;  // a symbolic link that stays one
+};
+
+// The new document in place of what each kind of target was, or on a
+// failure the old one as it was, and never a temporary file left behind.
+TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
+  const tTargetCase cases[] = {
+      {.kind = "new file",
+       .make =
+           [](const std::string& d) {
+             return tTarget{d + "/new.json", d + "/new.json"};
+           },
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNone},
+      {.kind = "existing document",
+       .make = existingDocument,
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "dangling link: the file it names is made",
+       .make =
+           [](const std::string& d) {
+             mkdir((d + "/real").c_str(), 0700);
+             symlink("real/new.json", (d + "/dangling.json").c_str());
+             return tTarget{d + "/dangling.json", d + "/real/new.json"};
+           },
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNone,
+       .link = "dangling.json"},
+      {.kind = "dangling link into a missing directory",
+       .make =
+           [](const std::string& d) {
+             symlink("missing/new.json", (d + "/dangling.json").c_str());
+             return tTarget{d + "/dangling.json", d + "/missing/new.json"};
+           },
+       .reason = "No such file or directory",
+       .document = tAfter::kNoFile,
+       .identity = tIdentity::kNone,
+       .link = "dangling.json"},
+      {.kind = "loop of links",
+       .make =
+           [](const std::string& d) {
+             symlink("loop2", (d + "/loop1").c_str());
+             symlink("loop1", (d + "/loop2").c_str());
+             return tTarget{d + "/loop1", ""};
+           },
+       .reason = "Too many levels of symbolic links",
+       .document = tAfter::kNoFile,
+       .identity = tIdentity::kNone,
+       .link = "loop2"},
+      {.kind = "FIFO without a reader",
+       .make =
+           [](const std::string& d) {
+             mkfifo((d + "/fifo").c_str(), 0600);
+             return tTarget{d + "/fifo", ""};
+           },
+       .reason = "The FIFO has no reader",
+       .document = tAfter::kNoFile,
+       .identity = tIdentity::kNone},
+      {.kind = "FIFO with a reader",
+       .make =
+           [](const std::string& d) {
+             mkfifo((d + "/fifo").c_str(), 0600);
+             return tTarget{d + "/fifo", "", open((d + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+           },
+       .document = tAfter::kReaderGotNew,
+       .identity = tIdentity::kNone},
+      {.kind = "second name: written in place, both names see it",
+       .make =
+           [](const std::string& d) {
+             tTarget target = existingDocument(d);
+             link(target.path.c_str(), (d + "/second.json").c_str());
+             return tTarget{d + "/second.json", target.document};
+           },
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "another owner: written in place",
+       .make = existingDocument,
+       .faults = {.otherOwner = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "a group the new file cannot take: written in place",
+       .make = existingDocument,
+       .faults = {.otherGroup = true, .chownError = EPERM},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "read-only file",
+       .make =
+           [](const std::string& d) {
+             tTarget target = existingDocument(d);
+             chmod(target.path.c_str(), 0444);
+             return target;
+           },
+       .faults = {.openForWriteError = EACCES},
+       .reason = "Permission denied",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "full disk",
+       .make = existingDocument,
+       .faults = {.createError = ENOSPC, .allocateError = ENOSPC, .writeError = ENOSPC},
+       .reason = "No space left on device",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "full disk once the temporary is made",
+       .make = existingDocument,
+       .faults = {.writeError = ENOSPC, .writeBudget = 1000},
+       .reason = "No space left on device",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "no temporary possible: written in place",
+       .make = existingDocument,
+       .faults = {.createError = EACCES},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "no temporary possible, full disk",
+       .make = existingDocument,
+       .faults = {.createError = EACCES, .allocateError = ENOSPC, .writeError = ENOSPC},
+       .reason = "No space left on device",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "no temporary possible, no allocation ahead, the disk fills during the write",
+       .make = existingDocument,
+       .faults = {.createError = EACCES, .allocateError = EOPNOTSUPP, .writeError = ENOSPC, .writeBudget = 1000},
+       .reason = "No space left on device",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "no temporary possible, the sync fails",
+       .make = existingDocument,
+       .faults = {.createError = EACCES, .fileSyncError = EIO},
+       .reason = "Input/output error",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "long name: a short temporary name",
+       .make = existingDocument,
+       .faults = {.nameLimit = 12},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "long path", .make = longPath, .document = tAfter::kNew, .identity = tIdentity::kNewFile},
+      {.kind = "refused rename (a mount point): written in place",
+       .make = existingDocument,
+       .faults = {.renameError = EBUSY},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "the temporary's sync fails",
+       .make = existingDocument,
+       .faults = {.fileSyncError = EIO},
+       .reason = "Input/output error",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
+      {.kind = "the directory's sync fails after the rename",
+       .make = existingDocument,
+       .faults = {.directorySyncError = EIO},
+       .reason = "Input/output error",
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+  };
+  for (const tTargetCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    tTarget target = c.make(directory);
+    struct stat before {};
+    bool existed = !target.document.empty() && stat(target.document.c_str(), &before) == 0;
+    tFaultyFileSystem files(c.faults, target.document);
+
+    tFailure failure =
+        failureOf([&] { ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size()); });
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(failure.thrown) << (failure.items.empty() ? "" : failure.items.back());
+    } else {
+      expectFailure(failure, ::impexp::kErrWritingFile, kWriterUnit,
+                    {usageText("kUsageTypeFilePath", target.path), usageText("kUsageTypeSystemError", c.reason)});
+    }
+
+    struct stat after {};
+    bool exists = !target.document.empty() && stat(target.document.c_str(), &after) == 0;
+    switch (c.document) {
+      case tAfter::kOld:
+        EXPECT_EQ(described(content(target.document)), described(kOldText));
+        break;
+      case tAfter::kNew:
+        EXPECT_EQ(described(content(target.document)), described(kNewText));
+        break;
+      case tAfter::kNoFile:
+        EXPECT_FALSE(exists);
+        break;
+      case tAfter::kReaderGotNew: {
+        std::string got(kNewText.size() + 1, '\0');
+        ssize_t read = ::read(target.reader, got.data(), got.size());
+        got.resize(read > 0 ? static_cast<size_t>(read) : 0);
+        EXPECT_EQ(described(got), described(kNewText));
+        break;
+      }
+    }
+    if (target.reader >= 0) close(target.reader);
+    if (c.identity != tIdentity::kNone) {
+      ASSERT_TRUE(existed && exists);
+      EXPECT_EQ(after.st_ino == before.st_ino, c.identity == tIdentity::kSameFile);
+    }
+    if (c.link != nullptr) {
+      struct stat info {};
+      EXPECT_EQ(lstat((directory + "/" + c.link).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+      EXPECT_NE(entry.path().filename().string().rfind(".qx", 0), 0u) << entry.path();
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// The system calls of the text file writer, behind an interface so that a
+// test can fail any of them (a full disk, a refused rename, a failed sync)
+// on an ordinary directory. Each returns what its system call returns and
+// fails with -1 and errno like it.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace impexp {
+
+class FileSystemInterface {
+ public:
+  virtual ~FileSystemInterface() = default;
+  virtual int open(const char* path, int flags, mode_t mode) = 0;
+  virtual int openat(int directory, const char* name, int flags, mode_t mode) = 0;
+  virtual int lstat(const char* path, struct stat* info) = 0;
+  virtual int fstat(int fd, struct stat* info) = 0;
+  virtual ssize_t readlink(const char* path, char* buffer, size_t size) = 0;
+  // fcntl(fd, F_SETFL, flags).
+  virtual int setStatusFlags(int fd, int flags) = 0;
+  virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+  virtual ssize_t pread(int fd, void* buffer, size_t size, off_t offset) = 0;
+  virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) = 0;
+  // posix_fallocate.
+  virtual int allocate(int fd, off_t offset, off_t length) = 0;
+  virtual int ftruncate(int fd, off_t length) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int fchmod(int fd, mode_t mode) = 0;
+  virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
+  virtual int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) = 0;
+  virtual int unlinkat(int directory, const char* name) = 0;
+  virtual int close(int fd) = 0;
+  virtual uid_t geteuid() = 0;
+};
+
+// The calls themselves.
+class SystemFileSystem : public FileSystemInterface {
+ public:
+  int open(const char* path, int flags, mode_t mode) override;
+  int openat(int directory, const char* name, int flags, mode_t mode) override;
+  int lstat(const char* path, struct stat* info) override;
+  int fstat(int fd, struct stat* info) override;
+  ssize_t readlink(const char* path, char* buffer, size_t size) override;
+  int setStatusFlags(int fd, int flags) override;
+  ssize_t write(int fd, const void* data, size_t size) override;
+  ssize_t pread(int fd, void* buffer, size_t size, off_t offset) override;
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override;
+  int allocate(int fd, off_t offset, off_t length) override;
+  int ftruncate(int fd, off_t length) override;
+  int fsync(int fd) override;
+  int fchmod(int fd, mode_t mode) override;
+  int fchown(int fd, uid_t owner, gid_t group) override;
+  int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) override;
+  int unlinkat(int directory, const char* name) override;
+  int close(int fd) override;
+  uid_t geteuid() override;
+};
+
+// The process's one SystemFileSystem.
+FileSystemInterface& systemFileSystem();
+
+}  // namespace impexp
