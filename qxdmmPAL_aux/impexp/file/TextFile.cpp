@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -282,6 +284,42 @@ void writeInPlace(const tJob& job, tDescriptor& file, const struct stat& info, b
   if (!file.close()) writeFailure(job.path, 282, errno);
 }
 
+// Keeps a FIFO whose reader went away from ending the process: SIGPIPE is
+// blocked for this thread while the guard lives, and one the writes raised
+// is taken back, so the write fails with EPIPE instead. A SIGPIPE that was
+// pending before stays pending.
+class tPipeSignalGuard {
+ public:
+  tPipeSignalGuard() {
+    sigemptyset(&_pipe);
+    sigaddset(&_pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    _wasPending = sigismember(&pending, SIGPIPE) == 1;
+    _blocked = pthread_sigmask(SIG_BLOCK, &_pipe, &_previous) == 0;
+  }
+  ~tPipeSignalGuard() {
+    if (!_blocked) return;
+    int error = errno;
+    sigset_t pending;
+    if (!_wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      while (sigtimedwait(&_pipe, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &_previous, nullptr);
+    errno = error;
+  }
+  tPipeSignalGuard(const tPipeSignalGuard&) = delete;
+  tPipeSignalGuard& operator=(const tPipeSignalGuard&) = delete;
+
+ private:
+  sigset_t _pipe{};
+  sigset_t _previous{};
+  bool _wasPending = false;
+  bool _blocked = false;
+};
+
 // A FIFO or a device. Opened without waiting, so that a FIFO without a
 // reader is refused at once; then written like any stream.
 void writeStream(const tJob& job, const std::string& target, const struct stat& info) {
@@ -292,7 +330,12 @@ void writeStream(const tJob& job, const std::string& target, const struct stat& 
   }
   tDescriptor stream(job.files, fd);
   if (job.files.setStatusFlags(stream.get(), 0) != 0) writeFailure(job.path, 294, errno);
-  if (!writeAll(job.files, stream.get(), job.data, job.length)) writeFailure(job.path, 295, errno);
+  bool written = false;
+  {
+    tPipeSignalGuard noSignal;
+    written = writeAll(job.files, stream.get(), job.data, job.length);
+  }
+  if (!written) writeFailure(job.path, 295, errno);
   if (!stream.close()) writeFailure(job.path, 296, errno);
 }
 }  // namespace

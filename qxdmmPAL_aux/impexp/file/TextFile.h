@@ -53,7 +53,8 @@ class TextFileWriterInterface {
 //   written over the old bytes, the file then cut to the text's length and
 //   synced, and a failure puts the old content back.
 // - A FIFO is written only while it has a reader and refused at once
-//   without one. A device is written as it is.
+//   without one; a reader that leaves fails the write ("Broken pipe")
+//   without a signal to the process. A device is written as it is.
 // A file the caller may not write is refused. A failure raises 0xBFFA0004
 // with the path and the system's reason, and leaves no temporary file and an
 // existing document as it was; only a failed sync of the directory after

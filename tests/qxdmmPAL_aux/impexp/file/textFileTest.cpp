@@ -153,6 +153,7 @@ struct tFaultPlan {
   int fileSyncError = 0;
   int renameError = 0;
   int directorySyncError = 0;
+  bool readerLeaves = false;  // a FIFO's reader closes once the writer has it open
 };
 
 // The system's calls with the row's failures, so that a row gives the same
@@ -209,6 +210,15 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
     return SystemFileSystem::renameat(fromDirectory, from, toDirectory, to);
   }
   uid_t geteuid() override { return SystemFileSystem::geteuid() + (_plan.otherOwner ? 1 : 0); }
+  int setStatusFlags(int fd, int flags) override {
+    if (_plan.readerLeaves && _reader != nullptr && *_reader >= 0) {
+      ::close(*_reader);
+      *_reader = -1;
+    }
+    return SystemFileSystem::setStatusFlags(fd, flags);
+  }
+  // The reading end a row's reader closes, set to -1 once closed.
+  void readerIs(int* reader) { _reader = reader; }
 
  private:
   static int fail(int error) {
@@ -234,6 +244,7 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   ino_t _document = 0;
   size_t _written = 0;
   bool _writeFailed = false;
+  int* _reader = nullptr;
 };
 
 // A target a row writes to: the path given to the writer, the file that is
@@ -357,6 +368,16 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
            },
        .document = tAfter::kReaderGotNew,
        .identity = tIdentity::kNone},
+      {.kind = "FIFO whose reader leaves before the write: refused, the process keeps running",
+       .make =
+           [](const std::string& d) {
+             mkfifo((d + "/fifo").c_str(), 0600);
+             return tTarget{d + "/fifo", "", open((d + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+           },
+       .faults = {.readerLeaves = true},
+       .reason = "Broken pipe",
+       .document = tAfter::kNoFile,
+       .identity = tIdentity::kNone},
       {.kind = "second name: written in place, both names see it",
        .make =
            [](const std::string& d) {
@@ -454,6 +475,7 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
     struct stat before {};
     bool existed = !target.document.empty() && stat(target.document.c_str(), &before) == 0;
     tFaultyFileSystem files(c.faults, target.document);
+    files.readerIs(&target.reader);
 
     tFailure failure =
         failureOf([&] { ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size()); });
