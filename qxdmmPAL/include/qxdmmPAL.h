@@ -1,9 +1,13 @@
 #ifndef QXDMMPAL_H
 #define QXDMMPAL_H
-/* The exported functions of the plug-in libqxdmmPAL. C11 and C++. */
+/* The exported functions of the plug-in libqxdmmPAL, with the attribute
+   ids, the named values and the status codes a caller uses. C99 and C++. */
 
 #include <stdint.h>
 
+#include "qxdmmPALAttributes.h"
+#include "qxdmmPALCodes.h"
+#include "qxdmmPALValues.h"
 #include "qxivi/types.h"
 
 #if defined(__GNUC__)

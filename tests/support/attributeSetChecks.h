@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,23 @@
 namespace attributesetchecks {
 
 using tNamer = std::string (*)(ViAddr);
+
+// A caller reaches an attribute whose flags let a direct user call read or
+// write it; the public header must define exactly those, with their ids.
+inline void checkPublicAttributes(const std::vector<expectation::tRow>& rows,
+                                  const std::map<std::string, int32_t>& published) {
+  for (const expectation::tRow& row : rows) {
+    SCOPED_TRACE(row.name + " (expectation line " + std::to_string(row.line) + ")");
+    const bool reached = (row.flags & IVI_VAL_NOT_USER_READABLE) == 0 || (row.flags & IVI_VAL_NOT_USER_WRITABLE) == 0;
+    const auto found = published.find(row.name);
+    const bool defined = found != published.end();
+    EXPECT_EQ(defined, reached) << (reached ? "a caller reaches it, but the public header does not define it"
+                                            : "no caller reaches it, but the public header defines it");
+    if (defined) {
+      EXPECT_EQ(found->second, row.id);
+    }
+  }
+}
 
 inline const char* typeName(ViInt32 type) {
   switch (type) {

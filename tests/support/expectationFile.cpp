@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -232,6 +233,25 @@ std::vector<tFile> readAll(const std::string& folder, const std::vector<std::str
     files.push_back(std::move(file));
   }
   return files;
+}
+
+std::map<std::string, int32_t> publicAttributeIds(const std::string& header) {
+  std::map<std::string, int32_t> ids;
+  std::ifstream in(header);
+  EXPECT_TRUE(in.good()) << "cannot read " << header;
+  const std::string prefix = "#define QXDMM_ATTR_";
+  const std::string cast = "((ViAttr)";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t space = line.find(' ', prefix.size());
+    const size_t value = line.find(cast);
+    EXPECT_TRUE(space != std::string::npos && value == space + 1) << "not an attribute id: " << line;
+    if (space == std::string::npos || value != space + 1) continue;
+    ids[line.substr(std::strlen("#define "), space - std::strlen("#define "))] =
+        static_cast<int32_t>(std::strtol(line.c_str() + value + cast.size(), nullptr, 10));
+  }
+  return ids;
 }
 
 }  // namespace expectation

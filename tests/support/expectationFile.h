@@ -105,4 +105,9 @@ struct tFile {
 // and is skipped.
 std::vector<tFile> readAll(const std::string& folder, const std::vector<std::string>& models = kModels);
 
+// The attribute ids the plug-in's public header defines
+// ("#define QXDMM_ATTR_<name> ((ViAttr)<id>)"), by name; an unreadable file
+// fails the current test.
+std::map<std::string, int32_t> publicAttributeIds(const std::string& header);
+
 }  // namespace expectation

@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kDefaultResource[] = "Dev1";
 constexpr char kDefaultOptions[] = "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI";
-// The class's sample count, written with the direct-user-call flag.
-constexpr ViAttr kSampleCountAttribute = 1250301;
 constexpr size_t kErrorTextSize = 1024;
 
 struct tSettings {
@@ -273,7 +271,9 @@ int run(const tSettings& settings) {
   if (status >= 0) {
     std::printf("Reading: %.9g %s\n", reading, unit);
     step = "Ivi_SetAttributeViInt32 (sample count)";
-    status = Ivi_SetAttributeViInt32(vi, nullptr, kSampleCountAttribute, qxdmm::kOptionDirectUserCall, settings.points);
+    // Written with the direct-user-call flag, as a caller's write.
+    status =
+        Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_SAMPLE_COUNT, qxdmm::kOptionDirectUserCall, settings.points);
   }
   std::vector<ViReal64> values(static_cast<size_t>(settings.points));
   ViInt32 actual = 0;

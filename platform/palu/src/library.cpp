@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -14,6 +15,9 @@
 
 #ifndef QXPALU_LIBRARY_DIRS
 #define QXPALU_LIBRARY_DIRS ""
+#endif
+#ifndef QXPALU_BUILD_DIR
+#define QXPALU_BUILD_DIR ""
 #endif
 
 namespace {
@@ -86,10 +90,35 @@ tLoaderState& state() {
   return *s;
 }
 
-// The configured directories, ':'-separated, until a test replaces them.
+// The real path of a file or directory, "" when it has none.
+qxpalu_standin::tText realPathOf(const char* path) {
+  char* real = realpath(path, nullptr);
+  if (real == nullptr) return {};
+  qxpalu_standin::tText result(real);
+  std::free(real);
+  return result;
+}
+
+// The directory this library was loaded from, "" when it cannot be told.
+qxpalu_standin::tText ownDirectory() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&libLoad), &info) == 0 || info.dli_fname == nullptr) return {};
+  qxpalu_standin::tText path = realPathOf(info.dli_fname);
+  size_t slash = path.rfind('/');
+  return slash == qxpalu_standin::tText::npos ? qxpalu_standin::tText() : path.substr(0, slash);
+}
+
+// Until a test replaces them: in the build tree the configured directories,
+// ':'-separated; installed, the directory the loader lies in, where the
+// family drivers are installed beside it.
 const qxpalu_standin::tVector<qxpalu_standin::tText>& searchPath(tLoaderState& s) {
   if (!s.searchPathSet) {
     s.searchPathSet = true;
+    qxpalu_standin::tText own = ownDirectory();
+    if (!own.empty() && own != realPathOf(QXPALU_BUILD_DIR)) {
+      s.searchPath.push_back(own);
+      return s.searchPath;
+    }
     const char* text = QXPALU_LIBRARY_DIRS;
     while (*text != '\0') {
       const char* end = std::strchr(text, ':');

@@ -4,7 +4,10 @@
 // and the tools. Status codes are in qxdmmCodes.h, attribute ids in
 // qxdmmAttributes.h. The names are declared in namespace qxdmm and seen
 // unqualified in the drivers' (nQXDMM220) and the front end's (qxdmmPAL).
+// A value a caller passes or gets back takes its number from the plug-in's
+// public C header qxdmmPALValues.h, its one definition.
 
+#include "qxdmmPALValues.h"
 #include "qxivi/attributes.h"
 #include "qxivi/types.h"
 
@@ -12,25 +15,25 @@ namespace qxdmm {
 
 // Measurement functions (QXDMM_ATTR_FUNCTION). From kFirstPrivateFunction
 // on, a model's private functions.
-inline constexpr ViInt32 kFunctionDCVolts = 1;
-inline constexpr ViInt32 kFunctionACVolts = 2;
-inline constexpr ViInt32 kFunctionDCCurrent = 3;
-inline constexpr ViInt32 kFunctionACCurrent = 4;
-inline constexpr ViInt32 kFunctionTwoWireResistance = 5;
-inline constexpr ViInt32 kFunctionFourWireResistance = 101;
-inline constexpr ViInt32 kFunctionDiodeAlias = 102;  // written, stored as kFunctionDiode
-inline constexpr ViInt32 kFunctionFrequency = 104;
-inline constexpr ViInt32 kFunctionPeriod = 105;
-inline constexpr ViInt32 kFunctionACPlusDCVolts = 106;
-inline constexpr ViInt32 kFunctionACPlusDCCurrent = 107;
-inline constexpr ViInt32 kFunctionTemperature = 108;
-inline constexpr ViInt32 kFunctionACVoltsDCCoupled = 1001;
-inline constexpr ViInt32 kFunctionDiode = 1002;
-inline constexpr ViInt32 kFunctionWaveformVoltage = 1003;
-inline constexpr ViInt32 kFunctionWaveformCurrent = 1004;
-inline constexpr ViInt32 kFunctionCapacitance = 1005;
-inline constexpr ViInt32 kFunctionInductance = 1006;
-inline constexpr ViInt32 kFunctionDeviceTemperature = 1050;
+inline constexpr ViInt32 kFunctionDCVolts = QXDMM_VAL_DC_VOLTS;
+inline constexpr ViInt32 kFunctionACVolts = QXDMM_VAL_AC_VOLTS;
+inline constexpr ViInt32 kFunctionDCCurrent = QXDMM_VAL_DC_CURRENT;
+inline constexpr ViInt32 kFunctionACCurrent = QXDMM_VAL_AC_CURRENT;
+inline constexpr ViInt32 kFunctionTwoWireResistance = QXDMM_VAL_2_WIRE_RES;
+inline constexpr ViInt32 kFunctionFourWireResistance = QXDMM_VAL_4_WIRE_RES;
+inline constexpr ViInt32 kFunctionDiodeAlias = QXDMM_VAL_DIODE_ALIAS;  // written, stored as kFunctionDiode
+inline constexpr ViInt32 kFunctionFrequency = QXDMM_VAL_FREQ;
+inline constexpr ViInt32 kFunctionPeriod = QXDMM_VAL_PERIOD;
+inline constexpr ViInt32 kFunctionACPlusDCVolts = QXDMM_VAL_AC_PLUS_DC_VOLTS;
+inline constexpr ViInt32 kFunctionACPlusDCCurrent = QXDMM_VAL_AC_PLUS_DC_CURRENT;
+inline constexpr ViInt32 kFunctionTemperature = QXDMM_VAL_TEMPERATURE;
+inline constexpr ViInt32 kFunctionACVoltsDCCoupled = QXDMM_VAL_AC_VOLTS_DC_COUPLED;
+inline constexpr ViInt32 kFunctionDiode = QXDMM_VAL_DIODE;
+inline constexpr ViInt32 kFunctionWaveformVoltage = QXDMM_VAL_WAVEFORM_VOLTAGE;
+inline constexpr ViInt32 kFunctionWaveformCurrent = QXDMM_VAL_WAVEFORM_CURRENT;
+inline constexpr ViInt32 kFunctionCapacitance = QXDMM_VAL_CAPACITANCE;
+inline constexpr ViInt32 kFunctionInductance = QXDMM_VAL_INDUCTANCE;
+inline constexpr ViInt32 kFunctionDeviceTemperature = QXDMM_VAL_DEVICE_TEMPERATURE;
 inline constexpr ViInt32 kFirstPrivateFunction = 100000;
 
 // The guard module's product number: a product without a measurement
@@ -38,51 +41,51 @@ inline constexpr ViInt32 kFirstPrivateFunction = 100000;
 inline constexpr ViInt32 kGuardModuleProduct = 29180;
 
 // Operation modes (QXDMM_ATTR_OPERATION_MODE).
-inline constexpr ViInt32 kOperationMultimeter = 0;
-inline constexpr ViInt32 kOperationWaveform = 1;
+inline constexpr ViInt32 kOperationMultimeter = QXDMM_VAL_OPERATION_MULTIMETER;
+inline constexpr ViInt32 kOperationWaveform = QXDMM_VAL_OPERATION_WAVEFORM;
 
 // Range values (QXDMM_ATTR_RANGE) that ask for automatic ranging: on, off at
 // the present automatic value, and once.
-inline constexpr ViReal64 kAutoRangeOn = -1.0;
-inline constexpr ViReal64 kAutoRangeOff = -2.0;
-inline constexpr ViReal64 kAutoRangeOnce = -3.0;
+inline constexpr ViReal64 kAutoRangeOn = QXDMM_VAL_AUTO_RANGE_ON;
+inline constexpr ViReal64 kAutoRangeOff = QXDMM_VAL_AUTO_RANGE_OFF;
+inline constexpr ViReal64 kAutoRangeOnce = QXDMM_VAL_AUTO_RANGE_ONCE;
 
 // Temperature transducers (QXDMM_ATTR_TEMP_TRANSDUCER_TYPE).
-inline constexpr ViInt32 kTransducerThermocouple = 1;
-inline constexpr ViInt32 kTransducerThermistor = 2;
-inline constexpr ViInt32 kTransducerTwoWireRTD = 3;
-inline constexpr ViInt32 kTransducerFourWireRTD = 4;
+inline constexpr ViInt32 kTransducerThermocouple = QXDMM_VAL_THERMOCOUPLE;
+inline constexpr ViInt32 kTransducerThermistor = QXDMM_VAL_THERMISTOR;
+inline constexpr ViInt32 kTransducerTwoWireRTD = QXDMM_VAL_2_WIRE_RTD;
+inline constexpr ViInt32 kTransducerFourWireRTD = QXDMM_VAL_4_WIRE_RTD;
 
 // Trigger types (QXDMM_ATTR_TRIGGER_TYPE, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE):
 // immediate (what disabling a trigger writes), software, interval, and a
 // terminal named in the digital trigger text (a digital edge).
-inline constexpr ViInt32 kTriggerTypeImmediate = -1;
-inline constexpr ViInt32 kTriggerTypeSoftware = 3;
-inline constexpr ViInt32 kTriggerTypeInterval = 10;
-inline constexpr ViInt32 kTriggerTypeTerminal = 1005;
+inline constexpr ViInt32 kTriggerTypeImmediate = QXDMM_VAL_TRIGGER_TYPE_IMMEDIATE;
+inline constexpr ViInt32 kTriggerTypeSoftware = QXDMM_VAL_TRIGGER_TYPE_SOFTWARE;
+inline constexpr ViInt32 kTriggerTypeInterval = QXDMM_VAL_TRIGGER_TYPE_INTERVAL;
+inline constexpr ViInt32 kTriggerTypeTerminal = QXDMM_VAL_TRIGGER_TYPE_TERMINAL;
 
 // Trigger sources (QXDMM_ATTR_TRIGGER_SOURCE, QXDMM_ATTR_SAMPLE_TRIGGER)
 // with a meaning of their own; the others name terminals (terminalUtils.h).
-inline constexpr ViInt32 kTriggerSourceImmediate = 1;
-inline constexpr ViInt32 kTriggerSourceExternal = 2;
-inline constexpr ViInt32 kTriggerSourceSoftware = 3;
-inline constexpr ViInt32 kTriggerSourceInterval = 10;
+inline constexpr ViInt32 kTriggerSourceImmediate = QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE;
+inline constexpr ViInt32 kTriggerSourceExternal = QXDMM_VAL_TRIGGER_SOURCE_EXTERNAL;
+inline constexpr ViInt32 kTriggerSourceSoftware = QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE;
+inline constexpr ViInt32 kTriggerSourceInterval = QXDMM_VAL_TRIGGER_SOURCE_INTERVAL;
 
 // Aperture-time units (QXDMM_ATTR_APERTURE_TIME_UNITS).
-inline constexpr ViInt32 kApertureSeconds = 0;
-inline constexpr ViInt32 kAperturePowerLineCycles = 1;
+inline constexpr ViInt32 kApertureSeconds = QXDMM_VAL_APERTURE_SECONDS;
+inline constexpr ViInt32 kAperturePowerLineCycles = QXDMM_VAL_APERTURE_POWER_LINE_CYCLES;
 
 // Maximum times of the reads, in milliseconds: -1 asks for an automatic
 // budget, and no budget is longer than one day.
-inline constexpr ViInt32 kMaximumTimeAutomatic = -1;
-inline constexpr ViInt32 kLongestMaximumTime = 86400000;
+inline constexpr ViInt32 kMaximumTimeAutomatic = QXDMM_VAL_MAX_TIME_AUTO;
+inline constexpr ViInt32 kLongestMaximumTime = QXDMM_VAL_MAX_TIME_LONGEST;
 
 // Acquisition states of a session's ReadStatus and of the pipeline's
 // acquisition-state word.
-inline constexpr ViInt16 kAcquisitionRunning = 0;
-inline constexpr ViInt16 kFinishedWithBacklog = 1;
-inline constexpr ViInt16 kFinishedNoBacklog = 2;
-inline constexpr ViInt16 kNoAcquisition = 4;
+inline constexpr ViInt16 kAcquisitionRunning = QXDMM_VAL_ACQUISITION_RUNNING;
+inline constexpr ViInt16 kFinishedWithBacklog = QXDMM_VAL_FINISHED_WITH_BACKLOG;
+inline constexpr ViInt16 kFinishedNoBacklog = QXDMM_VAL_FINISHED_NO_BACKLOG;
+inline constexpr ViInt16 kNoAcquisition = QXDMM_VAL_NO_ACQUISITION;
 
 // Who calls a family driver's internal control: the driver itself, or the
 // front end on a caller's behalf.

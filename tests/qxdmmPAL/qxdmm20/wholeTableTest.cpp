@@ -74,6 +74,11 @@ void checkRows(const expectation::tFile& expected) {
 
 TEST(WholeTable, RowsAreTheExpectedRowsInCreationOrder) { forEachFile(checkRows); }
 
+TEST(WholeTable, ThePublicHeaderDefinesTheAttributesACallerReaches) {
+  const std::map<std::string, int32_t> published = expectation::publicAttributeIds(QX_PUBLIC_ATTRIBUTES_HEADER);
+  forEachFile([&](const expectation::tFile& file) { checkPublicAttributes(file.rows, published); });
+}
+
 // (attribute, kind, function) of every callback a model gets besides the rows.
 std::multiset<std::string> installedCallbacks(size_t model) {
   std::multiset<std::string> out;

@@ -89,6 +89,10 @@ TEST(WholeTable, RowsAreTheExpectedRowsInCreationOrder) {
   }
 }
 
+TEST(WholeTable, ThePublicHeaderDefinesTheAttributesACallerReaches) {
+  checkPublicAttributes(expected().rows, expectation::publicAttributeIds(QX_PUBLIC_ATTRIBUTES_HEADER));
+}
+
 // In installation order: the simulate check before the rows, the others
 // right after their attributes.
 TEST(WholeTable, CallbacksBesidesTheRowsApplyOrderAndInvalidations) {

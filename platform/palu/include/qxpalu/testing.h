@@ -127,8 +127,9 @@ QXPALU_API std::vector<tSleep> sleeps();
 QXPALU_API uint64_t yields();
 
 // Library loader (qxpalu/library.h). The search list starts as the
-// directories the build configured; a test may replace it (directories are
-// tried in order) or restore the configured one. The next `times` libLoad
+// directories the build configured (installed: the loader's own directory);
+// a test may replace it (directories are tried in order) or restore the
+// configured one. The next `times` libLoad
 // calls fail with `code` (null, nothing loaded); the next `times` symbol
 // lookups fail with `code` (null).
 QXPALU_API void setLibrarySearchPath(const std::vector<std::string>& directories);
