@@ -12,8 +12,9 @@ namespace {
 
 // Copies at most n bytes, NUL-fills the rest and forces the last byte to NUL.
 void copyFixed(char* out, size_t n, const char* text) {
-  std::strncpy(out, text != nullptr ? text : "", n);
-  out[n - 1] = '\0';
+  size_t length = text != nullptr ? strnlen(text, n - 1) : 0;
+  if (length > 0) std::memcpy(out, text, length);
+  std::memset(out + length, 0, n - length);
 }
 
 }  // namespace
