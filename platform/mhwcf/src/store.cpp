@@ -37,7 +37,29 @@ bool nameMatches(const qxpalu_standin::tText& stored, const wchar_t* wanted) {
   return std::wcscmp(wide.c_str(), wanted) == 0;
 }
 
+// The removal listeners; a listener is called under this lock, so that one
+// being removed is not running any more once removeRemovalListener returns.
+struct tListeners {
+  std::mutex mutex;
+  qxpalu_standin::tVector<store::tRemovalListener> list;
+};
+
+tListeners& listeners() {
+  static tListeners* l = qxpalu_standin::createImmortal<tListeners>();
+  return *l;
+}
+
 }  // namespace
+
+namespace detail {
+
+void tellRemoved(const nQXORB100::tGUID& guid) noexcept {
+  tListeners& l = listeners();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  for (store::tRemovalListener listener : l.list) listener(guid);
+}
+
+}  // namespace detail
 
 tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint32_t,
                                                  nQXMDBG100::tStatus2& status) noexcept {
@@ -100,6 +122,26 @@ int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100:
   return 0;
 }
 
+void addRemovalListener(tRemovalListener listener) noexcept {
+  tListeners& l = listeners();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  for (tRemovalListener known : l.list) {
+    if (known == listener) return;
+  }
+  l.list.push_back(listener);
+}
+
+void removeRemovalListener(tRemovalListener listener) noexcept {
+  tListeners& l = listeners();
+  std::lock_guard<std::mutex> lock(l.mutex);
+  for (auto it = l.list.begin(); it != l.list.end(); ++it) {
+    if (*it == listener) {
+      l.list.erase(it);
+      return;
+    }
+  }
+}
+
 }  // namespace store
 
 }  // namespace nQXMHWCF100
@@ -122,19 +164,28 @@ void addDevice(const tDevice& device) {
 }
 
 void removeDevice(const nQXORB100::tGUID& guid) {
-  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
-  auto& entries = table();
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (it->guid == guid) {
-      entries.erase(it);
-      return;
+  bool removed = false;
+  {
+    std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+    auto& entries = table();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (it->guid == guid) {
+        entries.erase(it);
+        removed = true;
+        break;
+      }
     }
   }
+  if (removed) nQXMHWCF100::detail::tellRemoved(guid);
 }
 
 void clearDevices() {
-  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
-  table().clear();
+  qxpalu_standin::tVector<nQXMHWCF100::detail::tEntry> gone;
+  {
+    std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+    gone.swap(table());
+  }
+  for (const auto& e : gone) nQXMHWCF100::detail::tellRemoved(e.guid);
 }
 
 std::vector<tDevice> devices() {

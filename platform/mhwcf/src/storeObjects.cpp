@@ -194,16 +194,24 @@ void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t
     return;
   }
   if (fails(tStoreOperation::kDeleteObject, status, __LINE__)) return;
-  std::lock_guard<std::mutex> lock(tableMutex());
-  auto& entries = nQXMHWCF100::detail::table();
-  nQXORB100::tGUID guid = nQXORB100::tGUID::fromBytes(object.bytes);
-  for (auto it = entries.begin(); it != entries.end(); ++it) {
-    if (it->guid == guid) {
-      entries.erase(it);
-      return;
+  const nQXORB100::tGUID guid = nQXORB100::tGUID::fromBytes(object.bytes);
+  bool removed = false;
+  {
+    std::lock_guard<std::mutex> lock(tableMutex());
+    auto& entries = nQXMHWCF100::detail::table();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (it->guid == guid) {
+        entries.erase(it);
+        removed = true;
+        break;
+      }
     }
   }
-  status.setCode(nQXMHWCF100::kUnknownDevice, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+  if (!removed) {
+    status.setCode(nQXMHWCF100::kUnknownDevice, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+    return;
+  }
+  nQXMHWCF100::detail::tellRemoved(guid);
 }
 
 void tStorageSessionWriterWithLock::setSimulation(const tSSGUID& object, uint32_t value,

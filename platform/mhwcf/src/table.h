@@ -35,6 +35,10 @@ inline tEntry* findByGUID(const nQXORB100::tGUID& guid) {
   return nullptr;
 }
 
+// Tells the removal listeners (qxmhwcf/deviceStore.h) that the device left
+// the table; callers do not hold the table mutex.
+void tellRemoved(const nQXORB100::tGUID& guid) noexcept;
+
 // The scripted failure of the next call of an operation, 0 when none
 // (qxmhwcf_test::tStoreOperation).
 int32_t takeStoreFailure(int operation) noexcept;

@@ -49,7 +49,7 @@ tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name) noe
   if (length != 0) _nameFailed = !_name.assign(name, length);
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  ++s.proxies;
+  qxmrl::proxyMade(s, _device);
 }
 
 tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name, tBoundTag) noexcept
@@ -62,8 +62,8 @@ tDriverProxy::~tDriverProxy() {
   if (_bound) return;
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  --s.proxies;
   if (_duplicate) qxmrl::record(s, qxmrl_test::tEventKind::proxyDelete).device = _device;
+  qxmrl::proxyGone(s, _device);
 }
 
 bool tDriverProxy::usable(nQXMDBG100::tStatus2& status) const noexcept {
@@ -163,15 +163,14 @@ namespace qxmrl {
 nQXMRL120::tDriverProxy* tBoundProxies::of(const nQXORB100::tGUID& device, const char* name) {
   tState& s = state();
   tLock lock(s);
-  for (nQXMRL120::tDriverProxy* proxy : s.boundProxies) {
-    if (proxy->_device == device) return proxy;
-  }
+  tDevice& entry = deviceEntry(s, device);
+  if (entry.boundProxy != nullptr) return entry.boundProxy;
   auto* made = new nQXMRL120::tDriverProxy(device, name, nQXMRL120::tDriverProxy::tBoundTag{});
   if (made == nullptr || made->_nameFailed) {
     delete made;
     return nullptr;
   }
-  s.boundProxies.push_back(made);
+  entry.boundProxy = made;
   return made;
 }
 

@@ -117,14 +117,6 @@ bool decode(const tLayout& layout, const nQXMRL100::iControlParameterBlock& inpu
   return true;
 }
 
-tRegiDevice& regiDevice(tState& s, const nQXORB100::tGUID& device) {
-  for (tRegiDevice& d : s.regi.devices) {
-    if (d.guid == device) return d;
-  }
-  s.regi.devices.push_back(tRegiDevice{device, qxmrl_test::kRegiDefaultMarshalVersion});
-  return s.regi.devices.back();
-}
-
 bool takeRegiScript(tState& s, const nQXORB100::tGUID& device, uint32_t code, int32_t& result,
                     tVector<uint8_t>& output) {
   for (auto it = s.regi.scripts.begin(); it != s.regi.scripts.end(); ++it) {
@@ -184,7 +176,7 @@ void answer(tState& s, const tLayout* layout, tRegiRecord& record, nQXMRL100::iC
     return;
   }
   if (record.code == kQueryMarshalVersion) {
-    const uint32_t version = regiDevice(s, record.device).marshalVersion;
+    const uint32_t version = deviceEntry(s, record.device).marshalVersion;
     const uint8_t bytes[4] = {static_cast<uint8_t>(version), static_cast<uint8_t>(version >> 8),
                               static_cast<uint8_t>(version >> 16), static_cast<uint8_t>(version >> 24)};
     if (output == nullptr) {
@@ -219,7 +211,7 @@ void tDriverBroker::controlDriver(const nQXORB100::tGUID& device, uint32_t code,
   record.outputSize = output != nullptr ? output->getSize() : 0;
   qxmrl::answer(s, qxmrl::findLayout(code), record, input, output, status);
   record.result = status.code;
-  s.regi.records.push_back(std::move(record));
+  if (qxpalu_standin::recording()) s.regi.records.push_back(std::move(record));
 }
 
 }  // namespace nQXMRL120
@@ -229,7 +221,7 @@ namespace qxmrl_test {
 void setRegiMarshalVersion(const nQXORB100::tGUID& device, uint32_t version) {
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  qxmrl::regiDevice(s, device).marshalVersion = version;
+  qxmrl::deviceEntry(s, device).marshalVersion = version;
 }
 
 void scriptRegi(const nQXORB100::tGUID& device, uint32_t code, const tReply& reply) {

@@ -1,5 +1,6 @@
 #pragma once
-// State of the simulated kernel drivers' regi service, part of tState.
+// State of the simulated kernel drivers' regi service, part of tState (the
+// devices' marshal versions are in their entries).
 
 #include <cstdint>
 
@@ -8,11 +9,6 @@
 #include "qxpalu/standin.h"
 
 namespace qxmrl {
-
-struct tRegiDevice {
-  nQXORB100::tGUID guid;
-  uint32_t marshalVersion;
-};
 
 struct tRegiScript {
   nQXORB100::tGUID device;
@@ -31,7 +27,6 @@ struct tRegiRecord : qxmrl_test::tRegiCommandHead {
 };
 
 struct tRegiState {
-  qxpalu_standin::tVector<tRegiDevice> devices;
   qxpalu_standin::tVector<tRegiScript> scripts;
   qxpalu_standin::tVector<tRegiRecord> records;
 };

@@ -235,6 +235,7 @@ tSimulatedRuntime::~tSimulatedRuntime() {
     tLock lock(s);
     s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
     for (tPrimitive& p : primitives) takeObject(p, gone);
+    releaseUnreached(s);
   }
   deleteObjects(gone);
 }
@@ -341,6 +342,7 @@ void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldOb
     primitives.erase(
         std::remove_if(primitives.begin(), primitives.end(), [id](const tPrimitive& p) { return p.id == id; }),
         primitives.end());
+    releaseUnreached(s);
   }
   e.result = status.code;
 }
@@ -390,6 +392,7 @@ void tSimulatedRuntime::applyUnderLock(tState& s, uint64_t listSerial, const tEn
   } else if (entry.kind == tEntryKind::remove) {
     takeObject(*deployed, gone);
     primitives.erase(primitives.begin() + (deployed - primitives.data()));
+    releaseUnreached(s);
   } else if (!decodeSettings(*supervisor, entry.bytes, decoded) || decoded.runtimePrimitiveID != entry.id) {
     setError(status, nQXMRL100::kMalformedSettings, kRuntimeFile, __LINE__);
   } else {
@@ -407,6 +410,8 @@ void tSimulatedRuntime::applyUnderLock(tState& s, uint64_t listSerial, const tEn
     deployed->decoded = std::move(decoded);
     deployed->environmentKind = entry.environmentKind;
     deployed->environmentName = entry.environmentName;
+    // An update may move the primitive to another device.
+    if (entry.kind == tEntryKind::update) releaseUnreached(s);
     if (deployed->decoded.kind == tSettingsKind::nonVolatileStorage && reservation == tReservation::reserved &&
         !deployed->hasCopy) {
       deployed->copy = deviceImage(s, deployed->decoded.deviceGUID);

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "qxmhwcf/deviceStore.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/driverProxy.h"
+#include "runtime.h"
 
 namespace qxmrl {
 
@@ -72,6 +74,53 @@ void giveBack(uint8_t* block) {
   std::free(block);
 }
 
+// Whether a live runtime has a primitive on the device.
+bool deployedOn(const tState& s, const nQXORB100::tGUID& device) {
+  for (const tSimulatedRuntime* runtime : s.runtimes) {
+    for (const tPrimitive& p : runtime->primitives) {
+      if (p.decoded.deviceGUID == device) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the device left the store and nothing reaches it any more. A
+// device the store has again is no longer taken for gone.
+bool unreached(tDevice& d, const tState& s) {
+  if (!d.leftStore || d.proxies > 0 || deployedOn(s, d.guid)) return false;
+  nQXMHWCF100::store::tDeviceInfo info{};
+  if (nQXMHWCF100::store::findDevice(d.guid, info, nullptr) == 0) {
+    d.leftStore = false;
+    return false;
+  }
+  return true;
+}
+
+// A bound proxy's destructor takes no lock.
+void forget(tDevice& d) { delete d.boundProxy; }
+
+void deviceLeftStore(const nQXORB100::tGUID& device) noexcept {
+  tState& s = state();
+  tLock lock(s);
+  for (tDevice& d : s.devices) {
+    if (d.guid != device) continue;
+    d.leftStore = true;
+    releaseUnreached(s);
+    return;
+  }
+}
+
+// The store tells the framework which devices it removes, as long as this
+// library is loaded.
+struct tStoreListener {
+  tStoreListener() noexcept { nQXMHWCF100::store::addRemovalListener(&deviceLeftStore); }
+  ~tStoreListener() { nQXMHWCF100::store::removeRemovalListener(&deviceLeftStore); }
+  tStoreListener(const tStoreListener&) = delete;
+  tStoreListener& operator=(const tStoreListener&) = delete;
+};
+
+const tStoreListener gStoreListener;
+
 }  // namespace
 
 int& tLock::depth() noexcept {
@@ -133,12 +182,56 @@ void tImage::clear() noexcept {
   _bytes = nullptr;
 }
 
-tImage& deviceImage(tState& s, const nQXORB100::tGUID& device) {
+tDevice& deviceEntry(tState& s, const nQXORB100::tGUID& device) {
   for (tDevice& d : s.devices) {
-    if (d.guid == device) return d.image;
+    if (d.guid == device) return d;
   }
-  s.devices.push_back(tDevice{device, tImage::zeroed()});
-  return s.devices.back().image;
+  tDevice& made = s.devices.emplace_back();
+  made.guid = device;
+  return made;
+}
+
+tImage& deviceImage(tState& s, const nQXORB100::tGUID& device) {
+  tDevice& d = deviceEntry(s, device);
+  if (d.image.data() == nullptr) d.image = tImage::zeroed();
+  return d.image;
+}
+
+void releaseUnreached(tState& s) {
+  for (size_t i = 0; i < s.devices.size();) {
+    if (unreached(s.devices[i], s)) {
+      forget(s.devices[i]);
+      s.devices.erase(s.devices.begin() + static_cast<ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+void proxyMade(tState& s, const nQXORB100::tGUID& device) {
+  ++s.proxies;
+  ++deviceEntry(s, device).proxies;
+}
+
+void proxyGone(tState& s, const nQXORB100::tGUID& device) {
+  --s.proxies;
+  for (tDevice& d : s.devices) {
+    if (d.guid != device) continue;
+    if (--d.proxies == 0) releaseUnreached(s);
+    return;
+  }
+}
+
+void forgetDevices(tState& s) {
+  tVector<tDevice> kept;
+  for (tDevice& d : s.devices) {
+    forget(d);
+    if (d.proxies == 0) continue;
+    tDevice& counted = kept.emplace_back();
+    counted.guid = d.guid;
+    counted.proxies = d.proxies;
+  }
+  s.devices = std::move(kept);
 }
 
 bool takeScript(tState& s, const nQXORB100::tGUID& device, bool primitive, uint32_t key, const char* supervisor,
@@ -167,7 +260,7 @@ bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code) {
 }
 
 tEventRecord& record(tState& s, qxmrl_test::tEventKind kind) {
-  tEventRecord& e = s.events.emplace_back();
+  tEventRecord& e = qxpalu_standin::recording() ? s.events.emplace_back() : (s.scratch = tEventRecord());
   e.sequence = qxpalu_standin::nextEventSequence();
   e.time = qxpalu_standin::clockNow();
   e.kind = kind;
@@ -178,12 +271,6 @@ bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const cha
   if (location != nullptr && std::strcmp(location, nQXMRL120::kLocalLocation) == 0) return true;
   setError(status, nQXMRL100::kUnknownLocation, file, line);
   return false;
-}
-
-void dropBoundProxies(tState& s) {
-  // A bound proxy's destructor takes no lock.
-  for (nQXMRL120::tDriverProxy* proxy : s.boundProxies) delete proxy;
-  s.boundProxies.clear();
 }
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line) {

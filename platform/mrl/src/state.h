@@ -1,6 +1,7 @@
 #pragma once
 // The framework's process-wide state: simulated devices, scripts, injected
-// failures, the catalogue and the recording. Every use holds state().mutex
+// failures, the catalogue and the recording (kept while the stand-ins record,
+// qxpalu_standin::recording). Every use holds state().mutex
 // through a tLock; nothing calls out of the library (into client code:
 // settings, registered supervisors, create and delete functions) while
 // holding it, since that code may call the framework again on the same
@@ -81,9 +82,23 @@ class tImage {
   uint8_t* _bytes = nullptr;
 };
 
+// What the framework keeps of a device. It lives while something can reach
+// the device: the configuration store has it, or a live proxy of it or a
+// primitive of a live runtime on it is left (releaseUnreached). A device the
+// store never had is kept until reset.
 struct tDevice {
+  tDevice() noexcept = default;
+  tDevice(tDevice&&) noexcept = default;
+  tDevice& operator=(tDevice&&) noexcept = default;
+  tDevice(const tDevice&) = delete;  // the bound proxy has one owner
+  tDevice& operator=(const tDevice&) = delete;
+
   nQXORB100::tGUID guid;
-  tImage image;
+  tImage image;  // none until first used
+  uint32_t marshalVersion = qxmrl_test::kRegiDefaultMarshalVersion;
+  nQXMRL120::tDriverProxy* boundProxy = nullptr;  // made on first request
+  int proxies = 0;                                // live proxies, the bound one aside
+  bool leftStore = false;                         // the store removed it
 };
 
 struct tCatalogueEntry {
@@ -106,6 +121,8 @@ struct tState {
   tVector<tDevice> devices;
   tVector<tScript> scripts;
   tVector<tEventRecord> events;
+  // What record() hands out while nothing is recorded.
+  tEventRecord scratch;
   tVector<tCatalogueEntry> catalogue;
   tFailure failures[kCallCount];
   tVector<tSimulatedRuntime*> runtimes;
@@ -114,8 +131,6 @@ struct tState {
   uint64_t changeListSerial = 0;
   uint32_t lastPrimitiveID = 0;
   int proxies = 0;
-  // The bound proxies of the devices, one per identity.
-  tVector<nQXMRL120::tDriverProxy*> boundProxies;
   uint64_t illegalTransitions = 0;
   tRegiState regi;
 };
@@ -138,21 +153,30 @@ class tLock {
 };
 
 void resetCatalogue(tState& s);
+// The device's entry, made on first use.
+tDevice& deviceEntry(tState& s, const nQXORB100::tGUID& device);
 // The device's image, made zero-filled on first use.
 tImage& deviceImage(tState& s, const nQXORB100::tGUID& device);
+// Forgets every device that left the store and that nothing reaches any
+// more; called when a holder goes.
+void releaseUnreached(tState& s);
+// A proxy of the device is made or goes.
+void proxyMade(tState& s, const nQXORB100::tGUID& device);
+void proxyGone(tState& s, const nQXORB100::tGUID& device);
+// Forgets the devices and their bound proxies; the live proxies' counts stay.
+void forgetDevices(tState& s);
 // Uses up one answer of the first script of the key; false when none.
 bool takeScript(tState& s, const nQXORB100::tGUID& device, bool primitive, uint32_t key, const char* supervisor,
                 int32_t& code, tVector<uint8_t>& output);
 // Uses up one injected failure of the call; false when none.
 bool takeFailure(tState& s, qxmrl_test::tCall call, int32_t& code);
+// The event to fill: a new one of the recording, or, while nothing is
+// recorded, a scratch record that the next call overwrites.
 tEventRecord& record(tState& s, qxmrl_test::tEventKind kind);
 
 void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int line);
 // Whether the location is the framework's one; kUnknownLocation otherwise.
 bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const char* file, int line);
-// Forgets the bound proxies; called on reset, with the lock held.
-void dropBoundProxies(tState& s);
-
 struct tBoundProxies {
   static nQXMRL120::tDriverProxy* of(const nQXORB100::tGUID& device, const char* name);
 };

@@ -42,8 +42,7 @@ void addScript(const nQXORB100::tGUID& device, bool primitive, uint32_t key, con
 void reset() {
   tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  s.devices.clear();
-  qxmrl::dropBoundProxies(s);
+  qxmrl::forgetDevices(s);
   s.scripts.clear();
   s.events.clear();
   for (auto& f : s.failures) f = qxmrl::tFailure();
@@ -188,6 +187,20 @@ uint64_t illegalTransitions() {
 }
 
 bool lockHeldByThisThread() { return qxmrl::tLock::depth() > 0; }
+
+tHeld held() {
+  tState& s = qxmrl::state();
+  qxmrl::tLock lock(s);
+  tHeld result{};
+  for (const qxmrl::tDevice& d : s.devices) {
+    ++result.devices;
+    if (d.image.data() != nullptr) ++result.images;
+    if (d.boundProxy != nullptr) ++result.boundProxies;
+  }
+  result.events = s.events.size();
+  result.regiCommands = s.regi.records.size();
+  return result;
+}
 
 tLiveObjects liveObjects() {
   tState& s = qxmrl::state();

@@ -182,6 +182,11 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
   merge(status, code);
 
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (information != nullptr) {
+    s.live.push_back(tExpansion{information, handle});
+    expansionHandle = handle;
+  }
+  if (!qxpalu_standin::recording()) return information;
   tDecompressionRecord record;
   record.sequence = qxpalu_standin::nextEventSequence();
   record.version = version.getPacked();
@@ -197,9 +202,6 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
       record.terminalSetNames.push_back(terminalSetNames[i] != nullptr ? terminalSetNames[i] : "(null)");
   }
   s.decompressions.push_back(std::move(record));
-  if (information == nullptr) return nullptr;
-  s.live.push_back(tExpansion{information, handle});
-  expansionHandle = handle;
   return information;
 }
 
@@ -220,7 +222,9 @@ void tDecompressor::cleanupTopographyDecompression(const tTopographyInformation*
     break;
   }
   merge(status, code);
-  s.cleanups.push_back(tCleanupRecord{asked.sequence, asked.information, asked.handle, status});
+  if (qxpalu_standin::recording()) {
+    s.cleanups.push_back(tCleanupRecord{asked.sequence, asked.information, asked.handle, status});
+  }
 }
 
 }  // namespace nQXMRU230

@@ -138,8 +138,10 @@ class tFacade final : public nQXMRU220::iMRUFacade {
     if (status.isFatal()) return;
     tState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.facadeCalls.push_back(
-        tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source), copyOf(destination), signalModifiers});
+    if (qxpalu_standin::recording()) {
+      s.facadeCalls.push_back(tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source),
+                                            copyOf(destination), signalModifiers});
+    }
     const int32_t failure = take(s.connectFailures);
     if (failure != 0) setError(status, failure, __LINE__);
   }
@@ -148,6 +150,7 @@ class tFacade final : public nQXMRU220::iMRUFacade {
     if (status.isFatal()) return;
     tState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (!qxpalu_standin::recording()) return;
     s.facadeCalls.push_back(
         tFacadeRecord{qxpalu_standin::nextEventSequence(), false, copyOf(source), copyOf(destination), 0});
   }
@@ -208,7 +211,14 @@ tSpecifier::~tSpecifier() {
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   --s.live;
-  if (tRecord* r = findRecord(s, _serial)) r->live = false;
+  tRecord* r = findRecord(s, _serial);
+  if (r == nullptr) return;
+  // A destroyed specifier stays in the recording only.
+  if (qxpalu_standin::recording()) {
+    r->live = false;
+  } else {
+    s.records.erase(s.records.begin() + (r - s.records.data()));
+  }
 }
 
 void tSpecifier::initialize(iPrimitiveSettingsManager& manager, nQXMDBG100::tStatus2& status) noexcept {

@@ -37,6 +37,7 @@ tPackageState& state() {
 std::atomic<uint32_t> gCurrent{kPalCurrentVersion};
 std::atomic<uint32_t> gOldest{kPalOldestCompatibleVersion};
 std::atomic<uint64_t> gSequence{0};
+std::atomic<bool> gRecording{false};
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
@@ -112,9 +113,14 @@ namespace qxpalu_standin {
 
 uint64_t nextEventSequence() noexcept { return gSequence.fetch_add(1) + 1; }
 
+bool recording() noexcept { return gRecording.load(); }
+
 }  // namespace qxpalu_standin
 
 namespace qxpalu_test {
+
+void setRecording(bool on) { gRecording.store(on); }
+bool recording() { return gRecording.load(); }
 
 std::vector<tPackageEvent> packageEvents() {
   tPackageState& s = state();

@@ -78,6 +78,7 @@ tSyncRecords& records() {
 }
 
 void recordOpen(const iSync::tParam& param, bool opened) {
+  if (!qxpalu_standin::recording()) return;
   tSyncRecords& r = records();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.opens.push_back(tOpenRecord{qxpalu_standin::nextEventSequence(), param,
@@ -85,6 +86,7 @@ void recordOpen(const iSync::tParam& param, bool opened) {
 }
 
 void recordWait(uint32_t timeout) {
+  if (!qxpalu_standin::recording()) return;
   tSyncRecords& r = records();
   std::lock_guard<std::mutex> lock(r.mutex);
   r.waits.push_back(qxpalu_test::tSyncWait{qxpalu_standin::nextEventSequence(), timeout});

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "mhwcfTestSupport.h"
 #include "qxmhwcf/deviceStore.h"
@@ -159,6 +160,71 @@ TEST_F(StoreObjects, TheWholeConfigurationHoldsTheSavedChassis) {
   EXPECT_EQ(status.code, nQXMHWCF100::kUnknownDevice);
   nQXMHWCF100::tMHWConfiguration::finalize(configuration, status);
   EXPECT_EQ(qxmhwcf_test::openConfigurations(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The identities the listener was told, in order.
+std::vector<nQXORB100::tGUID>& toldRemovals() {
+  static std::vector<nQXORB100::tGUID> told;
+  return told;
+}
+
+void recordRemoval(const nQXORB100::tGUID& device) noexcept { toldRemovals().push_back(device); }
+
+// The listener's tellings of one test; removed with the test.
+class RemovalListener : public StoreObjects {
+ protected:
+  void SetUp() override {
+    StoreObjects::SetUp();
+    toldRemovals().clear();
+    nQXMHWCF100::store::addRemovalListener(&recordRemoval);
+  }
+  void TearDown() override {
+    nQXMHWCF100::store::removeRemovalListener(&recordRemoval);
+    StoreObjects::TearDown();
+  }
+};
+
+// Every way a device leaves the table tells the listener once; nothing else
+// does.
+TEST_F(RemovalListener, IsToldOfEveryDeviceThatLeavesTheTable) {
+  using mhwcftest::guidOf;
+  nQXMHWCF100::store::addRemovalListener(&recordRemoval);  // a second add tells once
+  tStatus2 status;
+  std::wstring name;
+  const tSSGUID created = createNamed(14803, name, status);
+  for (uint8_t b : {1, 2, 3}) qxmhwcf_test::addDevice({guidOf(b), "Dev" + std::to_string(b), 11728, false});
+  qxmhwcf_test::addDevice({guidOf(1), "Dev1", 29492, true});  // a replaced entry stays
+  ASSERT_EQ(status.code, 0);
+  EXPECT_TRUE(toldRemovals().empty());
+
+  {
+    tStorageSessionWriterWithLock writer(_session, status);
+    writer.deleteObject(created, 1, status);
+    writer.deleteObject(created, 1, status);  // gone already: refused, not told
+  }
+  EXPECT_EQ(status.code, nQXMHWCF100::kUnknownDevice);
+  qxmhwcf_test::removeDevice(guidOf(2));
+  qxmhwcf_test::removeDevice(guidOf(9));  // not in the table
+  qxmhwcf_test::failStoreOperation(qxmhwcf_test::tStoreOperation::kDeleteObject, -5, 1);
+  {
+    tStatus2 refused;
+    tStorageSessionWriterWithLock writer(_session, refused);
+    writer.deleteObject(mhwcftest::ssGUIDOf(1), 1, refused);
+    EXPECT_EQ(refused.code, -5);
+  }
+  qxmhwcf_test::clearDevices();
+  EXPECT_EQ(toldRemovals(),
+            (std::vector<nQXORB100::tGUID>{nQXORB100::tGUID::fromBytes(created.bytes), guidOf(2), guidOf(1), guidOf(3)}));
+
+  // A removed listener is told nothing.
+  nQXMHWCF100::store::removeRemovalListener(&recordRemoval);
+  qxmhwcf_test::addDevice({guidOf(4), "Dev4", 11728, false});
+  qxmhwcf_test::removeDevice(guidOf(4));
+  EXPECT_EQ(toldRemovals().size(), 4u);
 }
 
 }  // namespace

@@ -110,6 +110,27 @@ TEST_F(Decompressor, ExpandsTerminalsAndGraphWordsAndCleansUp) {
   EXPECT_EQ(status, nQXMRU230::kTopographyUnknownExpansion);
 }
 
+// A host records nothing: the expansion and its clean-up work as they do
+// while recording, and neither is kept.
+TEST_F(Decompressor, WithRecordingOffExpandsAndCleansUpWithoutRecording) {
+  qxpalu_test::setRecording(false);
+  const std::vector<uint8_t> blob = deflated(sampleExpanded());
+  tResult r = decompress(blob, static_cast<uint32_t>(sampleExpanded().size()));
+  ASSERT_EQ(r.status, 0);
+  ASSERT_NE(r.information, nullptr);
+  EXPECT_NE(r.handle, nullptr);
+  EXPECT_EQ(r.information->getTerminalCount(), 2u);
+  EXPECT_EQ(qxmru_test::liveExpansions(), 1);
+  tDecompressor::cleanupTopographyDecompression(r.information, r.handle, r.status);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.information, nullptr);
+  tResult bad = decompress({1, 2, 3}, 8);
+  qxpalu_test::setRecording(true);
+  EXPECT_EQ(bad.status, nQXMRU230::kTopographyCorrupt);
+  EXPECT_TRUE(qxmru_test::decompressions().empty());
+  EXPECT_TRUE(qxmru_test::cleanups().empty());
+}
+
 TEST_F(Decompressor, ReportsEachKindOfBadBlob) {
   const uint32_t size = static_cast<uint32_t>(sampleExpanded().size());
   std::vector<uint8_t> trailing = deflated(sampleExpanded());

@@ -220,6 +220,43 @@ TEST_F(RouteServices, TheFacadeRecordsConnectsAndDisconnects) {
   EXPECT_LT(calls[0].sequence, calls[1].sequence);
 }
 
+// A host records nothing: a destroyed specifier leaves no record (a live one
+// is still listed), the facade keeps no calls, and an injected failure still
+// reaches its call.
+TEST_F(RouteServices, WithRecordingOffNothingOfGoneSpecifiersOrFacadeCallsIsKept) {
+  qxpalu_test::setRecording(false);
+  tForwardingManager manager;
+  tStatus2 status;
+  auto* kept = new nQXMRU220::tRouteSpecifier;
+  {
+    nQXMRU220::tRouteSpecifier route;
+    route.initialize(manager, status);
+    route.compile(status);
+    route.release(status);
+  }
+  const auto records = qxmru_test::specifiers();
+  EXPECT_EQ(qxmru_test::liveSpecifiers(), 1);
+  delete kept;
+  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
+  nQXDMXS100::tCaseInsensitiveWString source;
+  nQXDMXS100::tCaseInsensitiveWString destination;
+  ASSERT_TRUE(source.assign(L"/Dev1/Voltmeter Complete", 24));
+  ASSERT_TRUE(destination.assign(L"/Dev1/PFI1", 10));
+  qxmru_test::failConnect(-89100);
+  tStatus2 refused;
+  facade->connect(source, destination, 0, refused);
+  facade->disconnect(source, destination, status);
+  const auto afterwards = qxmru_test::specifiers();
+  const auto calls = qxmru_test::facadeCalls();
+  qxpalu_test::setRecording(true);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(refused.code, -89100);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(afterwards.empty());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].live);
+}
+
 // An injected connect failure is recorded after the call; it is used up.
 TEST_F(RouteServices, AnInjectedConnectFailureReachesTheStatusOnce) {
   nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();

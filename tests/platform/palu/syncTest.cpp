@@ -249,3 +249,38 @@ TEST_F(NamedEvent, InjectedOpenAndWaitFailuresReachTheStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host records nothing: opens and waits work and are counted, and the
+// recordings stay as they were until recording is on again.
+TEST_F(NamedEvent, WithRecordingOffOpensAndWaitsAreCountedButNotRecorded) {
+  qxpalu_test::setRecording(false);
+  const qxpalu_test::tSyncCounters before = qxpalu_test::syncCounters();
+  int32_t status = 0;
+  iSync* event = syncOpen(kLoaderEvent, &status);
+  ASSERT_NE(event, nullptr);
+  event->wait(5, status);
+  syncClose(event);
+  iSync* lock = syncOpen(kLockParam, &status);
+  ASSERT_NE(lock, nullptr);
+  lock->wait(0, status);
+  lock->release(status);
+  syncClose(lock);
+  EXPECT_EQ(status, 0);
+  const qxpalu_test::tSyncCounters after = qxpalu_test::syncCounters();
+  EXPECT_EQ(after.opens - before.opens, 2u);
+  EXPECT_EQ(after.waits - before.waits, 2u);
+  EXPECT_TRUE(qxpalu_test::syncOpens().empty());
+  EXPECT_TRUE(qxpalu_test::syncWaits().empty());
+
+  qxpalu_test::setRecording(true);
+  event = syncOpen(kLoaderEvent, &status);
+  event->wait(7, status);
+  syncClose(event);
+  EXPECT_EQ(qxpalu_test::syncOpens().size(), 1u);
+  ASSERT_EQ(qxpalu_test::syncWaits().size(), 1u);
+  EXPECT_EQ(qxpalu_test::syncWaits()[0].timeout, 7u);
+}
+
+}  // namespace

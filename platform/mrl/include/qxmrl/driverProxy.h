@@ -21,7 +21,7 @@
 //
 // The bound driver proxy is the framework's own proxy of a device: one per
 // device, owned by the framework and alive as long as the framework's entry
-// of the device (qxmrl_test::reset forgets both). It is not counted among
+// of the device (see qxmrl/testing.h; qxmrl_test::reset forgets both). It is not counted among
 // the live proxies and its deletion is not recorded; users never delete it.
 //
 // The location text names where a device's configuration store, driver

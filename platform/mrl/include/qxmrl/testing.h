@@ -1,12 +1,16 @@
 #pragma once
 // Test control of the driver framework: the simulated devices, scripted
 // replies, injected failures, the client catalogue and the recording of every
-// call. Never included by product code. Everything here is thread-safe.
+// call (kept while the stand-ins record, qxpalu_test::setRecording). Never
+// included by product code. Everything here is thread-safe.
 //
 // Simulated devices. There is one per identity, made on first use: a
 // 65536-byte EEPROM image, zero-filled. Proxies reach it by identity; the
 // non-volatile-storage primitive of a runtime reaches the device its settings
-// name.
+// name. The framework forgets a device (its image, marshal version and bound
+// proxy) once the configuration store has removed it (qxmhwcf) and no live
+// proxy of it or primitive of a live runtime on it is left; a device the
+// store never had is kept until reset().
 //
 // Supervisors and the wire formats they decode (numbers big-endian, as the
 // broker's object streams write them; "identity" = 16 bytes; "identifier" =
@@ -193,6 +197,10 @@ QXMRL_API void resetCatalogue();
 QXMRL_API std::string clientClass(uint32_t productNumber);
 
 // ---- Recording
+//
+// Events and regi commands are recorded while the stand-ins record
+// (qxpalu_test::setRecording); otherwise the calls answer the same and
+// nothing is kept.
 
 enum class tSettingsKind {
   scanListController,
@@ -427,6 +435,18 @@ struct tLiveObjects {
   int allocatedIDs;  // in live runtimes
 };
 QXMRL_API tLiveObjects liveObjects();
+
+// What the framework keeps besides live objects: the devices it has an entry
+// of, the EEPROM images and bound proxies among them, and the recorded events
+// and regi commands.
+struct tHeld {
+  int devices;
+  int images;
+  int boundProxies;
+  size_t events;
+  size_t regiCommands;
+};
+QXMRL_API tHeld held();
 
 // ---- Regi service (nQXMRL120::tDriverBroker::controlDriver)
 //

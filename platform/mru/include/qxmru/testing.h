@@ -3,7 +3,8 @@
 // call with its arguments, injected failures and live expansions; the
 // specifiers' recordings, scripted control operations, injected failures and
 // manager mode; the facade's recordings and injected connect failures. Never included by product code.
-// Thread-safe.
+// Thread-safe. Recordings are kept while the stand-ins record
+// (qxpalu_test::setRecording).
 
 #include <cstdint>
 #include <string>
@@ -92,7 +93,7 @@ struct tSpecifierRecord : tSpecifierHead {
 };
 
 // Every specifier made since the last reset, in order of construction, as it
-// is now or was when destroyed.
+// is now or (while recording) was when destroyed.
 QXMRU_API std::vector<tSpecifierRecord> specifiers();
 QXMRU_API int liveSpecifiers();
 

@@ -52,6 +52,12 @@ T* createImmortal() noexcept {
   return new (block) T();
 }
 
+// Whether the stand-ins record their events: off until a test switches it on
+// (qxpalu_test::setRecording), so that a host that runs for days keeps no
+// log. What a stand-in needs to work (live objects, scripts, images) does not
+// depend on it.
+QXPALU_API bool recording() noexcept;
+
 // Process-wide order of the events the stand-ins record: every recorded event
 // of every stand-in takes the next number, so tests can merge recordings.
 QXPALU_API uint64_t nextEventSequence() noexcept;

@@ -9,6 +9,12 @@
 //
 // Counters count every call since the process started: allocations (attempts),
 // failures, _memDelete calls (null included) and blocks currently live.
+//
+// Recordings. The stand-ins keep the calls they log for tests to read only
+// while recording is on; it is off when the process starts, and test programs
+// switch it on as they start (tests/support). Counters count either way. The
+// package log is kept always: it grows only when a library is loaded or
+// unloaded, and holds what happens before a program's first line.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +25,10 @@
 #include "qxpalu/timer.h"
 
 namespace qxpalu_test {
+
+// Process-wide; recordings made before stay until cleared.
+QXPALU_API void setRecording(bool on);
+QXPALU_API bool recording();
 
 struct tAllocationCounters {
   uint64_t allocations;
@@ -66,7 +76,7 @@ QXPALU_API void failSyncWait(int32_t code, uint32_t times = 1);
 // (null, status untouched), as on a system without a device loader.
 QXPALU_API void hideNamedEvents(bool hidden);
 // Every syncOpen(param, ...) call since the last clearSyncRecords, failed
-// ones included, and the timeout of every wait.
+// ones included, and the timeout of every wait, while recording is on.
 struct tSyncOpen {
   uint64_t sequence;  // qxpalu_standin::nextEventSequence
   uint32_t kind;
