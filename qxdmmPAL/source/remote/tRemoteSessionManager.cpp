@@ -8,10 +8,13 @@
 #include "qxdynlib/dynload.h"
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"
+#include "qxerr/translatorBlock.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
+#include "setupElaboration.h"
+#include "statusMapping.h"
 
 namespace qxdmmPAL {
 
@@ -66,11 +69,27 @@ void tRemoteSessionManager::bind(nQXMDBG100::tStatus2& status) noexcept {
   _freeServer = reinterpret_cast<tFreeServer>(qxdynlib_symbol(_library, "qxDMM_FreeServer", local));
   _revokeControl = reinterpret_cast<tRevokeControl>(qxdynlib_symbol(_library, "qxDMM_RevokeControl", local));
   if (local.isError()) {
+    recordUnusableHost(local);
     setCode(status, local.code, kLineBind);
     _allocateServer = nullptr;
     _freeServer = nullptr;
     _revokeControl = nullptr;
   }
+}
+
+void tRemoteSessionManager::recordUnusableHost(const qxerr::Status& failure) const noexcept {
+  qxhtl::String reason;
+  detailText(failure.detail, "internal_error", "string", reason);
+  qxerr::Status items;
+  items.mergeFrom(failure, nullptr);
+  tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
+  addSetupItems(writer, "Host driver library", kHostLibrary, reason.empty() ? nullptr : reason.c_str(),
+                "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
+                "linker finds it");
+  qxhtl::String text;
+  translateItems(items, text);
+  ViStatus code = failure.code;
+  setIviErrorFromStatus(_session, code, text.empty() ? nullptr : text.c_str());
 }
 
 void tRemoteSessionManager::allocateIfEnabled(nQXMDBG100::tStatus2& status) noexcept {

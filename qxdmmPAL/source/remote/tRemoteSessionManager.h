@@ -13,6 +13,10 @@
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
+namespace qxerr {
+class Status;
+}
+
 namespace qxdmmPAL {
 
 class tRemoteSessionManager {
@@ -47,6 +51,9 @@ class tRemoteSessionManager {
   tRemoteSessionManager(ViSession session, char* resourceName, bool simulated) noexcept;
   ~tRemoteSessionManager();
   void bind(nQXMDBG100::tStatus2& status) noexcept;
+  // The host library that could not be bound, mapped and recorded on the
+  // session with the loader's message and what to do.
+  void recordUnusableHost(const qxerr::Status& failure) const noexcept;
 
   ViSession _session;
   // A copy: the caller's text need not outlive the open.
