@@ -169,7 +169,8 @@ const std::vector<tRow>& rows() {
        },
        tOperation::kOpenAndRead, kInternalError,
        [](const std::string& dir) -> std::vector<std::string> {
-         return {"Error description not found\n\nMessage catalogue: " + dir +
+         // Both codes lack a text without the catalogue: it is said once.
+         return {"code=" + std::to_string(kInternalError) + "\nError description not found\n\nMessage catalogue: " + dir +
                  "/share/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: no such directory: the text of message 3070 "
                  "cannot be read\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share "
                  "directory (in a checkout: its share folder), which holds mwerrors/qxDMM"};
