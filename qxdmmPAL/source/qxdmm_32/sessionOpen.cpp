@@ -283,6 +283,7 @@ ViStatus tOpening::applyDefaultSetup() {
 ViStatus tOpening::startRemoteSessions() {
   nQXMDBG100::tStatus2 remoteStatus;
   _remote = tRemoteSessionManager::create(_session, _resourceName, _simulated, remoteStatus);
+  if (_remote != nullptr && _remote->bindFailure().isError()) recordUnusableHost(_session, _remote->bindFailure());
   ViStatus status = remoteStatus.code;
   if (mapped(_session, status)) return status;
   status = qxdmm::setSessionObject(_session, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, _remote);

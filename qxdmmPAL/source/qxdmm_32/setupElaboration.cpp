@@ -12,7 +12,9 @@
 #include "qxrt/component.h"
 #include "qxrt/stdpath.h"
 #include "qxxlator/mxlate.h"
+#include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
+#include "statusMapping.h"
 
 namespace qxdmmPAL {
 
@@ -57,6 +59,23 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexc
                 "set QXDMM_SHARE_DIR to the absolute path of the installation's share directory (in a checkout: "
                 "its share folder), which holds mwerrors/qxDMM");
   translateItems(status, text);
+}
+
+ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept {
+  qxhtl::String reason;
+  detailText(failure.detail, "internal_error", "string", reason);
+  qxerr::Status items;
+  items.mergeFrom(failure, nullptr);
+  tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
+  addSetupItems(writer, "Host driver library", tRemoteSessionManager::kHostLibrary,
+                reason.empty() ? nullptr : reason.c_str(),
+                "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
+                "linker finds it");
+  qxhtl::String text;
+  translateItems(items, text);
+  ViStatus code = failure.code;
+  setIviErrorFromStatus(session, code, text.empty() ? nullptr : text.c_str());
+  return code;
 }
 
 void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept {

@@ -22,6 +22,11 @@ void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept;
 // message catalogue looked in and what to do.
 void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept;
 
+// The host driver's library could not be loaded or bound (`failure`, with
+// the loader's detail): mapped and recorded on the session with the
+// library, the loader's message and what to do. Returns the mapped code.
+ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept;
+
 // A member text of an object of a status detail ("internal_error",
 // "string"); "" when there is none.
 void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept;

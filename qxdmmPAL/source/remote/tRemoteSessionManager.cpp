@@ -8,20 +8,16 @@
 #include "qxdynlib/dynload.h"
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"
-#include "qxerr/translatorBlock.h"
 #include "qxivi/engine.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
-#include "setupElaboration.h"
-#include "statusMapping.h"
 
 namespace qxdmmPAL {
 
 namespace {
 
 constexpr qxrt::tUnitStatus setCode{"qxdmmPAL/source/remote/tRemoteSessionManager"};
-constexpr char kHostLibrary[] = "libqxdmm.so";
 // RTLD_NOW | RTLD_GLOBAL.
 constexpr int kHostLoadFlags = 258;
 static_assert(kHostLoadFlags == (RTLD_NOW | RTLD_GLOBAL));
@@ -64,32 +60,17 @@ void tRemoteSessionManager::destroy(tRemoteSessionManager* manager) noexcept {
 void tRemoteSessionManager::bind(nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   qxerr::Status local;
-  _library = qxdynlib_load(kHostLibrary, kHostLoadFlags, local);
+  _library = qxdynlib_load(tRemoteSessionManager::kHostLibrary, kHostLoadFlags, local);
   _allocateServer = reinterpret_cast<tAllocateServer>(qxdynlib_symbol(_library, "qxDMM_AllocateServer", local));
   _freeServer = reinterpret_cast<tFreeServer>(qxdynlib_symbol(_library, "qxDMM_FreeServer", local));
   _revokeControl = reinterpret_cast<tRevokeControl>(qxdynlib_symbol(_library, "qxDMM_RevokeControl", local));
   if (local.isError()) {
-    recordUnusableHost(local);
+    _bindFailure.mergeFrom(local, nullptr);
     setCode(status, local.code, kLineBind);
     _allocateServer = nullptr;
     _freeServer = nullptr;
     _revokeControl = nullptr;
   }
-}
-
-void tRemoteSessionManager::recordUnusableHost(const qxerr::Status& failure) const noexcept {
-  qxhtl::String reason;
-  detailText(failure.detail, "internal_error", "string", reason);
-  qxerr::Status items;
-  items.mergeFrom(failure, nullptr);
-  tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
-  addSetupItems(writer, "Host driver library", kHostLibrary, reason.empty() ? nullptr : reason.c_str(),
-                "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
-                "linker finds it");
-  qxhtl::String text;
-  translateItems(items, text);
-  ViStatus code = failure.code;
-  setIviErrorFromStatus(_session, code, text.empty() ? nullptr : text.c_str());
 }
 
 void tRemoteSessionManager::allocateIfEnabled(nQXMDBG100::tStatus2& status) noexcept {

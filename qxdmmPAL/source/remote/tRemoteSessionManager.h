@@ -10,12 +10,9 @@
 
 #include <cstdint>
 
+#include "qxerr/Status.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
-
-namespace qxerr {
-class Status;
-}
 
 namespace qxdmmPAL {
 
@@ -42,6 +39,11 @@ class tRemoteSessionManager {
   ViStatus revoke() noexcept;
 
   bool serverAllocated() const noexcept { return _serverAllocated != 0; }
+  // The failure of loading the host library or binding its functions, with
+  // the loader's detail; no error when they were bound.
+  const qxerr::Status& bindFailure() const noexcept { return _bindFailure; }
+
+  static constexpr char kHostLibrary[] = "libqxdmm.so";
   ViSession session() const noexcept { return _session; }
   const char* resourceName() const noexcept { return _resourceName; }
 
@@ -51,9 +53,6 @@ class tRemoteSessionManager {
   tRemoteSessionManager(ViSession session, char* resourceName, bool simulated) noexcept;
   ~tRemoteSessionManager();
   void bind(nQXMDBG100::tStatus2& status) noexcept;
-  // The host library that could not be bound, mapped and recorded on the
-  // session with the loader's message and what to do.
-  void recordUnusableHost(const qxerr::Status& failure) const noexcept;
 
   ViSession _session;
   // A copy: the caller's text need not outlive the open.
@@ -66,6 +65,7 @@ class tRemoteSessionManager {
   tAllocateServer _allocateServer = nullptr;
   tFreeServer _freeServer = nullptr;
   tRevokeControl _revokeControl = nullptr;
+  qxerr::Status _bindFailure;
   void* _library = nullptr;
 };
 
