@@ -28,11 +28,7 @@ constexpr char kMessageFolder[] = "/mwerrors/qxDMM";
 }  // namespace
 
 void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept {
-  text.clear();
-  if (status.detail == nullptr || jsonFindMember(status.detail, "translator") == nullptr) return;
-  qxerr::Status own;
-  qxxlator::mxlateStatusToText(status, processLanguageIndex(), kTranslateStatus, text, own);
-  if (own.isError()) text.clear();
+  qxxlator::translateItems(status, processLanguageIndex(), text);
 }
 
 void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept {
