@@ -39,7 +39,13 @@ constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4006);
 constexpr ViStatus kDriverLoadFailed = static_cast<ViStatus>(0xBFFA000A);
 constexpr uid_t kOtherUser = 65534;
 
-enum class tOperation { kOpen, kOpenAndRead };
+enum class tOperation {
+  kOpen,
+  kOpenAndRead,
+  kOpenWithReset,    // the open resets the session
+  kOpenAndReset,     // qxdmmPAL_reset on the opened session
+  kOpenAndSelfTest,  // qxdmmPAL_self_test on the opened session
+};
 
 struct tRow {
   const char* name;
@@ -71,6 +77,42 @@ const std::string kAbsoluteRemedy =
 
 std::string fromVariable(const std::string& dir) {
   return "Shared-state directory: " + dir + "/state (QXDMM_SHARED_STATE_DIR)";
+}
+
+// A data root below the row's, which the relocation service gives as
+// "datarootdir", with the V31x programs' folder and a valid container for
+// each of `kinds` of the PXI-V31A.
+void dataRootWith(const std::string& dir, const std::vector<std::string>& kinds) {
+  const std::string folder = dir + "/data/qx-dmm/sharcFiles/qxV31A/";
+  fs::create_directories(folder);
+  for (const std::string& kind : kinds) {
+    // A version-6 header, then the payload at offset 36.
+    const uint32_t words[] = {0xDFC00006, 36, 4, 0, 1, 0, 0, 0, 512};
+    std::string bytes;
+    for (uint32_t word : words) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(word >> shift));
+    }
+    bytes += "code";
+    std::FILE* file = std::fopen((folder + "PXIV31A" + kind + ".cfg").c_str(), "wb");
+    if (file == nullptr) continue;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  static std::string relocation;
+  relocation = "datarootdir=text:" + dir + "/data";
+  setenv("QXRELOCATIONS_FAKE", relocation.c_str(), 1);
+}
+
+// The text under the code's when the acquisition program of a PXI-V31A is
+// not in the row's data root.
+std::vector<std::string> missingProgram(const std::string& dir) {
+  const std::string folder = dir + "/data/qx-dmm/sharcFiles/qxV31A/";
+  const std::string file = folder + "PXIV31Aacq_code.cfg";
+  const std::string remedy = "install the product's firmware files in " + folder +
+                             ", or have the relocation service point the data root (\"datarootdir\") at an "
+                             "installation that holds qx-dmm/sharcFiles/qxV31A/";
+  return {"An internal driver error occurred.\n\nA firmware file is missing",
+          "Firmware file: " + file + "\nReason: not found\nWhat to do: " + remedy};
 }
 
 const std::vector<tRow>& rows() {
@@ -209,6 +251,25 @@ const std::vector<tRow>& rows() {
                  "file or directory\nWhat to do: put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or "
                  "install it where the dynamic linker finds it"};
        }},
+      {"reset at the open without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {"selftest", "cal_code"});
+       },
+       tOperation::kOpenWithReset, kInternalError, missingProgram},
+      {"qxdmmPAL_reset without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {});
+       },
+       tOperation::kOpenAndReset, kInternalError, missingProgram},
+      // The self-test loads the acquisition program again when it ends.
+      {"self-test without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {"selftest", "cal_code"});
+       },
+       tOperation::kOpenAndSelfTest, kInternalError, missingProgram},
   };
   return table;
 }
@@ -218,12 +279,23 @@ void runRow(const tRow& row, const std::string& dir) {
   if (std::getenv("QXDMM_SHARE_DIR") == nullptr) setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
   row.setUp(dir);
   ViSession vi = 0;
-  ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, kSimulated, &vi);
+  const ViBoolean reset = row.operation == tOperation::kOpenWithReset ? VI_TRUE : VI_FALSE;
+  ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, kSimulated, &vi);
   ViSession described = 0;
-  if (row.operation == tOperation::kOpenAndRead && status == VI_SUCCESS) {
-    ViReal64 reading = 0;
-    status = qxdmmPAL_Read(vi, 1000, &reading);
-    described = vi;
+  if (status == VI_SUCCESS) {
+    if (row.operation == tOperation::kOpenAndRead) {
+      ViReal64 reading = 0;
+      status = qxdmmPAL_Read(vi, 1000, &reading);
+      described = vi;
+    } else if (row.operation == tOperation::kOpenAndReset) {
+      status = qxdmmPAL_reset(vi);
+      described = vi;
+    } else if (row.operation == tOperation::kOpenAndSelfTest) {
+      ViInt16 result = 0;
+      ViChar message[256] = "";
+      status = qxdmmPAL_self_test(vi, &result, message);
+      described = vi;
+    }
   }
   char text[2048] = "";
   ViStatus code = 0;
