@@ -79,8 +79,12 @@ ViStatus getError(ViSession session, ViStatus* code, ViInt32 bufferSize, ViChar*
   if (secondary != 0) {
     qxhtl::String part;
     describe(secondary, language, part);
-    text.append(kSeparator, growth);
-    text.append(part.c_str(), part.c_str() + part.size(), growth);
+    // Two codes without a text (no catalogue) have the same one: it is not
+    // said twice.
+    if (part.size() != text.size() || std::memcmp(part.c_str(), text.c_str(), part.size()) != 0) {
+      text.append(kSeparator, growth);
+      text.append(part.c_str(), part.c_str() + part.size(), growth);
+    }
   }
   if (elaboration[0] != '\0') {
     text.append(kSeparator, growth);

@@ -7,6 +7,7 @@
 
 #include "forkGeneration.h"
 #include "qxerr/Status.h"
+#include "qxerr/translatorBlock.h"
 #include "qxrt/codes.h"
 #include "qxslid/sharedStateDir.h"
 #include "slidStatus.h"
@@ -19,11 +20,14 @@ constexpr tErrorSite kLockFileNotOpened{qxrt::kResourceNotFound, qxrt::kResource
                                         57};
 constexpr tErrorSite kThreadMutexFailed{qxrt::kSoftwareFault, qxrt::kSoftwareFaultConstant, "synchronization", 88};
 
-void reportLockFile(qxerr::Status& status, const char* path, int error) {
+// The three items of an unusable lock file; after them, when the open was
+// refused just now, what was refused, why and what to do.
+void reportLockFile(qxerr::Status& status, const char* path, int error, const tStateRefusal* refusal = nullptr) {
   tElaborationWriter items = recordError(status, kLockFileNotOpened);
   items.addUsageElaboration("kSidlInvalidFileHandle");
   addUsageItem(items, "kUsageTypeFilePath", path);
   addUsageItem(items, "kSidlUsageTypeErrno", static_cast<int32_t>(error));
+  if (refusal != nullptr && refusal->reason[0] != '\0') addStateRefusalItems(items, *refusal);
 }
 
 }  // namespace
@@ -63,7 +67,8 @@ void MutexCrossProcess::openLockFile(qxerr::Status& status) noexcept {
   const tStateFileOpen how =
       _how == tOpen::kOpenExisting ? tStateFileOpen::kOpenExisting : tStateFileOpen::kOpenOrCreate;
   int error = 0;
-  int fd = openStateFile(kLockDirectory, _name.c_str(), how, _path, error, status);
+  tStateRefusal refusal;
+  int fd = openStateFile(kLockDirectory, _name.c_str(), how, _path, error, status, &refusal);
   if (status.isError()) return;
   if (fd >= 0) {
     _file = fdopen(fd, "r+");
@@ -74,7 +79,7 @@ void MutexCrossProcess::openLockFile(qxerr::Status& status) noexcept {
   }
   if (_file == nullptr) {
     _openError = error != 0 ? error : EBADF;
-    reportLockFile(status, _path.c_str(), _openError);
+    reportLockFile(status, _path.c_str(), _openError, &refusal);
   }
 }
 

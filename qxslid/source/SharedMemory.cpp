@@ -93,10 +93,16 @@ bool openAndMap(size_t size, const char* fileName, SharedMemoryFile& file, qxerr
   int error = 0;
   const tStateFileOpen open =
       how == tSegmentOpen::kOpenExisting ? tStateFileOpen::kOpenExisting : tStateFileOpen::kOpenOrCreate;
-  const int fd = openStateFile(kSegmentDirectory, fileName, open, path, error, status);
+  tStateRefusal refusal;
+  const int fd = openStateFile(kSegmentDirectory, fileName, open, path, error, status, &refusal);
   if (status.isError()) return false;
   if (fd < 0) {
-    recordError(status, how == tSegmentOpen::kOpenExisting && error == ENOENT ? kNotInUse : kOpenFailed);
+    if (how == tSegmentOpen::kOpenExisting && error == ENOENT) {
+      recordError(status, kNotInUse);
+    } else {
+      tElaborationWriter items = recordError(status, kOpenFailed);
+      if (refusal.reason[0] != '\0') addStateRefusalItems(items, refusal);
+    }
     return false;
   }
 

@@ -9,12 +9,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "qxerr/Status.h"
+#include "qxerr/translatorBlock.h"
+#include "qxjson/json.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
 #include "qxrt/stdpath.h"
+#include "qxrt/stdpathTable.h"
 
 namespace qxslid {
 namespace {
@@ -47,38 +52,130 @@ bool isPlainName(const char* name) {
   return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-// 0, or the errno that describes why the directory is not trusted.
-int checkDirectory(int fd) {
-  struct stat info {};
+// 0, or the errno that describes why the directory is not trusted; `info`
+// holds what fstat found.
+int checkDirectory(int fd, struct stat& info) {
   if (fstat(fd, &info) != 0) return errno;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
-  if (info.st_uid != geteuid()) return EPERM;
+  if (qxrt::ownerOf(info) != geteuid()) return EPERM;
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EACCES;
   return 0;
+}
+
+bool variableSet() {
+  const char* value = secure_getenv(kSharedStateVariable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Fills the refusal of `path` for the errno a step failed with: `info` is
+// what fstat found (null when nothing was opened), `parent` and `name` where
+// the path was opened from, to tell a symbolic link (parent -1: the standard
+// directory itself), `madeError` the errno of a failed attempt to make it.
+struct tRefused {
+  const char* path;
+  int error;
+  const struct stat* info;
+  int parent;
+  const char* name;
+  int madeError;
+  bool isFile;
+};
+
+void describeRefusal(tStateRefusal* refusal, const tRefused& r) {
+  if (refusal == nullptr) return;
+  qxerr::Status growth;
+  refusal->path.assign(r.path, growth);
+  struct stat link {};
+  const bool isLink = r.parent >= 0 && fstatat(r.parent, r.name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
+  const char* what = r.isFile ? "the file" : "the directory";
+  if (isLink) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "a symbolic link");
+    std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove the link: %s is made again in its place", what);
+  } else if (r.error == EPERM && r.info != nullptr) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "owned by uid %u, not by this process's user (uid %u)",
+                  static_cast<unsigned>(qxrt::ownerOf(*r.info)), static_cast<unsigned>(geteuid()));
+    std::snprintf(refusal->remedy, sizeof refusal->remedy,
+                  "remove it (%s is made again for uid %u), or set %s to a directory of your own", what,
+                  static_cast<unsigned>(geteuid()), kSharedStateVariable);
+  } else if (r.error == EACCES && r.info != nullptr) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "writable by group or others (mode %04o)",
+                  static_cast<unsigned>(r.info->st_mode & 07777));
+    std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove the write permission of group and others: chmod go-w %s",
+                  r.path);
+  } else if (r.error == ENOTDIR && r.parent < 0) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "not a directory");
+    std::snprintf(refusal->remedy, sizeof refusal->remedy, "set %s to the absolute path of a directory of your own",
+                  kSharedStateVariable);
+  } else if (r.error == ENOTDIR || r.error == EINVAL) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, r.isFile ? "not a regular file" : "not a directory");
+    std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove it: %s is made again in its place", what);
+  } else if (r.error == ENOENT && r.madeError != 0) {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "cannot be made: %s", std::strerror(r.madeError));
+    if (variableSet()) {
+      std::snprintf(refusal->remedy, sizeof refusal->remedy,
+                    "make the directory %s names, or set it to the absolute path of a directory you may write",
+                    kSharedStateVariable);
+    } else {
+      std::snprintf(refusal->remedy, sizeof refusal->remedy,
+                    "set %s to the absolute path of a directory of your own (at most 254 bytes), or run as a user "
+                    "who may write the standard directory",
+                    kSharedStateVariable);
+    }
+  } else {
+    std::snprintf(refusal->reason, sizeof refusal->reason, "%s", std::strerror(r.error));
+    std::snprintf(refusal->remedy, sizeof refusal->remedy, "check the permissions of %s and the directories above it",
+                  r.path);
+  }
+}
+
+// The path of a level below the standard directory.
+void levelPath(qxhtl::String& out, const char* base, const char* first, const char* second = nullptr) {
+  qxerr::Status growth;
+  out.assign(base, growth);
+  out.append("/", growth);
+  out.append(first, growth);
+  if (second != nullptr) {
+    out.append("/", growth);
+    out.append(second, growth);
+  }
 }
 
 // The checked "qx-dmm" directory, or its checked subdirectory; -1 and
 // `error` when a level is missing or fails a check. The standard directory
 // itself is configuration and is opened as it is named.
-int openCheckedDirectory(const char* base, const char* subdirectory, int& error) {
+int openCheckedDirectory(const char* base, const char* subdirectory, int& error, tStateRefusal* refusal = nullptr,
+                         int madeError = 0) {
+  struct stat info {};
   tDescriptor root(open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) {
     error = errno;
+    describeRefusal(refusal, {base, error, nullptr, -1, nullptr, madeError, false});
     return -1;
   }
+  qxhtl::String level;
+  levelPath(level, base, kStateDirectoryName);
   tDescriptor state(openat(root.get(), kStateDirectoryName, kDirectoryFlags));
   if (state.get() < 0) {
     error = errno;
+    describeRefusal(refusal, {level.c_str(), error, nullptr, root.get(), kStateDirectoryName, madeError, false});
     return -1;
   }
-  if ((error = checkDirectory(state.get())) != 0) return -1;
+  if ((error = checkDirectory(state.get(), info)) != 0) {
+    describeRefusal(refusal, {level.c_str(), error, &info, -1, nullptr, madeError, false});
+    return -1;
+  }
   if (subdirectory == nullptr || subdirectory[0] == '\0') return state.release();
+  levelPath(level, base, kStateDirectoryName, subdirectory);
   tDescriptor sub(openat(state.get(), subdirectory, kDirectoryFlags));
   if (sub.get() < 0) {
     error = errno;
+    describeRefusal(refusal, {level.c_str(), error, nullptr, state.get(), subdirectory, madeError, false});
     return -1;
   }
-  if ((error = checkDirectory(sub.get())) != 0) return -1;
+  if ((error = checkDirectory(sub.get(), info)) != 0) {
+    describeRefusal(refusal, {level.c_str(), error, &info, -1, nullptr, madeError, false});
+    return -1;
+  }
   return sub.release();
 }
 
@@ -119,10 +216,13 @@ bool appendStatePath(qxhtl::String& out, const char* subdirectory, const char* n
 
 // Makes the directories of a path. A directory that cannot be made shows as
 // the failure to open a file in it; only a lack of memory is the caller's.
-void makeStateDirectories(const char* path, qxerr::Status& status) {
+// Returns the errno of a level that could not be made, else 0.
+int makeStateDirectories(const char* path, qxerr::Status& status) {
   qxerr::Status scratch;
   makeDirectories(path, &makeDirectory, scratch, nullptr);
   if (scratch.code == qxrt::kMemoryFull) status.mergeFrom(scratch, nullptr);
+  if (!scratch.isError() || scratch.detail == nullptr) return 0;
+  return jsonGetInt32(jsonFindMember(jsonFindMember(scratch.detail, "internal_error"), "code"), 0, nullptr);
 }
 
 }  // namespace
@@ -167,51 +267,68 @@ void sharedStateDirectory(const char* subdirectory, qxhtl::String& out, qxerr::S
 }
 
 int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how, qxhtl::String& path, int& error,
-                  qxerr::Status& status) noexcept {
+                  qxerr::Status& status, tStateRefusal* refusal) noexcept {
   error = 0;
   if (status.isError()) return -1;
   qxhtl::String base;
   if (!stateBase(base, status) || !path.assign(base, status) || !appendStatePath(path, subdirectory, name, status)) {
     return -1;
   }
+  if (refusal != nullptr) {
+    qxerr::Status growth;
+    refusal->base.assign(base, growth);
+  }
   if (!isPlainName(name) || !isPlainName(subdirectory)) {
     error = EINVAL;
+    describeRefusal(refusal, {path.c_str(), error, nullptr, -1, nullptr, 0, true});
     return -1;
   }
+  int madeError = 0;
   if (how == tStateFileOpen::kOpenOrCreate) {
     qxhtl::String directory;
     if (!directory.assign(base, status) || !appendStatePath(directory, subdirectory, nullptr, status)) return -1;
-    makeStateDirectories(directory.c_str(), status);
+    madeError = makeStateDirectories(directory.c_str(), status);
     if (status.isError()) return -1;
   }
-  tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error));
+  tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error, refusal, madeError));
   if (directory.get() < 0) return -1;
   int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
   if (how == tStateFileOpen::kOpenOrCreate) flags |= O_CREAT;
   tDescriptor file(openat(directory.get(), name, flags, kFileMode));
+  struct stat info {};
   if (file.get() < 0) {
     error = errno;
-    return -1;
-  }
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) {
+  } else if (fstat(file.get(), &info) != 0) {
     error = errno;
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
+  } else if (!S_ISREG(info.st_mode)) {
     error = EINVAL;
-    return -1;
-  }
-  if (info.st_uid != geteuid()) {
+  } else if (qxrt::ownerOf(info) != geteuid()) {
     error = EPERM;
-    return -1;
-  }
-  // The umask may have narrowed the creation mode; the owner needs both.
-  if (fchmod(file.get(), kFileMode) != 0) {
+  } else if (fchmod(file.get(), kFileMode) != 0) {
+    // The umask may have narrowed the creation mode; the owner needs both.
     error = errno;
-    return -1;
+  } else {
+    return file.release();
   }
-  return file.release();
+  describeRefusal(refusal, {path.c_str(), error, file.get() >= 0 ? &info : nullptr, directory.get(), name, 0, true});
+  return -1;
+}
+
+void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusal) noexcept {
+  qxerr::Status growth;
+  qxhtl::String directory;
+  directory.assign(refusal.base, growth);
+  if (variableSet()) {
+    directory.append(" (", growth);
+    directory.append(kSharedStateVariable, growth);
+    directory.append(")", growth);
+  } else {
+    directory.append(" (the standard directory \"sharedstatedir\"; ", growth);
+    directory.append(kSharedStateVariable, growth);
+    directory.append(" is not set)", growth);
+  }
+  addUsageItem(items, "Shared-state directory", directory.c_str());
+  addSetupItems(items, "Refused", refusal.path.c_str(), refusal.reason, refusal.remedy);
 }
 
 void removeStateFile(const char* subdirectory, const char* name) noexcept {
@@ -242,7 +359,7 @@ void forEachStateFile(const char* subdirectory, const char* prefix, tStateFileVi
     if (std::strncmp(entry->d_name, prefix, prefixLength) != 0) continue;
     struct stat info {};
     if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (!S_ISREG(info.st_mode) || qxrt::ownerOf(info) != geteuid()) continue;
     visit(entry->d_name, user);
   }
   closedir(listing);

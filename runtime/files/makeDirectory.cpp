@@ -8,7 +8,39 @@
 #include "qxrt/errnoRecord.h"
 #include "qxrt/fileUtil.h"
 
+#ifdef QX_RUNTIME_TESTING
+#include <atomic>
+#include <cstring>
+
+#include "qxrt/fileUtilTesting.h"
+#endif
+
 namespace {
+
+#ifdef QX_RUNTIME_TESTING
+// The file given away: its device and inode, and the owner it is given.
+struct tGivenAway {
+  std::atomic<bool> set{false};
+  std::atomic<dev_t> device{0};
+  std::atomic<ino_t> inode{0};
+  std::atomic<uid_t> owner{0};
+};
+tGivenAway gGivenAway;
+std::atomic<const char*> gRefusedDirectory{nullptr};
+std::atomic<int> gRefusal{0};
+#endif
+
+// The one place a directory is made.
+int makeOneDirectory(const char* path) {
+#ifdef QX_RUNTIME_TESTING
+  const char* refused = gRefusedDirectory.load(std::memory_order_acquire);
+  if (refused != nullptr && std::strcmp(refused, path) == 0) {
+    errno = gRefusal.load(std::memory_order_relaxed);
+    return -1;
+  }
+#endif
+  return mkdir(path, 0700);
+}
 
 constexpr char kUnit[] = "qxsysq";
 
@@ -41,7 +73,7 @@ void report(const tMkdirFailure& failure, const char* path, const tErrnoRecord& 
 void makeDirectory(const char* path, qxerr::Status& status, bool* existed) noexcept {
   if (status.isError()) return;
   if (path == nullptr) path = "";
-  if (mkdir(path, 0700) == 0) {
+  if (makeOneDirectory(path) == 0) {
     if (existed != nullptr) *existed = false;
     return;
   }
@@ -60,3 +92,30 @@ void makeDirectory(const char* path, qxerr::Status& status, bool* existed) noexc
     report(kOtherFailure, path, error, status);
   }
 }
+
+uid_t qxrt::ownerOf(const struct stat& info) noexcept {
+#ifdef QX_RUNTIME_TESTING
+  if (gGivenAway.set.load(std::memory_order_acquire) && gGivenAway.device.load() == info.st_dev &&
+      gGivenAway.inode.load() == info.st_ino) {
+    return gGivenAway.owner.load();
+  }
+#endif
+  return info.st_uid;
+}
+
+#ifdef QX_RUNTIME_TESTING
+void giveAwayForTesting(const char* path, uid_t owner) noexcept {
+  gGivenAway.set.store(false, std::memory_order_release);
+  struct stat info {};
+  if (path == nullptr || lstat(path, &info) != 0) return;
+  gGivenAway.device.store(info.st_dev);
+  gGivenAway.inode.store(info.st_ino);
+  gGivenAway.owner.store(owner);
+  gGivenAway.set.store(true, std::memory_order_release);
+}
+
+void refuseDirectoryForTesting(const char* path, int error) noexcept {
+  gRefusal.store(error, std::memory_order_relaxed);
+  gRefusedDirectory.store(path, std::memory_order_release);
+}
+#endif

@@ -121,3 +121,11 @@ tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, 
 tElaborationWriter& addCommentItem(tElaborationWriter& writer, const char* text) noexcept {
   return writer.beginObject(nullptr).addString("type", "comment").addString("comment", text).endObject();
 }
+
+tElaborationWriter& addSetupItems(tElaborationWriter& writer, const char* subjectLabel, const char* subject,
+                                  const char* reason, const char* remedy) noexcept {
+  addUsageItem(writer, subjectLabel, subject);
+  if (reason != nullptr) addUsageItem(writer, kUsageReason, reason);
+  if (remedy != nullptr) addUsageItem(writer, kUsageRemedy, remedy);
+  return writer;
+}

@@ -21,8 +21,6 @@ constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
 constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
 constexpr char kCommonAppDataDir[] = "/var/local/quorvex";
 constexpr char kDefaultTempDir[] = "/tmp";
-// Moves the shared directory without touching the system's configuration.
-constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
 
 #ifdef QX_RUNTIME_TESTING
 std::atomic<const char*> gShareDirConfigOverride{nullptr};

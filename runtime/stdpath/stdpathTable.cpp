@@ -1,12 +1,14 @@
 #include "qxrt/stdpathTable.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "qxdynlib/dynload.h"
 #include "qxerr/tFixedStatus.h"
+#include "qxerr/translatorBlock.h"
 #include "qxhtl/allocatorReports.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -58,12 +60,15 @@ const tApalSourceLocation kRelocationFailed{kRelocationUnit, kRelocationFailedLi
 
 // Moves the shared-state directory, so that tests and unprivileged users
 // never need "/var/lib". Read once per table, like the relocation.
-constexpr char kSharedStateOverride[] = "QXDMM_SHARED_STATE_DIR";
+constexpr const char* kSharedStateOverride = kSharedStateVariable;
 constexpr char kSharedStateKey[] = "sharedstatedir";
 // An absolute path that fits the relocation buffer with its NUL.
 constexpr size_t kMaxSharedStateOverride = 254;
 const tApalSourceLocation kSharedStateOverrideRejected{"stdpath_util", 203, qxrt::kComponent,
                                                        qxrt::kResourceNotFoundConstant};
+constexpr char kSharedStateOverrideRemedy[] =
+    "set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most 254 bytes), or unset it "
+    "to use /var/lib";
 
 void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   qxerr::Status::ResizeFn resize = a.resize;
@@ -200,8 +205,21 @@ void stdpathTable::applySharedStateOverride(tStdpathDuplicates duplicates) noexc
   if (value == nullptr || value[0] == '\0') return;
   // Anything but a usable absolute path fails every caller, so that a typo
   // never falls back to the machine-wide directory.
-  if (value[0] != '/' || std::strlen(value) > kMaxSharedStateOverride) {
-    _loadStatus.setError(qxrt::kResourceNotFound, kSharedStateOverrideRejected, nullptr);
+  const size_t length = std::strlen(value);
+  if (value[0] != '/' || length > kMaxSharedStateOverride) {
+    if (!_loadStatus.setError(qxrt::kResourceNotFound, kSharedStateOverrideRejected, nullptr)) return;
+    // A value too long is named by its first bytes.
+    char shown[48];
+    std::snprintf(shown, sizeof shown, "%.40s...", value);
+    char reason[64];
+    if (value[0] != '/') {
+      std::snprintf(reason, sizeof reason, "not an absolute path");
+    } else {
+      std::snprintf(reason, sizeof reason, "%zu bytes long, longer than %zu", length, kMaxSharedStateOverride);
+    }
+    tElaborationWriter items = initElaborationWithTranslator(kDriverTranslator, _loadStatus);
+    addSetupItems(items, kSharedStateOverride, length > kMaxSharedStateOverride ? shown : value, reason,
+                  kSharedStateOverrideRemedy);
     return;
   }
   setCurrent(kSharedStateKey, value, duplicates, _loadStatus);

@@ -1,5 +1,6 @@
 #include "qxxlator/mxlate.h"
 
+#include "qxjson/json.h"
 #include "qxrt/component.h"
 #include "qxrt/runtimeProfile.h"
 #include "qxrt/textScan.h"
@@ -92,6 +93,14 @@ void mxlateStatusToText(const qxerr::Status& status, int32_t language, uint32_t 
   if (session == nullptr) return;
   mxlate(*session, status, language, flags, json1::translateErrStatusToRawText, out, own);
   destroySession(session);
+}
+
+void translateItems(const qxerr::Status& status, int32_t language, qxhtl::String& out) noexcept {
+  out.clear();
+  if (status.detail == nullptr || jsonFindMember(status.detail, "translator") == nullptr) return;
+  qxerr::Status own;
+  mxlateStatusToText(status, language, kTranslateStatus, out, own);
+  if (own.isError()) out.clear();
 }
 
 }  // namespace qxxlator

@@ -32,13 +32,21 @@ namespace fs = std::filesystem;
 using qxslid::MutexCrossProcess;
 using qxslid::ScopedLock;
 
-std::string lockFileDetail(const std::string& path, int error) {
+// The detail of a lock file that cannot be opened: the three items, then
+// the refused directory or file and the reason (the remedy is the set-up
+// test's, tests/qxdmmPAL/front/setup).
+std::string lockFileDetail(const std::string& path, int error, const std::string& refused,
+                           const std::string& reason) {
+  const std::string variable = qxtest::sharedStateDirectory().path() + " (QXDMM_SHARED_STATE_DIR)";
   return R"({"error_constant":"qxapalerr_resourceNotFound","file":"MutexCrossProcess","line":57,)"
          R"("component":"qxdmmPAL","translator":"mxlator_qxDMM","translator_info":{"is_debug":"0",)"
          R"("version":1,"ordered_data":[{"type":"elaboration","usage":"kSidlInvalidFileHandle"},)"
          R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
          path + R"(","value_type":"string"},{"type":"usage","usage":"kSidlUsageTypeErrno","value":)" +
-         std::to_string(error) + R"(,"value_type":"int32_t"}]}})";
+         std::to_string(error) + R"(,"value_type":"int32_t"},{"type":"usage","usage":"Shared-state directory",)" +
+         R"("value":")" + variable + R"(","value_type":"string"},{"type":"usage","usage":"Refused","value":")" +
+         refused + R"(","value_type":"string"},{"type":"usage","usage":"Reason","value":")" + reason +
+         R"(","value_type":"string"},{"type":"usage","usage":"What to do","value":")";
 }
 
 std::string lockPath(const std::string& name) { return qxtest::sharedStateDirectory().lockDirectory() + "/" + name; }
@@ -118,7 +126,10 @@ TEST(MutexCrossProcess, APlainFileInPlaceOfTheDirectoryFailsWithTheThreeItems) {
   qxerr::Status status;
   MutexCrossProcess mutex("PlainFile", status);
   EXPECT_EQ(status.code, qxrt::kResourceNotFound);
-  EXPECT_STREQ(status.detail, lockFileDetail(lockPath("PlainFile"), ENOTDIR).c_str());
+  EXPECT_EQ(std::string(status.detail).rfind(
+                lockFileDetail(lockPath("PlainFile"), ENOTDIR, state.stateDirectory(), "not a directory"), 0),
+            0u)
+      << status.detail;
 
   // The object fails every lock at once and holds nothing.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -143,6 +154,8 @@ TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
     std::function<void()> plant;
     std::function<void()> undo;
     int error;
+    std::string refused;
+    const char* reason;
   };
   const tCase cases[] = {
       {"lock directory is a symbolic link", false,
@@ -151,27 +164,31 @@ TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
          fs::create_directory_symlink(elsewhere, state.lockDirectory());
        },
        // O_DIRECTORY | O_NOFOLLOW meets the link, not a directory.
-       [&] { fs::remove(state.lockDirectory()); }, ENOTDIR},
+       [&] { fs::remove(state.lockDirectory()); }, ENOTDIR, state.lockDirectory(), "a symbolic link"},
       {"qx-dmm writable by everyone", false, [&] { chmod(state.stateDirectory().c_str(), 0777); },
-       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES},
+       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES, state.stateDirectory(),
+       "writable by group or others (mode 0777)"},
       {"qx-dmm writable by the group", false, [&] { chmod(state.stateDirectory().c_str(), 0770); },
-       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES},
+       [&] { chmod(state.stateDirectory().c_str(), 0700); }, EACCES, state.stateDirectory(),
+       "writable by group or others (mode 0770)"},
       {"lock file is a symbolic link", false,
        [&] {
          fs::create_directories(state.lockDirectory());
          fs::create_symlink(elsewhere + "/target", lockPath("Untrusted"));
        },
-       [&] { fs::remove(lockPath("Untrusted")); }, ELOOP},
+       [&] { fs::remove(lockPath("Untrusted")); }, ELOOP, lockPath("Untrusted"), "a symbolic link"},
       {"lock file belongs to another user", true,
        [&] {
          fs::create_directories(state.lockDirectory());
          std::ofstream(lockPath("Untrusted")) << "";
          EXPECT_EQ(chown(lockPath("Untrusted").c_str(), 65534, 65534), 0);
        },
-       [&] { fs::remove(lockPath("Untrusted")); }, EPERM},
+       [&] { fs::remove(lockPath("Untrusted")); }, EPERM, lockPath("Untrusted"),
+       "owned by uid 65534, not by this process's user (uid 0)"},
       {"qx-dmm belongs to another user", true,
        [&] { EXPECT_EQ(chown(state.stateDirectory().c_str(), 65534, 65534), 0); },
-       [&] { EXPECT_EQ(chown(state.stateDirectory().c_str(), 0, 0), 0); }, EPERM},
+       [&] { EXPECT_EQ(chown(state.stateDirectory().c_str(), 0, 0), 0); }, EPERM, state.stateDirectory(),
+       "owned by uid 65534, not by this process's user (uid 0)"},
   };
   for (const tCase& c : cases) {
     if (c.needsRoot && geteuid() != 0) {
@@ -183,7 +200,9 @@ TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
     c.plant();
     qxerr::Status status;
     MutexCrossProcess mutex("Untrusted", status);
-    EXPECT_STREQ(status.detail, lockFileDetail(lockPath("Untrusted"), c.error).c_str()) << c.what;
+    EXPECT_EQ(std::string(status.detail).rfind(lockFileDetail(lockPath("Untrusted"), c.error, c.refused, c.reason), 0),
+              0u)
+        << c.what << "\n" << status.detail;
     EXPECT_FALSE(fs::exists(elsewhere + "/target")) << c.what;
     EXPECT_FALSE(fs::exists(elsewhere + "/Untrusted")) << c.what;
     c.undo();

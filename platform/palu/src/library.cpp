@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -130,6 +131,13 @@ const qxpalu_standin::tVector<qxpalu_standin::tText>& searchPath(tLoaderState& s
   return s.searchPath;
 }
 
+// The text of the thread's last failed load.
+thread_local char tLastFailure[512] = "";
+
+void noteFailure(const qxpalu_standin::tText& text) {
+  std::snprintf(tLastFailure, sizeof tLastFailure, "%s", text.c_str());
+}
+
 // Takes one scripted failure, if any.
 int32_t takeFailure(int32_t& code, uint32_t& times) {
   if (times == 0) return 0;
@@ -173,10 +181,16 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
   std::lock_guard<std::mutex> lock(s.mutex);
   int32_t failure = takeFailure(s.loadFailure, s.loadFailures);
   const char* baseName = param.kind == kLibLoadByLocator ? baseNameOf(param.locator) : nullptr;
-  if (failure == 0 && baseName == nullptr) failure = kLibInvalidParameter;
+  if (failure != 0) noteFailure("the load was made to fail");
+  if (failure == 0 && baseName == nullptr) {
+    failure = kLibInvalidParameter;
+    noteFailure(qxpalu_standin::tText("not a locator: \"") + (param.locator != nullptr ? param.locator : "(null)") +
+                "\"");
+  }
   qxpalu_standin::tText path;
   if (failure == 0) {
     failure = kLibNotFound;
+    qxpalu_standin::tText searched;
     for (const auto& directory : searchPath(s)) {
       qxpalu_standin::tText candidate = directory + "/lib" + baseName + ".so";
       if (access(candidate.c_str(), F_OK) == 0) {
@@ -184,6 +198,12 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
         failure = 0;
         break;
       }
+      if (!searched.empty()) searched = searched + ":";
+      searched = searched + directory.c_str();
+    }
+    if (failure != 0) {
+      noteFailure(qxpalu_standin::tText("lib") + baseName + ".so is in none of the directories searched: " +
+                  (searched.empty() ? "(none)" : searched.c_str()));
     }
   }
   if (failure == 0) {
@@ -195,11 +215,16 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
       }
     }
     void* block = _memNewUsingCRT(sizeof(tLoadedLibrary), 0, nullptr);
-    if (block == nullptr) failure = kLibMemoryFull;
+    if (block == nullptr) {
+      failure = kLibMemoryFull;
+      noteFailure("no memory for the library object");
+    }
     void* handle = nullptr;
     if (failure == 0) {
       handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) {
+        const char* message = dlerror();
+        noteFailure(message != nullptr ? message : "the dynamic loader refused the file");
         _memDelete(block);
         failure = kLibLoadFailed;
       }
@@ -234,6 +259,8 @@ void libUnload(iLib* library, int32_t*) noexcept {
     return;
   }
 }
+
+const char* libLoadFailureText() noexcept { return tLastFailure; }
 
 namespace qxpalu_test {
 

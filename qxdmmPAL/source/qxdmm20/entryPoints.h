@@ -75,6 +75,16 @@ ViStatus installStoredRangeTables(ViSession vi, const nQXDMMCAPS000::tDMMCaps* c
 // Defaults back in the configuration attributes, then the range tables
 // (the driver table's slot 37).
 ViStatus resetConfigurationAttributes(ViSession vi);
+// The reset of qxdmm20_reset on `status`, recording nothing: for a caller
+// that does not return its failure.
+void resetOnStatus(ViSession vi, nQXMDBG100::tStatus2& status);
+// A failure whose status describes what was wrong for the driver's
+// translator (a firmware file that cannot be opened, why, what to do) is
+// recorded on the session with that description, translated, as elaboration
+// under its own code; the plug-in keeps the text when it maps the code.
+// Nothing for a failure without such a description. For the entry points
+// that return `status`'s code.
+void recordDescribedFailure(ViSession vi, const nQXMDBG100::tStatus2& status);
 
 QXDMM20_ENTRY ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 selector, ViChar* text, ViInt32 bufferSize);
 

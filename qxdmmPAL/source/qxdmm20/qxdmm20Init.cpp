@@ -14,7 +14,13 @@
 #include "qxdmm20/rangeTables.h"
 #include "qxdmm20/sessionControl.h"
 #include "qxdmmcaps/lookups.h"
+#include "qxerr/Status.h"
+#include "qxerr/statusBridge.h"
+#include "qxhtl/BasicString.h"
+#include "qxmsg/language.h"
+#include "qxmsg/messageLookup.h"
 #include "qxrt/unitStatus.h"
+#include "qxxlator/mxlate.h"
 #include "streams/iStreamReader.h"
 
 using namespace nQXDMM220;
@@ -98,13 +104,33 @@ ViStatus nQXDMM220::resetConfigurationAttributes(ViSession vi) {
   return status.code;
 }
 
-ViStatus qxdmm20_reset(ViSession vi) {
-  nQXMDBG100::tStatus2 status;
+void nQXDMM220::resetOnStatus(ViSession vi, nQXMDBG100::tStatus2& status) {
   tQXGEL* engine = getSessionQXGEL(vi);
   if (engine == nullptr) setCode(status, kMissingObject, kLineNoEngine);
   sessionStateAction(vi, engine, tQXGEL::kControlUnreserve, status);
   if (engine != nullptr) engine->reset(status);
   if (status.isNotFatal()) setCode(status, resetConfigurationAttributes(vi), kLineReset);
+}
+
+void nQXDMM220::recordDescribedFailure(ViSession vi, const nQXMDBG100::tStatus2& status) {
+  const nQXMDBG100::tStatus2Description* description = status.getDescription();
+  if (status.code >= 0 || description == nullptr || description->kind() != nQXMDBG100::tStatus2Description::kJSON) {
+    return;
+  }
+  qxerr::Status described;
+  qxerr::mdbgStatusToStatus(status, described);
+  int32_t language = 0;
+  getSessionLanguage(vi, language);
+  qxhtl::String text;
+  qxxlator::translateItems(described, static_cast<int32_t>(languageIndexOrEnglish(static_cast<uint32_t>(language))),
+                           text);
+  if (!text.empty()) Ivi_SetErrorInfo(vi, VI_FALSE, status.code, 0, text.c_str());
+}
+
+ViStatus qxdmm20_reset(ViSession vi) {
+  nQXMDBG100::tStatus2 status;
+  resetOnStatus(vi, status);
+  recordDescribedFailure(vi, status);
   return status.code;
 }
 

@@ -873,9 +873,12 @@ extern "C" ViStatus qxdmm20_SelfCal(ViSession vi) {
   if (result == 0) result = checkSelfCalInputs(c, status);
 
   // The reset of an ending that failed: its own failure only joins the
-  // status, behind the run's.
+  // status, behind the run's, so it is not recorded on the session.
   const auto resetSession = [&] {
-    if (reconfigured) setCode(status, qxdmm20_reset(vi), kLineEndingReset);
+    if (!reconfigured) return;
+    tStatus2 ending;
+    resetOnStatus(vi, ending);
+    setCode(status, ending.code, kLineEndingReset);
   };
   const auto finish = [&](ViStatus code) {
     if (!extCal) engine->releaseEEPROM(cleanup);

@@ -158,7 +158,10 @@ extern "C" ViStatus qxdmm20_self_test(ViSession vi, ViInt16* result, ViChar* mes
     code = analogResult;
   }
   reportSelfTest(vi, code, collected, result, message, setCode, status);
-  qxdmm20_reset(vi);
+  recordDescribedFailure(vi, status);
+  // The closing reset's failure is not returned, so it is not recorded.
+  nQXMDBG100::tStatus2 discarded;
+  resetOnStatus(vi, discarded);
   return status.code;
 }
 

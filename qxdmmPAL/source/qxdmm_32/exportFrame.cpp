@@ -7,7 +7,9 @@
 #include "driverCommon/qxdmmValues.h"
 #include "measurementSupport.h"
 #include "qxivi/engine.h"
+#include "qxhtl/BasicString.h"
 #include "remote/tRemoteSessionManager.h"
+#include "setupElaboration.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
@@ -123,8 +125,20 @@ void tExportFrame::checkMessage(int32_t id) noexcept {
   tExportFrame* outermost = this;
   while (outermost->_enclosing != nullptr) outermost = outermost->_enclosing;
   ViStatus status = checkLocalizedMessage(_session, id, outermost->_messageKey);
-  take(status);
+  if (status < 0) {
+    failWithoutMessage(id, status);
+    return;
+  }
   if (status >= 0 && _checkedMessageCount < std::size(_checkedMessages)) _checkedMessages[_checkedMessageCount++] = id;
+}
+
+void tExportFrame::failWithoutMessage(int32_t id, ViStatus status) noexcept {
+  if (!running() || status >= 0) return;
+  qxhtl::String text;
+  describeMissingMessage(id, status, text);
+  _status = status;
+  setIviErrorFromStatus(_session, _status, text.empty() ? nullptr : text.c_str());
+  _recorded = true;
 }
 
 bool tExportFrame::interchangeChecked() const noexcept {

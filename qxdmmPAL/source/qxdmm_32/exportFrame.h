@@ -93,6 +93,10 @@ class tExportFrame {
   // lookup's status under the frame's rule when it cannot); checked once for
   // a frame and the frames nested into it, converted by no one.
   void checkMessage(int32_t id) noexcept;
+  // The lookup of message `id` failed with `status`: the status, mapped and
+  // recorded with the message catalogue looked in as elaboration; nothing
+  // once a step failed.
+  void failWithoutMessage(int32_t id, ViStatus status) noexcept;
 
   // One slot call with the session and `arguments`; returns the slot's
   // result (0xBFFA0011 for an empty slot, the frame's status when a step

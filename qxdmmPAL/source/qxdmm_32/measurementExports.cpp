@@ -47,7 +47,7 @@ bool validTime(ViInt32 maximumTime) {
 // only here, for a failure; a success only checks them (checkMessage).
 void failWithMessage(tExportFrame& frame, ViInt32 position, int32_t messageId) {
   tMessageText text = message(frame.session(), messageId);
-  frame.take(text.status);
+  frame.failWithoutMessage(messageId, text.status);
   frame.failAtPosition(kInvalidValue, position, text.text.c_str());
 }
 

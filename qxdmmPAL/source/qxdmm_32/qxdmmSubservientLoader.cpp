@@ -11,6 +11,7 @@
 #include "qxerr/Status.h"
 #include "qxerr/statusBridge.h"
 #include "qxerr/tFixedStatus.h"
+#include "qxerr/translatorBlock.h"
 #include "qxivi/engine.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmsg/messageLookup.h"
@@ -18,6 +19,7 @@
 #include "qxrt/nString.h"
 #include "qxrt/unitStatus.h"
 #include "qxslid/DeviceInformation.h"
+#include "setupElaboration.h"
 
 namespace qxdmmPAL {
 
@@ -50,9 +52,31 @@ enum tLine : int32_t {
   kLineDriverSetup = 150,
   kLineGrowth = 175,
   kLineUnknownModel = 210,
+  kLineLoad = 250,
 };
 
 using getFunctionPtrsFunction = const qxdmmSublibFuncs* (*)();
+
+// The family library that cannot serve the session, recorded on it with
+// what was loaded, why it failed and what to do.
+void recordUnusableLibrary(ViSession session, const char* locator, const char* reason, const char* remedy) {
+  const char* name = std::strrchr(locator, '/');
+  qxstd::string subject;
+  subject.assign("lib");
+  subject.append(name != nullptr ? name + 1 : locator);
+  subject.append(".so (");
+  subject.append(locator);
+  subject.append(")");
+  qxerr::Status status;
+  if (!status.setError(kDriverLoadFailed, {"qxdmmSubservientLoader", kLineLoad, qxrt::kComponent, nullptr}, nullptr)) {
+    return;
+  }
+  tElaborationWriter items = initElaborationWithTranslator(kDriverTranslator, status);
+  addSetupItems(items, "Family driver library", subject.c_str(), reason, remedy);
+  qxhtl::String text;
+  translateItems(status, text);
+  Ivi_SetErrorInfo(session, VI_FALSE, kDriverLoadFailed, 0, text.empty() ? nullptr : text.c_str());
+}
 
 void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) { setCode(status, kStatus2MemoryFull, line); }
 
@@ -245,11 +269,21 @@ ViStatus loadSubservientDriver(ViSession session, const char* resourceName, qxdm
   if (status.isFatal()) return status.code;
   int32_t loadStatus = 0;
   iLib* library = libLoad(iLib::tParamLoad{kLibLoadByLocator, locator.c_str(), 0}, &loadStatus);
-  if (library == nullptr) return kDriverLoadFailed;
+  if (library == nullptr) {
+    recordUnusableLibrary(session, locator.c_str(), libLoadFailureText(),
+                          loadStatus == kLibNotFound
+                              ? "install it, with the libraries it needs, in one of the directories searched"
+                              : "make the libraries it needs loadable (their directory on LD_LIBRARY_PATH), or "
+                                "install it again");
+    return kDriverLoadFailed;
+  }
   auto entry = reinterpret_cast<getFunctionPtrsFunction>(library->getFunctionPointer(kEntryName, &loadStatus));
   const qxdmmSublibFuncs* funcs = entry != nullptr ? entry() : nullptr;
   if (funcs == nullptr) {
     libUnload(library, nullptr);
+    recordUnusableLibrary(session, locator.c_str(),
+                          entry == nullptr ? "it exports no getFunctionPtrs" : "its getFunctionPtrs gave no table",
+                          "install the family driver library of this product in its place");
     return kDriverLoadFailed;
   }
   out->library = library;

@@ -35,6 +35,7 @@
 #include "qxxlator/mxlate.h"
 #include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
+#include "setupElaboration.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
@@ -63,6 +64,17 @@ void recordTranslated(const qxerr::Status& status) {
   qxerr::Status own;
   qxxlator::mxlateStatusToText(status, processLanguageIndex(), kTranslateStatus, text, own);
   Ivi_SetErrorInfo(0, VI_FALSE, status.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
+}
+
+// A failure of the session table, mapped and recorded for no session; a
+// status that names its translator has its items (which directory or file
+// was refused, why, what to do) translated as elaboration.
+ViStatus recordTableFailure(const qxerr::Status& status) {
+  qxhtl::String text;
+  translateItems(status, text);
+  ViStatus code = status.code;
+  setIviErrorFromStatus(0, code, text.empty() ? nullptr : text.c_str());
+  return code;
 }
 
 // A refused driver setup, mapped and recorded on the session with the
@@ -271,6 +283,7 @@ ViStatus tOpening::applyDefaultSetup() {
 ViStatus tOpening::startRemoteSessions() {
   nQXMDBG100::tStatus2 remoteStatus;
   _remote = tRemoteSessionManager::create(_session, _resourceName, _simulated, remoteStatus);
+  if (_remote != nullptr && _remote->bindFailure().isError()) recordUnusableHost(_session, _remote->bindFailure());
   ViStatus status = remoteStatus.code;
   if (mapped(_session, status)) return status;
   status = qxdmm::setSessionObject(_session, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, _remote);
@@ -319,15 +332,11 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
   qxerr::Status tableStatus;
   qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(tableStatus);
   if (tableStatus.code != 0) {
-    ViStatus status = tableStatus.code;
-    if (mapped(0, status)) return status;
+    ViStatus status = recordTableFailure(tableStatus);
+    if (status < 0) return status;
   }
   qxslid::ScopedLock lock(*manager, tableStatus);
-  if (tableStatus.isError()) {
-    ViStatus status = tableStatus.code;
-    mapped(0, status);
-    return status;
-  }
+  if (tableStatus.isError()) return recordTableFailure(tableStatus);
 
   // A failed open is undone as `opening` goes, still under the lock.
   tOpening opening(resourceName, idQuery, reset, optionString, lock, manager);

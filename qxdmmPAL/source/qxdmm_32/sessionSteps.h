@@ -5,12 +5,13 @@
 
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
+#include "qxxlator/mxlate.h"
 
 namespace qxdmmPAL {
 
 // How a failure of the open or the close is translated for the error
 // information of no session.
-inline constexpr uint32_t kTranslateStatus = 0x40000002;
+using qxxlator::kTranslateStatus;
 
 // For a simulated session: nulls QXDMM_ATTR_IVISIM_DEVICE_PTR and
 // QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, removes the simulated device from the

@@ -18,7 +18,6 @@ namespace qxdmmPAL {
 namespace {
 
 constexpr qxrt::tUnitStatus setCode{"qxdmmPAL/source/remote/tRemoteSessionManager"};
-constexpr char kHostLibrary[] = "libqxdmm.so";
 // RTLD_NOW | RTLD_GLOBAL.
 constexpr int kHostLoadFlags = 258;
 static_assert(kHostLoadFlags == (RTLD_NOW | RTLD_GLOBAL));
@@ -61,11 +60,12 @@ void tRemoteSessionManager::destroy(tRemoteSessionManager* manager) noexcept {
 void tRemoteSessionManager::bind(nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return;
   qxerr::Status local;
-  _library = qxdynlib_load(kHostLibrary, kHostLoadFlags, local);
+  _library = qxdynlib_load(tRemoteSessionManager::kHostLibrary, kHostLoadFlags, local);
   _allocateServer = reinterpret_cast<tAllocateServer>(qxdynlib_symbol(_library, "qxDMM_AllocateServer", local));
   _freeServer = reinterpret_cast<tFreeServer>(qxdynlib_symbol(_library, "qxDMM_FreeServer", local));
   _revokeControl = reinterpret_cast<tRevokeControl>(qxdynlib_symbol(_library, "qxDMM_RevokeControl", local));
   if (local.isError()) {
+    _bindFailure.mergeFrom(local, nullptr);
     setCode(status, local.code, kLineBind);
     _allocateServer = nullptr;
     _freeServer = nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "qxerr/Status.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 
@@ -38,6 +39,11 @@ class tRemoteSessionManager {
   ViStatus revoke() noexcept;
 
   bool serverAllocated() const noexcept { return _serverAllocated != 0; }
+  // The failure of loading the host library or binding its functions, with
+  // the loader's detail; no error when they were bound.
+  const qxerr::Status& bindFailure() const noexcept { return _bindFailure; }
+
+  static constexpr char kHostLibrary[] = "libqxdmm.so";
   ViSession session() const noexcept { return _session; }
   const char* resourceName() const noexcept { return _resourceName; }
 
@@ -59,6 +65,7 @@ class tRemoteSessionManager {
   tAllocateServer _allocateServer = nullptr;
   tFreeServer _freeServer = nullptr;
   tRevokeControl _revokeControl = nullptr;
+  qxerr::Status _bindFailure;
   void* _library = nullptr;
 };
 

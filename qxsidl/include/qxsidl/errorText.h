@@ -15,7 +15,8 @@ inline constexpr size_t kMaximumErrorText = 1023;
 // The error information of `session` (0: the calling thread's): with
 // `bufferSize` 0 it is read and kept, otherwise taken and cleared. The text
 // is the primary error's description, then, each after an empty line, the
-// secondary error's and the elaboration. With size 0 the size the text
+// secondary error's (unless it is the primary's text again) and the
+// elaboration. With size 0 the size the text
 // needs is returned; a negative size copies the whole text; a positive one
 // copies at most size - 1 characters and the NUL and returns 0 when
 // everything fitted, else the size needed. `code` (may be null) receives the

@@ -35,11 +35,15 @@ class QXSLD_API tCFGHandler {
   // Reads and checks the header of the file. A file that cannot be opened, a
   // short header or a header that is not a container's gives
   // kFirmwareFileInvalid. A short read after the checks of the format word
-  // still marks the header as parsed, with the error in the status.
-  void parse(const char* path, nQXMDBG100::tStatus2& status);
+  // still marks the header as parsed, with the error in the status. A file
+  // that cannot be opened is described for the driver's translator: the
+  // file ("Firmware file"), why ("Reason": "not found" or the system's
+  // reason) and, when `remedy` is given, what to do ("What to do").
+  void parse(const char* path, nQXMDBG100::tStatus2& status, const char* remedy = nullptr);
   // Replaces `out` with the payload: kFirmwareNotParsed before a parse that
-  // passed the checks, kFirmwareFileInvalid when the file cannot be opened or
-  // holds fewer bytes than the header promises (then nothing is allocated).
+  // passed the checks, kFirmwareFileInvalid when the file cannot be opened
+  // (described as by parse, without what to do) or holds fewer bytes than the
+  // header promises (then nothing is allocated).
   // Callers do not read `out` after an error.
   void readPayload(qxrt::ByteBuffer& out, nQXMDBG100::tStatus2& status);
 

@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "codes.h"
+#include "qxerr/Status.h"
+#include "qxerr/statusBridge.h"
+#include "qxerr/translatorBlock.h"
 #include "qxstreams/tByteStreamReader.h"
 #include "qxrt/component.h"
+#include "qxrt/errnoRecord.h"
 
 namespace nQXSLD110 {
 
@@ -33,11 +38,36 @@ constexpr uint32_t kFormatMark = 0xDFC0;
 
 constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
+// A firmware file that cannot be opened (`error` the errno of the open): the
+// code, with the file, why and, when given, what to do as items for the
+// driver's translator.
+void reportUnopened(nQXMDBG100::tStatus2& status, const char* path, const tErrnoRecord& error,
+                    const char* remedy) noexcept {
+  qxerr::Status items;
+  if (items.setError(kFirmwareFileInvalid, {kSourceFile, kLineOpen, qxrt::kComponent, nullptr}, nullptr)) {
+    char reason[320] = "not found";
+    if (error.code != ENOENT && error.text != nullptr) {
+      std::snprintf(reason, sizeof reason, "cannot be opened: %s", error.text);
+    } else if (error.code != ENOENT) {
+      std::snprintf(reason, sizeof reason, "cannot be opened: errno %d", error.code);
+    }
+    tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
+    addSetupItems(writer, "Firmware file", path, reason, remedy);
+    qxerr::statusToMdbgStatus(items, status);
+  }
+  // Without room for the items the code still comes through.
+  if (status.code != kFirmwareFileInvalid) setCode(status, kFirmwareFileInvalid, kLineOpen);
+}
+
 // A file opened for binary reading, closed when it goes.
 class tFile {
  public:
-  tFile(const char* path, nQXMDBG100::tStatus2& status) noexcept : _file(std::fopen(path, "rb")) {
-    if (_file == nullptr) setCode(status, kFirmwareFileInvalid, kLineOpen);
+  tFile(const char* path, nQXMDBG100::tStatus2& status, const char* remedy = nullptr) noexcept
+      : _file(std::fopen(path, "rb")) {
+    if (_file != nullptr) return;
+    tErrnoRecord error;
+    captureErrno(error);
+    reportUnopened(status, path, error, remedy);
   }
   ~tFile() {
     if (_file != nullptr) std::fclose(_file);
@@ -74,7 +104,7 @@ bool fileSize(FILE* file, uint64_t& size) noexcept {
 
 tCFGHandler::~tCFGHandler() = default;
 
-void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status) {
+void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status, const char* remedy) {
   if (status.isFatal()) return;
   _parsed = 0;
   _formatWord = _payloadOffset = _payloadLength = _w3 = _w8 = 0;
@@ -83,7 +113,7 @@ void tCFGHandler::parse(const char* path, nQXMDBG100::tStatus2& status) {
   if (path == nullptr) path = "";
   if (!_path.assign(path)) return setCode(status, qxrt::kStatus2MemoryFull, kLinePathCopy);
 
-  tFile file(_path.c_str(), status);
+  tFile file(_path.c_str(), status, remedy);
   if (status.isFatal()) return;
   _formatWord = readWord(file.get(), status);
   _payloadOffset = readWord(file.get(), status);

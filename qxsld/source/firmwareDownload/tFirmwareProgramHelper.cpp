@@ -75,7 +75,22 @@ void tFirmwareProgramHelper::setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000
   if (!given.assign(path != nullptr ? path : "")) return setCode(status, qxrt::kStatus2MemoryFull, kLineString);
   buildPath(given, built, status);
   if (status.isFatal()) return;
-  _container.parse(built.c_str(), status);
+  // A file of the data root that cannot be opened says where the product's
+  // files belong; a path of the caller's is the caller's to mend.
+  const tFirmwareKind* kind = kindOf(type);
+  qxstd::string remedy;
+  if (kind != nullptr && kind->folder != nullptr) {
+    const char* file = std::strrchr(built.c_str(), '/');
+    const size_t folderLength = file != nullptr ? static_cast<size_t>(file - built.c_str()) + 1 : 0;
+    remedy.assign("install the product's firmware files in ");
+    remedy.append(built.c_str(), folderLength);
+    remedy.append(
+        ", or have the relocation service point the data root (\"datarootdir\") at an installation that holds ");
+    remedy.append(kProductFolder);
+    remedy.append("/");
+    remedy.append(kind->folder);
+  }
+  _container.parse(built.c_str(), status, remedy.empty() || remedy.failed() ? nullptr : remedy.c_str());
 }
 
 void tFirmwareProgramHelper::buildPath(const qxstd::string& given, qxstd::string& out, nQXMDBG100::tStatus2& status) {

@@ -17,6 +17,7 @@
 namespace qxerr {
 class Status;
 }
+class tElaborationWriter;
 
 namespace qxslid {
 
@@ -45,14 +46,29 @@ enum class tStateFileOpen {
   kOpenExisting,  // neither directories nor the file are made
 };
 
+// What a user is told when a file of the shared state cannot be opened: the
+// directory or file that failed, what is wrong with it and what to do.
+struct tStateRefusal {
+  qxhtl::String base;  // the standard directory
+  qxhtl::String path;
+  char reason[128] = "";
+  char remedy[320] = "";
+};
+
 // Opens <sharedstatedir>/qx-dmm/<subdirectory>/<name> read-write and
 // close-on-exec after the checks above; `path` receives the full path.
 // Returns the descriptor, or -1 with `error` set to the errno of the failing
 // step (ENOTDIR, ELOOP, EPERM or EACCES for a directory or file that fails a
-// check). A failed lookup of the standard directory also goes into `status`;
-// nothing is tried when the status already holds an error.
+// check) and, when given, `refusal` filled. A failed lookup of the standard
+// directory also goes into `status`; nothing is tried when the status
+// already holds an error.
 int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how, qxhtl::String& path, int& error,
-                  qxerr::Status& status) noexcept;
+                  qxerr::Status& status, tStateRefusal* refusal = nullptr) noexcept;
+
+// The items of a refusal: the shared-state directory and where it comes
+// from ("Shared-state directory"), the refused path ("Refused"), "Reason"
+// and "What to do".
+void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusal) noexcept;
 
 // Removes the file when the checked directory holds one of that name.
 void removeStateFile(const char* subdirectory, const char* name) noexcept;

@@ -40,3 +40,15 @@ tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, 
 tElaborationWriter& addUsageItem(tElaborationWriter& writer, const char* usage, uint64_t value) noexcept;
 // {"type":"comment","comment":text}
 tElaborationWriter& addCommentItem(tElaborationWriter& writer, const char* text) noexcept;
+
+// The driver's translator, which turns the items into the user's words.
+inline constexpr char kDriverTranslator[] = "mxlator_qxDMM";
+
+// What a user reads under the code's text when the set-up is wrong: what was
+// looked for, what is wrong with it and what to do, as three usage items
+// {<subject label>: subject}, {"Reason": reason}, {"What to do": remedy}.
+// A null reason or remedy writes no item.
+inline constexpr char kUsageReason[] = "Reason";
+inline constexpr char kUsageRemedy[] = "What to do";
+tElaborationWriter& addSetupItems(tElaborationWriter& writer, const char* subjectLabel, const char* subject,
+                                  const char* reason, const char* remedy) noexcept;

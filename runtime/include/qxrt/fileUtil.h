@@ -2,6 +2,8 @@
 // Whole-file reading and directory creation with status elaborations under
 // "qxsysq_debug".
 
+#include <sys/types.h>
+
 #include "qxhtl/Vector.h"
 
 namespace qxerr {
@@ -20,3 +22,10 @@ void readWholeFile(const char* path, qxhtl::Vector<char>& bytes, qxerr::Status& 
 // already was a directory. -52013 when it exists as something else, -52006
 // when the parent is missing, -52008 for any other failure.
 void makeDirectory(const char* path, qxerr::Status& status, bool* existed) noexcept;
+
+struct stat;
+
+namespace qxrt {
+// The owner of a file as its status tells it (st_uid).
+uid_t ownerOf(const struct stat& info) noexcept;
+}  // namespace qxrt

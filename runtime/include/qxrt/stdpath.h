@@ -10,6 +10,9 @@ namespace qxerr {
 class Status;
 }
 
+// The variable that moves the shared directory.
+inline constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
+
 // The maker's shared directory: the environment variable QXDMM_SHARE_DIR when
 // it holds an absolute path (read with secure_getenv), else the text of
 // "/etc/quorvex/share/share.dir", else "/usr/local/quorvex/share" when the

@@ -29,6 +29,9 @@ struct stdpathEntry {
   void swap(stdpathEntry& other) noexcept;
 };
 
+// The variable that moves "sharedstatedir".
+inline constexpr char kSharedStateVariable[] = "QXDMM_SHARED_STATE_DIR";
+
 // Whether appending a key that is already in the table adds a second row.
 using qxrt::tStdpathDuplicates;
 

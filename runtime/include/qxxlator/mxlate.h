@@ -23,6 +23,15 @@ void mxlate(Session& session, const qxerr::Status& status, int32_t language, uin
 void mxlateStatusToText(const qxerr::Status& status, int32_t language, uint32_t flags, qxhtl::String& out,
                         qxerr::Status& own) noexcept;
 
+// The request for a status's report alone: its items in its translator's
+// words, without the code's text.
+inline constexpr uint32_t kTranslateStatus = 0x40000002;
+
+// The items of `status` in `language` (a language index), when its detail
+// names its translator: the lines a user reads under the code's text. ""
+// when it names none or cannot be translated.
+void translateItems(const qxerr::Status& status, int32_t language, qxhtl::String& out) noexcept;
+
 // Removes line breaks at the end, then at the start: every '\r' and '\n', or
 // only "\n" and "\r\n" (a lone '\r' stays), as the runtime profile says.
 void trimLineBreaks(qxhtl::String& text) noexcept;

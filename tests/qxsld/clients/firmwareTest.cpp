@@ -2,6 +2,7 @@
 // download block and the product number read through a storage session.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "codes.h"
 #include "qxsld/tFirmwareProgramHelper.h"
 #include "qxdmmcaps/lookups.h"
+#include "qxerr/statusBridge.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"
 
@@ -157,6 +159,54 @@ TEST_F(Firmware, MissingFilesProxiesAndRecordsFailWithoutSending) {
   helper.setup(&proxy, recordOf(kPXIV31A), 0, "", failed);
   helper.download(failed);
   EXPECT_EQ(helper.getType(), nQXSLD110::kFirmwareNoType);
+  EXPECT_TRUE(qxmrl_test::events().empty());
+}
+
+// A file that cannot be opened is named for the user, with why and, for a
+// file of the data root, what to do; the code and its place stay.
+TEST_F(Firmware, AFileThatCannotBeOpenedIsNamedWithWhyAndWhatToDo) {
+  removeFirmware("sharcFiles/qxV31A/", "PXIV31A", "acq_code");
+  const std::string folder = dataRoot() + "/qx-dmm/sharcFiles/qxV31A/";
+  const std::string notADirectory = dataRoot() + "/given.cfg/inside.cfg";
+  writeContainer(dataRoot() + "/given.cfg", {1});
+  struct tCase {
+    const char* why;
+    int32_t type;
+    std::string path;
+    std::string items;
+  };
+  const tCase cases[] = {
+      {"a program of the data root", 0, "",
+       R"({"type":"usage","usage":"Firmware file","value":")" + folder +
+           R"(PXIV31Aacq_code.cfg","value_type":"string"},{"type":"usage","usage":"Reason","value":"not found",)"
+           R"("value_type":"string"},{"type":"usage","usage":"What to do","value":"install the product's firmware )"
+           R"(files in )" +
+           folder +
+           R"(, or have the relocation service point the data root (\"datarootdir\") at an installation that holds )"
+           R"(qx-dmm/sharcFiles/qxV31A/","value_type":"string"})"},
+      {"a path of the caller's", 3, notADirectory,
+       R"({"type":"usage","usage":"Firmware file","value":")" + notADirectory +
+           R"(","value_type":"string"},{"type":"usage","usage":"Reason","value":"cannot be opened: )" +
+           std::strerror(ENOTDIR) + R"(","value_type":"string"})"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    nQXMRL120::tDriverProxy proxy(kPXIV31A.guid, kPXIV31A.name);
+    tFirmwareProgramHelper helper;
+    tStatus2 status;
+    helper.setup(&proxy, recordOf(kPXIV31A), c.type, c.path.c_str(), status);
+    helper.download(status);
+    EXPECT_EQ(status.code, nQXSLD110::kFirmwareFileInvalid);
+    EXPECT_EQ(status.getLine(), 67);
+    EXPECT_STREQ(status.getFile(), "includes/qxdriverutils/cfg/tCFGHandler");
+    EXPECT_STREQ(status.getComponent(), "qxsldu");
+    qxerr::Status described;
+    qxerr::mdbgStatusToStatus(status, described);
+    ASSERT_NE(described.detail, nullptr);
+    const std::string detail = described.detail;
+    EXPECT_NE(detail.find(R"("translator":"mxlator_qxDMM")"), std::string::npos) << detail;
+    EXPECT_NE(detail.find(R"("ordered_data":[)" + c.items + "]"), std::string::npos) << detail;
+  }
   EXPECT_TRUE(qxmrl_test::events().empty());
 }
 

@@ -62,3 +62,8 @@ class QXPALU_API iLib {
 QXPALU_API iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept;
 // Removes one reference; null is accepted and does nothing.
 QXPALU_API void libUnload(iLib* library, int32_t* status) noexcept;
+// Why the calling thread's last failed libLoad failed, for a person: the
+// dynamic loader's own message for a file that cannot be loaded, the
+// directories searched for a library none of them holds. "" before any
+// failure.
+QXPALU_API const char* libLoadFailureText() noexcept;

@@ -147,8 +147,15 @@ TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
     qxhtl::String out("old", status);
     stdpathSharedStateDir(out, status);
     EXPECT_EQ(status.code, qxrt::kResourceNotFound);
-    EXPECT_STREQ(status.detail, R"({"error_constant":"qxapalerr_resourceNotFound","file":"stdpath_util","line":203,)"
-                                R"("component":"qxdmmPAL"})");
+    // The variable, its value, the reason and what to do, for the user.
+    EXPECT_STREQ(status.detail,
+                 R"({"error_constant":"qxapalerr_resourceNotFound","file":"stdpath_util","line":203,)"
+                 R"("component":"qxdmmPAL","translator":"mxlator_qxDMM","translator_info":{"is_debug":"0",)"
+                 R"("version":1,"ordered_data":[{"type":"usage","usage":"QXDMM_SHARED_STATE_DIR",)"
+                 R"("value":"relative/state","value_type":"string"},{"type":"usage","usage":"Reason",)"
+                 R"("value":"not an absolute path","value_type":"string"},{"type":"usage","usage":"What to do",)"
+                 R"("value":"set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most )"
+                 R"(254 bytes), or unset it to use /var/lib","value_type":"string"}]}})");
     EXPECT_STREQ(out.c_str(), "old");
     // Other keys fail alike: the table's status reaches every caller.
     qxerr::Status other;

@@ -1,0 +1,92 @@
+#include "setupElaboration.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "processLanguage.h"
+#include "qxerr/Status.h"
+#include "qxerr/translatorBlock.h"
+#include "qxjson/json.h"
+#include "qxrt/component.h"
+#include "qxrt/stdpath.h"
+#include "qxxlator/mxlate.h"
+#include "remote/tRemoteSessionManager.h"
+#include "sessionSteps.h"
+#include "statusMapping.h"
+
+namespace qxdmmPAL {
+
+namespace {
+
+constexpr char kUnit[] = "qxdmmPAL/source/qxdmm_32/setupElaboration";
+constexpr uint32_t kLineMessage = 40;
+// Where the driver's message files lie below the shared directory.
+constexpr char kMessageFolder[] = "/mwerrors/qxDMM";
+
+}  // namespace
+
+void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept {
+  qxxlator::translateItems(status, processLanguageIndex(), text);
+}
+
+void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept {
+  qxerr::Status growth;
+  qxhtl::String directory;
+  stdpathQxShared32Dir(directory, growth);
+  directory.append(kMessageFolder, growth);
+  const char* variable = secure_getenv(kShareDirVariable);
+  const bool fromVariable = variable != nullptr && variable[0] == '/';
+  qxhtl::String subject;
+  subject.assign(directory, growth);
+  subject.append(fromVariable ? " (QXDMM_SHARE_DIR)" : " (QXDMM_SHARE_DIR is not set to an absolute path)", growth);
+  struct stat info {};
+  char reason[96];
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    std::snprintf(reason, sizeof reason, "no such directory: the text of message %d cannot be read", id);
+  } else {
+    std::snprintf(reason, sizeof reason, "no message file there holds the text of message %d", id);
+  }
+  qxerr::Status status;
+  if (!status.setError(code, {kUnit, kLineMessage, qxrt::kComponent, nullptr}, nullptr)) return;
+  tElaborationWriter items = initElaborationWithTranslator(kDriverTranslator, status);
+  addSetupItems(items, "Message catalogue", subject.c_str(), reason,
+                "set QXDMM_SHARE_DIR to the absolute path of the installation's share directory (in a checkout: "
+                "its share folder), which holds mwerrors/qxDMM");
+  translateItems(status, text);
+}
+
+ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept {
+  qxhtl::String reason;
+  detailText(failure.detail, "internal_error", "string", reason);
+  qxerr::Status items;
+  items.mergeFrom(failure, nullptr);
+  tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
+  addSetupItems(writer, "Host driver library", tRemoteSessionManager::kHostLibrary,
+                reason.empty() ? nullptr : reason.c_str(),
+                "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
+                "linker finds it");
+  qxhtl::String text;
+  translateItems(items, text);
+  ViStatus code = failure.code;
+  setIviErrorFromStatus(session, code, text.empty() ? nullptr : text.c_str());
+  return code;
+}
+
+void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept {
+  text.clear();
+  const char* container = detail != nullptr ? jsonFindMember(detail, object) : nullptr;
+  const char* value = container != nullptr ? jsonFindMember(container, member) : nullptr;
+  if (value == nullptr) return;
+  size_t length = 0;
+  const char* raw = jsonGetString(value, "", &length, nullptr);
+  qxerr::Status growth;
+  qxhtl::String decoded;
+  if (length == 0 || !decoded.assign(raw, raw + length, growth)) return;
+  // Decoding never lengthens a text: the raw copy's buffer holds the result.
+  char* end = jsonUnescape(raw, length, decoded.data());
+  if (end != nullptr) text.assign(decoded.data(), end, growth);
+}
+
+}  // namespace qxdmmPAL

@@ -1,0 +1,34 @@
+#pragma once
+// The elaborations of a wrong set-up: what was looked for, what is wrong
+// with it and what to do, as the items of a status translated into the
+// words qxdmmPAL_GetError shows under the code's text.
+
+#include <cstdint>
+
+#include "qxhtl/BasicString.h"
+#include "qxivi/types.h"
+
+namespace qxerr {
+class Status;
+}
+
+namespace qxdmmPAL {
+
+// The items of `status` in the process's language; "" when it names no
+// translator or cannot be translated.
+void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept;
+
+// The text of message `id` cannot be had (`code` the lookup's status): the
+// message catalogue looked in and what to do.
+void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept;
+
+// The host driver's library could not be loaded or bound (`failure`, with
+// the loader's detail): mapped and recorded on the session with the
+// library, the loader's message and what to do. Returns the mapped code.
+ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept;
+
+// A member text of an object of a status detail ("internal_error",
+// "string"); "" when there is none.
+void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept;
+
+}  // namespace qxdmmPAL

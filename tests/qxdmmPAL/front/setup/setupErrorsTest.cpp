@@ -1,0 +1,381 @@
+// What qxdmmPAL_GetError tells a user whose set-up is wrong: the variable,
+// directory, file or library that was looked for, what is wrong with it and
+// what to do, under the unchanged code's text. One row per set-up; each runs
+// in a new run of this program (QX_SETUP_ROW) whose output carries the code
+// and the text. The sessions are simulated ones of the V31x family library
+// the build made, and the texts come from the translator manager and the
+// driver's translator, as in a product installation. Files of another user and a directory that may not be made
+// come from the runtime's test controls, so the rows hold for root and for
+// other users alike.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "childProcess.h"
+#include "qxdmmPAL.h"
+#include "qxivi/engine.h"
+#include "qxpalu/testing.h"
+#include "qxrt/fileUtilTesting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRowVariable[] = "QX_SETUP_ROW";
+constexpr char kDirectoryVariable[] = "QX_SETUP_DIR";
+constexpr char kSimulated[] = "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI";
+constexpr char kLockFile[] = "qxdmmPALSessionInformationMutex";
+constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4006);
+constexpr ViStatus kDriverLoadFailed = static_cast<ViStatus>(0xBFFA000A);
+constexpr uid_t kOtherUser = 65534;
+
+enum class tOperation {
+  kOpen,
+  kOpenAndRead,
+  kOpenWithReset,    // the open resets the session
+  kOpenAndReset,     // qxdmmPAL_reset on the opened session
+  kOpenAndSelfTest,  // qxdmmPAL_self_test on the opened session
+};
+
+struct tRow {
+  const char* name;
+  bool withHost;  // the host driver's library on the library path
+  // Run in the row's process before the operation, with the row's directory:
+  // the variables, the files, the test controls.
+  std::function<void(const std::string&)> setUp;
+  tOperation operation;
+  ViStatus code;
+  // What the text must hold, with the row's directory.
+  std::function<std::vector<std::string>(const std::string&)> expected;
+};
+
+void useState(const std::string& state) { setenv("QXDMM_SHARED_STATE_DIR", state.c_str(), 1); }
+
+// A shared-state directory below the row's, with "qx-dmm" and its lock
+// directory made as the product makes them.
+std::string stateWithLockDirectory(const std::string& dir) {
+  fs::create_directories(dir + "/state/qx-dmm/lock");
+  chmod((dir + "/state/qx-dmm").c_str(), 0700);
+  chmod((dir + "/state/qx-dmm/lock").c_str(), 0700);
+  useState(dir + "/state");
+  return dir + "/state/qx-dmm";
+}
+
+const std::string kAbsoluteRemedy =
+    "What to do: set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most 254 bytes), "
+    "or unset it to use /var/lib";
+
+std::string fromVariable(const std::string& dir) {
+  return "Shared-state directory: " + dir + "/state (QXDMM_SHARED_STATE_DIR)";
+}
+
+// A data root below the row's, which the relocation service gives as
+// "datarootdir", with the V31x programs' folder and a valid container for
+// each of `kinds` of the PXI-V31A.
+void dataRootWith(const std::string& dir, const std::vector<std::string>& kinds) {
+  const std::string folder = dir + "/data/qx-dmm/sharcFiles/qxV31A/";
+  fs::create_directories(folder);
+  for (const std::string& kind : kinds) {
+    // A version-6 header, then the payload at offset 36.
+    const uint32_t words[] = {0xDFC00006, 36, 4, 0, 1, 0, 0, 0, 512};
+    std::string bytes;
+    for (uint32_t word : words) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(word >> shift));
+    }
+    bytes += "code";
+    std::FILE* file = std::fopen((folder + "PXIV31A" + kind + ".cfg").c_str(), "wb");
+    if (file == nullptr) continue;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  static std::string relocation;
+  relocation = "datarootdir=text:" + dir + "/data";
+  setenv("QXRELOCATIONS_FAKE", relocation.c_str(), 1);
+}
+
+// The text under the code's when the acquisition program of a PXI-V31A is
+// not in the row's data root.
+std::vector<std::string> missingProgram(const std::string& dir) {
+  const std::string folder = dir + "/data/qx-dmm/sharcFiles/qxV31A/";
+  const std::string file = folder + "PXIV31Aacq_code.cfg";
+  const std::string remedy = "install the product's firmware files in " + folder +
+                             ", or have the relocation service point the data root (\"datarootdir\") at an "
+                             "installation that holds qx-dmm/sharcFiles/qxV31A/";
+  return {"An internal driver error occurred.\n\nA firmware file is missing",
+          "Firmware file: " + file + "\nReason: not found\nWhat to do: " + remedy};
+}
+
+const std::vector<tRow>& rows() {
+  static const std::vector<tRow> table = {
+      {"QXDMM_SHARED_STATE_DIR relative", false, [](const std::string&) { useState("relative/state"); },
+       tOperation::kOpen, kInternalError,
+       [](const std::string&) -> std::vector<std::string> {
+         return {"QXDMM_SHARED_STATE_DIR: relative/state\nReason: not an absolute path\n" + kAbsoluteRemedy};
+       }},
+      {"QXDMM_SHARED_STATE_DIR longer than 254 bytes", false,
+       [](const std::string&) { useState("/" + std::string(300, 'x')); }, tOperation::kOpen, kInternalError,
+       [](const std::string&) -> std::vector<std::string> {
+         return {"QXDMM_SHARED_STATE_DIR: /" + std::string(39, 'x') +
+                 "...\nReason: 301 bytes long, longer than 254\n" + kAbsoluteRemedy};
+       }},
+      {"QXDMM_SHARED_STATE_DIR names a regular file", false,
+       [](const std::string& dir) {
+         std::FILE* file = std::fopen((dir + "/file").c_str(), "w");
+         if (file != nullptr) std::fclose(file);
+         useState(dir + "/file");
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {"Shared-state directory: " + dir + "/file (QXDMM_SHARED_STATE_DIR)\nRefused: " + dir +
+                 "/file\nReason: not a directory\nWhat to do: set QXDMM_SHARED_STATE_DIR to the absolute path of a "
+                 "directory of your own"};
+       }},
+      {"qx-dmm writable by others", false,
+       [](const std::string& dir) { chmod(stateWithLockDirectory(dir).c_str(), 0777); }, tOperation::kOpen,
+       kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {fromVariable(dir) + "\nRefused: " + dir +
+                 "/state/qx-dmm\nReason: writable by group or others (mode 0777)\nWhat to do: remove the write "
+                 "permission of group and others: chmod go-w " +
+                 dir + "/state/qx-dmm"};
+       }},
+      {"qx-dmm/lock owned by another user", false,
+       [](const std::string& dir) { giveAwayForTesting((stateWithLockDirectory(dir) + "/lock").c_str(), kOtherUser); },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {fromVariable(dir) + "\nRefused: " + dir + "/state/qx-dmm/lock\nReason: owned by uid 65534, not by "
+                 "this process's user (uid " + std::to_string(geteuid()) + ")\nWhat to do: remove it (the directory "
+                 "is made again for uid " + std::to_string(geteuid()) +
+                 "), or set QXDMM_SHARED_STATE_DIR to a directory of your own"};
+       }},
+      {"qx-dmm a symbolic link", false,
+       [](const std::string& dir) {
+         fs::create_directories(dir + "/elsewhere");
+         fs::create_directories(dir + "/state");
+         fs::create_directory_symlink(dir + "/elsewhere", dir + "/state/qx-dmm");
+         useState(dir + "/state");
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {fromVariable(dir) + "\nRefused: " + dir +
+                 "/state/qx-dmm\nReason: a symbolic link\nWhat to do: remove the link: the directory is made again "
+                 "in its place"};
+       }},
+      {"lock file owned by another user", false,
+       [](const std::string& dir) {
+         const std::string file = stateWithLockDirectory(dir) + "/lock/" + kLockFile;
+         const int fd = open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+         if (fd >= 0) close(fd);
+         giveAwayForTesting(file.c_str(), kOtherUser);
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {fromVariable(dir) + "\nRefused: " + dir + "/state/qx-dmm/lock/" + kLockFile +
+                 "\nReason: owned by uid 65534, not by this process's user (uid " + std::to_string(geteuid()) +
+                 ")\nWhat to do: remove it (the file is made again for uid " + std::to_string(geteuid()) +
+                 "), or set QXDMM_SHARED_STATE_DIR to a directory of your own"};
+       }},
+      {"no QXDMM_SHARED_STATE_DIR and no right to write the standard directory", false,
+       [](const std::string& dir) {
+         // The relocation service moves "sharedstatedir" to a directory in
+         // which "qx-dmm" may not be made.
+         fs::create_directories(dir + "/varlib");
+         static const std::string refused = dir + "/varlib/qx-dmm";
+         refuseDirectoryForTesting(refused.c_str(), EACCES);
+         static const std::string relocation = "sharedstatedir=text:" + dir + "/varlib";
+         setenv("QXRELOCATIONS_FAKE", relocation.c_str(), 1);
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {"Shared-state directory: " + dir +
+                 "/varlib (the standard directory \"sharedstatedir\"; QXDMM_SHARED_STATE_DIR is not set)\nRefused: " +
+                 dir + "/varlib/qx-dmm\nReason: cannot be made: " + std::strerror(EACCES) +
+                 "\nWhat to do: set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most "
+                 "254 bytes), or run as a user who may write the standard directory"};
+       }},
+      {"QXDMM_SHARE_DIR without the message catalogue", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         fs::create_directories(dir + "/share");
+         setenv("QXDMM_SHARE_DIR", (dir + "/share").c_str(), 1);
+       },
+       tOperation::kOpenAndRead, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         // Both codes lack a text without the catalogue: it is said once.
+         return {"code=" + std::to_string(kInternalError) + "\nError description not found\n\nMessage catalogue: " + dir +
+                 "/share/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: no such directory: the text of message 3070 "
+                 "cannot be read\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share "
+                 "directory (in a checkout: its share folder), which holds mwerrors/qxDMM"};
+       }},
+      {"family driver library that cannot be loaded", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         fs::create_directories(dir + "/libraries");
+         std::FILE* empty = std::fopen((dir + "/libraries/libqxdmm20.so").c_str(), "w");
+         if (empty != nullptr) std::fclose(empty);
+         qxpalu_test::setLibrarySearchPath({dir + "/libraries"});
+       },
+       tOperation::kOpen, kDriverLoadFailed,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {"Family driver library: libqxdmm20.so (palltp://localhost/qxdmm20)\nReason: " + dir +
+                     "/libraries/libqxdmm20.so: file too short",
+                 "What to do: make the libraries it needs loadable (their directory on LD_LIBRARY_PATH), or install "
+                 "it again"};
+       }},
+      {"family driver library in no directory searched", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         qxpalu_test::setLibrarySearchPath({dir + "/nowhere"});
+       },
+       tOperation::kOpen, kDriverLoadFailed,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {"Family driver library: libqxdmm20.so (palltp://localhost/qxdmm20)\nReason: libqxdmm20.so is in "
+                 "none of the directories searched: " +
+                 dir + "/nowhere\nWhat to do: install it, with the libraries it needs, in one of the directories "
+                       "searched"};
+       }},
+      {"host driver library missing", false, [](const std::string& dir) { stateWithLockDirectory(dir); },
+       tOperation::kOpen, kInternalError,
+       [](const std::string&) -> std::vector<std::string> {
+         return {"Host driver library: libqxdmm.so\nReason: libqxdmm.so: cannot open shared object file: No such "
+                 "file or directory\nWhat to do: put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or "
+                 "install it where the dynamic linker finds it"};
+       }},
+      {"reset at the open without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {"selftest", "cal_code"});
+       },
+       tOperation::kOpenWithReset, kInternalError, missingProgram},
+      {"qxdmmPAL_reset without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {});
+       },
+       tOperation::kOpenAndReset, kInternalError, missingProgram},
+      // The self-test loads the acquisition program again when it ends.
+      {"self-test without the firmware file", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {"selftest", "cal_code"});
+       },
+       tOperation::kOpenAndSelfTest, kInternalError, missingProgram},
+  };
+  return table;
+}
+
+// The row's operation; prints the result and qxdmmPAL_GetError's text.
+void runRow(const tRow& row, const std::string& dir) {
+  if (std::getenv("QXDMM_SHARE_DIR") == nullptr) setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  row.setUp(dir);
+  ViSession vi = 0;
+  const ViBoolean reset = row.operation == tOperation::kOpenWithReset ? VI_TRUE : VI_FALSE;
+  ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, kSimulated, &vi);
+  ViSession described = 0;
+  if (status == VI_SUCCESS) {
+    if (row.operation == tOperation::kOpenAndRead) {
+      ViReal64 reading = 0;
+      status = qxdmmPAL_Read(vi, 1000, &reading);
+      described = vi;
+    } else if (row.operation == tOperation::kOpenAndReset) {
+      status = qxdmmPAL_reset(vi);
+      described = vi;
+    } else if (row.operation == tOperation::kOpenAndSelfTest) {
+      ViInt16 result = 0;
+      ViChar message[256] = "";
+      status = qxdmmPAL_self_test(vi, &result, message);
+      described = vi;
+    }
+  }
+  char text[2048] = "";
+  ViStatus code = 0;
+  qxdmmPAL_GetError(described, &code, sizeof text, text);
+  std::printf("<<<status=%d code=%d\n%s>>>\n", status, code, text);
+  std::fflush(stdout);
+  if (vi != 0) qxdmmPAL_close(vi);
+}
+
+// The row in a new run of this program: its output.
+std::string runInItsOwnProcess(size_t index, const tRow& row, const std::string& dir) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return "";
+  std::vector<std::string> given = {std::string(kRowVariable) + "=" + std::to_string(index),
+                                    std::string(kDirectoryVariable) + "=" + dir,
+                                    std::string("LD_LIBRARY_PATH=") + QX_AUX_DOUBLE_DIR + ":" + QX_RELOCATIONS_DIR +
+                                        ":" + QX_XLATOR_DIR + ":" + QX_V31X_DIR +
+                                        (row.withHost ? std::string(":") + QX_HOST_LIBRARY_DIR : std::string())};
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string entry = *variable;
+    if (entry.rfind("LD_LIBRARY_PATH=", 0) == 0 || entry.rfind("GTEST_", 0) == 0 ||
+        entry.rfind("XML_OUTPUT_FILE=", 0) == 0 || entry.rfind("QXRELOCATIONS_FAKE=", 0) == 0) {
+      continue;
+    }
+    environment.push_back(*variable);
+  }
+  for (std::string& entry : given) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+  char program[] = "/proc/self/exe";
+  char filter[] = "--gtest_filter=SetupErrors.OneRow";
+  char* const arguments[] = {program, filter, nullptr};
+  qxtest::tChild run([&] {
+    dup2(ends[1], STDOUT_FILENO);
+    execve(program, arguments, environment.data());
+    return 127;
+  });
+  close(ends[1]);
+  std::string output;
+  char chunk[4096];
+  for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<size_t>(n));
+  close(ends[0]);
+  EXPECT_TRUE(run.succeeded(qxtest::kChildTimeoutMs * 4)) << row.name << "\n" << output;
+  return output;
+}
+
+// A run of its own for each row: the code the operation returned and
+// recorded is the row's, and the text holds what the row expects.
+TEST(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
+  const std::vector<tRow>& table = rows();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const tRow& row = table[i];
+    std::string pattern = fs::temp_directory_path().string() + "/qxdmm-setup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string output = runInItsOwnProcess(i, row, dir);
+    const size_t begin = output.find("<<<");
+    const size_t end = output.find(">>>", begin);
+    const std::string text = begin != std::string::npos && end != std::string::npos
+                                 ? output.substr(begin + 3, end - begin - 3)
+                                 : std::string();
+    const std::string codes = "status=" + std::to_string(row.code) + " code=" + std::to_string(row.code) + "\n";
+    EXPECT_EQ(text.rfind(codes, 0), 0u) << row.name << "\n" << text;
+    for (const std::string& fragment : row.expected(dir)) {
+      EXPECT_NE(text.find(fragment), std::string::npos) << row.name << ": missing\n" << fragment << "\nin\n" << text;
+    }
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, ignored);
+    fs::remove_all(dir, ignored);
+  }
+}
+
+// One row, when a run of the table started this program for it.
+TEST(SetupErrors, OneRow) {
+  const char* index = std::getenv(kRowVariable);
+  const char* dir = std::getenv(kDirectoryVariable);
+  if (index == nullptr || dir == nullptr) GTEST_SKIP() << "runs only for a row of the table";
+  const size_t row = std::strtoul(index, nullptr, 10);
+  ASSERT_LT(row, rows().size());
+  runRow(rows()[row], dir);
+}
+
+}  // namespace
