@@ -1,4 +1,6 @@
+#include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <mutex>
 #include <new>
@@ -39,15 +41,19 @@ bool nameMatches(const qxpalu_standin::tText& stored, const wchar_t* wanted) {
 
 // The removal listeners; a listener is called under this lock, so that one
 // being removed is not running any more once removeRemovalListener returns.
+// Constant-initialised and without heap storage: a library adds its listener
+// from a static initializer, and a process that unloads this library with it
+// must not lose a block the unloaded code alone could reach.
 struct tListeners {
+  static constexpr size_t kCapacity = 8;  // one per library that listens
   std::mutex mutex;
-  qxpalu_standin::tVector<store::tRemovalListener> list;
+  std::array<store::tRemovalListener, kCapacity> list{};
+  size_t count = 0;
 };
 
-tListeners& listeners() {
-  static tListeners* l = qxpalu_standin::createImmortal<tListeners>();
-  return *l;
-}
+constinit tListeners gListeners;
+
+tListeners& listeners() { return gListeners; }
 
 }  // namespace
 
@@ -56,7 +62,7 @@ namespace detail {
 void tellRemoved(const nQXORB100::tGUID& guid) noexcept {
   tListeners& l = listeners();
   std::lock_guard<std::mutex> lock(l.mutex);
-  for (store::tRemovalListener listener : l.list) listener(guid);
+  for (size_t i = 0; i < l.count; ++i) l.list[i](guid);
 }
 
 }  // namespace detail
@@ -125,18 +131,19 @@ int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100:
 void addRemovalListener(tRemovalListener listener) noexcept {
   tListeners& l = listeners();
   std::lock_guard<std::mutex> lock(l.mutex);
-  for (tRemovalListener known : l.list) {
-    if (known == listener) return;
+  for (size_t i = 0; i < l.count; ++i) {
+    if (l.list[i] == listener) return;
   }
-  l.list.push_back(listener);
+  if (l.count == l.list.size()) std::abort();  // more listening libraries than the stand-in serves
+  l.list[l.count++] = listener;
 }
 
 void removeRemovalListener(tRemovalListener listener) noexcept {
   tListeners& l = listeners();
   std::lock_guard<std::mutex> lock(l.mutex);
-  for (auto it = l.list.begin(); it != l.list.end(); ++it) {
-    if (*it == listener) {
-      l.list.erase(it);
+  for (size_t i = 0; i < l.count; ++i) {
+    if (l.list[i] == listener) {
+      l.list[i] = l.list[--l.count];
       return;
     }
   }

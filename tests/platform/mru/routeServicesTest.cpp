@@ -87,6 +87,14 @@ class RouteServices : public ::testing::Test {
     EXPECT_EQ(qxmru_test::liveSpecifiers(), 0);
     qxmru_test::reset();
   }
+
+  // The measurement-complete route the facade tests connect.
+  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
+  nQXDMXS100::tCaseInsensitiveWString source;
+  nQXDMXS100::tCaseInsensitiveWString destination;
+  bool terminalsNamed() {
+    return source.assign(L"/Dev1/Voltmeter Complete", 24) && destination.assign(L"/Dev1/PFI1", 10);
+  }
 };
 
 TEST_F(RouteServices, SpecifiersKeepWhatTheyAreGivenAndCountCompiles) {
@@ -197,13 +205,9 @@ TEST_F(RouteServices, ManagerModeAllocatesAddsUpdatesAndReleasesThroughTheManage
 }
 
 TEST_F(RouteServices, TheFacadeRecordsConnectsAndDisconnects) {
-  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
   ASSERT_NE(facade, nullptr);
   EXPECT_EQ(nQXMRU220::iMRUFacade::getSingleton(), facade);
-  nQXDMXS100::tCaseInsensitiveWString source;
-  nQXDMXS100::tCaseInsensitiveWString destination;
-  ASSERT_TRUE(source.assign(L"/Dev1/Voltmeter Complete", 24));
-  ASSERT_TRUE(destination.assign(L"/Dev1/PFI1", 10));
+  ASSERT_TRUE(terminalsNamed());
   tStatus2 status;
   facade->connect(source, destination, 2, status);
   facade->disconnect(source, destination, status);
@@ -237,11 +241,7 @@ TEST_F(RouteServices, WithRecordingOffNothingOfGoneSpecifiersOrFacadeCallsIsKept
   const auto records = qxmru_test::specifiers();
   EXPECT_EQ(qxmru_test::liveSpecifiers(), 1);
   delete kept;
-  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
-  nQXDMXS100::tCaseInsensitiveWString source;
-  nQXDMXS100::tCaseInsensitiveWString destination;
-  ASSERT_TRUE(source.assign(L"/Dev1/Voltmeter Complete", 24));
-  ASSERT_TRUE(destination.assign(L"/Dev1/PFI1", 10));
+  ASSERT_TRUE(terminalsNamed());
   qxmru_test::failConnect(-89100);
   tStatus2 refused;
   facade->connect(source, destination, 0, refused);
@@ -259,11 +259,7 @@ TEST_F(RouteServices, WithRecordingOffNothingOfGoneSpecifiersOrFacadeCallsIsKept
 
 // An injected connect failure is recorded after the call; it is used up.
 TEST_F(RouteServices, AnInjectedConnectFailureReachesTheStatusOnce) {
-  nQXMRU220::iMRUFacade* facade = nQXMRU220::iMRUFacade::getSingleton();
-  nQXDMXS100::tCaseInsensitiveWString source;
-  nQXDMXS100::tCaseInsensitiveWString destination;
-  ASSERT_TRUE(source.assign(L"/Dev1/Voltmeter Complete", 24));
-  ASSERT_TRUE(destination.assign(L"/Dev1/PFI1", 10));
+  ASSERT_TRUE(terminalsNamed());
   qxmru_test::failConnect(-89100);
   tStatus2 first;
   facade->connect(source, destination, 0, first);
