@@ -1,8 +1,7 @@
 // What qxdmmPAL_GetError tells a user whose set-up is wrong: the variable,
 // directory, file or library that was looked for, what is wrong with it and
 // what to do, under the unchanged code's text. One row per set-up; each runs
-// in a new run of this program (QX_SETUP_ROW) whose output carries the code
-// and the text. The sessions are simulated ones of the V31x family library
+// in a new run of this program that starts with the row's library path. The sessions are simulated ones of the V31x family library
 // the build made, and the texts come from the translator manager and the
 // driver's translator, as in a product installation. Files of another user and a directory that may not be made
 // come from the runtime's test controls, so the rows hold for root and for
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "childProcess.h"
+#include "ownProcess.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
 #include "qxpalu/testing.h"
@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kRowVariable[] = "QX_SETUP_ROW";
-constexpr char kDirectoryVariable[] = "QX_SETUP_DIR";
 constexpr char kSimulated[] = "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI";
 constexpr char kLockFile[] = "qxdmmPALSessionInformationMutex";
 constexpr ViStatus kInternalError = static_cast<ViStatus>(0xBFFA4006);
@@ -274,108 +272,86 @@ const std::vector<tRow>& rows() {
   return table;
 }
 
-// The row's operation; prints the result and qxdmmPAL_GetError's text.
-void runRow(const tRow& row, const std::string& dir) {
+// What the row's operation returned, and qxdmmPAL_GetError's code and text.
+struct tOutcome {
+  ViStatus status = 0;
+  ViStatus code = 0;
+  std::string text;
+};
+
+tOutcome runRow(const tRow& row, const std::string& dir) {
+  // The row sets the relocations it needs; none of the caller's apply.
+  unsetenv("QXRELOCATIONS_FAKE");
   if (std::getenv("QXDMM_SHARE_DIR") == nullptr) setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
   row.setUp(dir);
   ViSession vi = 0;
   const ViBoolean reset = row.operation == tOperation::kOpenWithReset ? VI_TRUE : VI_FALSE;
-  ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, kSimulated, &vi);
+  tOutcome outcome;
+  outcome.status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, kSimulated, &vi);
   ViSession described = 0;
-  if (status == VI_SUCCESS) {
+  if (outcome.status == VI_SUCCESS) {
+    described = vi;
     if (row.operation == tOperation::kOpenAndRead) {
       ViReal64 reading = 0;
-      status = qxdmmPAL_Read(vi, 1000, &reading);
-      described = vi;
+      outcome.status = qxdmmPAL_Read(vi, 1000, &reading);
     } else if (row.operation == tOperation::kOpenAndReset) {
-      status = qxdmmPAL_reset(vi);
-      described = vi;
+      outcome.status = qxdmmPAL_reset(vi);
     } else if (row.operation == tOperation::kOpenAndSelfTest) {
       ViInt16 result = 0;
       ViChar message[256] = "";
-      status = qxdmmPAL_self_test(vi, &result, message);
-      described = vi;
+      outcome.status = qxdmmPAL_self_test(vi, &result, message);
+    } else {
+      described = 0;
     }
   }
   char text[2048] = "";
-  ViStatus code = 0;
-  qxdmmPAL_GetError(described, &code, sizeof text, text);
-  std::printf("<<<status=%d code=%d\n%s>>>\n", status, code, text);
-  std::fflush(stdout);
+  qxdmmPAL_GetError(described, &outcome.code, sizeof text, text);
+  outcome.text = text;
   if (vi != 0) qxdmmPAL_close(vi);
+  return outcome;
 }
 
-// The row in a new run of this program: its output.
-std::string runInItsOwnProcess(size_t index, const tRow& row, const std::string& dir) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return "";
-  std::vector<std::string> given = {std::string(kRowVariable) + "=" + std::to_string(index),
-                                    std::string(kDirectoryVariable) + "=" + dir,
-                                    std::string("LD_LIBRARY_PATH=") + QX_AUX_DOUBLE_DIR + ":" + QX_RELOCATIONS_DIR +
-                                        ":" + QX_XLATOR_DIR + ":" + QX_V31X_DIR +
-                                        (row.withHost ? std::string(":") + QX_HOST_LIBRARY_DIR : std::string())};
-  std::vector<char*> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    if (entry.rfind("LD_LIBRARY_PATH=", 0) == 0 || entry.rfind("GTEST_", 0) == 0 ||
-        entry.rfind("XML_OUTPUT_FILE=", 0) == 0 || entry.rfind("QXRELOCATIONS_FAKE=", 0) == 0) {
-      continue;
-    }
-    environment.push_back(*variable);
+// The library path a row's process starts with: the translator manager and
+// the V31x family library for every row, the host driver's for some.
+std::string libraryPathOf(const tRow& row) {
+  return std::string("LD_LIBRARY_PATH=") + QX_AUX_DOUBLE_DIR + ":" + QX_RELOCATIONS_DIR + ":" + QX_XLATOR_DIR + ":" +
+         QX_V31X_DIR + (row.withHost ? std::string(":") + QX_HOST_LIBRARY_DIR : std::string());
+}
+
+class SetupErrors : public ::testing::TestWithParam<size_t> {};
+
+// Each row in a run of its own, started with the row's library path: the
+// code the operation returned and recorded is the row's, and the text holds
+// what the row expects.
+TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
+  const tRow& row = rows()[GetParam()];
+  const std::string libraryPath = libraryPathOf(row);
+  if (!qxtest::inAProcessOfItsOwn({libraryPath})) return;
+  std::string pattern = fs::temp_directory_path().string() + "/qxdmm-setup-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string dir = pattern;
+  const tOutcome outcome = runRow(row, dir);
+  // The codes head the text, so a row can anchor its first line to them.
+  const std::string text = "status=" + std::to_string(outcome.status) + " code=" + std::to_string(outcome.code) +
+                           "\n" + outcome.text;
+  const std::string codes = "status=" + std::to_string(row.code) + " code=" + std::to_string(row.code) + "\n";
+  EXPECT_EQ(text.rfind(codes, 0), 0u) << text;
+  for (const std::string& fragment : row.expected(dir)) {
+    EXPECT_NE(text.find(fragment), std::string::npos) << "missing\n" << fragment << "\nin\n" << text;
   }
-  for (std::string& entry : given) environment.push_back(entry.data());
-  environment.push_back(nullptr);
-  char program[] = "/proc/self/exe";
-  char filter[] = "--gtest_filter=SetupErrors.OneRow";
-  char* const arguments[] = {program, filter, nullptr};
-  qxtest::tChild run([&] {
-    dup2(ends[1], STDOUT_FILENO);
-    execve(program, arguments, environment.data());
-    return 127;
-  });
-  close(ends[1]);
-  std::string output;
-  char chunk[4096];
-  for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) output.append(chunk, static_cast<size_t>(n));
-  close(ends[0]);
-  EXPECT_TRUE(run.succeeded(qxtest::kChildTimeoutMs * 4)) << row.name << "\n" << output;
-  return output;
+  std::error_code ignored;
+  fs::permissions(dir, fs::perms::owner_all, ignored);
+  fs::remove_all(dir, ignored);
 }
 
-// A run of its own for each row: the code the operation returned and
-// recorded is the row's, and the text holds what the row expects.
-TEST(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
-  const std::vector<tRow>& table = rows();
-  for (size_t i = 0; i < table.size(); ++i) {
-    const tRow& row = table[i];
-    std::string pattern = fs::temp_directory_path().string() + "/qxdmm-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
-    const std::string output = runInItsOwnProcess(i, row, dir);
-    const size_t begin = output.find("<<<");
-    const size_t end = output.find(">>>", begin);
-    const std::string text = begin != std::string::npos && end != std::string::npos
-                                 ? output.substr(begin + 3, end - begin - 3)
-                                 : std::string();
-    const std::string codes = "status=" + std::to_string(row.code) + " code=" + std::to_string(row.code) + "\n";
-    EXPECT_EQ(text.rfind(codes, 0), 0u) << row.name << "\n" << text;
-    for (const std::string& fragment : row.expected(dir)) {
-      EXPECT_NE(text.find(fragment), std::string::npos) << row.name << ": missing\n" << fragment << "\nin\n" << text;
-    }
-    std::error_code ignored;
-    fs::permissions(dir, fs::perms::owner_all, ignored);
-    fs::remove_all(dir, ignored);
+std::string rowName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name;
+  for (const char* c = rows()[info.param].name; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
   }
+  return name;
 }
 
-// One row, when a run of the table started this program for it.
-TEST(SetupErrors, OneRow) {
-  const char* index = std::getenv(kRowVariable);
-  const char* dir = std::getenv(kDirectoryVariable);
-  if (index == nullptr || dir == nullptr) GTEST_SKIP() << "runs only for a row of the table";
-  const size_t row = std::strtoul(index, nullptr, 10);
-  ASSERT_LT(row, rows().size());
-  runRow(rows()[row], dir);
-}
+INSTANTIATE_TEST_SUITE_P(Rows, SetupErrors, ::testing::Range<size_t>(0, rows().size()), rowName);
 
 }  // namespace
