@@ -239,11 +239,24 @@ TEST(PluginIntegration, TheOpenInitializesTheSessionAndTheCloseEndsIt) {
   EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(vi), kInvalidSession);
 }
 
-TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeARevert) {
-  qxtest::tFakeFamily fake20("qxdmm20");
-  ASSERT_TRUE(fake20.loaded());
-  fake20.reset();
-  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+// Sessions on the fake V31x family library, found through the loader's
+// search path, its records and scripted results fresh for each test.
+class PluginOnFakeFamily : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fake20.loaded());
+    fake20.reset();
+    qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+  }
+  void TearDown() override {
+    fake20.reset();
+    qxpalu_test::resetLibrarySearchPath();
+  }
+
+  qxtest::tFakeFamily fake20{"qxdmm20"};
+};
+
+TEST_F(PluginOnFakeFamily, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeARevert) {
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   std::string text = exportText(vi);
@@ -266,19 +279,14 @@ TEST(PluginIntegration, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeAR
             static_cast<ViStatus>(0xBFFA4006u));
   fake20.reset();
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-  qxpalu_test::resetLibrarySearchPath();
 }
 
 // The import/export session holds the ids a family lists in the session's
 // attribute-state table; a listed id the session has no attribute for fails
 // the open with the import/export session's 0xBFFA000C and leaves nothing.
-TEST(PluginIntegration, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsTheOpen) {
-  qxtest::tFakeFamily fake20("qxdmm20");
-  ASSERT_TRUE(fake20.loaded());
-  fake20.reset();
+TEST_F(PluginOnFakeFamily, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsTheOpen) {
   fake20.control().attributeSet = qxtest::kFakeSetV31A;
   fake20.control().listThroughTable = true;
-  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
 
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
@@ -316,17 +324,11 @@ TEST(PluginIntegration, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsTheO
   vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-  fake20.reset();
-  qxpalu_test::resetLibrarySearchPath();
 }
 
 // The error text of a failed export names the file and the system's reason,
 // in the words of the drivers' translator (on this program's library path).
-TEST(PluginIntegration, AFailedExportsTextGivesTheSystemsReason) {
-  qxtest::tFakeFamily fake20("qxdmm20");
-  ASSERT_TRUE(fake20.loaded());
-  fake20.reset();
-  qxpalu_test::setLibrarySearchPath({qxtest::tFakeFamily::directory()});
+TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   char folder[] = "/tmp/qxauxintegrationXXXXXX";
@@ -344,8 +346,6 @@ TEST(PluginIntegration, AFailedExportsTextGivesTheSystemsReason) {
 
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   rmdir(folder);
-  fake20.reset();
-  qxpalu_test::resetLibrarySearchPath();
 }
 
 }  // namespace
