@@ -104,23 +104,12 @@ class tTemporary {
   bool _renamed = false;
 };
 
-bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t length) {
-  while (length > 0) {
-    ssize_t written = files.write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
-
-bool writeAllAt(FileSystemInterface& files, int fd, const char* data, size_t length) {
+// Writes the whole text at the file's position, or from its start (`fromStart`,
+// over what the file holds there).
+bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t length, bool fromStart = false) {
   off_t offset = 0;
   while (length > 0) {
-    ssize_t written = files.pwrite(fd, data, length, offset);
+    ssize_t written = fromStart ? files.pwrite(fd, data, length, offset) : files.write(fd, data, length);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -241,7 +230,7 @@ bool replace(const tJob& job, const std::string& target, const struct stat* old)
 // Puts the old content back after a failed write over it; without a copy
 // (a file the caller may write but not read) only its old length.
 void restore(FileSystemInterface& files, int fd, const std::string* old, off_t oldSize) {
-  if (old != nullptr) writeAllAt(files, fd, old->data(), old->size());
+  if (old != nullptr) writeAll(files, fd, old->data(), old->size(), true);
   files.ftruncate(fd, oldSize);
   files.fsync(fd);
 }
@@ -275,7 +264,7 @@ void writeInPlace(const tJob& job, tDescriptor& file, const struct stat& info, b
     }
     // Otherwise the file system allocates nothing ahead: the write finds out.
   }
-  if (!writeAllAt(job.files, file.get(), job.data, job.length) ||
+  if (!writeAll(job.files, file.get(), job.data, job.length, true) ||
       job.files.ftruncate(file.get(), static_cast<off_t>(job.length)) != 0 || job.files.fsync(file.get()) != 0) {
     int error = errno;
     restore(job.files, file.get(), readable ? &old : nullptr, oldSize);
