@@ -7,6 +7,7 @@
 
 #include "processLanguage.h"
 #include "qxerr/Status.h"
+#include "qxerr/detailText.h"
 #include "qxerr/translatorBlock.h"
 #include "qxjson/json.h"
 #include "qxrt/component.h"
@@ -58,13 +59,15 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexc
 }
 
 ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept {
-  qxhtl::String reason;
-  detailText(failure.detail, "internal_error", "string", reason);
+  // The loader's own message.
+  const char* loader = failure.detail != nullptr ? jsonFindMember(failure.detail, "internal_error") : nullptr;
+  char reason[512] = "";
+  if (loader != nullptr) readDetailText(loader, "string", sizeof reason - 1, false, reason, sizeof reason);
   qxerr::Status items;
   items.mergeFrom(failure, nullptr);
   tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
   addSetupItems(writer, "Host driver library", tRemoteSessionManager::kHostLibrary,
-                reason.empty() ? nullptr : reason.c_str(),
+                reason[0] == '\0' ? nullptr : reason,
                 "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
                 "linker finds it");
   qxhtl::String text;
@@ -72,21 +75,6 @@ ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noe
   ViStatus code = failure.code;
   setIviErrorFromStatus(session, code, text.empty() ? nullptr : text.c_str());
   return code;
-}
-
-void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept {
-  text.clear();
-  const char* container = detail != nullptr ? jsonFindMember(detail, object) : nullptr;
-  const char* value = container != nullptr ? jsonFindMember(container, member) : nullptr;
-  if (value == nullptr) return;
-  size_t length = 0;
-  const char* raw = jsonGetString(value, "", &length, nullptr);
-  qxerr::Status growth;
-  qxhtl::String decoded;
-  if (length == 0 || !decoded.assign(raw, raw + length, growth)) return;
-  // Decoding never lengthens a text: the raw copy's buffer holds the result.
-  char* end = jsonUnescape(raw, length, decoded.data());
-  if (end != nullptr) text.assign(decoded.data(), end, growth);
 }
 
 }  // namespace qxdmmPAL

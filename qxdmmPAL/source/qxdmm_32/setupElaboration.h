@@ -27,8 +27,4 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexc
 // library, the loader's message and what to do. Returns the mapped code.
 ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept;
 
-// A member text of an object of a status detail ("internal_error",
-// "string"); "" when there is none.
-void detailText(const char* detail, const char* object, const char* member, qxhtl::String& text) noexcept;
-
 }  // namespace qxdmmPAL
