@@ -1,6 +1,9 @@
 #include "impexp/file/FileSystem.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +62,27 @@ int SystemFileSystem::unlinkat(int directory, const char* name) { return ::unlin
 int SystemFileSystem::close(int fd) { return ::close(fd); }
 
 uid_t SystemFileSystem::geteuid() { return ::geteuid(); }
+
+int SystemFileSystem::lockWhole(int fd, short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+int SystemFileSystem::inodeFlags(int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); }
+
+ssize_t SystemFileSystem::listAttributes(int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); }
+
+ssize_t SystemFileSystem::getAttribute(int fd, const char* name, void* value, size_t size) {
+  return ::fgetxattr(fd, name, value, size);
+}
+
+int SystemFileSystem::setAttribute(int fd, const char* name, const void* value, size_t size) {
+  return ::fsetxattr(fd, name, value, size, 0);
+}
+
+int SystemFileSystem::removeAttribute(int fd, const char* name) { return ::fremovexattr(fd, name); }
 
 FileSystemInterface& systemFileSystem() {
   static SystemFileSystem files;

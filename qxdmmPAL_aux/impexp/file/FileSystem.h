@@ -1,7 +1,8 @@
 #pragma once
 // The system calls of the text file writer, behind an interface so that a
 // test can fail any of them (a full disk, a refused rename, a failed sync)
-// on an ordinary directory. Each returns what its system call returns and
+// on an ordinary directory, and play what the machine cannot make (another
+// writer's rename at a given moment, an append-only directory). Each returns what its system call returns and
 // fails with -1 and errno like it.
 
 #include <sys/stat.h>
@@ -32,6 +33,16 @@ class FileSystemInterface {
   virtual int unlinkat(int directory, const char* name) = 0;
   virtual int close(int fd) = 0;
   virtual uid_t geteuid() = 0;
+  // fcntl(fd, F_OFD_SETLK) over the whole file: F_RDLCK or F_WRLCK, without
+  // waiting (EAGAIN while another open file holds a conflicting lock).
+  virtual int lockWhole(int fd, short type) = 0;
+  // ioctl(fd, FS_IOC_GETFLAGS): the inode's flags (FS_APPEND_FL, ...).
+  virtual int inodeFlags(int fd, int* flags) = 0;
+  // flistxattr, fgetxattr, fsetxattr (flags 0) and fremovexattr.
+  virtual ssize_t listAttributes(int fd, char* names, size_t size) = 0;
+  virtual ssize_t getAttribute(int fd, const char* name, void* value, size_t size) = 0;
+  virtual int setAttribute(int fd, const char* name, const void* value, size_t size) = 0;
+  virtual int removeAttribute(int fd, const char* name) = 0;
 };
 
 // The calls themselves.
@@ -55,6 +66,12 @@ class SystemFileSystem : public FileSystemInterface {
   int unlinkat(int directory, const char* name) override;
   int close(int fd) override;
   uid_t geteuid() override;
+  int lockWhole(int fd, short type) override;
+  int inodeFlags(int fd, int* flags) override;
+  ssize_t listAttributes(int fd, char* names, size_t size) override;
+  ssize_t getAttribute(int fd, const char* name, void* value, size_t size) override;
+  int setAttribute(int fd, const char* name, const void* value, size_t size) override;
+  int removeAttribute(int fd, const char* name) override;
 };
 
 // The process's one SystemFileSystem.

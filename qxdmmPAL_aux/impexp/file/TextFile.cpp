@@ -5,14 +5,18 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "impexp/importexport/errors.h"
 #include "qxrt/errnoRecord.h"
@@ -26,11 +30,17 @@ constexpr int kTemporaryNameAttempts = 64;
 // Links followed before a chain counts as a loop (the kernel's own limit).
 constexpr int kMaxLinkHops = 40;
 constexpr char kFifoWithoutReader[] = "The FIFO has no reader";
+constexpr char kWrittenByAnother[] = "Another program is writing the document";
+constexpr char kUsedByAnother[] = "Another program is writing or reading the document";
+// The longest pause between two tries of a lock.
+constexpr std::chrono::milliseconds kLongestLockPause{20};
 
-[[noreturn]] void readFailure(const std::string& path, uint32_t line, bool withComment) {
+[[noreturn]] void readFailure(const std::string& path, uint32_t line, bool withComment,
+                              const char* reason = nullptr) {
   raise(kErrReadingFile, {kReaderUnit, line}, [&](tElaborationWriter& items) {
     if (withComment) addCommentItem(items, "Failed to read file");
     addUsageItem(items, kUsageFilePath, path.c_str());
+    if (reason != nullptr) addUsageItem(items, kUsageSystemError, reason);
   });
 }
 
@@ -103,6 +113,26 @@ class tTemporary {
   tDescriptor _file;
   bool _renamed = false;
 };
+
+enum class tLock { kTaken, kBusy, kNone };
+
+// Takes a lock of `type` on the whole file, trying again for at most `wait`
+// while another open file holds a conflicting one: kTaken, or kBusy when it
+// was never given. kNone where the file system keeps no such locks; the file
+// is then used without one.
+tLock lockWhole(FileSystemInterface& files, int fd, short type, std::chrono::milliseconds wait) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + wait;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (files.lockWhole(fd, type) == 0) return tLock::kTaken;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return tLock::kNone;
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return tLock::kBusy;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestLockPause);
+  }
+}
 
 // Writes the whole text at the file's position, or from its start (`fromStart`,
 // over what the file holds there).
@@ -185,14 +215,103 @@ bool takeOver(FileSystemInterface& files, int fd, const struct stat& old) {
   return files.fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// The names of a file's extended attributes; false, with errno, when they
+// cannot be listed. A file system without them gives none.
+bool attributeNames(FileSystemInterface& files, int fd, std::vector<std::string>& names) {
+  names.clear();
+  std::string list;
+  for (;;) {
+    ssize_t size = files.listAttributes(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    if (size == 0) return true;
+    list.resize(static_cast<size_t>(size));
+    ssize_t got = files.listAttributes(fd, list.data(), list.size());
+    if (got >= 0) {
+      list.resize(static_cast<size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+  }
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find('\0', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) names.emplace_back(list, start, end - start);
+    start = end + 1;
+  }
+  return true;
+}
+
+// The value of one extended attribute; false, with errno, when it cannot be read.
+bool attributeValue(FileSystemInterface& files, int fd, const std::string& name, std::string& value) {
+  for (;;) {
+    ssize_t size = files.getAttribute(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    ssize_t got = files.getAttribute(fd, name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the new file the old one's extended attributes (the ACL among them)
+// and takes from it those the old one lacks (a directory's default ACL);
+// false when it cannot.
+bool carryAttributes(FileSystemInterface& files, int from, int to) {
+  std::vector<std::string> oldNames;
+  std::vector<std::string> newNames;
+  if (!attributeNames(files, from, oldNames) || !attributeNames(files, to, newNames)) return false;
+  auto has = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  std::string value;
+  std::string present;
+  for (const std::string& name : oldNames) {
+    if (!attributeValue(files, from, name, value)) return false;
+    // One the new file already holds is left alone (a security label it got).
+    if (has(newNames, name) && attributeValue(files, to, name, present) && present == value) continue;
+    if (files.setAttribute(to, name.c_str(), value.data(), value.size()) != 0) return false;
+  }
+  for (const std::string& name : newNames) {
+    if (!has(oldNames, name) && files.removeAttribute(to, name.c_str()) != 0) return false;
+  }
+  return true;
+}
+
+// The document a replacement takes the place of: what it was and its open file.
+struct tOld {
+  const struct stat& info;
+  int fd;
+};
+
+// A new document in a directory where no temporary could be removed (an
+// append-only one): made under its own name. A failure removes it where it
+// can, and otherwise leaves it empty, never holding part of a document.
+void createDirectly(const tJob& job, int directory, const std::string& name, bool syncable) {
+  int fd = job.files.openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) writeFailure(job.path, 401, errno);
+  tDescriptor file(job.files, fd);
+  if (!writeAll(job.files, file.get(), job.data, job.length) || job.files.fsync(file.get()) != 0) {
+    int error = errno;
+    if (job.files.unlinkat(directory, name.c_str()) != 0) job.files.ftruncate(file.get(), 0);
+    writeFailure(job.path, 406, error);
+  }
+  if (!file.close()) writeFailure(job.path, 408, errno);
+  if (syncable && job.files.fsync(directory) != 0 && errno != EINVAL) writeFailure(job.path, 409, errno);
+}
+
 // Writes the text into a new file beside `target` and renames it over it;
-// with `old`, the new file takes the old one's group and mode first. False,
-// with nothing changed, where an existing document is to be written in place
-// instead: its directory takes no new file (permissions, a read-only mount),
-// the old group or mode cannot be given, or the rename is refused (a mount
-// point, a sticky directory). Any other failure (a full disk, a missing
-// directory) raises, with nothing changed.
-bool replace(const tJob& job, const std::string& target, const struct stat* old) {
+// with `old`, the new file takes the old one's group, mode and extended
+// attributes first. False, with nothing changed, where an existing document
+// is to be written in place instead: its directory takes no new file
+// (permissions, a read-only mount) or is append-only, the old group, mode
+// or attributes cannot be given, or the rename is refused (a mount point, a
+// sticky directory). Any other failure (a full disk, a missing directory)
+// raises, with nothing changed.
+bool replace(const tJob& job, const std::string& target, const tOld* old) {
   size_t slash = target.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -205,6 +324,14 @@ bool replace(const tJob& job, const std::string& target, const struct stat* old)
   }
   if (fd < 0) writeFailure(job.path, 215, errno);
   tDescriptor folder(job.files, fd);
+  // A temporary in an append-only directory could be neither renamed nor
+  // removed.
+  int flags = 0;
+  if (job.files.inodeFlags(folder.get(), &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+    if (old != nullptr) return false;
+    createDirectly(job, folder.get(), base, syncable);
+    return true;
+  }
 
   std::string name;
   fd = createTemporary(job.files, folder.get(), name);
@@ -213,7 +340,10 @@ bool replace(const tJob& job, const std::string& target, const struct stat* old)
     writeFailure(job.path, 222, errno);
   }
   tTemporary temporary(job.files, folder.get(), name, fd);
-  if (old != nullptr && !takeOver(job.files, temporary.fd(), *old)) return false;
+  if (old != nullptr &&
+      (!takeOver(job.files, temporary.fd(), old->info) || !carryAttributes(job.files, old->fd, temporary.fd()))) {
+    return false;
+  }
   if (!writeAll(job.files, temporary.fd(), job.data, job.length)) writeFailure(job.path, 226, errno);
   if (job.files.fsync(temporary.fd()) != 0) writeFailure(job.path, 227, errno);
   if (!temporary.close()) writeFailure(job.path, 228, errno);
@@ -329,7 +459,8 @@ void writeStream(const tJob& job, const std::string& target, const struct stat& 
 }
 }  // namespace
 
-TextFileReader::TextFileReader(const std::string& path) : _path(path) {
+TextFileReader::TextFileReader(const std::string& path, std::chrono::milliseconds lockWait)
+    : _path(path), _lockWait(lockWait) {
   // Non-blocking, so a FIFO without a writer is refused instead of waited on.
   _fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (_fd < 0) readFailure(_path, 303, false);
@@ -341,7 +472,12 @@ TextFileReader::~TextFileReader() {
 
 std::string TextFileReader::readAll() {
   struct stat info {};
-  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) readFailure(_path, 312, true);
+  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) readFailure(_path, 312, true);
+  // Shared with other readers; an in-place write of the document is waited for.
+  if (lockWhole(systemFileSystem(), _fd, F_RDLCK, _lockWait) == tLock::kBusy) {
+    readFailure(_path, 315, true, kWrittenByAnother);
+  }
+  if (fstat(_fd, &info) != 0 || info.st_size < 0) readFailure(_path, 317, true);
   std::string content(static_cast<size_t>(info.st_size), '\0');
   size_t done = 0;
   while (done < content.size()) {
@@ -377,7 +513,15 @@ void TextFileWriter::write(const void* data, size_t length) {
   tDescriptor file(_files, fd);
   if (_files.fstat(file.get(), &info) != 0) writeFailure(_path, 346, errno);
   // A rename gives the document a new identity: only where that is not seen.
-  if (info.st_nlink == 1 && info.st_uid == _files.geteuid() && replace(job, target, &info)) return;
+  // A file with no name left lost it to another writer's rename since the
+  // open; the path then names that writer's document, which a rename
+  // replaces as well.
+  tOld old{info, file.get()};
+  if (info.st_nlink <= 1 && info.st_uid == _files.geteuid() && replace(job, target, &old)) return;
+  // Writers of one document in place take turns, and its readers wait for them.
+  if (lockWhole(_files, file.get(), F_WRLCK, _lockWait) == tLock::kBusy) writeFailure(_path, 351, kUsedByAnother);
+  // What the last writer left.
+  if (_files.fstat(file.get(), &info) != 0) writeFailure(_path, 353, errno);
   writeInPlace(job, file, info, readable);
 }
 

@@ -3,11 +3,16 @@
 // raise 0xBFFA0003 (reading) or 0xBFFA0004 (writing, also with the system's
 // reason) with the caller's path.
 
+#include <chrono>
 #include <string>
 
 #include "impexp/file/FileSystem.h"
 
 namespace impexp {
+
+// How long a read or an in-place write waits for the other writers and
+// readers of the same document before it fails.
+inline constexpr std::chrono::milliseconds kDocumentLockWait{10000};
 
 class TextFileReaderInterface {
  public:
@@ -16,10 +21,12 @@ class TextFileReaderInterface {
 };
 
 // Regular files only: a FIFO, a directory or a device is refused before
-// anything is read.
+// anything is read. The file is read under a shared lock (an open file
+// description lock), so an in-place write of the same document is never seen
+// half done; a lock not given within `lockWait` fails the read.
 class TextFileReader : public TextFileReaderInterface {
  public:
-  explicit TextFileReader(const std::string& path);
+  explicit TextFileReader(const std::string& path, std::chrono::milliseconds lockWait = kDocumentLockWait);
   std::string readAll() override;
   ~TextFileReader() override;
   TextFileReader(const TextFileReader&) = delete;
@@ -27,6 +34,7 @@ class TextFileReader : public TextFileReaderInterface {
 
  private:
   std::string _path;
+  std::chrono::milliseconds _lockWait;
   int _fd = -1;
 };
 
@@ -39,19 +47,27 @@ class TextFileWriterInterface {
 // Writes the whole text to `path`. Symbolic links are followed and stay: a
 // link that leads nowhere gets the file it names (its directory must exist);
 // a loop of links is refused.
-// - A new file, and a regular file with one name that belongs to the caller
-//   and that the caller may write: the text goes into a new file beside it
-//   (with the old file's group and mode, or 0666 less the umask), which is
-//   synced, renamed over the target, and the directory synced. A name too
-//   long for the directory's file system gets a short one.
+// - A new file, and a regular file with one name (or none left, when another
+//   writer's rename took it meanwhile) that belongs to the caller and that
+//   the caller may write: the text goes into a new file beside it (with the
+//   old file's group, mode and extended attributes, the ACL among them, or
+//   0666 less the umask), which is synced, renamed over the target, and the
+//   directory synced. A name too long for the directory's file system gets a
+//   short one.
 // - Any other regular file the caller may write (a second name, another
-//   owner), and one whose directory takes no new file, whose group the new
-//   file cannot take, or whose rename is refused (permissions, a mount
-//   point): written in place. The space is
-//   allocated first, so that a full disk fails before anything changes; the
-//   old content is kept in memory (when the caller may read it); the text is
-//   written over the old bytes, the file then cut to the text's length and
-//   synced, and a failure puts the old content back.
+//   owner), and one whose directory takes no new file or is append-only,
+//   whose group or extended attributes the new file cannot take, or whose
+//   rename is refused (permissions, a mount point): written in place, under
+//   an exclusive lock (an open file description lock, which the readers of
+//   the document share), so that writers of one document take turns and a
+//   reader sees a whole document; a lock not given within `lockWait` fails
+//   the write. The space is allocated first, so that a full disk fails
+//   before anything changes; the old content is kept in memory (when the
+//   caller may read it); the text is written over the old bytes, the file
+//   then cut to the text's length and synced, and a failure puts the old
+//   content back.
+// - A new file in an append-only directory is created under its own name,
+//   since no temporary could be removed there.
 // - A FIFO is written only while it has a reader and refused at once
 //   without one; a reader that leaves fails the write ("Broken pipe")
 //   without a signal to the process. A device is written as it is.
@@ -62,13 +78,15 @@ class TextFileWriterInterface {
 class TextFileWriter : public TextFileWriterInterface {
  public:
   // `files` (a test's own, or the system's) outlives the writer.
-  explicit TextFileWriter(const std::string& path, FileSystemInterface& files = systemFileSystem())
-      : _path(path), _files(files) {}
+  explicit TextFileWriter(const std::string& path, FileSystemInterface& files = systemFileSystem(),
+                          std::chrono::milliseconds lockWait = kDocumentLockWait)
+      : _path(path), _files(files), _lockWait(lockWait) {}
   void write(const void* data, size_t length) override;
 
  private:
   std::string _path;
   FileSystemInterface& _files;
+  std::chrono::milliseconds _lockWait;
 };
 
 }  // namespace impexp

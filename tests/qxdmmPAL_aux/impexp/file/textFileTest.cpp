@@ -13,6 +13,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
+#include <sys/xattr.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <tuple>
+#include <vector>
 #include <set>
 #include <sstream>
 
@@ -154,16 +163,30 @@ struct tFaultPlan {
   int renameError = 0;
   int directorySyncError = 0;
   bool readerLeaves = false;  // a FIFO's reader closes once the writer has it open
+  bool renamedAway = false;   // another writer's rename takes the document's name after the open
+  bool appendOnly = false;    // the directories are append-only: no rename, no removal
+  // Extended attributes are played in memory: the document has kAttributes,
+  // a new file gets kInherited (a directory's default ACL) with `inherited`,
+  // and setting one fails with `setAttributeError`.
+  bool attributes = false;
+  bool inherited = false;
+  int setAttributeError = 0;
 };
+
+using tAttributeSet = std::map<std::string, std::string>;
+// A user's tag and an ACL entry giving uid 65534 read and write.
+const tAttributeSet kAttributes = {{"user.tag", "blue"}, {"system.posix_acl_access", "u::rw-,u:65534:rw-,g::r--"}};
+const tAttributeSet kInherited = {{"system.posix_acl_access", "u::rw-,g::r--,d:u:65534:r--"}};
 
 // The system's calls with the row's failures, so that a row gives the same
 // verdict as root and as any user, on any file system.
 class tFaultyFileSystem : public ::impexp::SystemFileSystem {
  public:
   // `document`: the file the row's document is, or none.
-  tFaultyFileSystem(const tFaultPlan& plan, const std::string& document) : _plan(plan) {
+  tFaultyFileSystem(const tFaultPlan& plan, const std::string& document) : _plan(plan), _path(document) {
     struct stat info {};
     if (!document.empty() && stat(document.c_str(), &info) == 0) _document = info.st_ino;
+    if (_plan.attributes && _document != 0) _attributes[_document] = kAttributes;
   }
 
   int open(const char* path, int flags, mode_t mode) override {
@@ -173,9 +196,18 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   int openat(int directory, const char* name, int flags, mode_t mode) override {
     if (_plan.nameLimit != 0 && std::strlen(name) > _plan.nameLimit) return fail(ENAMETOOLONG);
     if (_plan.createError != 0) return fail(_plan.createError);
-    return SystemFileSystem::openat(directory, name, flags, mode);
+    int fd = SystemFileSystem::openat(directory, name, flags, mode);
+    if (fd >= 0 && _plan.inherited) _attributes[inode(fd)] = kInherited;
+    return fd;
   }
   int fstat(int fd, struct stat* info) override {
+    if (_plan.renamedAway && inode(fd) == _document && !_renamed) {
+      // Another export's document takes the name between this one's open and fstat.
+      _renamed = true;
+      std::string other = _path + ".other";
+      std::ofstream(other, std::ios::binary) << "another writer's document";
+      std::rename(other.c_str(), _path.c_str());
+    }
     int result = SystemFileSystem::fstat(fd, info);
     if (result == 0 && _plan.otherGroup && info->st_ino == _document) info->st_gid += 1;
     return result;
@@ -207,7 +239,47 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   }
   int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) override {
     if (_plan.renameError != 0) return fail(_plan.renameError);
+    if (_plan.appendOnly) return fail(EPERM);
     return SystemFileSystem::renameat(fromDirectory, from, toDirectory, to);
+  }
+  int unlinkat(int directory, const char* name) override {
+    if (_plan.appendOnly) return fail(EPERM);
+    return SystemFileSystem::unlinkat(directory, name);
+  }
+  int inodeFlags(int fd, int* flags) override {
+    struct stat info {};
+    if (_plan.appendOnly && SystemFileSystem::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+      *flags = FS_APPEND_FL;
+      return 0;
+    }
+    return SystemFileSystem::inodeFlags(fd, flags);
+  }
+  ssize_t listAttributes(int fd, char* names, size_t size) override {
+    if (!_plan.attributes) return SystemFileSystem::listAttributes(fd, names, size);
+    std::string list;
+    for (const auto& [name, value] : _attributes[inode(fd)]) list += name + '\0';
+    return copied(list, names, size);
+  }
+  ssize_t getAttribute(int fd, const char* name, void* value, size_t size) override {
+    if (!_plan.attributes) return SystemFileSystem::getAttribute(fd, name, value, size);
+    const tAttributeSet& set = _attributes[inode(fd)];
+    auto found = set.find(name);
+    return found == set.end() ? fail(ENODATA) : copied(found->second, value, size);
+  }
+  int setAttribute(int fd, const char* name, const void* value, size_t size) override {
+    if (!_plan.attributes) return SystemFileSystem::setAttribute(fd, name, value, size);
+    if (_plan.setAttributeError != 0) return fail(_plan.setAttributeError);
+    _attributes[inode(fd)][name] = std::string(static_cast<const char*>(value), size);
+    return 0;
+  }
+  int removeAttribute(int fd, const char* name) override {
+    if (!_plan.attributes) return SystemFileSystem::removeAttribute(fd, name);
+    return _attributes[inode(fd)].erase(name) == 1 ? 0 : fail(ENODATA);
+  }
+  // The played attributes of the file `path` names.
+  tAttributeSet attributesOf(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? _attributes[info.st_ino] : tAttributeSet{};
   }
   uid_t geteuid() override { return SystemFileSystem::geteuid() + (_plan.otherOwner ? 1 : 0); }
   int setStatusFlags(int fd, int flags) override {
@@ -225,6 +297,17 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
     errno = error;
     return -1;
   }
+  static ino_t inode(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? info.st_ino : 0;
+  }
+  // Like the attribute calls: the size alone for size 0, ERANGE when too small.
+  static ssize_t copied(const std::string& text, void* to, size_t size) {
+    if (size == 0) return static_cast<ssize_t>(text.size());
+    if (size < text.size()) return fail(ERANGE);
+    std::memcpy(to, text.data(), text.size());
+    return static_cast<ssize_t>(text.size());
+  }
   // Cuts a write at the budget; false for the write that would pass it.
   bool mayWrite(size_t& size) {
     if (_plan.writeError == 0 || _writeFailed) return true;
@@ -241,7 +324,10 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   }
 
   tFaultPlan _plan;
+  std::string _path;
   ino_t _document = 0;
+  bool _renamed = false;
+  std::map<ino_t, tAttributeSet> _attributes;
   size_t _written = 0;
   bool _writeFailed = false;
   int* _reader = nullptr;
@@ -292,7 +378,7 @@ tTarget longPath(const std::string& directory) {
   return target;
 }
 
-enum class tAfter { kOld, kNew, kNoFile, kReaderGotNew };
+enum class tAfter { kOld, kNew, kEmpty, kNoFile, kReaderGotNew };
 enum class tIdentity { kSameFile, kNewFile, kNone };
 
 struct tTargetCase {
@@ -303,6 +389,7 @@ struct tTargetCase {
   tAfter document = tAfter::kNew;
   tIdentity identity = tIdentity::kNone;
   const char* link = nullptr;  // a symbolic link that stays one
+  bool attributesKept = false;  // the document has kAttributes (played) after the write
 };
 
 // The new document in place of what each kind of target was, or on a
@@ -466,6 +553,51 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
        .reason = "Input/output error",
        .document = tAfter::kNew,
        .identity = tIdentity::kNewFile},
+      {.kind = "another export's rename takes the name after the open: replaced by a rename all the same",
+       .make = existingDocument,
+       .faults = {.renamedAway = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "extended attributes and an ACL: carried to the new file",
+       .make = existingDocument,
+       .faults = {.attributes = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile,
+       .attributesKept = true},
+      {.kind = "an ACL the new file inherits and the document lacks: taken off",
+       .make = existingDocument,
+       .faults = {.attributes = true, .inherited = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile,
+       .attributesKept = true},
+      {.kind = "attributes the new file cannot take: written in place",
+       .make = existingDocument,
+       .faults = {.attributes = true, .setAttributeError = EPERM},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile,
+       .attributesKept = true},
+      {.kind = "append-only directory: written in place, no temporary made",
+       .make = existingDocument,
+       .faults = {.appendOnly = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "append-only directory, new document: made under its own name",
+       .make =
+           [](const std::string& d) {
+             return tTarget{d + "/new.json", d + "/new.json"};
+           },
+       .faults = {.appendOnly = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNone},
+      {.kind = "append-only directory, new document, full disk: left empty, since it cannot be removed",
+       .make =
+           [](const std::string& d) {
+             return tTarget{d + "/new.json", d + "/new.json"};
+           },
+       .faults = {.writeError = ENOSPC, .writeBudget = 1000, .appendOnly = true},
+       .reason = "No space left on device",
+       .document = tAfter::kEmpty,
+       .identity = tIdentity::kNone},
   };
   for (const tTargetCase& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -495,6 +627,10 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
       case tAfter::kNew:
         EXPECT_EQ(described(content(target.document)), described(kNewText));
         break;
+      case tAfter::kEmpty:
+        EXPECT_TRUE(exists);
+        EXPECT_EQ(described(content(target.document)), described(""));
+        break;
       case tAfter::kNoFile:
         EXPECT_FALSE(exists);
         break;
@@ -511,6 +647,9 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
       ASSERT_TRUE(existed && exists);
       EXPECT_EQ(after.st_ino == before.st_ino, c.identity == tIdentity::kSameFile);
     }
+    if (c.attributesKept) {
+      EXPECT_EQ(files.attributesOf(target.document), kAttributes);
+    }
     if (c.link != nullptr) {
       struct stat info {};
       EXPECT_EQ(lstat((directory + "/" + c.link).c_str(), &info), 0);
@@ -520,6 +659,173 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
       EXPECT_NE(entry.path().filename().string().rfind(".qx", 0), 0u) << entry.path();
     }
   }
+}
+
+// The writer's calls, counting the allocations of in-place writes.
+class tCountingFileSystem : public ::impexp::SystemFileSystem {
+ public:
+  int allocate(int fd, off_t offset, off_t length) override {
+    ++inPlace;
+    return SystemFileSystem::allocate(fd, offset, length);
+  }
+  std::atomic<int> inPlace{0};
+};
+
+// Several threads write documents of different lengths to one path while
+// another reads it in a loop: every read is one writer's whole document, an
+// ordinary document is only ever replaced by a rename, and the document at
+// rest is one writer's.
+TEST_F(TextFiles, WritersOfOneDocumentTakeTurnsAndItsReaderSeesWholeDocuments) {
+  constexpr int kWrites = 40;
+  std::vector<std::string> texts;
+  for (size_t length : {200u, 5000u, 900u, 12000u}) {
+    texts.push_back("{\"writer\": " + std::to_string(texts.size()) + ", \"pad\": \"" + std::string(length, 'p') + "\"}\n");
+  }
+  for (bool secondName : {false, true}) {
+    SCOPED_TRACE(secondName ? "a document with a second name" : "an ordinary document");
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::string path = directory + "/config.json";
+    write(path, texts[0]);
+    if (secondName) {
+      ASSERT_EQ(link(path.c_str(), (directory + "/second.json").c_str()), 0);
+    }
+
+    tCountingFileSystem files;
+    std::atomic<bool> writing{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> failedReads{0};
+    std::atomic<int> tornReads{0};
+    std::thread reader([&] {
+      while (writing || reads < 10) {
+        std::string got;
+        tFailure failure = failureOf([&] { got = ::impexp::TextFileReader(path).readAll(); });
+        ++reads;
+        if (failure.thrown) {
+          ++failedReads;
+        } else if (std::find(texts.begin(), texts.end(), got) == texts.end()) {
+          ++tornReads;
+        }
+      }
+    });
+    std::atomic<int> failedWrites{0};
+    std::vector<std::thread> writers;
+    for (const std::string& text : texts) {
+      writers.emplace_back([&, text] {
+        for (int i = 0; i < kWrites; ++i) {
+          if (failureOf([&] { ::impexp::TextFileWriter(path, files).write(text.data(), text.size()); }).thrown) {
+            ++failedWrites;
+          }
+        }
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(failedReads, 0) << "of " << reads;
+    EXPECT_EQ(tornReads, 0) << "of " << reads;
+    if (secondName) {
+      EXPECT_GT(files.inPlace, 0);
+    } else {
+      EXPECT_EQ(files.inPlace, 0);
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), content(path)), texts.end()) << described(content(path));
+    for (const std::string& name : entries()) EXPECT_NE(name.rfind(".qx", 0), 0u) << name;
+  }
+}
+
+// A lock another program keeps on the document: a read waits for a writer's,
+// an in-place write for any; after the wait each fails and says why, and the
+// document stays as it was.
+TEST_F(TextFiles, ADocumentAnotherProgramKeepsLockedFailsAfterTheWait) {
+  constexpr std::chrono::milliseconds kWait{50};
+  const std::string path = directory + "/config.json";
+  const std::string second = directory + "/second.json";
+  write(path, kOldText);
+  ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+  auto read = [&] { return failureOf([&] { ::impexp::TextFileReader(path, kWait).readAll(); }); };
+  auto writeNew = [&] {
+    return failureOf([&] {
+      ::impexp::TextFileWriter(second, ::impexp::systemFileSystem(), kWait).write(kNewText.data(), kNewText.size());
+    });
+  };
+  const std::vector<std::string> readItems = {comment("Failed to read file"), usageText("kUsageTypeFilePath", path),
+                                              usageText("kUsageTypeSystemError",
+                                                        "Another program is writing the document")};
+  const std::vector<std::string> writeItems = {
+      usageText("kUsageTypeFilePath", second),
+      usageText("kUsageTypeSystemError", "Another program is writing or reading the document")};
+
+  for (short type : {F_WRLCK, F_RDLCK}) {
+    SCOPED_TRACE(type == F_WRLCK ? "another writer" : "another reader");
+    int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+    if (type == F_WRLCK) {
+      expectFailure(read(), ::impexp::kErrReadingFile, kReaderUnit, readItems);
+    } else {
+      EXPECT_FALSE(read().thrown);
+    }
+    expectFailure(writeNew(), ::impexp::kErrWritingFile, kWriterUnit, writeItems);
+    EXPECT_EQ(described(content(path)), described(kOldText));
+    close(holder);
+  }
+  EXPECT_FALSE(writeNew().thrown);
+  EXPECT_EQ(described(content(path)), described(kNewText));
+}
+
+// The POSIX ACL entry in its extended attribute's form: header, then
+// {tag, permissions, id} per entry.
+std::string aclAttribute(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& entries) {
+  std::string value;
+  auto put = [&](const auto& field) { value.append(reinterpret_cast<const char*>(&field), sizeof field); };
+  put(uint32_t{2});
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag);
+    put(permissions);
+    put(id);
+  }
+  return value;
+}
+
+std::string attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  ssize_t size = getxattr(path.c_str(), name, value.data(), value.size());
+  value.resize(size < 0 ? 0 : static_cast<size_t>(size));
+  return value;
+}
+
+// On the machine's own file system: a document replaced by an export keeps
+// its extended attributes and its ACL, so the user the ACL names may still
+// write it.
+TEST_F(TextFiles, AReplacedDocumentKeepsItsExtendedAttributesAndACL) {
+  const std::string path = directory + "/config.json";
+  write(path, "old");
+  if (setxattr(path.c_str(), "user.tag", "blue", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system of " << directory << " keeps no user attributes";
+  }
+  constexpr uint32_t kNoId = 0xFFFFFFFFu;
+  const std::string acl = aclAttribute({{0x01, 6, kNoId}, {0x02, 6, 65534}, {0x04, 4, kNoId}, {0x10, 6, kNoId},
+                                        {0x20, 4, kNoId}});
+  if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the file system of " << directory << " keeps no ACLs";
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+  ASSERT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationFile(engine.vi, path.c_str()), VI_SUCCESS);
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a rename";
+  EXPECT_EQ(content(path), exportText());
+  EXPECT_EQ(attribute(path, "user.tag"), "blue");
+  EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
 }
 
 }  // namespace
