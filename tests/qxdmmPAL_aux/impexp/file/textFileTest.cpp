@@ -355,6 +355,10 @@ std::string described(const std::string& text) {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+tTarget newDocument(const std::string& directory) {
+  return tTarget{directory + "/new.json", directory + "/new.json"};
+}
+
 tTarget existingDocument(const std::string& directory) {
   tTarget target{directory + "/config.json", directory + "/config.json"};
   writeFile(target.path, kOldText);
@@ -397,10 +401,7 @@ struct tTargetCase {
 TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
   const tTargetCase cases[] = {
       {.kind = "new file",
-       .make =
-           [](const std::string& d) {
-             return tTarget{d + "/new.json", d + "/new.json"};
-           },
+       .make = newDocument,
        .document = tAfter::kNew,
        .identity = tIdentity::kNone},
       {.kind = "existing document",
@@ -582,18 +583,12 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
        .document = tAfter::kNew,
        .identity = tIdentity::kSameFile},
       {.kind = "append-only directory, new document: made under its own name",
-       .make =
-           [](const std::string& d) {
-             return tTarget{d + "/new.json", d + "/new.json"};
-           },
+       .make = newDocument,
        .faults = {.appendOnly = true},
        .document = tAfter::kNew,
        .identity = tIdentity::kNone},
       {.kind = "append-only directory, new document, full disk: left empty, since it cannot be removed",
-       .make =
-           [](const std::string& d) {
-             return tTarget{d + "/new.json", d + "/new.json"};
-           },
+       .make = newDocument,
        .faults = {.writeError = ENOSPC, .writeBudget = 1000, .appendOnly = true},
        .reason = "No space left on device",
        .document = tAfter::kEmpty,
