@@ -1,7 +1,8 @@
 #ifndef QXDMMPAL_H
 #define QXDMMPAL_H
 /* The exported functions of the plug-in libqxdmmPAL, with the attribute
-   ids, the named values and the status codes a caller uses. C99 and C++. */
+   ids, the named values and the status codes a caller uses. C99 or later,
+   or C++11 or later. */
 
 #include <stdint.h>
 
@@ -63,7 +64,23 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
                                           ViSession vi) QXDMMPAL_NOEXCEPT;
 
 /* ---- Measurement and control --------------------------------------------
-   Maximum times are in milliseconds, 0 to 86400000, or -1 for no limit. */
+   Maximum times are in milliseconds, 0 to 86400000, or -1
+   (QXDMM_VAL_MAX_TIME_AUTO) for an automatic budget, which is never
+   unlimited: for readings (4 x (the longer of the first-sample and the point
+   period, plus a margin of 10 or 15 ms) x the array size + 1) s, for a
+   waveform the array's points at the waveform rate plus the settle time,
+   latency, trigger delay and 1 s; at most 86400000 either way. Any other
+   value gives 0xBFFA0010. A read's budget in milliseconds also covers its
+   initiate; a budget that runs out gives 0xBFFA2003.
+
+   Arrays: arraySize is the number of elements the call may write, and
+   *actualPoints receives how many it wrote, at the start of the array; a
+   size of 0 returns 0 at once with *actualPoints 0. The multi-point fetch and read wait until
+   arraySize points came or the budget ran out: an array larger than the
+   points the acquisition has left (trigger count x sample count, less those
+   fetched) waits the whole budget and returns 0xBFFA2003 with the points
+   that came (5 of a 5-point acquisition in an array of 8) and
+   *actualPoints = 5; the elements after them hold no readings. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;

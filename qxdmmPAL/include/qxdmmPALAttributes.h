@@ -8,7 +8,8 @@
    family drivers use these definitions; the attributes no caller reaches
    stay with the driver. Which attributes a session has depends on its
    model (qxdmmPAL_IsAttributeValid). The engine's inherent attributes
-   (IVI_ATTR_SIMULATE, ...) are in qxivi/attributes.h. C99 and C++. */
+   (IVI_ATTR_SIMULATE, ...) are in qxivi/attributes.h. C99 or later, or
+   C++11 or later. */
 
 #include "qxivi/attributes.h"
 #include "qxivi/types.h"

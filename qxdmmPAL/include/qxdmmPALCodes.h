@@ -5,7 +5,7 @@
    (IVI_ERROR_NULL_POINTER, IVI_ERROR_INVALID_VALUE, ...) are in
    qxivi/codes.h, included here. qxdmmPAL_GetError and
    qxdmmPAL_GetErrorMessage give the text of any code. The plug-in and both
-   family drivers use these definitions. C99 and C++. */
+   family drivers use these definitions. C99 or later, or C++11 or later. */
 
 #include "qxivi/codes.h"
 #include "qxivi/types.h"

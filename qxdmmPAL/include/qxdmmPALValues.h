@@ -2,7 +2,7 @@
 #define QXDMMPAL_VALUES_H
 /* The named values a caller passes to the plug-in or gets back from it: the
    plug-in and both family drivers use these definitions. Which functions a
-   session measures depends on its model. C99 and C++. */
+   session measures depends on its model. C99 or later, or C++11 or later. */
 
 /* Measurement functions: the function argument of qxdmmPAL_Configure*,
    qxdmmPAL_Measure* and qxdmmPAL_ConfigureWaveformAcquisition, the value of

@@ -24,8 +24,6 @@ using qxslid::kBadOptionValue;
 constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFF003C);
 constexpr int32_t kNoLanguage = 6;
 constexpr ViInt32 kDontMarkAsSetByUser = 4;
-// The translator's flags of an error recorded with its text.
-constexpr uint32_t kTranslateWithUsages = 0x40000003;
 constexpr uint32_t kLineInvalidLanguage = 170;
 
 bool isSupported(int32_t language, const int32_t* supported, size_t count) {
@@ -74,7 +72,8 @@ ViStatus languageOfDriverSetup(ViSession session, qxhtl::String& value) {
   return status.isError() ? fail(session, status.code) : VI_SUCCESS;
 }
 
-// 0xBFFA004C with the language's long name, recorded with its translated text.
+// 0xBFFA004C with the language's long name, recorded with its translated
+// item alone: qxdmmPAL_GetError says the code's own text above it.
 ViStatus failInvalidLanguage(ViSession session, int32_t language) {
   qxerr::Status status;
   if (status.setError(kBadOptionValue,
@@ -86,7 +85,7 @@ ViStatus failInvalidLanguage(ViSession session, int32_t language) {
   }
   qxhtl::String text;
   qxerr::Status own;
-  qxxlator::mxlateStatusToText(status, language, kTranslateWithUsages, text, own);
+  qxxlator::mxlateStatusToText(status, language, qxxlator::kTranslateStatus, text, own);
   Ivi_SetErrorInfo(session, VI_FALSE, kBadOptionValue, 0, own.isError() ? nullptr : text.c_str());
   return kBadOptionValue;
 }

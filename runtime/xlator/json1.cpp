@@ -65,6 +65,32 @@ void appendString(qxhtl::String& text, const tAffixes& affixes, const char* raw,
   text.append(affixes.after, status);
 }
 
+// The marks a term may end its sentence with, in UTF-8: full stops and
+// colons, ASCII and full width, and the ideographic full stop.
+constexpr const char* kClosingMarks[] = {".", ":", "\xEF\xBC\x8E", "\xEF\xBC\x9A", "\xE3\x80\x82"};
+
+// A key with its affixes. The dictionaries write some terms as sentences
+// ("DriverSetup value is not an integer.", or a label ending in a full-width
+// colon); the mark that ends one gives way to the key's own separator, so no
+// ".: " is written.
+void appendKey(qxhtl::String& text, const tAffixes& affixes, const char* raw, size_t length, qxerr::Status& status) {
+  text.append(affixes.before, status);
+  const size_t start = text.size();
+  appendUnescaped(text, raw, length, status);
+  if (affixes.after[0] != '\0' && !status.isError()) {
+    for (const char* mark : kClosingMarks) {
+      const size_t markLength = std::strlen(mark);
+      if (text.size() - start <= markLength) continue;
+      char* end = text.data() + text.size();
+      if (std::memcmp(end - markLength, mark, markLength) == 0) {
+        text.erase(end - markLength, end);
+        break;
+      }
+    }
+  }
+  text.append(affixes.after, status);
+}
+
 const tItemFormat& itemFormat(const tItemFormats& items, const char* element) {
   size_t length = 0;
   const char* type = jsonGetString(jsonFindMember(element, "type"), "", &length, nullptr);
@@ -198,7 +224,7 @@ void formatDynamicReportItems(const tItemFormats& items, const char* array, qxht
     text.append(format.item.before, status);
     size_t keyLength = 0;
     const char* key = jsonGetString(jsonFindMember(element, "key"), nullptr, &keyLength, nullptr);
-    if (key != nullptr && keyLength != 0) appendString(text, format.key, key, keyLength, status);
+    if (key != nullptr && keyLength != 0) appendKey(text, format.key, key, keyLength, status);
     if (const char* value = jsonFindMember(element, "value")) {
       jsonValueInfo valueInfo;
       if (jsonParseValue(value, &valueInfo) == nullptr) {

@@ -46,19 +46,53 @@ TEST(Translation, EndToEndInFrench) {
       << text;
 }
 
-// The open records a refused driver setup with this translation: it names
-// what the parser refused.
+// The open records a refused driver setup with this translation, the items
+// alone: it names what the parser refused, in the session's language. A term
+// the dictionaries write as a sentence or a label ("...integer.", a
+// full-width colon) gives up its closing mark for the separator.
 TEST(Translation, ADriverSetupFailureNamesTheTagOrValue) {
+  constexpr int32_t kEnglish = 0;
+  constexpr int32_t kGerman = 2;
+  constexpr int32_t kJapanese = 3;
+  constexpr int32_t kChinese = 5;
   const struct {
+    int32_t language;
     const char* usage;
     const char* value;
-    const char* expected;
+    const char* text;
   } rows[] = {
-      {"kSidlInvalidTag", "Foo", "Invalid DriverSetup tag"},
-      {"kSidlRepeatedTag", "Model", "Repeated DriverSetup tag."},
-      {"Invalid value for AutoCloseBehavior", "Sometimes", "Invalid value for AutoCloseBehavior"},
+      {.language = kEnglish, .usage = "kSidlInvalidTag", .value = "Foo", .text = "Invalid DriverSetup tag: Foo"},
+      {.language = kEnglish, .usage = "kSidlRepeatedTag", .value = "Model", .text = "Repeated DriverSetup tag: Model"},
+      {.language = kEnglish,
+       .usage = "kSidlNotInteger",
+       .value = "abc",
+       .text = "DriverSetup value is not an integer: abc"},
+      {.language = kEnglish,
+       .usage = "kSidlUsageTypeErrno",
+       .value = "13",
+       .text = "Value of errno from system call: 13"},
+      {.language = kEnglish,
+       .usage = "Invalid value for AutoCloseBehavior",
+       .value = "Sometimes",
+       .text = "Invalid value for AutoCloseBehavior: Sometimes"},
+      {.language = kFrench,
+       .usage = "kSidlNotInteger",
+       .value = "abc",
+       .text = "La valeur de DriverSetup n'est pas un entier: abc"},
+      {.language = kFrench, .usage = "kSidlRepeatedTag", .value = "Model", .text = "Tag DriverSetup répété: Model"},
+      {.language = kGerman,
+       .usage = "kSidlNotInteger",
+       .value = "abc",
+       .text = "DriverSetup-Wert ist keine ganze Zahl: abc"},
+      {.language = kJapanese,
+       .usage = "kSidlNotInteger",
+       .value = "abc",
+       .text = "ドライバセットアップの値が整数ではありません: abc"},
+      {.language = kKorean, .usage = "kUsageTypeInvalidValue", .value = "x", .text = "유효하지 않은 값: x"},
+      {.language = kChinese, .usage = "kUsageTypeAffectedAttribute", .value = "v", .text = "受影响的属性: v"},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.usage);
     qxerr::Status status;
     status.setError(static_cast<int32_t>(0xBFFA004Cu), {"DriverSetupParser", 156, "qxdmmPAL", nullptr}, nullptr);
     tElaborationWriter writer;
@@ -66,11 +100,9 @@ TEST(Translation, ADriverSetupFailureNamesTheTagOrValue) {
     addUsageItem(writer, row.usage, row.value);
     qxerr::Status own;
     qxhtl::String out;
-    qxxlator::mxlateStatusToText(status, 0, 0x40000003, out, own);
+    qxxlator::mxlateStatusToText(status, row.language, qxxlator::kTranslateStatus, out, own);
     EXPECT_EQ(own.code, 0) << (own.detail != nullptr ? own.detail : "");
-    std::string text = out.c_str();
-    EXPECT_NE(text.find(row.expected), std::string::npos) << text;
-    EXPECT_NE(text.find(row.value), std::string::npos) << text;
+    EXPECT_STREQ(out.c_str(), row.text) << row.language;
   }
 }
 

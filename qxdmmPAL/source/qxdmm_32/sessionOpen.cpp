@@ -49,9 +49,6 @@ constexpr int32_t kSupportedLanguages[] = {0, 3, 1, 2, 6};
 constexpr char kDriverPrefix[] = "qxDMM";
 // The reservation message is kMessageResourceReserved and the resource name.
 constexpr size_t kReservationTextSize = 512;
-// How a driver-setup failure is translated, with the tag or value its usage
-// names (other failures: kTranslateStatus).
-constexpr uint32_t kTranslateWithUsages = 0x40000003;
 // The record of an open: usage class, channel mask and count, no linked session.
 constexpr int32_t kUsageClass = 0;
 constexpr uint64_t kChannelMask = 1;
@@ -78,15 +75,15 @@ ViStatus recordTableFailure(const qxerr::Status& status) {
 }
 
 // A refused driver setup, mapped and recorded on the session with the
-// parser's elaboration as text, which names the tag or value refused.
-// Without a translator the text is the elaboration's raw form, which names
-// them too.
+// parser's items as text, which name the tag or value refused; the code's
+// own description is not part of it, since qxdmmPAL_GetError puts it above.
+// Without a translator the text is the items' raw form, which names them too.
 ViStatus recordOptionFailure(ViSession session, const nQXMDBG100::tStatus2& options) {
   qxerr::Status detailed;
   qxerr::mdbgStatusToStatus(options, detailed);
   qxhtl::String text;
   qxerr::Status own;
-  qxxlator::mxlateStatusToText(detailed, processLanguageIndex(), kTranslateWithUsages, text, own);
+  qxxlator::mxlateStatusToText(detailed, processLanguageIndex(), kTranslateStatus, text, own);
   ViStatus status = options.code;
   setIviErrorFromStatus(session, status, text.empty() ? nullptr : text.c_str());
   return status;

@@ -155,6 +155,40 @@ TEST_F(RealFamily, TwoTriggersOfFiveSamplesFetchTenValues) {
   }
 }
 
+// An array larger than the acquisition's points waits the whole budget (on
+// the test clock) and gives the maximum-time error with the points there
+// were, at the start of the array, read and fetch alike.
+TEST_F(RealFamily, AnArrayLargerThanTheAcquisitionGetsItsPointsAndTheMaximumTimeError) {
+  using tMultiPoint = ViStatus (*)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*);
+  const struct {
+    const char* what;
+    tMultiPoint call;
+    bool initiate;
+  } calls[] = {
+      {.what = "read", .call = qxdmmPAL_ReadMultiPoint, .initiate = false},
+      {.what = "fetch", .call = qxdmmPAL_FetchMultiPoint, .initiate = true},
+  };
+  for (const tFamily& family : kFamilies) {
+    for (const auto& c : calls) {
+      SCOPED_TRACE(std::string(family.setup) + " " + c.what);
+      ViSession vi = open(family);
+      ASSERT_NE(vi, 0u);
+      ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, 1, 10.0, 5.5), VI_SUCCESS);
+      ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 5), VI_SUCCESS);
+      if (c.initiate) {
+        ASSERT_EQ(qxdmmPAL_Initiate(vi), VI_SUCCESS);
+      }
+      ViReal64 values[8] = {};
+      ViInt32 points = 0;
+      EXPECT_EQ(c.call(vi, 200, 8, values, &points), kMaxTimeExceeded);
+      EXPECT_EQ(points, 5);
+      expectSimulatedValues(values, 5);
+      EXPECT_EQ(takeError(vi).primary, kMaxTimeExceeded);
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
 class RealV22A : public RealFamily {
  protected:
   void SetUp() override {

@@ -225,17 +225,16 @@ TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
     const char* options;
     ViStatus expected;
     // What the error's elaboration names. This program has no translator
-    // manager, so a refused driver setup reads as its code's text; that the
-    // text names the tag or value with a translator is the host's test.
+    // manager, so a refused driver setup's items stay in their raw form;
+    // their words with a translator are the host's test.
     const char* named;
   };
-  const char* badOption = "has a value that is not valid";
   const tRow rows[] = {
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;Foo:1", kBadOption, badOption},
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;model:V31B", kBadOption, badOption},
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes", kBadOption, badOption},
-      {"Dev1", "Simulate=1,DriverSetup=Model=V31A", kBadOption, badOption},
-      {"Dev1", "Simulate=1,DriverSetup=Priority:high", kBadOption, badOption},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;Foo:1", kBadOption, R"("kSidlInvalidTag","value":"Foo")"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;model:V31B", kBadOption, R"("kSidlRepeatedTag","value":"model")"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes", kBadOption, R"("value":"Sometimes")"},
+      {"Dev1", "Simulate=1,DriverSetup=Model=V31A", kBadOption, "kSidlSetupContainsEqual"},
+      {"Dev1", "Simulate=1,DriverSetup=Priority:high", kBadOption, R"("kSidlNotInteger","value":"high")"},
       {longName.c_str(), "Simulate=1", kInvalidValue, "resource name is longer than 255 characters"},
       {"Dev1", longOptions.c_str(), kInvalidValue, "option string is longer than 255 characters"},
   };
@@ -254,6 +253,39 @@ TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
                                      longOptions.substr(0, 255).c_str(), &vi),
             VI_SUCCESS);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// The description of a refused driver setup says the code's text once, then
+// what was refused.
+TEST_F(OpenClose, ARefusedDriverSetupIsDescribedOnce) {
+  char codeText[1024] = "";
+  ASSERT_EQ(qxdmmPAL_GetErrorMessage(0, kBadOption, sizeof codeText, codeText), VI_SUCCESS);
+  ASSERT_NE(codeText[0], '\0');
+  const struct {
+    const char* options;
+    const char* named;
+  } rows[] = {
+      {.options = "Simulate=1,DriverSetup=Model:V31A;Colour:red", .named = "Colour"},
+      {.options = "Simulate=1,DriverSetup=Model:V31A;Priority:abc", .named = "abc"},
+      // Without a translator the refused language has no text of its own.
+      {.options = "Simulate=1,DriverSetup=Language:ko", .named = nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options);
+    ViSession vi = 0;
+    ASSERT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.options, &vi), kBadOption);
+    ViStatus code = 0;
+    char text[2048] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(0, &code, sizeof text, text), VI_SUCCESS);
+    EXPECT_EQ(code, kBadOption);
+    const std::string description = text;
+    const size_t first = description.find(codeText);
+    EXPECT_EQ(first, 0u) << description;
+    EXPECT_EQ(description.find(codeText, first + 1), std::string::npos) << description;
+    if (row.named != nullptr) {
+      EXPECT_NE(description.find(row.named), std::string::npos) << description;
+    }
+  }
 }
 
 TEST_F(OpenClose, TheLanguageItemIsFoundByItsTag) {

@@ -71,6 +71,14 @@ class Session : public ::testing::Test {
       {"failing", "", qxrt::kResourceNotFound, "", qxrt::kSoftwareFault},
       {"emptyLists", "static %d", 0, R"({"dynamic":{},"debug":{}})"},
       {"noLists", "static %d", 0, R"({"other":[]})"},
+      // Terms written as sentences, as the dictionaries have some, and a
+      // key that is the mark alone.
+      {"sentences", "static %d", 0,
+       R"({"dynamic":[{"type":"usage","key":"Not an integer.","value":"abc"},)"
+       R"({"type":"usage","key":"Affected:","value":"a"},)"
+       R"({"type":"usage","key":"\u6574\u6570\u3002","value":"j"},)"
+       R"({"type":"usage","key":"\u5c5e\u6027\uff1a","value":"c"},)"
+       R"({"type":"usage","key":"v1.5","value":"x"},{"type":"usage","key":".","value":"d"}]})"},
   }};
 };
 
@@ -139,6 +147,8 @@ TEST_F(Session, Formatting) {
       {"debug only", R"({"translator":"fake"})", 4, "Component: c"},
       {"{} lists add nothing", R"({"translator":"emptyLists"})", 7, "static -1"},
       {"missing lists add nothing", R"({"translator":"noLists"})", 7, "static -1"},
+      {"a term's closing full stop or colon gives way to the separator", R"({"translator":"sentences"})", kDynamic,
+       "Not an integer: abc\nAffected: a\n\u6574\u6570: j\n\u5c5e\u6027: c\nv1.5: x\n.: d"},
       {"two nesting levels",
        R"({"translator":"lines","nested_error":{"translator":"lines","code":2,)"
        R"("nested_error":[{"translator":"lines","code":3},{"code":4,"translator":"lines"}]}})",

@@ -81,6 +81,18 @@ errorTexts)
   expect_failure 0xBFFA004C "Invalid DriverSetup tag: Foo" --options "Simulate=1,DriverSetup=Model:V31A;Foo:1"
   expect_failure 0xBFFA004C "AutoCloseBehavior: Sometimes" \
     --options "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes"
+  # The code's text is said once, and a term written as a sentence keeps no
+  # full stop before the value, in every language of the session.
+  expect_failure 0xBFFA004C "DriverSetup value is not an integer: abc" \
+    --options "Simulate=1,DriverSetup=Model:V31A;Priority:abc"
+  [ "$(err | grep -c "has a value that is not valid")" -eq 1 ] || fail "Priority:abc: the code's text not said once"
+  ! err | grep -qF ".:" || fail "Priority:abc: a full stop before the value"
+  expect_failure 0xBFFA004C "La valeur de DriverSetup n'est pas un entier: abc" \
+    --options "Simulate=1,DriverSetup=Language:fr;Priority:abc"
+  expect_failure 0xBFFA004C "DriverSetup-Wert ist keine ganze Zahl: abc" \
+    --options "Simulate=1,DriverSetup=Language:de;Priority:abc"
+  expect_failure 0xBFFA004C ": Korean" --options "Simulate=1,DriverSetup=Language:ko"
+  [ "$(err | grep -c "has a value that is not valid")" -eq 1 ] || fail "Language:ko: the code's text not said once"
   # The device temperature has no range of its own: a range given with it is kept, not refused.
   run --function 1050 || fail "--function 1050: exit $?"
   out | grep -q "^Reading: " || fail "--function 1050: no reading"

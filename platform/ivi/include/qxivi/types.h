@@ -1,5 +1,6 @@
 #pragma once
-/* Scalar types of the IVI engine interface. C11 and C++20. */
+/* Scalar types of the IVI engine interface. C99 or later, or C++11 or
+   later. */
 
 #include <stdint.h>
 
