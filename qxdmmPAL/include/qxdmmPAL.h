@@ -75,12 +75,13 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
 
    Arrays: arraySize is the number of elements the call may write, and
    *actualPoints receives how many it wrote, at the start of the array; a
-   size of 0 returns 0 at once with *actualPoints 0. The multi-point fetch and read wait until
-   arraySize points came or the budget ran out: an array larger than the
-   points the acquisition has left (trigger count x sample count, less those
-   fetched) waits the whole budget and returns 0xBFFA2003 with the points
-   that came (5 of a 5-point acquisition in an array of 8) and
-   *actualPoints = 5; the elements after them hold no readings. */
+   size of 0 returns 0 at once with *actualPoints 0. The multi-point fetch
+   and read wait until arraySize points came or the budget ran out: an
+   array larger than the points the acquisition has left (trigger count x
+   sample count, less those fetched) waits the whole budget and returns
+   0xBFFA2003 with the points that came (5 of a 5-point acquisition in an
+   array of 8) and *actualPoints = 5; the elements after them hold no
+   readings. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
