@@ -6,8 +6,11 @@
 #             drivers, the translator manager, the host driver) and the
 #             stand-ins they need, each finding the others beside it
 #             ($ORIGIN); the test-only stand-ins and fakes stay out
-#   share/    the message catalogue, laid out as the runtime reads it
-#             (QXDMM_SHARE_DIR=<dir>/share)
+#   share/    the message catalogue, laid out as the runtime reads it, and
+#             the placeholder firmware a simulated V31x session loads on a
+#             reset (qx-dmm/sharcFiles/qxV31A/). An installed library finds
+#             both in the share/ beside its own folder, wherever the prefix
+#             was moved to (installedShareDir of qxrt/stdpath.h).
 
 set(QX_INSTALLED_LIBRARIES
   qxdmmPAL qxdmmPAL_aux qxsldu qxdmm20 qxdmm25
@@ -28,3 +31,18 @@ install(FILES
   DESTINATION include/qxivi)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/share/ DESTINATION share)
+
+# The placeholders come from the demo's generator, written into the build
+# tree (never into a folder named share/ there: a library of the build tree
+# would take it for its installation's).
+set(QX_PLACEHOLDER_ROOT ${PROJECT_BINARY_DIR}/placeholderFirmware)
+set(QX_PLACEHOLDER_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/lib/placeholderFirmware.sh)
+add_custom_command(OUTPUT ${QX_PLACEHOLDER_ROOT}/written
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QX_PLACEHOLDER_ROOT}/qx-dmm
+  COMMAND bash ${QX_PLACEHOLDER_SCRIPT} ${QX_PLACEHOLDER_ROOT}
+  COMMAND ${CMAKE_COMMAND} -E touch ${QX_PLACEHOLDER_ROOT}/written
+  DEPENDS ${QX_PLACEHOLDER_SCRIPT}
+  COMMENT "Writing the placeholder firmware"
+  VERBATIM)
+add_custom_target(qx_placeholder_firmware ALL DEPENDS ${QX_PLACEHOLDER_ROOT}/written)
+install(DIRECTORY ${QX_PLACEHOLDER_ROOT}/qx-dmm DESTINATION share)

@@ -4,6 +4,7 @@
 
 #include "qxerr/Status.h"
 #include "qxhtl/Vector.h"
+#include "qxneutral/installedShare.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
 #include "qxrt/stdpath.h"
@@ -24,7 +25,26 @@ constexpr char kDefaultTempDir[] = "/tmp";
 
 #ifdef QX_RUNTIME_TESTING
 std::atomic<const char*> gShareDirConfigOverride{nullptr};
+std::atomic<const char*> gLibraryPathOverride{nullptr};
 #endif
+
+// The real path of the library this copy of the runtime is linked into,
+// found through a function of the copy's own (its symbols are hidden, so
+// every library answers for itself); empty in a program.
+struct tOwnLibrary {
+  qxneutral::tPathBuffer path{};
+  tOwnLibrary() noexcept {
+    if (!qxneutral::libraryPathOf(reinterpret_cast<const void*>(&installedShareDir), path)) path[0] = '\0';
+  }
+};
+
+const char* ownLibraryPath() {
+#ifdef QX_RUNTIME_TESTING
+  if (const char* path = gLibraryPathOverride.load(std::memory_order_acquire)) return path;
+#endif
+  static const tOwnLibrary own;
+  return own.path;
+}
 
 // The one place that names the configuration file.
 const char* shareDirConfigPath() {
@@ -49,7 +69,19 @@ void assignTrimmed(const char* begin, const char* end, qxhtl::String& out, qxerr
 void setShareDirConfigPathForTesting(const char* path) noexcept {
   gShareDirConfigOverride.store(path, std::memory_order_release);
 }
+
+void setInstalledLibraryPathForTesting(const char* path) noexcept {
+  gLibraryPathOverride.store(path, std::memory_order_release);
+}
 #endif
+
+bool installedShareDir(const char* holding, qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  const char* library = ownLibraryPath();
+  qxneutral::tPathBuffer share;
+  if (library[0] == '\0' || !qxneutral::shareBeside(library, holding, share)) return false;
+  return out.assign(share, status);
+}
 
 void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
@@ -61,6 +93,7 @@ void stdpathQxShared32Dir(qxhtl::String& out, qxerr::Status& status) noexcept {
       return;
     }
   }
+  if (installedShareDir(kDriverMessagesFolder, out, status) || status.isError()) return;
   qxerr::Status readStatus;
   qxhtl::Vector<char> bytes;
   readWholeFile(shareDirConfigPath(), bytes, readStatus);

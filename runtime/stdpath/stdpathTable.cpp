@@ -62,6 +62,7 @@ const tApalSourceLocation kRelocationFailed{kRelocationUnit, kRelocationFailedLi
 // never need "/var/lib". Read once per table, like the relocation.
 constexpr const char* kSharedStateOverride = kSharedStateVariable;
 constexpr char kSharedStateKey[] = "sharedstatedir";
+constexpr char kDataRootKey[] = "datarootdir";
 // An absolute path that fits the relocation buffer with its NUL.
 constexpr size_t kMaxSharedStateOverride = 254;
 const tApalSourceLocation kSharedStateOverrideRejected{"stdpath_util", 203, qxrt::kComponent,
@@ -134,8 +135,17 @@ stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
 
 void stdpathTable::load(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
   appendBuiltins(duplicates);
+  applyInstalledDataRoot(duplicates);
   relocate(duplicates, relocation);
   applySharedStateOverride(duplicates);
+}
+
+void stdpathTable::applyInstalledDataRoot(tStdpathDuplicates duplicates) noexcept {
+  if (_loadStatus.isError()) return;
+  qxhtl::String share;
+  if (installedShareDir(kProductDataFolder, share, _loadStatus)) {
+    setCurrent(kDataRootKey, share.c_str(), duplicates, _loadStatus);
+  }
 }
 
 void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
@@ -306,7 +316,7 @@ void stdpathMultiarchLibDir(qxhtl::String& out, qxerr::Status& status) noexcept 
 
 void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
-  stdpathTable::instance(status).lookup("datarootdir", out, status);
+  stdpathTable::instance(status).lookup(kDataRootKey, out, status);
 }
 
 void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept {

@@ -10,6 +10,7 @@
 
 #include "explanationFiles.h"
 #include "qxmsai/testing.h"
+#include "qxneutral/installedShare.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr char kComponent[] = "qxmsai";
 constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
 constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
 constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
+constexpr char kGeneralTablesFolder[] = "errors";
 constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
 
 // The texts of every directory read, kept until the process ends, so callers
@@ -62,13 +64,35 @@ tText trimmedDirectory(tText text) {
   return text.substr(first);
 }
 
-// QXDMM_SHARE_DIR when it holds an absolute path, else the configuration
-// file's first line, else the default.
+tText installedSharedDirectory();
+
+// The real path of this library, found once (it does not move while it is
+// loaded); a plain buffer, so a lookup during the process's exit finds it.
+struct tOwnLibrary {
+  qxneutral::tPathBuffer path{};
+  tOwnLibrary() noexcept {
+    if (!qxneutral::libraryPathOf(reinterpret_cast<const void*>(&installedSharedDirectory), path)) path[0] = '\0';
+  }
+};
+
+// The share folder of the prefix this library was installed in, when it
+// holds the general tables; empty otherwise.
+tText installedSharedDirectory() {
+  static const tOwnLibrary own;
+  qxneutral::tPathBuffer share;
+  if (own.path[0] == '\0' || !qxneutral::shareBeside(own.path, kGeneralTablesFolder, share)) return {};
+  return share;
+}
+
+// QXDMM_SHARE_DIR when it holds an absolute path, else the share folder of
+// the installation, else the configuration file's first line, else the
+// default.
 tText sharedDirectory() {
   if (const char* value = secure_getenv(kShareDirVariable)) {
     tText fromEnvironment = trimmedDirectory(value);
     if (!fromEnvironment.empty() && fromEnvironment[0] == '/') return fromEnvironment;
   }
+  if (tText installed = installedSharedDirectory(); !installed.empty()) return installed;
   tText path;
   {
     tTextStore& s = store();

@@ -51,7 +51,8 @@ constexpr tFirmwareKind kFirmwareKinds[] = {
 };
 static_assert(std::size(kFirmwareKinds) == kFirmwareNoType);
 
-constexpr const char* kProductFolder = "qx-dmm";
+// Below the data root; an installed library finds its data root by it too.
+constexpr const char* kProductFolder = kProductDataFolder;
 
 constexpr qxrt::tUnitStatus setCode{kSourceFile};
 

@@ -1,6 +1,8 @@
 #pragma once
 // The standard-directory table: keys with Linux defaults, which an optional
-// relocation library ("libqxrelocations.so.0") may override. The environment
+// relocation library ("libqxrelocations.so.0") may override. An installed
+// library's data root is its installation's share folder (installedShareDir
+// of qxrt/stdpath.h) until the relocation answers for it. The environment
 // variable QXDMM_SHARED_STATE_DIR, when set and not empty, replaces
 // "sharedstatedir" after the relocation: an absolute path of at most 254
 // bytes, anything else fails the table with -52006.
@@ -48,11 +50,15 @@ class stdpathTable {
   // merged into `status` on every call.
   static stdpathTable& instance(qxerr::Status& status) noexcept;
 
-  // Builds the table: the built-in entries, then relocation. Failures go into
-  // the load status.
+  // Builds the table: the built-in entries, the installed data root, then
+  // relocation and the shared-state override. Failures go into the load
+  // status.
   void load(tStdpathDuplicates duplicates,
             qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
   void appendBuiltins(tStdpathDuplicates duplicates) noexcept;
+  // "datarootdir" of a library installed with its data: the installation's
+  // share folder when that holds the product's folder (kProductDataFolder).
+  void applyInstalledDataRoot(tStdpathDuplicates duplicates) noexcept;
   // Asks the relocation library for every built-in key; its absence is no
   // error, a negative answer gives -52006 and ends the relocation.
   void relocate(tStdpathDuplicates duplicates,

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include "allocationSweep.h"
 #include "qxerr/Status.h"
 #include "qxerr/tFixedStatus.h"
+#include "qxneutral/installedShare.h"
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTesting.h"
@@ -31,6 +33,7 @@ class SharedDir : public ::testing::Test {
   void TearDown() override {
     unsetenv("QXDMM_SHARE_DIR");
     setShareDirConfigPathForTesting(nullptr);
+    setInstalledLibraryPathForTesting(nullptr);
     std::filesystem::remove_all(_dir);
   }
   void writeConfig(const std::string& content) {
@@ -177,6 +180,104 @@ TEST_F(SharedDir, TheErrorsDirectoryLiesInTheSharedOne) {
   status.mergeCode(qxrt::kOsFault);
   errorsDirectory(out, status);
   EXPECT_STREQ(out.c_str(), "/usr/local/quorvex/share/errors");
+}
+
+// A library installed at <prefix>/lib/ takes <prefix>/share as the shared
+// directory when that holds the driver's message files: over the
+// configuration file, under an absolute QXDMM_SHARE_DIR.
+TEST_F(SharedDir, AnInstalledLibraryFindsTheCatalogueBesideItsFolder) {
+  const std::string prefix = _dir + "/moved prefix";
+  const std::string library = prefix + "/lib/libqxdmmPAL.so";
+  writeConfig("/from/file\n");
+  struct tCase {
+    const char* what;
+    const char* libraryPath;  // null: the test program's own, which has none
+    const char* holds;        // the folder made below <prefix>/share, null: none
+    const char* variable;     // QXDMM_SHARE_DIR, null: unset
+    std::string expected;
+  };
+  const tCase cases[] = {
+      {"installed with its catalogue", library.c_str(), "mwerrors", nullptr, prefix + "/share"},
+      {"the variable wins", library.c_str(), "mwerrors", "/from/environment", "/from/environment"},
+      {"a relative variable is ignored", library.c_str(), "mwerrors", "relative", prefix + "/share"},
+      {"share/ without the catalogue", library.c_str(), "qx-dmm", nullptr, "/from/file"},
+      {"no share/ beside it", library.c_str(), nullptr, nullptr, "/from/file"},
+      {"a program's own copy", nullptr, "mwerrors", nullptr, "/from/file"},
+  };
+  const tDirectoryGetter names[] = {stdpathQxShared32Dir, qxShared32Dir, qxSharedDir};
+  for (const tCase& c : cases) {
+    std::filesystem::remove_all(prefix);
+    if (c.holds != nullptr) {
+      ASSERT_TRUE(std::filesystem::create_directories(prefix + "/share/" + c.holds));
+    }
+    setInstalledLibraryPathForTesting(c.libraryPath);
+    if (c.variable != nullptr) {
+      ASSERT_EQ(setenv("QXDMM_SHARE_DIR", c.variable, 1), 0);
+    } else {
+      unsetenv("QXDMM_SHARE_DIR");
+    }
+    for (tDirectoryGetter get : names) {
+      qxerr::Status status;
+      qxhtl::String out("old", status);
+      get(out, status);
+      EXPECT_EQ(status.code, 0) << c.what;
+      EXPECT_EQ(std::string(out.c_str()), c.expected) << c.what;
+    }
+  }
+}
+
+TEST_F(SharedDir, TheInstalledShareFolderIsTheOneBesideTheLibrarysFolder) {
+  std::filesystem::create_directories(_dir + "/p/share/qx-dmm");
+  std::filesystem::create_directories(_dir + "/p/lib/share/qx-dmm");
+  std::filesystem::create_directories(_dir + "/p/lib/deeper");
+  std::filesystem::create_directories(_dir + "/file/share");
+  std::ofstream(_dir + "/file/share/qx-dmm") << "not a folder";
+  const struct {
+    std::string library;
+    const char* expected;  // below _dir; null: none
+  } cases[] = {
+      {_dir + "/p/lib/libqxsldu.so.22.5.0", "/p/share"},
+      {_dir + "/p/lib/deeper/libqxsldu.so", "/p/lib/share"},
+      {_dir + "/p/libqxsldu.so", nullptr},
+      {_dir + "/file/lib/libqxsldu.so", nullptr},
+      {"libqxsldu.so", nullptr},
+      {"lib/libqxsldu.so", nullptr},
+      {"/libqxsldu.so", nullptr},
+  };
+  for (const auto& c : cases) {
+    setInstalledLibraryPathForTesting(c.library.c_str());
+    qxerr::Status status;
+    qxhtl::String out("old", status);
+    const bool found = installedShareDir("qx-dmm", out, status);
+    EXPECT_EQ(status.code, 0) << c.library;
+    EXPECT_EQ(found, c.expected != nullptr) << c.library;
+    EXPECT_EQ(std::string(out.c_str()), c.expected != nullptr ? _dir + c.expected : "old") << c.library;
+  }
+  // A held error looks for nothing.
+  setInstalledLibraryPathForTesting((_dir + "/p/lib/libqxsldu.so").c_str());
+  qxerr::Status held;
+  qxhtl::String out("kept", held);
+  held.mergeCode(qxrt::kOsFault);
+  EXPECT_FALSE(installedShareDir("qx-dmm", out, held));
+  EXPECT_STREQ(out.c_str(), "kept");
+}
+
+// The loader's real path of the library an address lies in; none for the
+// program, whose folder says nothing of an installation.
+TEST(InstalledShare, ALibrarysPathIsItsRealPathAndAProgramHasNone) {
+  qxneutral::tPathBuffer path;
+  ASSERT_TRUE(qxneutral::libraryPathOf(reinterpret_cast<const void*>(&dladdr1), path));
+  const std::string libc = path;
+  EXPECT_EQ(libc.front(), '/');
+  EXPECT_EQ(libc.substr(libc.rfind('/')), "/libc.so.6");
+  char* real = realpath(libc.c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(libc, real);
+  std::free(real);
+
+  static const int kInTheProgram = 0;
+  EXPECT_FALSE(qxneutral::libraryPathOf(&kInTheProgram, path));
+  EXPECT_FALSE(qxneutral::libraryPathOf(reinterpret_cast<const void*>(&installedShareDir), path));
 }
 
 TEST(TempDir, FollowsTmpdirWhenSetEvenEmpty) {

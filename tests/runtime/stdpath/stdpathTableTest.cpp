@@ -1,6 +1,7 @@
 // The table without a relocation library (none is on this executable's path).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <latch>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTable.h"
+#include "qxrt/stdpathTesting.h"
 #include "runtimeCopy.h"
 
 namespace {
@@ -115,6 +117,41 @@ TEST(StdpathTable, TheProfileDecidesWhetherAKeyIsAddedTwice) {
   EXPECT_TRUE(table.append("bindir", "/again", qxrt::kRuntimeProfile.stdpathDuplicates, status));
   EXPECT_EQ(table.size(), kAuxRuntime ? 19u : 20u);
   EXPECT_STREQ(table.find("bindir")->value.c_str(), "/usr/bin");
+}
+
+// An installed library's data root is the share folder beside its folder
+// when that holds the product's folder; nothing else moves, and the default
+// stays beside it.
+TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
+  char pattern[] = "/tmp/qxinstalled-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string prefix = pattern;
+  const std::string library = prefix + "/lib/libqxsldu.so.22.5.0";
+  const struct {
+    const char* holds;  // the folder made below <prefix>/share, null: none
+    std::string expected;
+  } cases[] = {{"qx-dmm", prefix + "/share"}, {"mwerrors", "/usr/share"}, {nullptr, "/usr/share"}};
+  setInstalledLibraryPathForTesting(library.c_str());
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(prefix + "/share");
+    if (c.holds != nullptr) {
+      ASSERT_TRUE(std::filesystem::create_directories(prefix + "/share/" + c.holds));
+    }
+    stdpathTable table;
+    table.load(qxrt::kRuntimeProfile.stdpathDuplicates);
+    SCOPED_TRACE(c.holds != nullptr ? c.holds : "nothing");
+    EXPECT_EQ(table.loadStatus().code, 0);
+    EXPECT_EQ(table.size(), 19u);
+    EXPECT_STREQ(table.find("datarootdir")->current.c_str(), c.expected.c_str());
+    EXPECT_STREQ(table.find("datarootdir")->value.c_str(), "/usr/share");
+    for (const stdpathEntry& entry : table) {
+      if (std::string(entry.key.c_str()) != "datarootdir") {
+        EXPECT_STREQ(entry.current.c_str(), entry.value.c_str());
+      }
+    }
+  }
+  setInstalledLibraryPathForTesting(nullptr);
+  std::filesystem::remove_all(prefix);
 }
 
 TEST(StdpathTable, RacingFirstCallersShareOneTable) {

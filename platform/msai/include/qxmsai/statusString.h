@@ -47,9 +47,11 @@ QXMSAI_API const wchar_t* MAPIGetStatusString(const wchar_t* directory, int32_t 
 
 // The general tables: "errors" in the shared directory, followed by the
 // language directory. The shared directory is the environment variable
-// QXDMM_SHARE_DIR when it holds an absolute path, else the first line of
-// "/etc/quorvex/share/share.dir", else "/usr/local/quorvex/share"; read on
-// every call, without surrounding white space and trailing "/". Null and
+// QXDMM_SHARE_DIR when it holds an absolute path, else "<prefix>/share" for
+// this library installed in <prefix>/lib/ when that folder holds "errors",
+// else the first line of "/etc/quorvex/share/share.dir", else
+// "/usr/local/quorvex/share"; read on every call, without surrounding white
+// space and trailing "/". Null and
 // kStatusStringNotFound for a code the tables lack.
 QXMSAI_API const wchar_t* MAPIGetStatusString(int32_t code, tStatusStringLanguage language,
                                               nQXMDBG100::tStatus2& status) noexcept;

@@ -20,6 +20,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTable.h"
+#include "qxrt/stdpathTesting.h"
 
 namespace {
 
@@ -137,6 +138,35 @@ TEST_F(Relocation, TheSharedStateOverride) {
     EXPECT_STREQ(table.find("sharedstatedir")->current.c_str(), c.expected.c_str()) << c.what;
     EXPECT_STREQ(table.find("sharedstatedir")->value.c_str(), "/var/lib") << c.what;
   }
+}
+
+// An installed library's own data root gives way to the relocation's
+// answer; a relocation that does not answer for it keeps it. Each row builds
+// a table of its own.
+TEST_F(Relocation, AnAnswerWinsOverTheInstalledDataRoot) {
+  const std::string library = _root + "/prefix/lib/libqxsldu.so.22.5.0";
+  ASSERT_TRUE(std::filesystem::create_directories(_root + "/prefix/share/qx-dmm"));
+  const std::string installed = _root + "/prefix/share";
+  const struct {
+    const char* relocation;
+    std::string expected;
+    int32_t code;
+  } cases[] = {
+      {"", installed, 0},
+      {"bindir=text:/opt/qx/bin", installed, 0},
+      {"datarootdir=zero", installed, 0},
+      {"datarootdir=text:/opt/data", "/opt/data", 0},
+      {"libdir=fail", installed, qxrt::kResourceNotFound},
+  };
+  setInstalledLibraryPathForTesting(library.c_str());
+  for (const auto& c : cases) {
+    answer(c.relocation);
+    stdpathTable table;
+    table.load(tStdpathDuplicates::kAppend);
+    EXPECT_EQ(table.loadStatus().code, c.code) << c.relocation;
+    EXPECT_STREQ(table.find("datarootdir")->current.c_str(), c.expected.c_str()) << c.relocation;
+  }
+  setInstalledLibraryPathForTesting(nullptr);
 }
 
 TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
