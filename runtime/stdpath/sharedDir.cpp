@@ -28,21 +28,13 @@ std::atomic<const char*> gShareDirConfigOverride{nullptr};
 std::atomic<const char*> gLibraryPathOverride{nullptr};
 #endif
 
-// The real path of the library this copy of the runtime is linked into,
-// found through a function of the copy's own (its symbols are hidden, so
-// every library answers for itself); empty in a program.
-struct tOwnLibrary {
-  qxneutral::tPathBuffer path{};
-  tOwnLibrary() noexcept {
-    if (!qxneutral::libraryPathOf(reinterpret_cast<const void*>(&installedShareDir), path)) path[0] = '\0';
-  }
-};
-
+// The real path of the library this copy of the runtime is linked into;
+// empty in a program.
 const char* ownLibraryPath() {
 #ifdef QX_RUNTIME_TESTING
   if (const char* path = gLibraryPathOverride.load(std::memory_order_acquire)) return path;
 #endif
-  static const tOwnLibrary own;
+  static const qxneutral::tLibraryPath own(reinterpret_cast<const void*>(&installedShareDir));
   return own.path;
 }
 

@@ -59,35 +59,36 @@ void appendUnescaped(qxhtl::String& text, const char* raw, size_t length, qxerr:
   }
 }
 
-void appendString(qxhtl::String& text, const tAffixes& affixes, const char* raw, size_t length, qxerr::Status& status) {
-  text.append(affixes.before, status);
-  appendUnescaped(text, raw, length, status);
-  text.append(affixes.after, status);
-}
-
 // The marks a term may end its sentence with, in UTF-8: full stops and
 // colons, ASCII and full width, and the ideographic full stop.
 constexpr const char* kClosingMarks[] = {".", ":", "\xEF\xBC\x8E", "\xEF\xBC\x9A", "\xE3\x80\x82"};
 
-// A key with its affixes. The dictionaries write some terms as sentences
-// ("DriverSetup value is not an integer.", or a label ending in a full-width
-// colon); the mark that ends one gives way to the key's own separator, so no
-// ".: " is written.
-void appendKey(qxhtl::String& text, const tAffixes& affixes, const char* raw, size_t length, qxerr::Status& status) {
+// Drops the mark that ends the text after `start`, when one does and more
+// than the mark stands there.
+void dropClosingMark(qxhtl::String& text, size_t start) {
+  for (const char* mark : kClosingMarks) {
+    const size_t markLength = std::strlen(mark);
+    if (text.size() - start <= markLength) continue;
+    char* end = text.data() + text.size();
+    if (std::memcmp(end - markLength, mark, markLength) == 0) {
+      text.erase(end - markLength, end);
+      return;
+    }
+  }
+}
+
+enum class tStringKind { kText, kKey };
+
+// A string with its affixes. For a key, the dictionaries write some
+// terms as sentences ("DriverSetup value is not an integer.", or a label
+// ending in a full-width colon): the mark that ends one gives way to the
+// key's own separator, so no ".: " is written.
+void appendString(qxhtl::String& text, const tAffixes& affixes, const char* raw, size_t length, qxerr::Status& status,
+                  tStringKind kind = tStringKind::kText) {
   text.append(affixes.before, status);
   const size_t start = text.size();
   appendUnescaped(text, raw, length, status);
-  if (affixes.after[0] != '\0' && !status.isError()) {
-    for (const char* mark : kClosingMarks) {
-      const size_t markLength = std::strlen(mark);
-      if (text.size() - start <= markLength) continue;
-      char* end = text.data() + text.size();
-      if (std::memcmp(end - markLength, mark, markLength) == 0) {
-        text.erase(end - markLength, end);
-        break;
-      }
-    }
-  }
+  if (kind == tStringKind::kKey && affixes.after[0] != '\0' && !status.isError()) dropClosingMark(text, start);
   text.append(affixes.after, status);
 }
 
@@ -224,7 +225,7 @@ void formatDynamicReportItems(const tItemFormats& items, const char* array, qxht
     text.append(format.item.before, status);
     size_t keyLength = 0;
     const char* key = jsonGetString(jsonFindMember(element, "key"), nullptr, &keyLength, nullptr);
-    if (key != nullptr && keyLength != 0) appendKey(text, format.key, key, keyLength, status);
+    if (key != nullptr && keyLength != 0) appendString(text, format.key, key, keyLength, status, tStringKind::kKey);
     if (const char* value = jsonFindMember(element, "value")) {
       jsonValueInfo valueInfo;
       if (jsonParseValue(value, &valueInfo) == nullptr) {

@@ -31,6 +31,18 @@ inline bool libraryPathOf(const void* address, tPathBuffer& out) noexcept {
   return realpath(map->l_name, out) != nullptr;
 }
 
+// The real path of the shared library that holds `address`, found when it is
+// made; empty for the program. A library keeps one in a function-local
+// static, made from the address of one of its own hidden functions, so every
+// library answers for itself; a plain buffer, so a lookup while the process
+// exits still finds it.
+struct tLibraryPath {
+  tPathBuffer path{};
+  explicit tLibraryPath(const void* address) noexcept {
+    if (!libraryPathOf(address, path)) path[0] = '\0';
+  }
+};
+
 // "<prefix>/share" into `out` for a library at <prefix>/<folder>/<file>
 // when <prefix>/share/<holding> is a directory. False otherwise: a library
 // in the build tree or in a system folder has no such neighbour, so it keeps

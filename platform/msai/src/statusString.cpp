@@ -64,21 +64,10 @@ tText trimmedDirectory(tText text) {
   return text.substr(first);
 }
 
-tText installedSharedDirectory();
-
-// The real path of this library, found once (it does not move while it is
-// loaded); a plain buffer, so a lookup during the process's exit finds it.
-struct tOwnLibrary {
-  qxneutral::tPathBuffer path{};
-  tOwnLibrary() noexcept {
-    if (!qxneutral::libraryPathOf(reinterpret_cast<const void*>(&installedSharedDirectory), path)) path[0] = '\0';
-  }
-};
-
 // The share folder of the prefix this library was installed in, when it
 // holds the general tables; empty otherwise.
 tText installedSharedDirectory() {
-  static const tOwnLibrary own;
+  static const qxneutral::tLibraryPath own(reinterpret_cast<const void*>(&installedSharedDirectory));
   qxneutral::tPathBuffer share;
   if (own.path[0] == '\0' || !qxneutral::shareBeside(own.path, kGeneralTablesFolder, share)) return {};
   return share;

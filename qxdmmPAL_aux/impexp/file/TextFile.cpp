@@ -215,22 +215,32 @@ bool takeOver(FileSystemInterface& files, int fd, const struct stat& old) {
   return files.fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Reads what an extended-attribute call gives (`read(buffer, size)`, which
+// tells the size for size 0): the size first, then the bytes, and again when
+// they grew in between (ERANGE). False, with errno, when a call fails.
+template <class Read>
+bool readAttributeCall(std::string& out, Read read) {
+  for (;;) {
+    ssize_t size = read(nullptr, 0);
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    ssize_t got = read(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
 // The names of a file's extended attributes; false, with errno, when they
 // cannot be listed. A file system without them gives none.
 bool attributeNames(FileSystemInterface& files, int fd, std::vector<std::string>& names) {
   names.clear();
   std::string list;
-  for (;;) {
-    ssize_t size = files.listAttributes(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP;
-    if (size == 0) return true;
-    list.resize(static_cast<size_t>(size));
-    ssize_t got = files.listAttributes(fd, list.data(), list.size());
-    if (got >= 0) {
-      list.resize(static_cast<size_t>(got));
-      break;
-    }
-    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+  if (!readAttributeCall(list, [&](char* buffer, size_t size) { return files.listAttributes(fd, buffer, size); })) {
+    return errno == ENOTSUP;
   }
   for (size_t start = 0; start < list.size();) {
     size_t end = list.find('\0', start);
@@ -243,18 +253,8 @@ bool attributeNames(FileSystemInterface& files, int fd, std::vector<std::string>
 
 // The value of one extended attribute; false, with errno, when it cannot be read.
 bool attributeValue(FileSystemInterface& files, int fd, const std::string& name, std::string& value) {
-  for (;;) {
-    ssize_t size = files.getAttribute(fd, name.c_str(), nullptr, 0);
-    if (size < 0) return false;
-    value.resize(static_cast<size_t>(size));
-    if (size == 0) return true;
-    ssize_t got = files.getAttribute(fd, name.c_str(), value.data(), value.size());
-    if (got >= 0) {
-      value.resize(static_cast<size_t>(got));
-      return true;
-    }
-    if (errno != ERANGE) return false;
-  }
+  return readAttributeCall(
+      value, [&](char* buffer, size_t size) { return files.getAttribute(fd, name.c_str(), buffer, size); });
 }
 
 // Gives the new file the old one's extended attributes (the ACL among them)

@@ -801,15 +801,13 @@ std::string attribute(const std::string& path, const char* name) {
 TEST_F(TextFiles, AReplacedDocumentKeepsItsExtendedAttributesAndACL) {
   const std::string path = directory + "/config.json";
   write(path, "old");
-  if (setxattr(path.c_str(), "user.tag", "blue", 4, 0) != 0) {
-    GTEST_SKIP() << "the file system of " << directory << " keeps no user attributes";
-  }
+  // Every file system a temporary folder lies on (ext4, xfs, btrfs, tmpfs)
+  // keeps user attributes and ACLs.
+  ASSERT_EQ(setxattr(path.c_str(), "user.tag", "blue", 4, 0), 0) << std::strerror(errno);
   constexpr uint32_t kNoId = 0xFFFFFFFFu;
   const std::string acl = aclAttribute({{0x01, 6, kNoId}, {0x02, 6, 65534}, {0x04, 4, kNoId}, {0x10, 6, kNoId},
                                         {0x20, 4, kNoId}});
-  if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
-    GTEST_SKIP() << "the file system of " << directory << " keeps no ACLs";
-  }
+  ASSERT_EQ(setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0) << std::strerror(errno);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
