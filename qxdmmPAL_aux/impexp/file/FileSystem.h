@@ -2,8 +2,8 @@
 // The system calls of the text file writer, behind an interface so that a
 // test can fail any of them (a full disk, a refused rename, a failed sync)
 // on an ordinary directory, and play what the machine cannot make (another
-// writer's rename at a given moment, an append-only directory). Each returns what its system call returns and
-// fails with -1 and errno like it.
+// writer's rename at a given moment, an append-only directory). Each returns
+// what its system call returns and fails with -1 and errno like it.
 
 #include <sys/stat.h>
 #include <sys/types.h>

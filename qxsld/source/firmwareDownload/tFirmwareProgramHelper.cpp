@@ -51,9 +51,6 @@ constexpr tFirmwareKind kFirmwareKinds[] = {
 };
 static_assert(std::size(kFirmwareKinds) == kFirmwareNoType);
 
-// Below the data root; an installed library finds its data root by it too.
-constexpr const char* kProductFolder = kProductDataFolder;
-
 constexpr qxrt::tUnitStatus setCode{kSourceFile};
 
 const tFirmwareKind* kindOf(int32_t type) noexcept {
@@ -87,7 +84,7 @@ void tFirmwareProgramHelper::setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000
     remedy.append(built.c_str(), folderLength);
     remedy.append(
         ", or have the relocation service point the data root (\"datarootdir\") at an installation that holds ");
-    remedy.append(kProductFolder);
+    remedy.append(kProductDataFolder);
     remedy.append("/");
     remedy.append(kind->folder);
   }
@@ -111,7 +108,7 @@ void tFirmwareProgramHelper::buildPath(const qxstd::string& given, qxstd::string
   if (kind == nullptr) return setCode(status, kMissingResource, kLineUnknownType);
   if (_record == nullptr) return setCode(status, kMissingResource, kLineNoRecord);
   // The separators go in whatever the root ends with.
-  const char* parts[] = {root.c_str(), "/",   kProductFolder, "/", kind->folder, _record->deviceInfo->shortName,
+  const char* parts[] = {root.c_str(), "/",   kProductDataFolder, "/", kind->folder, _record->deviceInfo->shortName,
                          kind->file,   ".cfg"};
   for (const char* part : parts) {
     if (!out.append(part)) return setCode(status, qxrt::kStatus2MemoryFull, kLineString);

@@ -126,6 +126,14 @@ TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
   char pattern[] = "/tmp/qxinstalled-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string prefix = pattern;
+  // Whatever the verdict, later tests see the copy's own path and no folder.
+  struct tCleanUp {
+    const std::string& prefix;
+    ~tCleanUp() {
+      setInstalledLibraryPathForTesting(nullptr);
+      std::filesystem::remove_all(prefix);
+    }
+  } cleanUp{prefix};
   const std::string library = prefix + "/lib/libqxsldu.so.22.5.0";
   const struct {
     const char* holds;  // the folder made below <prefix>/share, null: none
@@ -150,8 +158,6 @@ TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
       }
     }
   }
-  setInstalledLibraryPathForTesting(nullptr);
-  std::filesystem::remove_all(prefix);
 }
 
 TEST(StdpathTable, RacingFirstCallersShareOneTable) {

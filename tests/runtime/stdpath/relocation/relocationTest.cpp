@@ -64,6 +64,7 @@ class Relocation : public ::testing::Test {
   void TearDown() override {
     unsetenv("QXRELOCATIONS_FAKE");
     unsetenv("QXDMM_SHARED_STATE_DIR");
+    setInstalledLibraryPathForTesting(nullptr);
     std::filesystem::remove_all(_root);
   }
   static void answer(const std::string& config) { setenv("QXRELOCATIONS_FAKE", config.c_str(), 1); }
@@ -166,7 +167,6 @@ TEST_F(Relocation, AnAnswerWinsOverTheInstalledDataRoot) {
     EXPECT_EQ(table.loadStatus().code, c.code) << c.relocation;
     EXPECT_STREQ(table.find("datarootdir")->current.c_str(), c.expected.c_str()) << c.relocation;
   }
-  setInstalledLibraryPathForTesting(nullptr);
 }
 
 TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
