@@ -38,11 +38,7 @@ ssize_t SystemFileSystem::pwrite(int fd, const void* data, size_t size, off_t of
 }
 
 int SystemFileSystem::allocate(int fd, off_t offset, off_t length) {
-  // posix_fallocate returns its error instead of setting errno.
-  int error = ::posix_fallocate(fd, offset, length);
-  if (error == 0) return 0;
-  errno = error;
-  return -1;
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, offset, length);
 }
 
 int SystemFileSystem::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
@@ -55,6 +51,10 @@ int SystemFileSystem::fchown(int fd, uid_t owner, gid_t group) { return ::fchown
 
 int SystemFileSystem::renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
   return ::renameat(fromDirectory, from, toDirectory, to);
+}
+
+int SystemFileSystem::linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+  return ::linkat(fromDirectory, from, toDirectory, to, flags);
 }
 
 int SystemFileSystem::unlinkat(int directory, const char* name) { return ::unlinkat(directory, name, 0); }

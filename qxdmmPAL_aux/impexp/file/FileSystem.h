@@ -23,13 +23,14 @@ class FileSystemInterface {
   virtual ssize_t write(int fd, const void* data, size_t size) = 0;
   virtual ssize_t pread(int fd, void* buffer, size_t size, off_t offset) = 0;
   virtual ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) = 0;
-  // posix_fallocate.
+  // fallocate(fd, FALLOC_FL_KEEP_SIZE, ...): space reserved, the length kept.
   virtual int allocate(int fd, off_t offset, off_t length) = 0;
   virtual int ftruncate(int fd, off_t length) = 0;
   virtual int fsync(int fd) = 0;
   virtual int fchmod(int fd, mode_t mode) = 0;
   virtual int fchown(int fd, uid_t owner, gid_t group) = 0;
   virtual int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) = 0;
+  virtual int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) = 0;
   virtual int unlinkat(int directory, const char* name) = 0;
   virtual int close(int fd) = 0;
   virtual uid_t geteuid() = 0;
@@ -63,6 +64,7 @@ class SystemFileSystem : public FileSystemInterface {
   int fchmod(int fd, mode_t mode) override;
   int fchown(int fd, uid_t owner, gid_t group) override;
   int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) override;
+  int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) override;
   int unlinkat(int directory, const char* name) override;
   int close(int fd) override;
   uid_t geteuid() override;

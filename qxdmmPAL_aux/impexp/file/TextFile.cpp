@@ -30,17 +30,28 @@ constexpr int kTemporaryNameAttempts = 64;
 // Links followed before a chain counts as a loop (the kernel's own limit).
 constexpr int kMaxLinkHops = 40;
 constexpr char kFifoWithoutReader[] = "The FIFO has no reader";
-constexpr char kWrittenByAnother[] = "Another program is writing the document";
-constexpr char kUsedByAnother[] = "Another program is writing or reading the document";
+// A document another program keeps locked: the translator's terms of what
+// holds the call up and that it works once that program has finished.
+constexpr char kBeingWritten[] = "kImpexpDocumentBeingWritten";
+constexpr char kInUse[] = "kImpexpDocumentInUse";
 // The longest pause between two tries of a lock.
 constexpr std::chrono::milliseconds kLongestLockPause{20};
 
 [[noreturn]] void readFailure(const std::string& path, uint32_t line, bool withComment,
-                              const char* reason = nullptr) {
+                              const char* cause = nullptr) {
   raise(kErrReadingFile, {kReaderUnit, line}, [&](tElaborationWriter& items) {
     if (withComment) addCommentItem(items, "Failed to read file");
+    // The cause first: its line follows the code's text.
+    if (cause != nullptr) items.addUsageElaboration(cause);
     addUsageItem(items, kUsageFilePath, path.c_str());
-    if (reason != nullptr) addUsageItem(items, kUsageSystemError, reason);
+  });
+}
+
+// The document is locked by another program: not the system's failure.
+[[noreturn]] void heldFailure(const std::string& path, uint32_t line) {
+  raise(kErrWritingFile, {kWriterUnit, line}, [&](tElaborationWriter& items) {
+    items.addUsageElaboration(kInUse);
+    addUsageItem(items, kUsageFilePath, path.c_str());
   });
 }
 
@@ -89,28 +100,47 @@ class tDescriptor {
   int _fd;
 };
 
-// The new file beside the target, removed when it goes out of scope unless
-// it took the target's name.
+// The new file beside the target. It has no name while it is written where
+// the file system allows that (O_TMPFILE), so a process killed meanwhile
+// leaves nothing behind; a name it was given is removed when it goes out of
+// scope, unless the file took the target's name.
 class tTemporary {
  public:
-  tTemporary(FileSystemInterface& files, int directory, std::string name, int fd)
-      : _files(files), _directory(directory), _name(std::move(name)), _file(files, fd) {}
+  tTemporary(FileSystemInterface& files, int directory) : _files(files), _directory(directory) {}
   ~tTemporary() {
-    if (_file.get() >= 0) _file.close();
-    if (!_renamed) _files.unlinkat(_directory, _name.c_str());
+    if (_fd >= 0) _files.close(_fd);
+    if (!_name.empty() && !_renamed) _files.unlinkat(_directory, _name.c_str());
   }
   tTemporary(const tTemporary&) = delete;
   tTemporary& operator=(const tTemporary&) = delete;
-  int fd() const { return _file.get(); }
+  int fd() const { return _fd; }
   const char* name() const { return _name.c_str(); }
-  bool close() { return _file.close(); }
+  bool unnamed() const { return _fd >= 0 && _name.empty(); }
+  void opened(int fd, std::string name) {
+    _fd = fd;
+    _name = std::move(name);
+  }
+  void named(std::string name) { _name = std::move(name); }
+  // False, with errno, when the close fails.
+  bool close() {
+    int fd = _fd;
+    _fd = -1;
+    return _files.close(fd) == 0;
+  }
+  // Closes the file and removes its name: nothing of it is left.
+  void discard() {
+    if (_fd >= 0) _files.close(_fd);
+    _fd = -1;
+    if (!_name.empty()) _files.unlinkat(_directory, _name.c_str());
+    _name.clear();
+  }
   void renamed() { _renamed = true; }
 
  private:
   FileSystemInterface& _files;
   int _directory;
+  int _fd = -1;
   std::string _name;
-  tDescriptor _file;
   bool _renamed = false;
 };
 
@@ -176,10 +206,13 @@ bool resolveTarget(const tJob& job, std::string& target, struct stat& info) {
   }
 }
 
-// A new, exclusively created file in `directory`, its name in `name`; -1
-// with errno when none can be made. A file system that takes no name as
-// long as the usual one gets a short one.
-int createTemporary(FileSystemInterface& files, int directory, std::string& name) {
+// Gives a new file a name no other file has beside it: `make(name)` makes
+// the file under the name, or links it there, and returns 0, or -1 with
+// errno. 0 with the name in `name`, or -1 with errno when no name could be
+// given. A file system that takes no name as long as the usual one gets a
+// short one.
+template <class Make>
+int giveTemporaryName(std::string& name, Make make) {
   static std::atomic<unsigned> sequence{0};
   bool shortName = false;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -193,9 +226,10 @@ int createTemporary(FileSystemInterface& files, int directory, std::string& name
       std::snprintf(text, sizeof text, ".qxaux-%ld-%u-%lx.tmp", static_cast<long>(getpid()), number,
                     static_cast<unsigned long>(now.tv_nsec));
     }
-    name = text;
-    int fd = files.openat(directory, text, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    if (make(text) == 0) {
+      name = text;
+      return 0;
+    }
     if (errno == ENAMETOOLONG && !shortName) {
       shortName = true;
       continue;
@@ -205,6 +239,40 @@ int createTemporary(FileSystemInterface& files, int directory, std::string& name
   errno = EEXIST;
   return -1;
 }
+
+// A new, exclusively created file in `directory`, its name in `name`; -1
+// with errno when none can be made.
+int createTemporary(FileSystemInterface& files, int directory, std::string& name) {
+  int fd = -1;
+  giveTemporaryName(name, [&](const char* text) {
+    fd = files.openat(directory, text, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    return fd >= 0 ? 0 : -1;
+  });
+  return fd;
+}
+
+// A new file without a name in `directory`; -1 with errno when none can be
+// made.
+int createUnnamed(FileSystemInterface& files, int directory) {
+  return files.openat(directory, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+// Whether a failed O_TMPFILE open says that the file system (EOPNOTSUPP) or
+// the kernel (EISDIR, EINVAL) makes no file without a name.
+bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives the unnamed file a temporary name in `directory`, through its entry
+// in /proc; 0, or -1 with errno.
+int nameUnnamed(FileSystemInterface& files, int directory, int fd, std::string& name) {
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return giveTemporaryName(
+      name, [&](const char* text) { return files.linkat(AT_FDCWD, self, directory, text, AT_SYMLINK_FOLLOW); });
+}
+
+// Whether a failed naming says that the directory takes no new entry, which
+// a named temporary would meet as well.
+bool directoryFull(int error) { return error == ENOSPC || error == EDQUOT || error == EIO; }
 
 // Gives the new file the old one's group and mode; false when it cannot.
 bool takeOver(FileSystemInterface& files, int fd, const struct stat& old) {
@@ -303,14 +371,43 @@ void createDirectly(const tJob& job, int directory, const std::string& name, boo
   if (syncable && job.files.fsync(directory) != 0 && errno != EINVAL) writeFailure(job.path, 409, errno);
 }
 
+// What preparing the new file came to.
+enum class tPrepared { kReady, kInPlace, kNamedInstead };
+
+// Makes the new file in `folder` (without a name where `unnamed`), gives it
+// the old one's group, mode and extended attributes, and writes and syncs
+// the text. kInPlace where an existing document is to be written in place
+// instead; kNamedInstead where no file without a name can be made. Any
+// other failure raises.
+tPrepared prepare(const tJob& job, const tOld* old, int folder, bool unnamed, tTemporary& temporary) {
+  std::string name;
+  int fd = unnamed ? createUnnamed(job.files, folder) : createTemporary(job.files, folder, name);
+  if (fd < 0) {
+    if (unnamed && unnamedUnsupported(errno)) return tPrepared::kNamedInstead;
+    if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) return tPrepared::kInPlace;
+    writeFailure(job.path, 222, errno);
+  }
+  temporary.opened(fd, std::move(name));
+  if (old != nullptr &&
+      (!takeOver(job.files, temporary.fd(), old->info) || !carryAttributes(job.files, old->fd, temporary.fd()))) {
+    return tPrepared::kInPlace;
+  }
+  if (!writeAll(job.files, temporary.fd(), job.data, job.length)) writeFailure(job.path, 226, errno);
+  if (job.files.fsync(temporary.fd()) != 0) writeFailure(job.path, 227, errno);
+  return tPrepared::kReady;
+}
+
 // Writes the text into a new file beside `target` and renames it over it;
 // with `old`, the new file takes the old one's group, mode and extended
-// attributes first. False, with nothing changed, where an existing document
-// is to be written in place instead: its directory takes no new file
-// (permissions, a read-only mount) or is append-only, the old group, mode
-// or attributes cannot be given, or the rename is refused (a mount point, a
-// sticky directory). Any other failure (a full disk, a missing directory)
-// raises, with nothing changed.
+// attributes first. The new file is written and synced without a name where
+// the file system allows that, and named only just before the rename; where
+// it or /proc does not, under its temporary name from the start. False,
+// with nothing changed, where an existing document is to be written in
+// place instead: its directory takes no new file (permissions, a read-only
+// mount) or is append-only, the old group, mode or attributes cannot be
+// given, or the rename is refused (a mount point, a sticky directory). Any
+// other failure (a full disk, a missing directory) raises, with nothing
+// changed.
 bool replace(const tJob& job, const std::string& target, const tOld* old) {
   size_t slash = target.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
@@ -333,25 +430,32 @@ bool replace(const tJob& job, const std::string& target, const tOld* old) {
     return true;
   }
 
-  std::string name;
-  fd = createTemporary(job.files, folder.get(), name);
-  if (fd < 0) {
-    if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) return false;
-    writeFailure(job.path, 222, errno);
+  tTemporary temporary(job.files, folder.get());
+  tPrepared prepared = prepare(job, old, folder.get(), true, temporary);
+  if (prepared == tPrepared::kReady) {
+    std::string name;
+    if (nameUnnamed(job.files, folder.get(), temporary.fd(), name) == 0) {
+      temporary.named(std::move(name));
+    } else {
+      if (directoryFull(errno)) writeFailure(job.path, 229, errno);
+      // /proc refuses the link: the text again, into a named file.
+      temporary.discard();
+      prepared = tPrepared::kNamedInstead;
+    }
   }
-  tTemporary temporary(job.files, folder.get(), name, fd);
-  if (old != nullptr &&
-      (!takeOver(job.files, temporary.fd(), old->info) || !carryAttributes(job.files, old->fd, temporary.fd()))) {
-    return false;
+  if (prepared == tPrepared::kNamedInstead) {
+    prepared = prepare(job, old, folder.get(), false, temporary);
+    if (prepared == tPrepared::kReady && !temporary.close()) writeFailure(job.path, 228, errno);
   }
-  if (!writeAll(job.files, temporary.fd(), job.data, job.length)) writeFailure(job.path, 226, errno);
-  if (job.files.fsync(temporary.fd()) != 0) writeFailure(job.path, 227, errno);
-  if (!temporary.close()) writeFailure(job.path, 228, errno);
+  if (prepared == tPrepared::kInPlace) return false;
   if (job.files.renameat(folder.get(), temporary.name(), folder.get(), base.c_str()) != 0) {
     if (old != nullptr) return false;
     writeFailure(job.path, 231, errno);
   }
   temporary.renamed();
+  // The new document is in place and synced: a failed close loses nothing,
+  // but is reported like a failed sync of the directory.
+  if (temporary.fd() >= 0 && !temporary.close()) writeFailure(job.path, 233, errno);
   // EINVAL: a file system that cannot sync directories.
   if (syncable && job.files.fsync(folder.get()) != 0 && errno != EINVAL) writeFailure(job.path, 235, errno);
   return true;
@@ -365,10 +469,14 @@ void restore(FileSystemInterface& files, int fd, const std::string* old, off_t o
   files.fsync(fd);
 }
 
-// Writes over the old bytes and never cuts the file before the whole text is
-// written: the space is allocated first, so that a full disk fails before
-// anything changes, and the old content is kept to be put back when a later
-// step fails (a file system that allocates nothing ahead, a failed sync).
+// Writes over the old bytes so that a process killed after any step leaves
+// the old document or the new one, whole: the space is reserved first
+// without changing the file's length, so that a full disk fails before
+// anything changes; a shorter text is padded with spaces to the old length
+// (white space after a JSON document leaves it valid), and only then is the
+// file cut to the text's length. The old content is kept to be put back
+// when a later step fails (a file system that reserves nothing ahead, a
+// failed sync).
 void writeInPlace(const tJob& job, tDescriptor& file, const struct stat& info, bool readable) {
   off_t oldSize = info.st_size;
   std::string old;
@@ -385,17 +493,24 @@ void writeInPlace(const tJob& job, tDescriptor& file, const struct stat& info, b
     old.resize(done);
     oldSize = static_cast<off_t>(done);
   }
-  if (job.length > 0 && job.files.allocate(file.get(), 0, static_cast<off_t>(job.length)) != 0) {
-    int error = errno;
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
-      struct stat now {};
-      if (job.files.fstat(file.get(), &now) == 0 && now.st_size != oldSize) job.files.ftruncate(file.get(), oldSize);
-      writeFailure(job.path, 272, error);
-    }
-    // Otherwise the file system allocates nothing ahead: the write finds out.
+  const char* text = job.data;
+  size_t length = job.length;
+  std::string padded;
+  if (static_cast<off_t>(length) < oldSize) {
+    padded.reserve(static_cast<size_t>(oldSize));
+    padded.assign(job.data, job.length);
+    padded.append(static_cast<size_t>(oldSize) - job.length, ' ');
+    text = padded.data();
+    length = padded.size();
   }
-  if (!writeAll(job.files, file.get(), job.data, job.length, true) ||
-      job.files.ftruncate(file.get(), static_cast<off_t>(job.length)) != 0 || job.files.fsync(file.get()) != 0) {
+  if (length > 0 && job.files.allocate(file.get(), 0, static_cast<off_t>(length)) != 0) {
+    int error = errno;
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) writeFailure(job.path, 272, error);
+    // Otherwise the file system reserves nothing ahead: the write finds out.
+  }
+  if (!writeAll(job.files, file.get(), text, length, true) ||
+      job.files.ftruncate(file.get(), static_cast<off_t>(job.length)) != 0 ||
+      job.files.fsync(file.get()) != 0) {
     int error = errno;
     restore(job.files, file.get(), readable ? &old : nullptr, oldSize);
     writeFailure(job.path, 280, error);
@@ -475,7 +590,7 @@ std::string TextFileReader::readAll() {
   if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) readFailure(_path, 312, true);
   // Shared with other readers; an in-place write of the document is waited for.
   if (lockWhole(systemFileSystem(), _fd, F_RDLCK, _lockWait) == tLock::kBusy) {
-    readFailure(_path, 315, true, kWrittenByAnother);
+    readFailure(_path, 315, true, kBeingWritten);
   }
   if (fstat(_fd, &info) != 0 || info.st_size < 0) readFailure(_path, 317, true);
   std::string content(static_cast<size_t>(info.st_size), '\0');
@@ -519,7 +634,7 @@ void TextFileWriter::write(const void* data, size_t length) {
   tOld old{info, file.get()};
   if (info.st_nlink <= 1 && info.st_uid == _files.geteuid() && replace(job, target, &old)) return;
   // Writers of one document in place take turns, and its readers wait for them.
-  if (lockWhole(_files, file.get(), F_WRLCK, _lockWait) == tLock::kBusy) writeFailure(_path, 351, kUsedByAnother);
+  if (lockWhole(_files, file.get(), F_WRLCK, _lockWait) == tLock::kBusy) heldFailure(_path, 351);
   // What the last writer left.
   if (_files.fstat(file.get(), &info) != 0) writeFailure(_path, 353, errno);
   writeInPlace(job, file, info, readable);

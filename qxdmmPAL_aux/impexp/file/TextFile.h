@@ -52,8 +52,11 @@ class TextFileWriterInterface {
 //   the caller may write: the text goes into a new file beside it (with the
 //   old file's group, mode and extended attributes, the ACL among them, or
 //   0666 less the umask), which is synced, renamed over the target, and the
-//   directory synced. A name too long for the directory's file system gets a
-//   short one.
+//   directory synced. Where the file system makes files without a name
+//   (O_TMPFILE) and /proc links them, the new file has none until just
+//   before the rename, so a process killed meanwhile leaves nothing behind;
+//   elsewhere it has its temporary name from the start. A name too long for
+//   the directory's file system gets a short one.
 // - Any other regular file the caller may write (a second name, another
 //   owner), and one whose directory takes no new file or is append-only,
 //   whose group or extended attributes the new file cannot take, or whose
@@ -61,11 +64,13 @@ class TextFileWriterInterface {
 //   an exclusive lock (an open file description lock, which the readers of
 //   the document share), so that writers of one document take turns and a
 //   reader sees a whole document; a lock not given within `lockWait` fails
-//   the write. The space is allocated first, so that a full disk fails
-//   before anything changes; the old content is kept in memory (when the
-//   caller may read it); the text is written over the old bytes, the file
-//   then cut to the text's length and synced, and a failure puts the old
-//   content back.
+//   the write. The steps leave the old document or the new one after a
+//   process killed between any two of them: the space is reserved first,
+//   without changing the file's length, so that a full disk fails before
+//   anything changes; the old content is kept in memory (when the caller
+//   may read it); the text, padded with spaces to the old length when
+//   shorter, is written over the old bytes, the file then cut to the text's
+//   length and synced, and a failure puts the old content back.
 // - A new file in an append-only directory is created under its own name,
 //   since no temporary could be removed there.
 // - A FIFO is written only while it has a reader and refused at once

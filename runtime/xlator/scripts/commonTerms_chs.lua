@@ -1,5 +1,6 @@
 -- Simplified Chinese terms of the status descriptions: the usage types ("kUsageType...")
--- that the multimeter's statuses use; no session-information elaborations.
+-- that the multimeter's statuses use and the elaborations of the configuration
+-- files ("kImpexp..."); no session-information elaborations.
 
 local usageTypes_chs = { encoding = "utf-8" }
 
@@ -17,6 +18,8 @@ local terms = {
   kUsageTypeParameterName = "参数名",
   kUsageTypeSystemError = "系统错误",
   kUsageTypeValue = "值",
+  kImpexpDocumentBeingWritten = "另一个程序正在写入该文档。该程序完成后即可导入。",
+  kImpexpDocumentInUse = "另一个程序正在使用该文档。该程序完成后即可导出。",
 }
 
 function usageTypes_chs.getString(key)

@@ -1,5 +1,6 @@
 -- German terms of the status descriptions: the usage types ("kUsageType...")
--- and the elaborations of the session-information layer ("kSidl...").
+-- the elaborations of the session-information layer ("kSidl...") and those
+-- of the configuration files ("kImpexp...").
 
 local usageTypes_deu = { encoding = "utf-8" }
 
@@ -26,6 +27,8 @@ local terms = {
   kSidlSetupContainsEqual = "DriverSetup-String darf kein '=' enthalten",
   kSidlSetupNotParsed = "DriverSetup-String kann nicht analysiert werden! Entnehmen Sie der Dokumentation Informationen zum String-Format.",
   kSidlUsageTypeErrno = "Wert \"errno\" vom Systemaufruf.",
+  kImpexpDocumentBeingWritten = "Ein anderes Programm schreibt gerade das Dokument. Der Import gelingt, sobald dieses Programm damit fertig ist.",
+  kImpexpDocumentInUse = "Ein anderes Programm hält das Dokument. Der Export gelingt, sobald dieses Programm damit fertig ist.",
 }
 
 function usageTypes_deu.getString(key)

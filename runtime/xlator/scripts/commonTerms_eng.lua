@@ -1,5 +1,6 @@
 -- English terms of the status descriptions: the usage types ("kUsageType...")
--- and the elaborations of the session-information layer ("kSidl...").
+-- the elaborations of the session-information layer ("kSidl...") and those
+-- of the configuration files ("kImpexp...").
 
 local usageTypes_eng = { encoding = "utf-8" }
 
@@ -26,6 +27,8 @@ local terms = {
   kSidlSetupContainsEqual = "DriverSetup string cannot contain a '='",
   kSidlSetupNotParsed = "DriverSetup string cannot be parsed! Please refer to documentation for the string format.",
   kSidlUsageTypeErrno = "Value of errno from system call.",
+  kImpexpDocumentBeingWritten = "Another program is writing the document. The import will work once that program has finished with it.",
+  kImpexpDocumentInUse = "Another program holds the document. The export will work once that program has finished with it.",
 }
 
 function usageTypes_eng.getString(key)

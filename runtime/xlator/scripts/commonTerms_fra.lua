@@ -1,5 +1,6 @@
 -- French terms of the status descriptions: the usage types ("kUsageType...")
--- and the elaborations of the session-information layer ("kSidl...").
+-- the elaborations of the session-information layer ("kSidl...") and those
+-- of the configuration files ("kImpexp...").
 
 local usageTypes_fra = { encoding = "utf-8" }
 
@@ -26,6 +27,8 @@ local terms = {
   kSidlSetupContainsEqual = "La chaîne DriverSetup ne peut pas contenir de '='.",
   kSidlSetupNotParsed = "Impossible d'analyser la chaîne DriverSetup ! Veuillez vous reporter à la documentation pour obtenir des informations sur le format de la chaîne.",
   kSidlUsageTypeErrno = "Valeur errno déclenchée par un appel système.",
+  kImpexpDocumentBeingWritten = "Un autre programme est en train d'écrire le document. L'importation fonctionnera dès que ce programme aura fini de l'utiliser.",
+  kImpexpDocumentInUse = "Un autre programme utilise le document. L'exportation fonctionnera dès que ce programme aura fini de l'utiliser.",
 }
 
 function usageTypes_fra.getString(key)

@@ -1,5 +1,6 @@
 -- Japanese terms of the status descriptions: the usage types ("kUsageType...")
--- and the elaborations of the session-information layer ("kSidl...").
+-- the elaborations of the session-information layer ("kSidl...") and those
+-- of the configuration files ("kImpexp...").
 
 local usageTypes_jpn = { encoding = "utf-8" }
 
@@ -26,6 +27,8 @@ local terms = {
   kSidlSetupContainsEqual = "ドライバセットアップ文字列に「=」を含めることはできません。",
   kSidlSetupNotParsed = "ドライバセットアップ文字列が構文解析できません。文字列の形式については、ドキュメントを参照してください。",
   kSidlUsageTypeErrno = "システムコールからのエラーの値です。",
+  kImpexpDocumentBeingWritten = "別のプログラムがドキュメントを書き込んでいます。そのプログラムが終了すると、インポートできます。",
+  kImpexpDocumentInUse = "別のプログラムがドキュメントを使用しています。そのプログラムが終了すると、エクスポートできます。",
 }
 
 function usageTypes_jpn.getString(key)

@@ -1,5 +1,6 @@
 -- Korean terms of the status descriptions: the usage types ("kUsageType...")
--- that the multimeter's statuses use; no session-information elaborations.
+-- that the multimeter's statuses use and the elaborations of the configuration
+-- files ("kImpexp..."); no session-information elaborations.
 
 local usageTypes_kor = { encoding = "utf-8" }
 
@@ -17,6 +18,8 @@ local terms = {
   kUsageTypeParameterName = "파라미터 이름",
   kUsageTypeSystemError = "시스템 오류",
   kUsageTypeValue = "값",
+  kImpexpDocumentBeingWritten = "다른 프로그램이 문서를 쓰고 있습니다. 해당 프로그램이 끝나면 가져올 수 있습니다.",
+  kImpexpDocumentInUse = "다른 프로그램이 문서를 사용하고 있습니다. 해당 프로그램이 끝나면 내보낼 수 있습니다.",
 }
 
 function usageTypes_kor.getString(key)

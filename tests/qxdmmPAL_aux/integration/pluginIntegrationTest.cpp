@@ -2,6 +2,7 @@
 // the family libraries, and the fake family where a test counts the family's
 // calls.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -345,6 +346,51 @@ TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
   EXPECT_NE(text.find("System Error: No such file or directory"), std::string::npos) << text;
 
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  rmdir(folder);
+}
+
+// A document another program keeps locked: after the wait the text says
+// that another program holds it and that the export works once it has
+// finished, and gives no advice that leads elsewhere.
+TEST_F(PluginOnFakeFamily, AnExportHeldUpByAnotherProgramsLockSaysSo) {
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  char folder[] = "/tmp/qxauxintegrationXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/config.json";
+  const std::string second = std::string(folder) + "/second.json";
+  std::FILE* file = std::fopen(path.c_str(), "we");
+  ASSERT_NE(file, nullptr);
+  std::fputs("{}", file);
+  std::fclose(file);
+  // A second name: the export writes in place, under a lock.
+  ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+  int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+
+  EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
+  ViStatus code = 0;
+  std::string text(1024, '\0');
+  ASSERT_EQ(qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()), VI_SUCCESS);
+  text.resize(text.find('\0'));
+  EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA0004u));
+  EXPECT_EQ(text.rfind("The file could not be written. If a system error follows, check that its folder exists and "
+                       "that you may write there.\n\nAnother program holds the document. The export will work once "
+                       "that program has finished with it.\nFile Path: " +
+                           path,
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(text.find("System Error"), std::string::npos) << text;
+
+  close(holder);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  unlink(second.c_str());
+  unlink(path.c_str());
   rmdir(folder);
 }
 

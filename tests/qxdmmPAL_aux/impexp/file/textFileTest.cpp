@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <set>
 #include <sstream>
 
+#include "childProcess.h"
 #include "impexp/file/TextFile.h"
 #include "impexpTestSupport.h"
 
@@ -165,10 +167,14 @@ struct tFaultPlan {
   bool readerLeaves = false;  // a FIFO's reader closes once the writer has it open
   bool renamedAway = false;   // another writer's rename takes the document's name after the open
   bool appendOnly = false;    // the directories are append-only: no rename, no removal
-  // Extended attributes are played in memory: the document has kAttributes,
-  // a new file gets kInherited (a directory's default ACL) with `inherited`,
-  // and setting one fails with `setAttributeError`.
+  bool unnamedRefused = false;  // the file system makes no file without a name (O_TMPFILE)
+  int linkError = 0;            // giving the file without a name its temporary name
+  // Extended attributes are played in memory: the document has kAttributes
+  // (kTagOnly `withoutACL`), a new file gets kInherited (a directory's
+  // default ACL) with `inherited`, and setting one fails with
+  // `setAttributeError`.
   bool attributes = false;
+  bool withoutACL = false;
   bool inherited = false;
   int setAttributeError = 0;
 };
@@ -176,6 +182,7 @@ struct tFaultPlan {
 using tAttributeSet = std::map<std::string, std::string>;
 // A user's tag and an ACL entry giving uid 65534 read and write.
 const tAttributeSet kAttributes = {{"user.tag", "blue"}, {"system.posix_acl_access", "u::rw-,u:65534:rw-,g::r--"}};
+const tAttributeSet kTagOnly = {{"user.tag", "blue"}};
 const tAttributeSet kInherited = {{"system.posix_acl_access", "u::rw-,g::r--,d:u:65534:r--"}};
 
 // The system's calls with the row's failures, so that a row gives the same
@@ -186,7 +193,7 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   tFaultyFileSystem(const tFaultPlan& plan, const std::string& document) : _plan(plan), _path(document) {
     struct stat info {};
     if (!document.empty() && stat(document.c_str(), &info) == 0) _document = info.st_ino;
-    if (_plan.attributes && _document != 0) _attributes[_document] = kAttributes;
+    if (_plan.attributes && _document != 0) _attributes[_document] = documentAttributes();
   }
 
   int open(const char* path, int flags, mode_t mode) override {
@@ -196,6 +203,7 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   int openat(int directory, const char* name, int flags, mode_t mode) override {
     if (_plan.nameLimit != 0 && std::strlen(name) > _plan.nameLimit) return fail(ENAMETOOLONG);
     if (_plan.createError != 0) return fail(_plan.createError);
+    if (_plan.unnamedRefused && (flags & O_TMPFILE) == O_TMPFILE) return fail(EOPNOTSUPP);
     int fd = SystemFileSystem::openat(directory, name, flags, mode);
     if (fd >= 0 && _plan.inherited) _attributes[inode(fd)] = kInherited;
     return fd;
@@ -242,6 +250,11 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
     if (_plan.appendOnly) return fail(EPERM);
     return SystemFileSystem::renameat(fromDirectory, from, toDirectory, to);
   }
+  int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) override {
+    if (_plan.nameLimit != 0 && std::strlen(to) > _plan.nameLimit) return fail(ENAMETOOLONG);
+    if (_plan.linkError != 0) return fail(_plan.linkError);
+    return SystemFileSystem::linkat(fromDirectory, from, toDirectory, to, flags);
+  }
   int unlinkat(int directory, const char* name) override {
     if (_plan.appendOnly) return fail(EPERM);
     return SystemFileSystem::unlinkat(directory, name);
@@ -276,6 +289,8 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
     if (!_plan.attributes) return SystemFileSystem::removeAttribute(fd, name);
     return _attributes[inode(fd)].erase(name) == 1 ? 0 : fail(ENODATA);
   }
+  // The played attributes the document had before the write.
+  const tAttributeSet& documentAttributes() const { return _plan.withoutACL ? kTagOnly : kAttributes; }
   // The played attributes of the file `path` names.
   tAttributeSet attributesOf(const std::string& path) {
     struct stat info {};
@@ -393,7 +408,7 @@ struct tTargetCase {
   tAfter document = tAfter::kNew;
   tIdentity identity = tIdentity::kNone;
   const char* link = nullptr;  // a symbolic link that stays one
-  bool attributesKept = false;  // the document has kAttributes (played) after the write
+  bool attributesKept = false;  // the document has its own (played) attributes after the write
 };
 
 // The new document in place of what each kind of target was, or on a
@@ -536,6 +551,32 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
        .faults = {.nameLimit = 12},
        .document = tAfter::kNew,
        .identity = tIdentity::kNewFile},
+      {.kind = "no file without a name on this file system: a named temporary",
+       .make = existingDocument,
+       .faults = {.unnamedRefused = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "no file without a name, long name: a short temporary name",
+       .make = existingDocument,
+       .faults = {.nameLimit = 12, .unnamedRefused = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "/proc refuses the link: written again under a temporary name",
+       .make = existingDocument,
+       .faults = {.linkError = ENOENT},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "/proc refuses the link, new document",
+       .make = newDocument,
+       .faults = {.linkError = EACCES},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNone},
+      {.kind = "the directory takes no new name: the old document stays",
+       .make = existingDocument,
+       .faults = {.linkError = ENOSPC},
+       .reason = "No space left on device",
+       .document = tAfter::kOld,
+       .identity = tIdentity::kSameFile},
       {.kind = "long path", .make = longPath, .document = tAfter::kNew, .identity = tIdentity::kNewFile},
       {.kind = "refused rename (a mount point): written in place",
        .make = existingDocument,
@@ -567,7 +608,7 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
        .attributesKept = true},
       {.kind = "an ACL the new file inherits and the document lacks: taken off",
        .make = existingDocument,
-       .faults = {.attributes = true, .inherited = true},
+       .faults = {.attributes = true, .withoutACL = true, .inherited = true},
        .document = tAfter::kNew,
        .identity = tIdentity::kNewFile,
        .attributesKept = true},
@@ -643,7 +684,7 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
       EXPECT_EQ(after.st_ino == before.st_ino, c.identity == tIdentity::kSameFile);
     }
     if (c.attributesKept) {
-      EXPECT_EQ(files.attributesOf(target.document), kAttributes);
+      EXPECT_EQ(files.attributesOf(target.document), files.documentAttributes());
     }
     if (c.link != nullptr) {
       struct stat info {};
@@ -731,6 +772,8 @@ TEST_F(TextFiles, WritersOfOneDocumentTakeTurnsAndItsReaderSeesWholeDocuments) {
   }
 }
 
+std::string elaboration(const std::string& term) { return R"({"type":"elaboration","usage":")" + term + R"("})"; }
+
 // A lock another program keeps on the document: a read waits for a writer's,
 // an in-place write for any; after the wait each fails and says why, and the
 // document stays as it was.
@@ -746,12 +789,12 @@ TEST_F(TextFiles, ADocumentAnotherProgramKeepsLockedFailsAfterTheWait) {
       ::impexp::TextFileWriter(second, ::impexp::systemFileSystem(), kWait).write(kNewText.data(), kNewText.size());
     });
   };
-  const std::vector<std::string> readItems = {comment("Failed to read file"), usageText("kUsageTypeFilePath", path),
-                                              usageText("kUsageTypeSystemError",
-                                                        "Another program is writing the document")};
-  const std::vector<std::string> writeItems = {
-      usageText("kUsageTypeFilePath", second),
-      usageText("kUsageTypeSystemError", "Another program is writing or reading the document")};
+  // Not a failure of the system: the text says that another program holds
+  // the document and that the call works once it has finished.
+  const std::vector<std::string> readItems = {comment("Failed to read file"), elaboration("kImpexpDocumentBeingWritten"),
+                                              usageText("kUsageTypeFilePath", path)};
+  const std::vector<std::string> writeItems = {elaboration("kImpexpDocumentInUse"),
+                                               usageText("kUsageTypeFilePath", second)};
 
   for (short type : {F_WRLCK, F_RDLCK}) {
     SCOPED_TRACE(type == F_WRLCK ? "another writer" : "another reader");
@@ -819,6 +862,177 @@ TEST_F(TextFiles, AReplacedDocumentKeepsItsExtendedAttributesAndACL) {
   EXPECT_EQ(attribute(path, "user.tag"), "blue");
   EXPECT_EQ(attribute(path, "system.posix_acl_access"), acl);
   EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+
+  // A document without an ACL in a directory whose default ACL gives uid
+  // 65534 read and write: the new file inherits that entry, and loses it
+  // again, so the export gives no one access the old document did not.
+  const std::string plain = directory + "/plain.json";
+  write(plain, "old");
+  ASSERT_EQ(chmod(plain.c_str(), 0640), 0);
+  ASSERT_EQ(setxattr(directory.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0)
+      << std::strerror(errno);
+  ASSERT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationFile(engine.vi, plain.c_str()), VI_SUCCESS);
+  EXPECT_EQ(content(plain), exportText());
+  EXPECT_EQ(getxattr(plain.c_str(), "system.posix_acl_access", nullptr, 0), -1);
+  EXPECT_EQ(errno, ENODATA);
+  ASSERT_EQ(stat(plain.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+// The writer's calls, counted; the process is killed as its user stops a
+// host, right after the call numbered `stopAfter` returns. The calls' names
+// are recorded.
+class tStoppingFileSystem : public ::impexp::SystemFileSystem {
+ public:
+  explicit tStoppingFileSystem(size_t stopAfter = 0) : _stopAfter(stopAfter) {}
+
+  int open(const char* path, int flags, mode_t mode) override {
+    return step("open", SystemFileSystem::open(path, flags, mode));
+  }
+  int openat(int directory, const char* name, int flags, mode_t mode) override {
+    return step("openat", SystemFileSystem::openat(directory, name, flags, mode));
+  }
+  int lstat(const char* path, struct stat* info) override { return step("lstat", SystemFileSystem::lstat(path, info)); }
+  int fstat(int fd, struct stat* info) override { return step("fstat", SystemFileSystem::fstat(fd, info)); }
+  ssize_t readlink(const char* path, char* buffer, size_t size) override {
+    return step("readlink", SystemFileSystem::readlink(path, buffer, size));
+  }
+  ssize_t pread(int fd, void* buffer, size_t size, off_t offset) override {
+    return step("pread", SystemFileSystem::pread(fd, buffer, size, offset));
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    return step("write", SystemFileSystem::write(fd, data, size));
+  }
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    return step("pwrite", SystemFileSystem::pwrite(fd, data, size, offset));
+  }
+  int allocate(int fd, off_t offset, off_t length) override {
+    return step("allocate", SystemFileSystem::allocate(fd, offset, length));
+  }
+  int ftruncate(int fd, off_t length) override { return step("ftruncate", SystemFileSystem::ftruncate(fd, length)); }
+  int fsync(int fd) override { return step("fsync", SystemFileSystem::fsync(fd)); }
+  int fchmod(int fd, mode_t mode) override { return step("fchmod", SystemFileSystem::fchmod(fd, mode)); }
+  int fchown(int fd, uid_t owner, gid_t group) override {
+    return step("fchown", SystemFileSystem::fchown(fd, owner, group));
+  }
+  int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) override {
+    return step("renameat", SystemFileSystem::renameat(fromDirectory, from, toDirectory, to));
+  }
+  int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) override {
+    return step("linkat", SystemFileSystem::linkat(fromDirectory, from, toDirectory, to, flags));
+  }
+  int unlinkat(int directory, const char* name) override {
+    return step("unlinkat", SystemFileSystem::unlinkat(directory, name));
+  }
+  int close(int fd) override { return step("close", SystemFileSystem::close(fd)); }
+  int lockWhole(int fd, short type) override { return step("lockWhole", SystemFileSystem::lockWhole(fd, type)); }
+  int inodeFlags(int fd, int* flags) override { return step("inodeFlags", SystemFileSystem::inodeFlags(fd, flags)); }
+  ssize_t listAttributes(int fd, char* names, size_t size) override {
+    return step("listAttributes", SystemFileSystem::listAttributes(fd, names, size));
+  }
+  ssize_t getAttribute(int fd, const char* name, void* value, size_t size) override {
+    return step("getAttribute", SystemFileSystem::getAttribute(fd, name, value, size));
+  }
+  int setAttribute(int fd, const char* name, const void* value, size_t size) override {
+    return step("setAttribute", SystemFileSystem::setAttribute(fd, name, value, size));
+  }
+  int removeAttribute(int fd, const char* name) override {
+    return step("removeAttribute", SystemFileSystem::removeAttribute(fd, name));
+  }
+
+  std::vector<const char*> calls;
+
+ private:
+  template <class T>
+  T step(const char* name, T result) {
+    int error = errno;
+    calls.push_back(name);
+    if (calls.size() == _stopAfter) ::kill(getpid(), SIGKILL);
+    errno = error;
+    return result;
+  }
+  size_t _stopAfter;
+};
+
+// What a plain JSON reader takes: one JSON text and white space, nothing else.
+bool plainJsonReaderTakes(const std::string& text) {
+  ::impexp::json::Document document;
+  return text.find('\0') == std::string::npos && !document.Parse(text.data(), text.size()).HasParseError();
+}
+
+std::string withoutTrailingSpace(std::string text) {
+  text.erase(text.find_last_not_of(" \t\r\n") + 1);
+  return text;
+}
+
+// A process killed after any step of an export leaves the old document or
+// the new one, whole, which the import and a plain JSON reader both take,
+// and no temporary file, but for a kill between its naming and its rename.
+// In place (a second name), a shorter document reaches the old length with
+// white space until the file is cut.
+TEST_F(TextFiles, AnExportKilledAfterAnyStepLeavesAWholeDocumentAndNoTemporary) {
+  engine.setAll();
+  const std::string shortText = exportText();
+  ASSERT_EQ(Ivi_SetAttributeViString(engine.vi, "", kStringId, 0, std::string(3000, 'x').c_str()), VI_SUCCESS);
+  const std::string longText = exportText();
+  ASSERT_LT(shortText.size() + 2000, longText.size());
+  const std::string path = directory + "/config.json";
+
+  struct tScenario {
+    const char* kind;
+    bool secondName;
+    const std::string& oldText;
+    const std::string& newText;
+  };
+  const tScenario scenarios[] = {
+      {"an ordinary document, replaced by a longer one", false, shortText, longText},
+      {"an ordinary document, replaced by a shorter one", false, longText, shortText},
+      {"a second name: a longer document in place", true, shortText, longText},
+      {"a second name: a shorter document in place", true, longText, shortText},
+  };
+  for (const tScenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.kind);
+    auto setUp = [&] {
+      std::filesystem::remove_all(directory);
+      ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+      write(path, scenario.oldText);
+      if (scenario.secondName) {
+        ASSERT_EQ(link(path.c_str(), (directory + "/second.json").c_str()), 0);
+      }
+    };
+    auto exportNew = [&](tStoppingFileSystem& files) {
+      ::impexp::TextFileWriter(path, files).write(scenario.newText.data(), scenario.newText.size());
+    };
+    setUp();
+    tStoppingFileSystem recorder;
+    exportNew(recorder);
+    ASSERT_EQ(content(path), scenario.newText);
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), std::string_view("allocate")),
+              scenario.secondName ? 1 : 0);
+
+    for (size_t stop = 1; stop <= recorder.calls.size(); ++stop) {
+      const std::string after = recorder.calls[stop - 1];
+      SCOPED_TRACE("killed after call " + std::to_string(stop) + ", " + after);
+      setUp();
+      qxtest::tChild child([&] {
+        tStoppingFileSystem files(stop);
+        exportNew(files);
+        return 0;
+      });
+      ASSERT_TRUE(child.wait());
+      ASSERT_EQ(child.signal(), SIGKILL);
+
+      const std::string found = content(path);
+      EXPECT_TRUE(found == scenario.oldText || withoutTrailingSpace(found) == withoutTrailingSpace(scenario.newText))
+          << described(found);
+      EXPECT_TRUE(plainJsonReaderTakes(found)) << described(found);
+      tFailure imported = failureOf([&] { importerExporter().importFromFile(path.c_str()); });
+      EXPECT_FALSE(imported.thrown) << (imported.items.empty() ? "" : imported.items.back());
+      size_t temporaries = 0;
+      for (const std::string& name : entries()) temporaries += name.rfind(".qx", 0) == 0 ? 1 : 0;
+      EXPECT_EQ(temporaries, after == "linkat" ? 1u : 0u);
+    }
+  }
 }
 
 }  // namespace
