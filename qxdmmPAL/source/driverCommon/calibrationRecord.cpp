@@ -42,12 +42,17 @@ void encodeCalibrationTemperature(double celsius, uint8_t (&bytes)[4]) noexcept 
 }
 
 tLocalDateTime calibrationDateToLocal(const uint8_t bytes[6]) noexcept {
+  const int32_t day = fromPackedBcd(bytes[0]);
+  const int32_t month = fromPackedBcd(bytes[1]);
+  const int32_t hour = fromPackedBcd(bytes[4]);
+  const int32_t minute = fromPackedBcd(bytes[5]);
+  if (!isCalibrationDate(month, day, hour, minute)) return {0, 0, 0, 0, 0};
   std::tm utc{};
-  utc.tm_mday = fromPackedBcd(bytes[0]);
-  utc.tm_mon = fromPackedBcd(bytes[1]) - 1;
+  utc.tm_mday = day;
+  utc.tm_mon = month - 1;
   utc.tm_year = fromPackedBcd(bytes[2]) * 100 + fromPackedBcd(bytes[3]) - 1900;
-  utc.tm_hour = fromPackedBcd(bytes[4]);
-  utc.tm_min = fromPackedBcd(bytes[5]);
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
   utc.tm_sec = 0;
   // The stamp is UTC: converted as such, then shown in the local zone with
   // its daylight saving at that date.

@@ -41,8 +41,17 @@ struct tLocalDateTime {
   int32_t minute;
 };
 
+// Whether the fields of a calibration date name a time: day 1 to 31, month 1
+// to 12, hour 0 to 23, minute 0 to 59. A record never written holds zeros,
+// which the C library would otherwise turn into a plausible date.
+constexpr bool isCalibrationDate(int32_t month, int32_t day, int32_t hour, int32_t minute) noexcept {
+  return day >= 1 && day <= 31 && month >= 1 && month <= 12 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59;
+}
+
 // Six packed-BCD bytes of a calibration date in UTC (day, month, century,
-// year, hour, minute) as local time; all zero when the conversion fails.
+// year, hour, minute) as local time; all zero when the bytes form no date
+// (isCalibrationDate of their values; a nibble above 9 is read as it comes,
+// since toPackedBcd writes 10 as 0x0A) or the conversion fails.
 tLocalDateTime calibrationDateToLocal(const uint8_t bytes[6]) noexcept;
 
 // The six date bytes of a UTC time, each through toPackedBcd; all zero

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "calibrationProtocol.h"
+#include "driverCommon/calibrationRecord.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/tFixedStatus.h"
@@ -339,9 +340,12 @@ nQXCAL100::tAbsoluteTime tCalibrationManager::getLastCalibrationDateAndTime(nQXC
   calendar.tm_hour = hour;
   calendar.tm_mday = day;
   calendar.tm_isdst = -1;
-  // A month or year at the bottom of the int32 range has no calendar field.
-  const bool inRange = !__builtin_sub_overflow(month, 1, &calendar.tm_mon) &&
+  // Fields that form no date (a record never written answers zeros) are
+  // refused like a date the C library cannot convert; so is a year at the
+  // bottom of the int32 range, which has no calendar field.
+  const bool inRange = isCalibrationDate(month, day, hour, minute) &&
                        !__builtin_sub_overflow(year, kFirstCalendarYear, &calendar.tm_year);
+  if (inRange) calendar.tm_mon = month - 1;
   const time_t local = inRange ? std::mktime(&calendar) : static_cast<time_t>(-1);
   if (local == static_cast<time_t>(-1)) {
     setCode(status, kCalibrationDateNotConvertible, 349);

@@ -70,8 +70,8 @@ class tCalibrationManager final : public nQXSLD110::iDMMCalibrationManager, publ
   void closeExternalCalibration(nQXCAL100::tEndCalAction action, uint32_t& resultOut,
                                 nQXMDBG100::tStatus2& status) override;
   // {0, 0} when nothing was read; a failed operation reaches the caller
-  // untranslated, and so does a date the C library cannot convert
-  // (kCalibrationDateNotConvertible).
+  // untranslated, and so do fields that form no date (isCalibrationDate)
+  // and a date the C library cannot convert (kCalibrationDateNotConvertible).
   nQXCAL100::tAbsoluteTime getLastCalibrationDateAndTime(nQXCAL100::tCalibrationArea area,
                                                          nQXMDBG100::tStatus2& status) const override;
   // 0.0 for a simulated device.

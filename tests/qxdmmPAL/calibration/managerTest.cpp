@@ -7,8 +7,11 @@
 #include <functional>
 #include <optional>
 
+#include "dataRoot.h"
+#include "eepromSeed.h"
 #include "localeScope.h"
 #include "managerFixture.h"
+#include "qxdmmcaps/positions.h"
 #include "qxmrl/runtime.h"
 #include "qxrt/codes.h"
 #include "tCalibrationManager.h"
@@ -276,6 +279,69 @@ TEST_F(Manager, TheDateIsSecondsSince1904InLocalTime) {
   EXPECT_EQ(m.getLastCalibrationTemperature(nQXCAL100::kCalibrationAreaSelf, temperature), 0.0);
   EXPECT_EQ(temperature.code, kTranslatedFailure);
   EXPECT_TRUE(namesDevice(temperature, device->guid()));
+}
+
+// Fields that form no date, the plug-in's zeros for a record never written
+// among them, are refused as a date the C library cannot convert: -200501,
+// untranslated, {0, 0}. The edges of each field are dates.
+TEST_F(Manager, FieldsThatFormNoDateAreADateThatCannotBeConverted) {
+  nQXSLD110::iDMMCalibrationManager& m = bound();
+  qxtest::tTimeZoneScope zone("UTC0");
+  struct tRow {
+    const char* what;
+    int32_t date[5];  // month, day, year, hour, minute
+    int32_t code;
+  };
+  const tRow rows[] = {
+      {"zeros", {0, 0, 0, 0, 0}, -200501},
+      {"month 0", {0, 15, 2022, 13, 30}, -200501},
+      {"month 13", {13, 15, 2022, 13, 30}, -200501},
+      {"day 0", {7, 0, 2022, 13, 30}, -200501},
+      {"day 32", {7, 32, 2022, 13, 30}, -200501},
+      {"hour -1", {7, 15, 2022, -1, 30}, -200501},
+      {"hour 24", {7, 15, 2022, 24, 30}, -200501},
+      {"minute -1", {7, 15, 2022, 13, -1}, -200501},
+      {"minute 60", {7, 15, 2022, 13, 60}, -200501},
+      {"1 January 00:00", {1, 1, 2022, 0, 0}, 0},
+      {"31 December 23:59", {12, 31, 2022, 23, 59}, 0},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::copy(row.date, row.date + 5, fake().calibrationDate);
+    tStatus2 status;
+    const nQXCAL100::tAbsoluteTime time = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
+    EXPECT_EQ(status.code, row.code);
+    EXPECT_EQ(status.getDescription(), nullptr);
+    EXPECT_EQ(time.fraction, 0u);
+    if (row.code != 0) {
+      EXPECT_EQ(time.seconds, 0);
+    } else {
+      std::tm utc{};
+      utc.tm_year = row.date[2] - 1900;
+      utc.tm_mon = row.date[0] - 1;
+      utc.tm_mday = row.date[1];
+      utc.tm_hour = row.date[3];
+      utc.tm_min = row.date[4];
+      EXPECT_EQ(time.seconds, static_cast<int64_t>(timegm(&utc)) + 2082844800LL);
+    }
+  }
+}
+
+// A record never written, through the real V31x library on a simulated
+// device: the plug-in answers zeros and the manager refuses them.
+TEST_F(Manager, ARecordNeverWrittenReachesTheManagerAsADateThatCannotBeConverted) {
+  qxpalu_test::resetLibrarySearchPath();
+  qxtest::installAllFirmware();
+  using namespace nQXDMMCAPS000::layoutPosition;
+  qxtest::seedEEPROMField(kPxiV31A, device->guid(), kSelfCalArea, kCalDateField, std::vector<uint8_t>(6, 0));
+  nQXSLD110::iDMMCalibrationManager& m = bound();
+  tStatus2 status;
+  const nQXCAL100::tAbsoluteTime time = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
+  EXPECT_EQ(status.code, -200501);
+  EXPECT_EQ(status.getDescription(), nullptr);
+  EXPECT_EQ(time.seconds, 0);
+  EXPECT_EQ(time.fraction, 0u);
+  EXPECT_EQ(_fake20.calls(16), 0u) << "the real library answered";
 }
 
 TEST_F(Manager, TheUserTextIsWidenedInTheLocaleAndACutCharacterFails) {

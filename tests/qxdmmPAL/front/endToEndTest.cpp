@@ -189,6 +189,24 @@ TEST_F(RealFamily, AnArrayLargerThanTheAcquisitionGetsItsPointsAndTheMaximumTime
   }
 }
 
+// A fresh simulated device's calibration records hold no date: each model's
+// session answers zeros for both calibration types.
+TEST_F(RealFamily, ACalibrationRecordWithoutADateAnswersZeros) {
+  const tFamily families[] = {kFamilies[0], {"Model:V31C;BoardType:PXI", QX_V31X_LIBRARY_PATH}, kFamilies[1]};
+  for (const tFamily& family : families) {
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    for (ViInt32 type : {0, 1}) {
+      SCOPED_TRACE(std::string(family.setup) + ", type " + std::to_string(type));
+      ViInt32 fields[5] = {-7, -7, -7, -7, -7};
+      EXPECT_EQ(qxdmmPAL_GetCalDateAndTime(vi, type, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4]),
+                VI_SUCCESS);
+      EXPECT_EQ(std::vector<ViInt32>(fields, fields + 5), std::vector<ViInt32>(5, 0));
+    }
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 class RealV22A : public RealFamily {
  protected:
   void SetUp() override {

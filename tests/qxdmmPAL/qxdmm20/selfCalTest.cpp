@@ -100,6 +100,28 @@ TEST_F(SelfCal, ASimulatedSessionWaits55SecondsAndResets) {
   }
 }
 
+// A simulated self-calibration writes no date: a fresh session's records
+// answer zeros for both calibration types before it and after it.
+TEST_F(SelfCal, ASimulatedSelfCalibrationLeavesTheRecordsWithoutADate) {
+  tInitialized s;
+  ASSERT_TRUE(s.open());
+  const auto expectNoDate = [&s](const char* when) {
+    for (ViInt32 type : {0, 1}) {
+      SCOPED_TRACE(std::string(when) + ", type " + std::to_string(type));
+      ViInt32 fields[5] = {-7, -7, -7, -7, -7};
+      EXPECT_EQ(qxdmm20_GetCalDateAndTime(s.vi(), type, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4]),
+                VI_SUCCESS);
+      EXPECT_EQ(std::vector<ViInt32>(fields, fields + 5), std::vector<ViInt32>(5, 0));
+    }
+  };
+  expectNoDate("fresh");
+  qxpalu_test::installTestClock(qxpalu_test::tTestClock{});
+  const ViStatus result = qxdmm20_SelfCal(s.vi());
+  qxpalu_test::removeTestClock();
+  EXPECT_EQ(result, VI_SUCCESS);
+  expectNoDate("after self-calibration");
+}
+
 // ---- the board-revision step
 
 // Only a PXI-V31A of board revision 'J' or earlier gets the two driver
