@@ -71,6 +71,10 @@ constexpr char kSharedStateOverrideRemedy[] =
     "set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most 254 bytes), or unset it "
     "to use /var/lib";
 
+bool sameText(const qxhtl::String& a, const qxhtl::String& b) {
+  return a.size() == b.size() && std::memcmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
 void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   qxerr::Status::ResizeFn resize = a.resize;
   a.resize = b.resize;
@@ -146,6 +150,15 @@ void stdpathTable::applyInstalledDataRoot(tStdpathDuplicates duplicates) noexcep
   if (installedShareDir(kProductDataFolder, share, _loadStatus)) {
     setCurrent(kDataRootKey, share.c_str(), duplicates, _loadStatus);
   }
+}
+
+bool stdpathTable::skippedInstalledDataFolder(qxhtl::String& out, qxerr::Status& status) const noexcept {
+  if (status.isError()) return false;
+  const stdpathEntry* root = find(kDataRootKey);
+  if (root == end() || !sameText(root->current, root->value)) return false;
+  qxhtl::String share;
+  if (!installedShareDir("", share, status) || sameText(share, root->current)) return false;
+  return out.assign(share, status) && out.append("/", status) && out.append(kProductDataFolder, status);
 }
 
 void stdpathTable::appendBuiltins(tStdpathDuplicates duplicates) noexcept {
@@ -317,6 +330,11 @@ void stdpathMultiarchLibDir(qxhtl::String& out, qxerr::Status& status) noexcept 
 void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   stdpathTable::instance(status).lookup(kDataRootKey, out, status);
+}
+
+bool stdpathSkippedInstalledDataFolder(qxhtl::String& out, qxerr::Status& status) noexcept {
+  if (status.isError()) return false;
+  return stdpathTable::instance(status).skippedInstalledDataFolder(out, status);
 }
 
 void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept {

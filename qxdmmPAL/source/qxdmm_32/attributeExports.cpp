@@ -192,8 +192,7 @@ ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize
   qxstd::string indexText;
   ViStatus status = getLocalizedMessage(vi, kMessageChannelIndex, indexText);
   if (status < 0) {
-    frame.keep(status);
-    frame.markRecorded();
+    frame.take(status);
     return frame.finish();
   }
   ViConstString channel = nullptr;

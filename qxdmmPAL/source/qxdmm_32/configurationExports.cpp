@@ -193,12 +193,9 @@ class tConfigurator {
       if (!_frame.running() || id == 0 || text(id) != nullptr || _textCount == kMostTexts) continue;
       tText& entry = _texts[_textCount++];
       entry.id = id;
-      ViStatus status = getLocalizedMessage(vi, id, entry.text);
-      if (status < 0) {
-        // A failed lookup is returned as it is, with no error information.
-        _frame.keep(status);
-        _frame.markRecorded();
-      }
+      // A failed lookup ends the export; the frame records it with the
+      // catalogue that lacks the text.
+      _frame.take(getLocalizedMessage(vi, id, entry.text));
     }
   }
 

@@ -6,8 +6,9 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "measurementSupport.h"
-#include "qxivi/engine.h"
 #include "qxhtl/BasicString.h"
+#include "qxivi/engine.h"
+#include "qxmsai/statusString.h"
 #include "remote/tRemoteSessionManager.h"
 #include "setupElaboration.h"
 #include "statusMapping.h"
@@ -134,9 +135,13 @@ void tExportFrame::checkMessage(int32_t id) noexcept {
 
 void tExportFrame::failWithoutMessage(int32_t id, ViStatus status) noexcept {
   if (!running() || status >= 0) return;
-  qxhtl::String text;
-  describeMissingMessage(id, status, text);
   _status = status;
+  recordWithoutMessage(id);
+}
+
+void tExportFrame::recordWithoutMessage(int32_t id) noexcept {
+  qxhtl::String text;
+  describeMissingMessage(id, _status, text);
   setIviErrorFromStatus(_session, _status, text.empty() ? nullptr : text.c_str());
   _recorded = true;
 }
@@ -149,6 +154,10 @@ bool tExportFrame::interchangeChecked() const noexcept {
 }
 
 ViStatus tExportFrame::finish() noexcept {
+  // A lookup of a message text that failed inside the call (a family
+  // driver's, a name text's) without being recorded: the catalogue lacks the
+  // text, and the user learns where it was looked for.
+  if (_status == nQXMSAI100::kStatusStringNotFound && !_recorded) recordWithoutMessage(kMessageNotKnown);
   if (_status != 0 && !_recorded) setIviErrorFromStatus(_session, _status);
   if (_locked) Ivi_UnlockSession(_session, nullptr);
   _locked = false;

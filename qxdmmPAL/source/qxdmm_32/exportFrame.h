@@ -13,7 +13,10 @@
 //      none) and call one slot, or make the export's attribute calls; an
 //      empty slot gives 0xBFFA0011 without a call;
 //   5. map a non-zero status (statusMapping.h) and record it on the
-//      session, unless a step above recorded it already;
+//      session, unless a step above recorded it already; a message text
+//      that could not be had (the lookup's -200235, from any step or slot)
+//      is recorded with the message catalogue looked in and what to do as
+//      elaboration;
 //   6. unlock and return the status.
 //
 // A frame opened while a frame of the same thread holds the same session
@@ -121,6 +124,10 @@ class tExportFrame {
   ViStatus finish() noexcept;
 
  private:
+  // Maps and records the status with the message catalogue looked in for
+  // message `id` (kMessageNotKnown: a message the frame cannot name).
+  void recordWithoutMessage(int32_t id) noexcept;
+
   // The frame has the session locked, itself or through the frame it is
   // nested into.
   bool holdsSession() const noexcept { return !_finished && (_locked || _enclosing != nullptr); }

@@ -43,8 +43,13 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexc
   subject.assign(directory, growth);
   subject.append(fromVariable ? " (QXDMM_SHARE_DIR)" : " (QXDMM_SHARE_DIR is not set to an absolute path)", growth);
   struct stat info {};
+  const bool missing = stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
   char reason[96];
-  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (id == kMessageNotKnown) {
+    std::snprintf(reason, sizeof reason, "%s",
+                  missing ? "no such directory: the driver's message texts cannot be read"
+                          : "no message file there holds a text the driver looked up");
+  } else if (missing) {
     std::snprintf(reason, sizeof reason, "no such directory: the text of message %d cannot be read", id);
   } else {
     std::snprintf(reason, sizeof reason, "no message file there holds the text of message %d", id);

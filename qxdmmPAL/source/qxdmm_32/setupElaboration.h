@@ -18,8 +18,12 @@ namespace qxdmmPAL {
 // translator or cannot be translated.
 void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept;
 
-// The text of message `id` cannot be had (`code` the lookup's status): the
-// message catalogue looked in and what to do.
+// A message lookup whose message the caller cannot name (a family driver's).
+inline constexpr int32_t kMessageNotKnown = 0;
+
+// The text of message `id` (kMessageNotKnown: of a message the caller cannot
+// name) cannot be had (`code` the lookup's status): the message catalogue
+// looked in and what to do.
 void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept;
 
 // The host driver's library could not be loaded or bound (`failure`, with

@@ -66,17 +66,17 @@ bool holds(const tRow& row, int32_t code) {
   return false;
 }
 
-// True, with its text in `text`, when the error information of `session`
-// holds `code` and an elaboration.
-bool recordedElaboration(ViSession session, ViStatus code, char* text, size_t size) {
+// True, with its elaboration in `text` ("" when it has none), when the error
+// information of `session` holds `code`.
+bool recordedCode(ViSession session, ViStatus code, char* text, size_t size) {
+  text[0] = '\0';
   if (session == 0) return false;
   ViInt32 primary = 0;
   if (Ivi_GetAttributeViInt32(session, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary) < 0 || primary != code) {
     return false;
   }
-  text[0] = '\0';
   Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_ERROR_ELABORATION, 0, static_cast<ViInt32>(size), text);
-  return text[0] != '\0';
+  return true;
 }
 
 }  // namespace
@@ -98,13 +98,13 @@ tMappedStatus mapStatus(ViStatus code) noexcept {
 ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* elaboration) noexcept {
   tMappedStatus mapped = mapStatus(status);
   // A family driver that failed with an internal code may have recorded that
-  // code with an elaboration (what was wrong and what to do); the mapped
-  // code takes its place and keeps the text.
+  // code, with an elaboration (what was wrong and what to do) or without; the
+  // mapped code takes its place and keeps the text unless another is given.
   char recorded[qxsidl::kMaximumErrorText + 1];
-  if (elaboration == nullptr && mapped.primary != status &&
-      recordedElaboration(session, status, recorded, sizeof recorded)) {
+  if (mapped.primary != status && recordedCode(session, status, recorded, sizeof recorded)) {
     status = mapped.primary;
-    return Ivi_SetErrorInfo(session, VI_TRUE, mapped.primary, mapped.secondary, recorded);
+    const char* text = elaboration != nullptr ? elaboration : recorded[0] != '\0' ? recorded : nullptr;
+    return Ivi_SetErrorInfo(session, VI_TRUE, mapped.primary, mapped.secondary, text);
   }
   status = mapped.primary;
   return Ivi_SetErrorInfo(session, VI_FALSE, mapped.primary, mapped.secondary, elaboration);

@@ -19,6 +19,9 @@ tMappedStatus mapStatus(ViStatus code) noexcept;
 
 // Rewrites `status` in place and records the mapped pair as the session's
 // error information (session 0: the thread's), with the elaboration given.
+// Error information that holds the unmapped code (a family driver's record)
+// is replaced by the mapped pair, which keeps its elaboration unless one is
+// given.
 ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* elaboration = nullptr) noexcept;
 
 }  // namespace qxdmmPAL

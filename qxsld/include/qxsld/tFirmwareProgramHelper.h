@@ -47,8 +47,10 @@ class QXSLD_API tFirmwareProgramHelper {
 
   // Keeps the proxy and the record (not owned), builds the file's path and
   // reads its header. A file of the data root that cannot be opened is
-  // described with what to do: install the product's files in its folder,
-  // or point the data root at an installation that holds them.
+  // described with what to do: install the product's files in its folder
+  // (for an installed library whose data root fell back to the default, in
+  // its installation's own folder, looked in first, or there), or point the
+  // data root at an installation that holds them.
   void setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000::tDMMCaps* record, int32_t type, const char* path,
              nQXMDBG100::tStatus2& status);
   // The file's path for the helper's type: `given` for kFirmwareFromPath.

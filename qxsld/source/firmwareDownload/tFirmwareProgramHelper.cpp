@@ -81,6 +81,16 @@ void tFirmwareProgramHelper::setup(nQXMRL120::iDriverProxy* proxy, nQXDMMCAPS000
     const char* file = std::strrchr(built.c_str(), '/');
     const size_t folderLength = file != nullptr ? static_cast<size_t>(file - built.c_str()) + 1 : 0;
     remedy.assign("install the product's firmware files in ");
+    // An installed library looked in its own installation first; the data
+    // root fell back to the default because that folder was missing.
+    qxerr::Status lookup;
+    qxhtl::String installed;
+    if (stdpathSkippedInstalledDataFolder(installed, lookup)) {
+      remedy.append(installed.c_str());
+      remedy.append("/");
+      remedy.append(kind->folder);
+      remedy.append(" (beside the libraries' lib folder, where they look first) or in ");
+    }
     remedy.append(built.c_str(), folderLength);
     remedy.append(
         ", or have the relocation service point the data root (\"datarootdir\") at an installation that holds ");

@@ -21,10 +21,11 @@ inline constexpr char kDriverMessagesFolder[] = "mwerrors";
 // The share folder of the installation the library that carries this copy of
 // the runtime lies in: "<prefix>/share" when the library lies in a folder of
 // <prefix> (its lib/ after the install step), wherever the prefix was moved
-// to, and <prefix>/share/<holding> is a directory. False, with `out`
-// untouched, for a program that carries the runtime and for a library whose
-// prefix holds no such folder (the build tree, a system folder). The
-// library's real path is found once; the folder is looked for on every call.
+// to, and <prefix>/share/<holding> is a directory (an empty `holding`: the
+// share folder itself). False, with `out` untouched, for a program that
+// carries the runtime and for a library whose prefix holds no such folder
+// (the build tree, a system folder). The library's real path is found once;
+// the folder is looked for on every call.
 bool installedShareDir(const char* holding, qxhtl::String& out, qxerr::Status& status) noexcept;
 
 // The maker's shared directory: the environment variable QXDMM_SHARE_DIR when
@@ -52,6 +53,9 @@ void tempDir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void stdpathMultiarchLibDir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void stdpathDatarootDir(qxhtl::String& out, qxerr::Status& status) noexcept;
 void stdpathSharedStateDir(qxhtl::String& out, qxerr::Status& status) noexcept;
+// The installed library's own data folder that its data root skipped
+// (stdpathTable::skippedInstalledDataFolder of the library's table).
+bool stdpathSkippedInstalledDataFolder(qxhtl::String& out, qxerr::Status& status) noexcept;
 
 // Taken when a component version file cannot be opened.
 inline constexpr int32_t kVersionFileNotFound = static_cast<int32_t>(0xBFFA9171u);

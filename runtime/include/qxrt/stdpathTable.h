@@ -67,6 +67,16 @@ class stdpathTable {
   // not an absolute path of at most 254 bytes.
   void applySharedStateOverride(tStdpathDuplicates duplicates) noexcept;
 
+  // "<prefix>/share/qx-dmm" (kProductDataFolder) of the installation the
+  // library lies in (installedShareDir) while the data root is still its
+  // built-in default: the folder the library looked for its data in first,
+  // where that data would be found, which the data root skipped because the
+  // folder was missing when the table was built. False, with `out`
+  // untouched, for a library that is not installed, whose data root is that
+  // share folder, or whose data root the relocation service moved; a growth
+  // failure goes into `status`.
+  bool skippedInstalledDataFolder(qxhtl::String& out, qxerr::Status& status) const noexcept;
+
   // The current value of `key` into `out`; -52008 (code only) when missing.
   bool lookup(const char* key, qxhtl::String& out, qxerr::Status& status) const noexcept;
   // The first row whose key equals `key` exactly; end() when none.

@@ -160,6 +160,65 @@ TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
   }
 }
 
+// The folder an installed library looked for its data in first is named as
+// skipped only while the data root is still the built-in one: the
+// installation has a share folder without the product's folder, and nothing
+// moved the data root.
+TEST(StdpathTable, AnInstalledLibraryNamesTheDataFolderItsDataRootSkipped) {
+  char pattern[] = "/tmp/qxinstalled-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string prefix = pattern;
+  struct tCleanUp {
+    const std::string& prefix;
+    ~tCleanUp() {
+      setInstalledLibraryPathForTesting(nullptr);
+      std::filesystem::remove_all(prefix);
+    }
+  } cleanUp{prefix};
+  const std::string library = prefix + "/lib/libqxsldu.so.22.5.0";
+  const struct {
+    const char* why;
+    const char* library;    // the hook's path, null: the program's own (none)
+    const char* holds;      // the folder made below <prefix>/share, "": the share folder alone, null: no share
+    const char* movedRoot;  // the data root set after the load, null: the loaded one
+    std::string expected;   // "": none
+  } cases[] = {
+      {"a share folder without the product's", library.c_str(), "mwerrors", nullptr, prefix + "/share/qx-dmm"},
+      {"an empty share folder", library.c_str(), "", nullptr, prefix + "/share/qx-dmm"},
+      {"the product's folder there: it is the data root", library.c_str(), "qx-dmm", nullptr, ""},
+      {"no share folder", library.c_str(), nullptr, nullptr, ""},
+      {"a program, not an installed library", nullptr, "mwerrors", nullptr, ""},
+      {"a data root the relocation moved", library.c_str(), "mwerrors", "/opt/data", ""},
+      // Its share folder, when there is one, is the default data root itself.
+      {"a library of the system's /usr/lib", "/usr/lib/libqxsldu.so.22.5.0", nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(prefix + "/share");
+    if (c.holds != nullptr) {
+      ASSERT_TRUE(std::filesystem::create_directories(prefix + "/share/" + c.holds + "/"));
+    }
+    setInstalledLibraryPathForTesting(c.library);
+    stdpathTable table;
+    table.load(qxrt::kRuntimeProfile.stdpathDuplicates);
+    qxerr::Status status;
+    if (c.movedRoot != nullptr) {
+      table.setCurrent("datarootdir", c.movedRoot, qxrt::kRuntimeProfile.stdpathDuplicates, status);
+    }
+    qxhtl::String out;
+    out.assign("untouched", status);
+    EXPECT_EQ(table.skippedInstalledDataFolder(out, status), !c.expected.empty());
+    EXPECT_EQ(status.code, 0);
+    EXPECT_STREQ(out.c_str(), c.expected.empty() ? "untouched" : c.expected.c_str());
+    // A status that holds an error already: nothing is looked for.
+    qxerr::Status failed;
+    failed.mergeCode(qxrt::kMemoryFull);
+    qxhtl::String untouched;
+    EXPECT_FALSE(table.skippedInstalledDataFolder(untouched, failed));
+    EXPECT_STREQ(untouched.c_str(), "");
+  }
+}
+
 TEST(StdpathTable, RacingFirstCallersShareOneTable) {
   constexpr int kThreads = 8;
   std::latch start(kThreads);

@@ -43,6 +43,13 @@ enum class tOperation {
   kOpenWithReset,    // the open resets the session
   kOpenAndReset,     // qxdmmPAL_reset on the opened session
   kOpenAndSelfTest,  // qxdmmPAL_self_test on the opened session
+  // On the opened session: qxdmmPAL_ConfigureMeasurementDigits, which looks
+  // up its parameters' names; qxdmmPAL_ConfigureTrigger, which does the same
+  // in the configuration exports; qxdmmPAL_ConfigureWaveformAcquisition,
+  // whose family driver looks them up and records its failure.
+  kOpenAndConfigureMeasurement,
+  kOpenAndConfigureTrigger,
+  kOpenAndConfigureWaveform,
 };
 
 struct tRow {
@@ -111,6 +118,30 @@ std::vector<std::string> missingProgram(const std::string& dir) {
                              "installation that holds qx-dmm/sharcFiles/qxV31A/";
   return {"An internal driver error occurred.\n\nA firmware file is missing",
           "Firmware file: " + file + "\nReason: not found\nWhat to do: " + remedy};
+}
+
+// The text when the driver's message catalogue is not in `share` (the
+// QXDMM_SHARE_DIR of the row) and the code's text is missing with it, said
+// once for the code and its secondary code.
+std::vector<std::string> missingCatalogue(const std::string& share, const std::string& reason) {
+  return {"code=" + std::to_string(kInternalError) + "\nError description not found\n\nMessage catalogue: " + share +
+          "/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: " + reason +
+          "\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share directory (in a "
+          "checkout: its share folder), which holds mwerrors/qxDMM"};
+}
+
+// The programs in the row's data root and QXDMM_SHARE_DIR naming a folder
+// that does not exist.
+void noShareFolder(const std::string& dir) {
+  stateWithLockDirectory(dir);
+  dataRootWith(dir, {"acq_code", "selftest", "cal_code"});
+  setenv("QXDMM_SHARE_DIR", (dir + "/missing").c_str(), 1);
+}
+
+// A call that fails because a message text of the family driver's or of a
+// name cannot be had, which the call itself cannot name.
+std::vector<std::string> noShareFolderText(const std::string& dir) {
+  return missingCatalogue(dir + "/missing", "no such directory: the driver's message texts cannot be read");
 }
 
 const std::vector<tRow>& rows() {
@@ -215,6 +246,20 @@ const std::vector<tRow>& rows() {
                  "cannot be read\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share "
                  "directory (in a checkout: its share folder), which holds mwerrors/qxDMM"};
        }},
+      // The open needs no text; each call that does fails and says why.
+      {"QXDMM_SHARE_DIR a folder that does not exist, read", true, noShareFolder, tOperation::kOpenAndRead,
+       kInternalError,
+       [](const std::string& dir) {
+         return missingCatalogue(dir + "/missing", "no such directory: the text of message 3070 cannot be read");
+       }},
+      {"QXDMM_SHARE_DIR a folder that does not exist, self-test", true, noShareFolder,
+       tOperation::kOpenAndSelfTest, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, configure measurement", true, noShareFolder,
+       tOperation::kOpenAndConfigureMeasurement, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, configure trigger", true, noShareFolder,
+       tOperation::kOpenAndConfigureTrigger, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, configure waveform", true, noShareFolder,
+       tOperation::kOpenAndConfigureWaveform, kInternalError, noShareFolderText},
       {"family driver library that cannot be loaded", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -300,6 +345,12 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
       ViInt16 result = 0;
       ViChar message[256] = "";
       outcome.status = qxdmmPAL_self_test(vi, &result, message);
+    } else if (row.operation == tOperation::kOpenAndConfigureMeasurement) {
+      outcome.status = qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
+    } else if (row.operation == tOperation::kOpenAndConfigureTrigger) {
+      outcome.status = qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
+    } else if (row.operation == tOperation::kOpenAndConfigureWaveform) {
+      outcome.status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1000.0, 100);
     } else {
       described = 0;
     }
@@ -338,6 +389,11 @@ TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
   EXPECT_EQ(text.rfind(codes, 0), 0u) << text;
   for (const std::string& fragment : row.expected(dir)) {
     EXPECT_NE(text.find(fragment), std::string::npos) << "missing\n" << fragment << "\nin\n" << text;
+  }
+  // What is missing is said once, however many codes lack their text.
+  const size_t catalogue = text.find("Message catalogue: ");
+  if (catalogue != std::string::npos) {
+    EXPECT_EQ(text.find("Message catalogue: ", catalogue + 1), std::string::npos) << text;
   }
   std::error_code ignored;
   fs::permissions(dir, fs::perms::owner_all, ignored);
