@@ -11,11 +11,21 @@
 #include "qxrt/fileUtil.h"
 #include "qxrt/runtimeProfile.h"
 
+#ifdef QX_RUNTIME_TESTING
+#include <atomic>
+
+#include "qxrt/fileUtilTesting.h"
+#endif
+
 namespace {
 
 constexpr char kUnit[] = "qxsysq";
 constexpr uint32_t kOpenLine = 112;
 constexpr uint32_t kReadLine = 131;
+
+#ifdef QX_RUNTIME_TESTING
+std::atomic<void (*)(FILE*)> gOpenObserver{nullptr};
+#endif
 
 void reportOpenFailure(const char* path, const tErrnoRecord& error, qxerr::Status& status) {
   tApalSourceLocation where{kUnit, kOpenLine, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
@@ -60,10 +70,21 @@ bool resizeZeroed(qxhtl::Vector<char>& bytes, size_t n, qxerr::Status& status) {
 
 }  // namespace
 
+#ifdef QX_RUNTIME_TESTING
+void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept {
+  gOpenObserver.store(observer, std::memory_order_release);
+}
+#endif
+
 void readWholeFile(const char* path, qxhtl::Vector<char>& bytes, qxerr::Status& status) noexcept {
   if (status.isError() && qxrt::kRuntimeProfile.readOnError == qxrt::tReadOnError::kNothing) return;
   if (path == nullptr) path = "";
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = std::fopen(path, "rbe");
+#ifdef QX_RUNTIME_TESTING
+  if (auto* observer = gOpenObserver.load(std::memory_order_acquire); observer != nullptr && file != nullptr) {
+    observer(file);
+  }
+#endif
   if (file != nullptr && isDirectory(file)) {
     std::fclose(file);
     file = nullptr;

@@ -19,7 +19,7 @@ void readComponentVersionFile(const char* name, const char* directory, qxhtl::St
     status.mergeCode(kVersionFileNotFound);
     return;
   }
-  FILE* file = std::fopen(path, "r");
+  FILE* file = std::fopen(path, "re");
   if (file == nullptr) {
     status.mergeCode(kVersionFileNotFound);
     return;

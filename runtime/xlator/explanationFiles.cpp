@@ -150,7 +150,7 @@ const char* languageDirName(int32_t language, qxerr::Status& status) noexcept {
 void parseExplanationFile(const char* path, int32_t code, qxhtl::String& text, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   text.clear();
-  FILE* file = std::fopen(path, "r");
+  FILE* file = std::fopen(path, "re");
   if (file == nullptr) {
     qxxlator::beginXlatorDebug(status, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kOpenFileLine)
         .addString("debug", "Could not open status explanations file")

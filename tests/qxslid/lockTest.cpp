@@ -250,6 +250,17 @@ int descriptorOf(const std::string& path) {
   return -1;
 }
 
+// A program the host starts from another thread must not inherit the lock
+// file: its descriptor would share the lock of ours.
+TEST(MutexCrossProcess, TheLockFileIsOpenedCloseOnExec) {
+  qxerr::Status status;
+  MutexCrossProcess mutex("CloseOnExec", status);
+  ASSERT_EQ(status.code, 0);
+  const int lockFile = descriptorOf(mutex.path());
+  ASSERT_GE(lockFile, 0);
+  EXPECT_NE(fcntl(lockFile, F_GETFD) & FD_CLOEXEC, 0);
+}
+
 // A file lock that fails leaves the thread mutex free: the next lock, from
 // this thread or another, returns at once, and the lock works again once
 // flock does.

@@ -48,7 +48,7 @@ bool readCode(const tText& line, int32_t& code) {
 // until `take` returns false or the file's structure ends the reading.
 template <class Take>
 void readFile(const tText& path, Take take) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = openForReading(path);
   if (file == nullptr) return;
   tText line;
   tText body;
@@ -105,6 +105,8 @@ bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
 }
 
 }  // namespace
+
+std::FILE* openForReading(const tText& path) { return std::fopen(path.c_str(), "rbe"); }
 
 bool readDirectory(const tText& directory, tCatalogue& catalogue) {
   qxpalu_standin::tVector<tText> paths;

@@ -2,6 +2,7 @@
 // Reading explanation files. The stand-in keeps everything on malloc.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <utility>
@@ -18,6 +19,9 @@ using qxpalu_standin::tWideText;
 using tCatalogue = std::map<int32_t, tWideText, std::less<>,
                             qxpalu_standin::tMallocAllocator<std::pair<const int32_t, tWideText>>>;
 bool readDirectory(const tText& directory, tCatalogue& catalogue);
+
+// `path` opened for binary reading, close-on-exec; null when it cannot be.
+std::FILE* openForReading(const tText& path);
 
 // UTF-8 both ways; an invalid sequence becomes U+FFFD.
 tWideText decodeUtf8(const tText& text);

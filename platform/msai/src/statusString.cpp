@@ -88,7 +88,7 @@ tText sharedDirectory() {
     std::lock_guard<std::mutex> lock(s.mutex);
     path = s.configPath;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = qxmsai::openForReading(path);
   if (file == nullptr) return kDefaultSharedDir;
   tText text;
   int c = 0;

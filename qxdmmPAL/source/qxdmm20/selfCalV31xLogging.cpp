@@ -144,7 +144,7 @@ bool buildPath(qxstd::string& path, const char* directory, const char* name, tSt
 // Creates or truncates the file and writes the text and one "\n"; attempted
 // whatever the status holds.
 void writeLog(const qxstd::string& path, const qxstd::string& text, tStatus2& status) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
+  std::FILE* file = std::fopen(path.c_str(), "we");
   if (file == nullptr) return setCode(status, kFileOpenFailed, kLineOpen);
   const bool written = std::fwrite(text.c_str(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
   // A log that did not reach the file is not reported as written.

@@ -59,11 +59,11 @@ void reportUnopened(nQXMDBG100::tStatus2& status, const char* path, const tErrno
   if (status.code != kFirmwareFileInvalid) setCode(status, kFirmwareFileInvalid, kLineOpen);
 }
 
-// A file opened for binary reading, closed when it goes.
+// A file opened for binary reading, close-on-exec, closed when it goes.
 class tFile {
  public:
   tFile(const char* path, nQXMDBG100::tStatus2& status, const char* remedy = nullptr) noexcept
-      : _file(std::fopen(path, "rb")) {
+      : _file(std::fopen(path, "rbe")) {
     if (_file != nullptr) return;
     tErrnoRecord error;
     captureErrno(error);

@@ -1,7 +1,8 @@
 #pragma once
-// Test-only control of directory creation and of file owners; exists only in
-// the runtime build that the tests link, so that a test sees a directory it
-// may not create, or a file of another user, whoever runs it.
+// Test-only control of directory creation and of file owners, and a look at
+// the whole-file reader's open file; exists only in the runtime build that
+// the tests link, so that a test sees a directory it may not create, or a
+// file of another user, whoever runs it.
 
 #ifndef QX_RUNTIME_TESTING
 #error "fileUtilTesting.h is for the runtime's tests only"
@@ -9,9 +10,14 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
+
 // qxrt::ownerOf answers `owner` for the file `path` names (not following a
 // last symbolic link) as it is now; null forgets it. One file at a time.
 void giveAwayForTesting(const char* path, uid_t owner) noexcept;
 // makeDirectory of exactly `path` fails as mkdir would with `error`; null
 // refuses nothing. The text must outlive its use.
 void refuseDirectoryForTesting(const char* path, int error) noexcept;
+// readWholeFile hands every file it opened to `observer` before it reads
+// it, so a test sees the descriptor while it is open; null stops that.
+void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept;

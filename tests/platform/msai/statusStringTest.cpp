@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "heldDescriptor.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmsai/statusString.h"
 #include "qxmsai/testing.h"
@@ -90,6 +91,22 @@ TEST_F(StatusStrings, GeneralTablesLiveInTheSharedErrorsDirectory) {
   nQXMDBG100::tStatus2 fresh;
   EXPECT_EQ(MAPIGetStatusString(nullptr, 1, 0, fresh), nullptr);
   EXPECT_EQ(fresh.code, kStatusStringNotFound);
+}
+
+// A program the host starts from another thread while the configuration is
+// read must not inherit its descriptor (the explanation files are opened by
+// the same function).
+TEST_F(StatusStrings, TheConfigurationIsOpenedCloseOnExec) {
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\nheld\n</qxerror>\n");
+  const std::string config = _root + "/held.dir";
+  qxmsai_test::setShareDirConfigPath(config.c_str());
+  nQXMDBG100::tStatus2 status;
+  const wchar_t* text = nullptr;
+  const qxtest::tHeldDescriptor held =
+      qxtest::whileReading(config, _root + "/share\n", [&] { text = MAPIGetStatusString(1, 0, status); });
+  EXPECT_TRUE(held.seen);
+  EXPECT_TRUE(held.closeOnExec);
+  EXPECT_STREQ(text, L"held");
 }
 
 TEST_F(StatusStrings, AnAbsoluteShareDirInTheEnvironmentWinsOverTheConfiguration) {

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "allocationSweep.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "heldDescriptor.h"
 #include "qxdmm20/selfCalV31xLogging.h"
 #include "selfCalGolden.h"
 
@@ -103,6 +105,36 @@ TEST(SelfCalLogs, TheFiveLogsFollowTheElementGrammar) {
   EXPECT_TRUE(readFile(dir.path() + "/logMagicNumberArray.txt") == readFile(expected + "logMagicNumberArray.txt"));
   // (2147487557 / 3 + 2147487553 / 3) / 2 + 1.5.
   EXPECT_EQ(magic, 715829186u);
+}
+
+// A program the host starts from another thread while a log is written must
+// not inherit the log's descriptor: each writer is caught with its log open.
+TEST(SelfCalLogs, LogsAreOpenedCloseOnExec) {
+  tInputs in;
+  const struct {
+    const char* log;
+    std::function<int32_t(const char* directory)> write;
+  } rows[] = {
+      {"logMagicNumberArray.txt",
+       [](const char* directory) {
+         uint32_t magic = 0;
+         return analyzeMagicNumber(static_cast<int32_t>(kSamples.size()), kSamples.data(), &magic, directory);
+       }},
+      {"logCalResults.xml", [&in](const char* directory) { return in.run(directory); }},
+  };
+  const std::string expected = std::string(QX_GOLDEN_DIR) + "/selfCalLogs/";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.log);
+    tTempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    int32_t code = -1;
+    const qxtest::tHeldDescriptor held =
+        qxtest::whileWriting(dir.path() + "/" + row.log, [&] { code = row.write(dir.path().c_str()); });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(held.seen);
+    EXPECT_TRUE(held.closeOnExec);
+    EXPECT_TRUE(held.written == readFile(expected + row.log));
+  }
 }
 
 TEST(SelfCalLogs, NoDirectoryNoFile) {

@@ -9,6 +9,7 @@
 #include "allocationSweep.h"
 #include "clientsFixture.h"
 #include "codes.h"
+#include "heldDescriptor.h"
 #include "qxsld/tCFGHandler.h"
 
 namespace {
@@ -178,6 +179,23 @@ TEST(CFGHandler, ParsesTheHeaderAndReadsThePayloadAsEachFileAllows) {
     EXPECT_EQ(std::vector<uint8_t>(payload.begin, payload.end), row.payload);
   }
   EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// A program the host starts from another thread during a firmware load must
+// not inherit the container's descriptor.
+TEST(CFGHandler, TheContainerIsOpenedCloseOnExec) {
+  const std::string path = dataRoot() + "/held.cfg";
+  std::filesystem::remove(path);
+  const std::vector<uint8_t> file = fileOf({0xDFC00002, 16, 0, 0});
+  tCFGHandler handler;
+  tStatus2 status;
+  const qxtest::tHeldDescriptor held =
+      qxtest::whileReading(path, std::string(file.begin(), file.end()), [&] { handler.parse(path.c_str(), status); });
+  std::filesystem::remove(path);
+  EXPECT_TRUE(held.seen);
+  EXPECT_TRUE(held.closeOnExec);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(handler.isParsed());
 }
 
 TEST(CFGHandler, ThePayloadNeedsAParsedHeader) {

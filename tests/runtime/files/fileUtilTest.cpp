@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
+#include "qxrt/fileUtilTesting.h"
 #include "runtimeCopy.h"
 
 namespace {
@@ -105,6 +107,24 @@ TEST_F(FileUtil, ReadWholeFileOfAPipeIsAnOsFaultWithOneNul) {
                       pipePath + R"("}})"),
             std::string::npos)
       << status.detail;
+}
+
+// The descriptor flags of the file readWholeFile last opened; -1 for none.
+int gWholeFileDescriptorFlags = -1;
+
+// A program the host starts from another thread while a file is read must
+// not inherit its descriptor.
+TEST_F(FileUtil, ReadWholeFileOpensCloseOnExec) {
+  write("f", "abc");
+  gWholeFileDescriptorFlags = -1;
+  observeWholeFileOpensForTesting([](FILE* file) { gWholeFileDescriptorFlags = fcntl(fileno(file), F_GETFD); });
+  qxerr::Status status;
+  qxhtl::Vector<char> bytes;
+  readWholeFile(path("f").c_str(), bytes, status);
+  observeWholeFileOpensForTesting(nullptr);
+  EXPECT_EQ(status.code, 0);
+  ASSERT_NE(gWholeFileDescriptorFlags, -1);
+  EXPECT_NE(gWholeFileDescriptorFlags & FD_CLOEXEC, 0);
 }
 
 TEST_F(FileUtil, ReadWholeFileUnderMemoryFullKeepsTheOldBytes) {

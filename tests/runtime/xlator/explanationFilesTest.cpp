@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "heldDescriptor.h"
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxrt/codes.h"
@@ -89,6 +90,21 @@ TEST(ExplanationFile, AMissingFileIsNamed) {
                R"("component":")" QX_TEST_COMPONENT
                R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
                R"("path":"/nonexistent/qx.txt"}})");
+}
+
+// A program the host starts from another thread while a file is read must
+// not inherit its descriptor.
+TEST(ExplanationFile, IsOpenedCloseOnExec) {
+  tShareTree tree;
+  const std::string path = tree.path("held.txt");
+  qxerr::Status status;
+  qxhtl::String text;
+  const qxtest::tHeldDescriptor held = qxtest::whileReading(
+      path, tShareTree::explanation("5", "five"), [&] { parseExplanationFile(path.c_str(), 5, text, status); });
+  EXPECT_TRUE(held.seen);
+  EXPECT_TRUE(held.closeOnExec);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_STREQ(text.c_str(), "five");
 }
 
 TEST(ExplanationFile, OnlyRegularTxtAndErrFilesAreRead) {

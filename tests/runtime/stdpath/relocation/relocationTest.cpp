@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "heldDescriptor.h"
 #include "ownProcess.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
@@ -297,6 +298,25 @@ TEST_F(Relocation, AVersionPathThatDoesNotFitIsRefusedNotCut) {
   readComponentVersionFile(tooLong.c_str(), "qxdmmPAL", out, status);
   EXPECT_EQ(status.code, kVersionFileNotFound);
   EXPECT_STREQ(out.c_str(), "");
+}
+
+// A program the host starts from another thread while a version file is
+// read must not inherit its descriptor.
+TEST_F(Relocation, AVersionFileIsOpenedCloseOnExec) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  answer("datarootdir=text:" + _root);
+  std::filesystem::create_directories(_root + "/qxsldu/version");
+  qxerr::Status status;
+  stdpathTable::instance(status);
+  ASSERT_EQ(status.code, 0);
+  qxhtl::String out;
+  const qxtest::tHeldDescriptor held = qxtest::whileReading(_root + "/qxsldu/version/qxsldu.txt", "22.5.0f55\n", [&] {
+    readComponentVersionFile("qxsldu", "qxsldu", out, status);
+  });
+  EXPECT_TRUE(held.seen);
+  EXPECT_TRUE(held.closeOnExec);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_STREQ(out.c_str(), "22.5.0f55\n");
 }
 
 TEST_F(Relocation, VersionFileUnderMemoryFull) {
