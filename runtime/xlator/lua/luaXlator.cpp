@@ -297,6 +297,36 @@ char* luaGetDynamicDesc(tXlatorInterface* translator, const char* statusJson, in
   return nullptr;
 }
 
+// Closes a state whose libraries did not all open. An io library stopped
+// between making a standard stream's handle and giving it the handle's
+// no-close environment leaves the handle closing its stream when collected,
+// which would close the process's own stdin or stdout (and later whatever
+// took that descriptor): the handles' finalizer goes first. Nothing here
+// allocates (every string named exists already, and only an existing field
+// is written), so it cannot raise on a state out of memory.
+void closeUnbuiltState(lua_State* state) {
+  lua_pushnil(state);
+  while (lua_next(state, LUA_REGISTRYINDEX) != 0) {
+    const bool handles = lua_type(state, -2) == LUA_TSTRING &&
+                         std::strcmp(lua_tostring(state, -2), LUA_FILEHANDLE) == 0 && lua_istable(state, -1);
+    if (handles) {
+      lua_pushstring(state, "__gc");
+      lua_rawget(state, -2);
+      const bool finalized = !lua_isnil(state, -1);
+      lua_pop(state, 1);
+      if (finalized) {
+        lua_pushstring(state, "__gc");
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+      }
+      lua_pop(state, 2);
+      break;
+    }
+    lua_pop(state, 1);
+  }
+  lua_close(state);
+}
+
 void destroyLuaXlator(tXlatorInterface* translator) {
   if (translator == nullptr) return;
   if (translator->state != nullptr) lua_close(stateOf(translator));
@@ -318,7 +348,7 @@ lua_State* buildState(const char* name, const char* settings, const tEmbeddedScr
       failLua(status, kOpenLibraryLine, code, messageOf(state), "failed to load lua lib")
           .addString("lib", library.name)
           .endObject();
-      lua_close(state);
+      closeUnbuiltState(state);
       return nullptr;
     }
   }

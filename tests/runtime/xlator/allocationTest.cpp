@@ -3,10 +3,12 @@
 // documented null, and leaks nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocationSweep.h"
@@ -96,7 +98,17 @@ class tRefusingLuaMemory {
   uint64_t _refuse;
 };
 
+// The file a descriptor refers to; {0, 0} when it is not open.
+std::pair<dev_t, ino_t> fileOf(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 ? std::pair{info.st_dev, info.st_ino} : std::pair<dev_t, ino_t>{0, 0};
+}
+
+// Every refusal fails the call with a status and frees all the interpreter
+// took; none closes the process's standard streams (an io library stopped
+// halfway leaves their handles closing them when collected).
 TEST(XlatorAllocation, ARefusedInterpreterAllocationFailsCleanly) {
+  const std::pair<dev_t, ino_t> standard[] = {fileOf(0), fileOf(1), fileOf(2)};
   tShareTree tree;
   tree.write("errors/English/e.txt", tShareTree::explanation("5", "five"));
   qxtest::tScripts list = qxtest::v22aScripts();
@@ -131,6 +143,9 @@ TEST(XlatorAllocation, ARefusedInterpreterAllocationFailsCleanly) {
   }
   tRefusingLuaMemory first(1);
   EXPECT_EQ(run(first), qxrt::kMemoryFull);  // no state at all
+  for (int fd = 0; fd <= 2; ++fd) {
+    EXPECT_EQ(fileOf(fd), standard[fd]) << "descriptor " << fd;
+  }
 }
 
 TEST(XlatorAllocation, DefaultTranslator) {
