@@ -107,15 +107,11 @@ class tDescriptor {
 class tTemporary {
  public:
   tTemporary(FileSystemInterface& files, int directory) : _files(files), _directory(directory) {}
-  ~tTemporary() {
-    if (_fd >= 0) _files.close(_fd);
-    if (!_name.empty() && !_renamed) _files.unlinkat(_directory, _name.c_str());
-  }
+  ~tTemporary() { discard(); }
   tTemporary(const tTemporary&) = delete;
   tTemporary& operator=(const tTemporary&) = delete;
   int fd() const { return _fd; }
   const char* name() const { return _name.c_str(); }
-  bool unnamed() const { return _fd >= 0 && _name.empty(); }
   void opened(int fd, std::string name) {
     _fd = fd;
     _name = std::move(name);
@@ -134,14 +130,14 @@ class tTemporary {
     if (!_name.empty()) _files.unlinkat(_directory, _name.c_str());
     _name.clear();
   }
-  void renamed() { _renamed = true; }
+  // The name is the target's now: it stays.
+  void renamed() { _name.clear(); }
 
  private:
   FileSystemInterface& _files;
   int _directory;
   int _fd = -1;
   std::string _name;
-  bool _renamed = false;
 };
 
 enum class tLock { kTaken, kBusy, kNone };

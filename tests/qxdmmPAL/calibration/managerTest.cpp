@@ -240,6 +240,14 @@ TEST_F(Manager, EachOperationPassesTheProtocolsBlocks) {
   EXPECT_EQ(fake().arguments[19].ints[0], 0) << "area 0 asks for the self-calibration";
 }
 
+// The manager's answer for a date it cannot convert: -200501, untranslated, {0, 0}.
+void expectNotConvertible(const tStatus2& status, const nQXCAL100::tAbsoluteTime& time) {
+  EXPECT_EQ(status.code, -200501);
+  EXPECT_EQ(status.getDescription(), nullptr);
+  EXPECT_EQ(time.seconds, 0);
+  EXPECT_EQ(time.fraction, 0u);
+}
+
 TEST_F(Manager, TheDateIsSecondsSince1904InLocalTime) {
   nQXSLD110::iDMMCalibrationManager& m = bound();
   qxtest::tTimeZoneScope zone("UTC0");
@@ -260,10 +268,7 @@ TEST_F(Manager, TheDateIsSecondsSince1904InLocalTime) {
     std::copy(bad.begin(), bad.end(), fake().calibrationDate);
     tStatus2 refused;
     const nQXCAL100::tAbsoluteTime none = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, refused);
-    EXPECT_EQ(refused.code, -200501);
-    EXPECT_EQ(refused.getDescription(), nullptr);
-    EXPECT_EQ(none.seconds, 0);
-    EXPECT_EQ(none.fraction, 0u);
+    expectNotConvertible(refused, none);
   }
 
   // A failed operation: {0, 0}, the raw code and no device item.
@@ -337,10 +342,7 @@ TEST_F(Manager, ARecordNeverWrittenReachesTheManagerAsADateThatCannotBeConverted
   nQXSLD110::iDMMCalibrationManager& m = bound();
   tStatus2 status;
   const nQXCAL100::tAbsoluteTime time = m.getLastCalibrationDateAndTime(nQXCAL100::kCalibrationAreaSelf, status);
-  EXPECT_EQ(status.code, -200501);
-  EXPECT_EQ(status.getDescription(), nullptr);
-  EXPECT_EQ(time.seconds, 0);
-  EXPECT_EQ(time.fraction, 0u);
+  expectNotConvertible(status, time);
   EXPECT_EQ(_fake20.calls(16), 0u) << "the real library answered";
 }
 

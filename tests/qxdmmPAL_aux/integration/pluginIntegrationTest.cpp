@@ -327,6 +327,14 @@ TEST_F(PluginOnFakeFamily, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsT
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+// The session's error: its code and text.
+std::string sessionError(ViSession vi, ViStatus& code) {
+  std::string text(1024, '\0');
+  if (qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()) != VI_SUCCESS) return "";
+  text.resize(text.find('\0'));
+  return text;
+}
+
 // The error text of a failed export names the file and the system's reason,
 // in the words of the drivers' translator (on this program's library path).
 TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
@@ -338,9 +346,7 @@ TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
 
   EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
   ViStatus code = 0;
-  std::string text(1024, '\0');
-  ASSERT_EQ(qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()), VI_SUCCESS);
-  text.resize(text.find('\0'));
+  const std::string text = sessionError(vi, code);
   EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA0004u));
   EXPECT_NE(text.find("File Path: " + path), std::string::npos) << text;
   EXPECT_NE(text.find("System Error: No such file or directory"), std::string::npos) << text;
@@ -374,9 +380,7 @@ TEST_F(PluginOnFakeFamily, AnExportHeldUpByAnotherProgramsLockSaysSo) {
 
   EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
   ViStatus code = 0;
-  std::string text(1024, '\0');
-  ASSERT_EQ(qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()), VI_SUCCESS);
-  text.resize(text.find('\0'));
+  const std::string text = sessionError(vi, code);
   EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA0004u));
   EXPECT_EQ(text.rfind("The file could not be written. If a system error follows, check that its folder exists and "
                        "that you may write there.\n\nAnother program holds the document. The export will work once "

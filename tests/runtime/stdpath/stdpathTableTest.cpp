@@ -119,21 +119,31 @@ TEST(StdpathTable, TheProfileDecidesWhetherAKeyIsAddedTwice) {
   EXPECT_STREQ(table.find("bindir")->value.c_str(), "/usr/bin");
 }
 
+// A folder to install into; whatever the verdict, later tests see the
+// copy's own library path and no folder.
+class tInstalledPrefix {
+ public:
+  tInstalledPrefix() {
+    char pattern[] = "/tmp/qxinstalled-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) prefix = pattern;
+  }
+  ~tInstalledPrefix() {
+    setInstalledLibraryPathForTesting(nullptr);
+    if (!prefix.empty()) std::filesystem::remove_all(prefix);
+  }
+  tInstalledPrefix(const tInstalledPrefix&) = delete;
+  tInstalledPrefix& operator=(const tInstalledPrefix&) = delete;
+
+  std::string prefix;
+};
+
 // An installed library's data root is the share folder beside its folder
 // when that holds the product's folder; nothing else moves, and the default
 // stays beside it.
 TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
-  char pattern[] = "/tmp/qxinstalled-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string prefix = pattern;
-  // Whatever the verdict, later tests see the copy's own path and no folder.
-  struct tCleanUp {
-    const std::string& prefix;
-    ~tCleanUp() {
-      setInstalledLibraryPathForTesting(nullptr);
-      std::filesystem::remove_all(prefix);
-    }
-  } cleanUp{prefix};
+  tInstalledPrefix installed;
+  ASSERT_FALSE(installed.prefix.empty());
+  const std::string& prefix = installed.prefix;
   const std::string library = prefix + "/lib/libqxsldu.so.22.5.0";
   const struct {
     const char* holds;  // the folder made below <prefix>/share, null: none
@@ -165,16 +175,9 @@ TEST(StdpathTable, AnInstalledLibrarysDataRootIsItsInstallationsShareFolder) {
 // installation has a share folder without the product's folder, and nothing
 // moved the data root.
 TEST(StdpathTable, AnInstalledLibraryNamesTheDataFolderItsDataRootSkipped) {
-  char pattern[] = "/tmp/qxinstalled-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string prefix = pattern;
-  struct tCleanUp {
-    const std::string& prefix;
-    ~tCleanUp() {
-      setInstalledLibraryPathForTesting(nullptr);
-      std::filesystem::remove_all(prefix);
-    }
-  } cleanUp{prefix};
+  tInstalledPrefix installed;
+  ASSERT_FALSE(installed.prefix.empty());
+  const std::string& prefix = installed.prefix;
   const std::string library = prefix + "/lib/libqxsldu.so.22.5.0";
   const struct {
     const char* why;
