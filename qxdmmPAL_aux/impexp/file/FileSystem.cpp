@@ -70,6 +70,8 @@ int SystemFileSystem::lockWhole(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &whole);
 }
 
+int SystemFileSystem::attributes(int fd, struct statx* info) { return ::statx(fd, "", AT_EMPTY_PATH, 0, info); }
+
 int SystemFileSystem::inodeFlags(int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); }
 
 ssize_t SystemFileSystem::listAttributes(int fd, char* names, size_t size) { return ::flistxattr(fd, names, size); }

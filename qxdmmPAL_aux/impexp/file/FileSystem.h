@@ -37,7 +37,12 @@ class FileSystemInterface {
   // fcntl(fd, F_OFD_SETLK) over the whole file: F_RDLCK or F_WRLCK, without
   // waiting (EAGAIN while another open file holds a conflicting lock).
   virtual int lockWhole(int fd, short type) = 0;
-  // ioctl(fd, FS_IOC_GETFLAGS): the inode's flags (FS_APPEND_FL, ...).
+  // statx(fd, "", AT_EMPTY_PATH, 0, info): the inode's attributes
+  // (STATX_ATTR_APPEND, ...) and which of them the file system tells; also
+  // of a descriptor opened by path only (O_PATH).
+  virtual int attributes(int fd, struct statx* info) = 0;
+  // ioctl(fd, FS_IOC_GETFLAGS): the inode's flags (FS_APPEND_FL, ...); EBADF
+  // for a descriptor opened by path only.
   virtual int inodeFlags(int fd, int* flags) = 0;
   // flistxattr, fgetxattr, fsetxattr (flags 0) and fremovexattr.
   virtual ssize_t listAttributes(int fd, char* names, size_t size) = 0;
@@ -69,6 +74,7 @@ class SystemFileSystem : public FileSystemInterface {
   int close(int fd) override;
   uid_t geteuid() override;
   int lockWhole(int fd, short type) override;
+  int attributes(int fd, struct statx* info) override;
   int inodeFlags(int fd, int* flags) override;
   ssize_t listAttributes(int fd, char* names, size_t size) override;
   ssize_t getAttribute(int fd, const char* name, void* value, size_t size) override;

@@ -34,6 +34,11 @@ constexpr char kFifoWithoutReader[] = "The FIFO has no reader";
 // holds the call up and that it works once that program has finished.
 constexpr char kBeingWritten[] = "kImpexpDocumentBeingWritten";
 constexpr char kInUse[] = "kImpexpDocumentInUse";
+// A path that names no regular file: the translator's terms of what it names.
+constexpr char kPathIsFolder[] = "kImpexpPathIsFolder";
+constexpr char kPathIsSocket[] = "kImpexpPathIsSocket";
+constexpr char kPathIsDevice[] = "kImpexpPathIsDevice";
+constexpr char kPathIsFIFO[] = "kImpexpPathIsFIFO";
 // The longest pause between two tries of a lock.
 constexpr std::chrono::milliseconds kLongestLockPause{20};
 
@@ -47,12 +52,23 @@ constexpr std::chrono::milliseconds kLongestLockPause{20};
   });
 }
 
-// The document is locked by another program: not the system's failure.
-[[noreturn]] void heldFailure(const std::string& path, uint32_t line) {
+// Not the system's failure (another program holds the document, the path
+// names a socket): the translator's term of the cause, then the path.
+[[noreturn]] void writeRefused(const std::string& path, uint32_t line, const char* cause) {
   raise(kErrWritingFile, {kWriterUnit, line}, [&](tElaborationWriter& items) {
-    items.addUsageElaboration(kInUse);
+    items.addUsageElaboration(cause);
     addUsageItem(items, kUsageFilePath, path.c_str());
   });
+}
+
+// The term of what a path names that is no regular file; null for a regular
+// file.
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return kPathIsFolder;
+  if (S_ISSOCK(mode)) return kPathIsSocket;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return kPathIsDevice;
+  if (S_ISFIFO(mode)) return kPathIsFIFO;
+  return nullptr;
 }
 
 [[noreturn]] void writeFailure(const std::string& path, uint32_t line, const char* reason) {
@@ -236,22 +252,27 @@ int giveTemporaryName(std::string& name, Make make) {
   return -1;
 }
 
-// A new, exclusively created file in `directory`, its name in `name`; -1
-// with errno when none can be made.
-int createTemporary(FileSystemInterface& files, int directory, std::string& name) {
+// A new, exclusively created file in `directory` with the rights `mode`
+// (less the umask), its name in `name`; -1 with errno when none can be made.
+int createTemporary(FileSystemInterface& files, int directory, mode_t mode, std::string& name) {
   int fd = -1;
   giveTemporaryName(name, [&](const char* text) {
-    fd = files.openat(directory, text, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = files.openat(directory, text, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     return fd >= 0 ? 0 : -1;
   });
   return fd;
 }
 
-// A new file without a name in `directory`; -1 with errno when none can be
-// made.
-int createUnnamed(FileSystemInterface& files, int directory) {
-  return files.openat(directory, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0666);
+// A new file without a name in `directory` with the rights `mode` (less the
+// umask); -1 with errno when none can be made.
+int createUnnamed(FileSystemInterface& files, int directory, mode_t mode) {
+  return files.openat(directory, ".", O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, mode);
 }
+
+// The rights a new file starts with: a replacement no more than the document
+// it replaces, so that no one reads the new text through its temporary name
+// who may not read the document; a new document 0666 less the umask.
+mode_t creationMode(const struct stat* old) { return old != nullptr ? (old->st_mode & 0777) : 0666; }
 
 // Whether a failed O_TMPFILE open says that the file system (EOPNOTSUPP) or
 // the kernel (EISDIR, EINVAL) makes no file without a name.
@@ -367,6 +388,19 @@ void createDirectly(const tJob& job, int directory, const std::string& name, boo
   if (syncable && job.files.fsync(directory) != 0 && errno != EINVAL) writeFailure(job.path, 409, errno);
 }
 
+// Whether the directory is append-only. Its attributes tell it also of a
+// directory reached by path only (the caller may not read it), which takes
+// no ioctl; a file system whose attributes do not tell it is asked through
+// the inode's flags.
+bool appendOnly(FileSystemInterface& files, int directory) {
+  struct statx info {};
+  if (files.attributes(directory, &info) == 0 && (info.stx_attributes_mask & STATX_ATTR_APPEND) != 0) {
+    return (info.stx_attributes & STATX_ATTR_APPEND) != 0;
+  }
+  int flags = 0;
+  return files.inodeFlags(directory, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+}
+
 // What preparing the new file came to.
 enum class tPrepared { kReady, kInPlace, kNamedInstead };
 
@@ -377,7 +411,8 @@ enum class tPrepared { kReady, kInPlace, kNamedInstead };
 // other failure raises.
 tPrepared prepare(const tJob& job, const tOld* old, int folder, bool unnamed, tTemporary& temporary) {
   std::string name;
-  int fd = unnamed ? createUnnamed(job.files, folder) : createTemporary(job.files, folder, name);
+  const mode_t mode = creationMode(old != nullptr ? &old->info : nullptr);
+  int fd = unnamed ? createUnnamed(job.files, folder, mode) : createTemporary(job.files, folder, mode, name);
   if (fd < 0) {
     if (unnamed && unnamedUnsupported(errno)) return tPrepared::kNamedInstead;
     if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) return tPrepared::kInPlace;
@@ -419,8 +454,7 @@ bool replace(const tJob& job, const std::string& target, const tOld* old) {
   tDescriptor folder(job.files, fd);
   // A temporary in an append-only directory could be neither renamed nor
   // removed.
-  int flags = 0;
-  if (job.files.inodeFlags(folder.get(), &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+  if (appendOnly(job.files, folder.get())) {
     if (old != nullptr) return false;
     createDirectly(job, folder.get(), base, syncable);
     return true;
@@ -550,9 +584,11 @@ class tPipeSignalGuard {
   bool _blocked = false;
 };
 
-// A FIFO or a device. Opened without waiting, so that a FIFO without a
-// reader is refused at once; then written like any stream.
+// A FIFO or a device; a socket is refused. Opened without waiting, so that a
+// FIFO without a reader is refused at once; then written like any stream.
 void writeStream(const tJob& job, const std::string& target, const struct stat& info) {
+  // A socket takes no open: say what the path names.
+  if (S_ISSOCK(info.st_mode)) writeRefused(job.path, 289, kPathIsSocket);
   int fd = job.files.open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENXIO && S_ISFIFO(info.st_mode)) writeFailure(job.path, 290, kFifoWithoutReader);
@@ -574,7 +610,13 @@ TextFileReader::TextFileReader(const std::string& path, std::chrono::millisecond
     : _path(path), _lockWait(lockWait) {
   // Non-blocking, so a FIFO without a writer is refused instead of waited on.
   _fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (_fd < 0) readFailure(_path, 303, false);
+  if (_fd < 0) {
+    // What is no regular file (a socket takes no open, a folder the caller
+    // may not read): say what the path names.
+    struct stat info {};
+    const char* kind = stat(path.c_str(), &info) == 0 ? kindOf(info.st_mode) : nullptr;
+    readFailure(_path, 303, kind != nullptr, kind);
+  }
 }
 
 TextFileReader::~TextFileReader() {
@@ -583,7 +625,8 @@ TextFileReader::~TextFileReader() {
 
 std::string TextFileReader::readAll() {
   struct stat info {};
-  if (fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) readFailure(_path, 312, true);
+  if (fstat(_fd, &info) != 0) readFailure(_path, 311, true);
+  if (!S_ISREG(info.st_mode)) readFailure(_path, 312, true, kindOf(info.st_mode));
   // Shared with other readers; an in-place write of the document is waited for.
   if (lockWhole(systemFileSystem(), _fd, F_RDLCK, _lockWait) == tLock::kBusy) {
     readFailure(_path, 315, true, kBeingWritten);
@@ -630,7 +673,7 @@ void TextFileWriter::write(const void* data, size_t length) {
   tOld old{info, file.get()};
   if (info.st_nlink <= 1 && info.st_uid == _files.geteuid() && replace(job, target, &old)) return;
   // Writers of one document in place take turns, and its readers wait for them.
-  if (lockWhole(_files, file.get(), F_WRLCK, _lockWait) == tLock::kBusy) heldFailure(_path, 351);
+  if (lockWhole(_files, file.get(), F_WRLCK, _lockWait) == tLock::kBusy) writeRefused(_path, 351, kInUse);
   // What the last writer left.
   if (_files.fstat(file.get(), &info) != 0) writeFailure(_path, 353, errno);
   writeInPlace(job, file, info, readable);

@@ -20,10 +20,11 @@ class TextFileReaderInterface {
   virtual ~TextFileReaderInterface() = default;
 };
 
-// Regular files only: a FIFO, a directory or a device is refused before
-// anything is read. The file is read under a shared lock (an open file
-// description lock), so an in-place write of the same document is never seen
-// half done; a lock not given within `lockWait` fails the read.
+// Regular files only: a folder, a socket, a device or a FIFO is refused
+// before anything is read, with the translator's term of what the path
+// names. The file is read under a shared lock (an open file description
+// lock), so an in-place write of the same document is never seen half done;
+// a lock not given within `lockWait` fails the read.
 class TextFileReader : public TextFileReaderInterface {
  public:
   explicit TextFileReader(const std::string& path, std::chrono::milliseconds lockWait = kDocumentLockWait);
@@ -52,11 +53,13 @@ class TextFileWriterInterface {
 //   the caller may write: the text goes into a new file beside it (with the
 //   old file's group, mode and extended attributes, the ACL among them, or
 //   0666 less the umask), which is synced, renamed over the target, and the
-//   directory synced. Where the file system makes files without a name
-//   (O_TMPFILE) and /proc links them, the new file has none until just
-//   before the rename, so a process killed meanwhile leaves nothing behind;
-//   elsewhere it has its temporary name from the start. A name too long for
-//   the directory's file system gets a short one.
+//   directory synced. It is created with no more rights than the old file
+//   has, so that no one who may not read the document reads the new text
+//   through it. Where the file system makes files without a name (O_TMPFILE)
+//   and /proc links them, the new file has none until just before the
+//   rename, so a process killed meanwhile leaves nothing behind; elsewhere
+//   it has its temporary name from the start. A name too long for the
+//   directory's file system gets a short one.
 // - Any other regular file the caller may write (a second name, another
 //   owner), and one whose directory takes no new file or is append-only,
 //   whose group or extended attributes the new file cannot take, or whose
@@ -72,10 +75,12 @@ class TextFileWriterInterface {
 //   shorter, is written over the old bytes, the file then cut to the text's
 //   length and synced, and a failure puts the old content back.
 // - A new file in an append-only directory is created under its own name,
-//   since no temporary could be removed there.
+//   since no temporary could be removed there (also where the caller may
+//   not read the directory).
 // - A FIFO is written only while it has a reader and refused at once
 //   without one; a reader that leaves fails the write ("Broken pipe")
-//   without a signal to the process. A device is written as it is.
+//   without a signal to the process. A device is written as it is. A socket
+//   is refused with the translator's term that the path names one.
 // A file the caller may not write is refused. A failure raises 0xBFFA0004
 // with the path and the system's reason, and leaves no temporary file and an
 // existing document as it was; only a failed sync of the directory after

@@ -20,6 +20,10 @@ local terms = {
   kUsageTypeValue = "值",
   kImpexpDocumentBeingWritten = "另一个程序正在写入该文档。该程序完成后即可导入。",
   kImpexpDocumentInUse = "另一个程序正在使用该文档。该程序完成后即可导出。",
+  kImpexpPathIsFolder = "该路径指向文件夹，而不是文件。",
+  kImpexpPathIsSocket = "该路径指向套接字，而不是文件。",
+  kImpexpPathIsDevice = "该路径指向设备，而不是文件。",
+  kImpexpPathIsFIFO = "该路径指向 FIFO，而不是文件。",
 }
 
 function usageTypes_chs.getString(key)

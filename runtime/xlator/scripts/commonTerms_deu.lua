@@ -29,6 +29,10 @@ local terms = {
   kSidlUsageTypeErrno = "Wert \"errno\" vom Systemaufruf.",
   kImpexpDocumentBeingWritten = "Ein anderes Programm schreibt gerade das Dokument. Der Import gelingt, sobald dieses Programm damit fertig ist.",
   kImpexpDocumentInUse = "Ein anderes Programm hält das Dokument. Der Export gelingt, sobald dieses Programm damit fertig ist.",
+  kImpexpPathIsFolder = "Der Pfad bezeichnet einen Ordner, keine Datei.",
+  kImpexpPathIsSocket = "Der Pfad bezeichnet einen Socket, keine Datei.",
+  kImpexpPathIsDevice = "Der Pfad bezeichnet ein Gerät, keine Datei.",
+  kImpexpPathIsFIFO = "Der Pfad bezeichnet ein FIFO, keine Datei.",
 }
 
 function usageTypes_deu.getString(key)

@@ -29,6 +29,10 @@ local terms = {
   kSidlUsageTypeErrno = "Value of errno from system call.",
   kImpexpDocumentBeingWritten = "Another program is writing the document. The import will work once that program has finished with it.",
   kImpexpDocumentInUse = "Another program holds the document. The export will work once that program has finished with it.",
+  kImpexpPathIsFolder = "The path names a folder, not a file.",
+  kImpexpPathIsSocket = "The path names a socket, not a file.",
+  kImpexpPathIsDevice = "The path names a device, not a file.",
+  kImpexpPathIsFIFO = "The path names a FIFO, not a file.",
 }
 
 function usageTypes_eng.getString(key)

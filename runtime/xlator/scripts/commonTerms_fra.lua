@@ -29,6 +29,10 @@ local terms = {
   kSidlUsageTypeErrno = "Valeur errno déclenchée par un appel système.",
   kImpexpDocumentBeingWritten = "Un autre programme est en train d'écrire le document. L'importation fonctionnera dès que ce programme aura fini de l'utiliser.",
   kImpexpDocumentInUse = "Un autre programme utilise le document. L'exportation fonctionnera dès que ce programme aura fini de l'utiliser.",
+  kImpexpPathIsFolder = "Le chemin désigne un dossier, pas un fichier.",
+  kImpexpPathIsSocket = "Le chemin désigne un socket, pas un fichier.",
+  kImpexpPathIsDevice = "Le chemin désigne un périphérique, pas un fichier.",
+  kImpexpPathIsFIFO = "Le chemin désigne un FIFO, pas un fichier.",
 }
 
 function usageTypes_fra.getString(key)

@@ -29,6 +29,10 @@ local terms = {
   kSidlUsageTypeErrno = "システムコールからのエラーの値です。",
   kImpexpDocumentBeingWritten = "別のプログラムがドキュメントを書き込んでいます。そのプログラムが終了すると、インポートできます。",
   kImpexpDocumentInUse = "別のプログラムがドキュメントを使用しています。そのプログラムが終了すると、エクスポートできます。",
+  kImpexpPathIsFolder = "このパスはファイルではなくフォルダーを指しています。",
+  kImpexpPathIsSocket = "このパスはファイルではなくソケットを指しています。",
+  kImpexpPathIsDevice = "このパスはファイルではなくデバイスを指しています。",
+  kImpexpPathIsFIFO = "このパスはファイルではなくFIFOを指しています。",
 }
 
 function usageTypes_jpn.getString(key)

@@ -20,6 +20,10 @@ local terms = {
   kUsageTypeValue = "값",
   kImpexpDocumentBeingWritten = "다른 프로그램이 문서를 쓰고 있습니다. 해당 프로그램이 끝나면 가져올 수 있습니다.",
   kImpexpDocumentInUse = "다른 프로그램이 문서를 사용하고 있습니다. 해당 프로그램이 끝나면 내보낼 수 있습니다.",
+  kImpexpPathIsFolder = "이 경로는 파일이 아니라 폴더를 가리킵니다.",
+  kImpexpPathIsSocket = "이 경로는 파일이 아니라 소켓을 가리킵니다.",
+  kImpexpPathIsDevice = "이 경로는 파일이 아니라 장치를 가리킵니다.",
+  kImpexpPathIsFIFO = "이 경로는 파일이 아니라 FIFO를 가리킵니다.",
 }
 
 function usageTypes_kor.getString(key)

@@ -6,7 +6,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,18 @@ using namespace qxtest::impexp;
 
 constexpr char kReaderUnit[] = "impexp/file/TextFileReader";
 constexpr char kWriterUnit[] = "impexp/file/TextFileWriter";
+
+std::string elaboration(const std::string& term) { return R"({"type":"elaboration","usage":")" + term + R"("})"; }
+
+// A Unix socket bound at `path`, left open for the rest of the program so
+// that it stays one.
+void bindSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (fd >= 0) bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
 
 class TextFiles : public ImpexpTest {
  protected:
@@ -77,16 +91,25 @@ class TextFiles : public ImpexpTest {
   std::string directory;
 };
 
+// What is no regular file is refused, and the text says what the path names.
 TEST_F(TextFiles, ImportRefusesWhatIsNoRegularFile) {
   std::string missing = directory + "/missing.json";
   expectFailure(failureOf([&] { importerExporter().importFromFile(missing.c_str()); }), ::impexp::kErrReadingFile,
                 kReaderUnit, {usageText("kUsageTypeFilePath", missing)});
-  std::string fifo = directory + "/fifo";
+  const std::string fifo = directory + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {directory, fifo}) {
+  const std::string socket = directory + "/socket";
+  bindSocket(socket);
+  const std::string link = directory + "/link";
+  ASSERT_EQ(symlink(directory.c_str(), link.c_str()), 0);
+  const std::pair<std::string, const char*> cases[] = {
+      {directory, "kImpexpPathIsFolder"}, {link, "kImpexpPathIsFolder"},   {fifo, "kImpexpPathIsFIFO"},
+      {socket, "kImpexpPathIsSocket"},    {"/dev/null", "kImpexpPathIsDevice"},
+  };
+  for (const auto& [path, kind] : cases) {
     SCOPED_TRACE(path);
     expectFailure(failureOf([&] { importerExporter().importFromFile(path.c_str()); }), ::impexp::kErrReadingFile,
-                  kReaderUnit, {comment("Failed to read file"), usageText("kUsageTypeFilePath", path)});
+                  kReaderUnit, {comment("Failed to read file"), elaboration(kind), usageText("kUsageTypeFilePath", path)});
   }
 }
 
@@ -167,6 +190,8 @@ struct tFaultPlan {
   bool readerLeaves = false;  // a FIFO's reader closes once the writer has it open
   bool renamedAway = false;   // another writer's rename takes the document's name after the open
   bool appendOnly = false;    // the directories are append-only: no rename, no removal
+  bool directoryByPathOnly = false;  // the caller may not read the directories: reached by path only (O_PATH)
+  bool attributesSilent = false;     // the file system's statx does not tell the append-only attribute
   bool unnamedRefused = false;  // the file system makes no file without a name (O_TMPFILE)
   int linkError = 0;            // giving the file without a name its temporary name
   // Extended attributes are played in memory: the document has kAttributes
@@ -198,9 +223,11 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
 
   int open(const char* path, int flags, mode_t mode) override {
     if (_plan.openForWriteError != 0 && (flags & O_ACCMODE) != O_RDONLY) return fail(_plan.openForWriteError);
+    if (_plan.directoryByPathOnly && (flags & O_DIRECTORY) != 0 && (flags & O_PATH) == 0) return fail(EACCES);
     return SystemFileSystem::open(path, flags, mode);
   }
   int openat(int directory, const char* name, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) creationModes.push_back(mode);
     if (_plan.nameLimit != 0 && std::strlen(name) > _plan.nameLimit) return fail(ENAMETOOLONG);
     if (_plan.createError != 0) return fail(_plan.createError);
     if (_plan.unnamedRefused && (flags & O_TMPFILE) == O_TMPFILE) return fail(EOPNOTSUPP);
@@ -259,9 +286,23 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
     if (_plan.appendOnly) return fail(EPERM);
     return SystemFileSystem::unlinkat(directory, name);
   }
+  // The append-only attribute of a directory: told by its attributes (also
+  // of a descriptor opened by path only) unless the row's file system keeps
+  // it silent there, and by its flags, which a descriptor opened by path
+  // only does not take (EBADF).
+  int attributes(int fd, struct statx* info) override {
+    int result = SystemFileSystem::attributes(fd, info);
+    if (result == 0 && _plan.attributesSilent) info->stx_attributes_mask &= ~static_cast<uint64_t>(STATX_ATTR_APPEND);
+    if (result == 0 && _plan.appendOnly && !_plan.attributesSilent && S_ISDIR(info->stx_mode)) {
+      info->stx_attributes_mask |= STATX_ATTR_APPEND;
+      info->stx_attributes |= STATX_ATTR_APPEND;
+    }
+    return result;
+  }
   int inodeFlags(int fd, int* flags) override {
     struct stat info {};
-    if (_plan.appendOnly && SystemFileSystem::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool pathOnly = (::fcntl(fd, F_GETFL) & O_PATH) != 0;
+    if (_plan.appendOnly && !pathOnly && SystemFileSystem::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
       *flags = FS_APPEND_FL;
       return 0;
     }
@@ -306,6 +347,8 @@ class tFaultyFileSystem : public ::impexp::SystemFileSystem {
   }
   // The reading end a row's reader closes, set to -1 once closed.
   void readerIs(int* reader) { _reader = reader; }
+  // The rights every new file was asked to be created with, in order.
+  std::vector<mode_t> creationModes;
 
  private:
   static int fail(int error) {
@@ -404,7 +447,8 @@ struct tTargetCase {
   const char* kind = "";
   tTarget (*make)(const std::string& directory) = nullptr;
   tFaultPlan faults = {};
-  const char* reason = nullptr;  // null: the write succeeds
+  const char* reason = nullptr;   // null: the write succeeds, or is refused for `refusal`
+  const char* refusal = nullptr;  // the translator's term of why the write is refused
   tAfter document = tAfter::kNew;
   tIdentity identity = tIdentity::kNone;
   const char* link = nullptr;  // a symbolic link that stays one
@@ -628,6 +672,35 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
        .faults = {.appendOnly = true},
        .document = tAfter::kNew,
        .identity = tIdentity::kNone},
+      {.kind = "append-only directory the caller may not read: written in place, no temporary made",
+       .make = existingDocument,
+       .faults = {.appendOnly = true, .directoryByPathOnly = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "append-only directory the caller may not read, new document: made under its own name",
+       .make = newDocument,
+       .faults = {.appendOnly = true, .directoryByPathOnly = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNone},
+      {.kind = "append-only directory whose attributes do not tell it: found by its flags",
+       .make = existingDocument,
+       .faults = {.appendOnly = true, .attributesSilent = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kSameFile},
+      {.kind = "directory the caller may not read: replaced by a rename",
+       .make = existingDocument,
+       .faults = {.directoryByPathOnly = true},
+       .document = tAfter::kNew,
+       .identity = tIdentity::kNewFile},
+      {.kind = "socket: refused, it names no file",
+       .make =
+           [](const std::string& d) {
+             bindSocket(d + "/socket");
+             return tTarget{d + "/socket", ""};
+           },
+       .refusal = "kImpexpPathIsSocket",
+       .document = tAfter::kNoFile,
+       .identity = tIdentity::kNone},
       {.kind = "append-only directory, new document, full disk: left empty, since it cannot be removed",
        .make = newDocument,
        .faults = {.writeError = ENOSPC, .writeBudget = 1000, .appendOnly = true},
@@ -647,7 +720,10 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
 
     tFailure failure =
         failureOf([&] { ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size()); });
-    if (c.reason == nullptr) {
+    if (c.refusal != nullptr) {
+      expectFailure(failure, ::impexp::kErrWritingFile, kWriterUnit,
+                    {elaboration(c.refusal), usageText("kUsageTypeFilePath", target.path)});
+    } else if (c.reason == nullptr) {
       EXPECT_FALSE(failure.thrown) << (failure.items.empty() ? "" : failure.items.back());
     } else {
       expectFailure(failure, ::impexp::kErrWritingFile, kWriterUnit,
@@ -694,6 +770,48 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
       EXPECT_NE(entry.path().filename().string().rfind(".qx", 0), 0u) << entry.path();
     }
+  }
+}
+
+// The new file is created with no more rights than the document it
+// replaces, with or without a name, so that while the text is written no
+// one reads it who may not read the document; then it has the document's
+// exact mode. A new document is created 0666 less the umask.
+TEST_F(TextFiles, ANewFileStartsWithNoMoreRightsThanTheDocument) {
+  struct tCase {
+    const char* kind;
+    tTarget (*make)(const std::string& directory);
+    mode_t documentMode;  // 0: a new document
+    tFaultPlan faults;
+  };
+  const tCase cases[] = {
+      {"a 0600 document, no file without a name: a named temporary", existingDocument, 0600, {.unnamedRefused = true}},
+      {"a 0600 document, /proc refuses the link", existingDocument, 0600, {.linkError = EACCES}},
+      {"a 0600 document", existingDocument, 0600, {}},
+      {"a 0640 document with the set-group-id bit", existingDocument, 02640, {.unnamedRefused = true}},
+      {"a new document, no file without a name", newDocument, 0, {.unnamedRefused = true}},
+  };
+  mode_t mask = umask(022);
+  umask(mask);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    tTarget target = c.make(directory);
+    if (c.documentMode != 0) {
+      ASSERT_EQ(chmod(target.document.c_str(), c.documentMode), 0);
+    }
+    tFaultyFileSystem files(c.faults, target.document);
+    tFailure failure =
+        failureOf([&] { ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size()); });
+    ASSERT_FALSE(failure.thrown) << (failure.items.empty() ? "" : failure.items.back());
+    ASSERT_FALSE(files.creationModes.empty());
+    const mode_t created = c.documentMode != 0 ? (c.documentMode & 0777) : 0666;
+    for (mode_t mode : files.creationModes) EXPECT_EQ(mode, created) << std::oct << mode;
+    struct stat info {};
+    ASSERT_EQ(stat(target.document.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.documentMode != 0 ? c.documentMode : (0666 & ~mask)) << std::oct << info.st_mode;
+    EXPECT_EQ(described(content(target.document)), described(kNewText));
   }
 }
 
@@ -771,8 +889,6 @@ TEST_F(TextFiles, WritersOfOneDocumentTakeTurnsAndItsReaderSeesWholeDocuments) {
     for (const std::string& name : entries()) EXPECT_NE(name.rfind(".qx", 0), 0u) << name;
   }
 }
-
-std::string elaboration(const std::string& term) { return R"({"type":"elaboration","usage":")" + term + R"("})"; }
 
 // A lock another program keeps on the document: a read waits for a writer's,
 // an in-place write for any; after the wait each fails and says why, and the
@@ -926,6 +1042,7 @@ class tStoppingFileSystem : public ::impexp::SystemFileSystem {
   }
   int close(int fd) override { return step("close", SystemFileSystem::close(fd)); }
   int lockWhole(int fd, short type) override { return step("lockWhole", SystemFileSystem::lockWhole(fd, type)); }
+  int attributes(int fd, struct statx* info) override { return step("attributes", SystemFileSystem::attributes(fd, info)); }
   int inodeFlags(int fd, int* flags) override { return step("inodeFlags", SystemFileSystem::inodeFlags(fd, flags)); }
   ssize_t listAttributes(int fd, char* names, size_t size) override {
     return step("listAttributes", SystemFileSystem::listAttributes(fd, names, size));
