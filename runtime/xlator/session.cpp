@@ -120,7 +120,10 @@ bool loadManager(Session& session, qxerr::Status& status) {
     return false;
   }
   qxerr::Status load;
-  session.library = qxdynlib_load(kXlatorManagerLibrary, RTLD_NOW, load);
+  // The manager stays loaded for the life of the process once it has been
+  // loaded: a host that meets failures for days loads it, and runs its
+  // initializers, once.
+  session.library = qxdynlib_load(kXlatorManagerLibrary, RTLD_NOW | RTLD_NODELETE, load);
   bind(session.createSession, session.library, "qxxlatormgr_createSession", load);
   bind(session.destroySession, session.library, "qxxlatormgr_destroySession", load);
   bind(session.createXlator, session.library, "qxxlatormgr_createXlator", load);

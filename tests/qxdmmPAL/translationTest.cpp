@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "libraryLoads.h"
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
 #include "qxhtl/BasicString.h"
@@ -218,7 +219,10 @@ TEST(Translation, TheDriversCarryTheirOwnScriptLists) {
   }
 }
 
-TEST(Translation, TheManagerServesTheV22aDriverAndClosesItAfterwards) {
+// The manager serves the V22A driver's translator; the library stays loaded
+// when the session that loaded it ends, so the next session's translator
+// loads nothing.
+TEST(Translation, TheManagerServesTheV22aDriverAndKeepsItLoaded) {
   tManager manager;
   ASSERT_NE(manager.handle, nullptr);
   qxerr::Status status;
@@ -239,12 +243,31 @@ TEST(Translation, TheManagerServesTheV22aDriverAndClosesItAfterwards) {
       << status.detail;
   // The session still holds the translator; destroying the session ends it.
   manager.destroySession(session);
-  EXPECT_EQ(dlopen("libqxdmm25.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
+  loaded = dlopen("libqxdmm25.so", RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(loaded, nullptr);
+  if (loaded != nullptr) dlclose(loaded);
+
+  const unsigned long long loads = qxtest::libraryLoads();
+  qxerr::Status again;
+  session = manager.createSession(&again);
+  ASSERT_NE(session, nullptr);
+  EXPECT_NE(manager.createXlator(session, "mxlator_qxDMM", &again, 0), nullptr)
+      << (again.detail != nullptr ? again.detail : "");
+  EXPECT_EQ(qxtest::libraryLoads(), loads);
+  manager.destroySession(session);
 }
 
 TEST(Translation, ManagerAllocationFailures) {
   tManager manager;
   ASSERT_NE(manager.handle, nullptr);
+  // A provider stays loaded once loaded, with what its initializers took:
+  // it is loaded before the sweep counts blocks.
+  {
+    qxerr::Status status;
+    void* session = manager.createSession(&status);
+    ASSERT_NE(manager.createXlator(session, "mxlator_qxDMM", &status, 0), nullptr);
+    manager.destroySession(session);
+  }
   qxtest::sweepAllocationFailures(
       [&](qxtest::tFailPoint& fail) {
         qxerr::Status status;

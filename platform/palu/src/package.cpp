@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "qxpalu/package.h"
 #include "qxpalu/standin.h"
@@ -26,6 +27,15 @@ struct tPackageState {
   qxpalu_standin::tVector<tEventRecord> events;
   qxpalu_standin::tVector<int32_t> loadStatuses;
 };
+
+// Keeps `record` as the newest of at most kPackageLogLimit: the oldest goes
+// when the log is full, so a host that loads and unloads libraries for days
+// keeps a log of fixed size.
+template <class Record>
+void keep(qxpalu_standin::tVector<Record>& log, Record&& record) {
+  if (log.size() >= qxpalu_test::kPackageLogLimit) log.erase(log.begin());
+  log.push_back(std::forward<Record>(record));
+}
 
 // Never destroyed: unload hooks of other libraries log here while the process
 // exits.
@@ -86,15 +96,15 @@ void pkgModulePackageEventLog(int32_t event, const char* libraryName, const char
                               tPkgEventHandler handler) noexcept {
   tPackageState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.events.push_back(tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)),
-                                  qxpalu_standin::tText(orEmpty(buildText)), qxpalu_standin::tText(orEmpty(hookName)),
-                                  handler});
+  keep(s.events, tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)),
+                              qxpalu_standin::tText(orEmpty(buildText)), qxpalu_standin::tText(orEmpty(hookName)),
+                              handler});
 }
 
 void libSetSSPackageClientLoadStatus(int32_t status) noexcept {
   tPackageState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.loadStatuses.push_back(status);
+  keep(s.loadStatuses, int32_t{status});
 }
 
 int32_t palCompareVersion(const tSSVersion& desiredCurrent, const tSSVersion& desiredOldest) noexcept {

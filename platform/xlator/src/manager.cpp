@@ -1,7 +1,10 @@
 // The translator manager stand-in. A session loads the providers on first
 // need, in order, with RTLD_LOCAL (both export the same accessor), asks each
 // for its registration list through the accessor, and closes them only after
-// every translator they made has been destroyed.
+// every translator they made has been destroyed. A provider, once loaded,
+// stays loaded for the life of the process (RTLD_NODELETE): a later
+// session's close leaves it in place, so the next translation loads nothing
+// and runs no library's initializers again.
 //
 // The caller's status crosses three libraries: it is written only through the
 // plain status record of the interface, whose detail grows through the
@@ -113,7 +116,7 @@ const tXlatorRegistration* findRegistration(tManagerSession& session, const char
   for (size_t i = 0; i < kProviderCount; ++i) {
     if (!session.tried[i]) {
       session.tried[i] = true;
-      session.providers[i] = dlopen(kProviders[i], RTLD_NOW | RTLD_LOCAL);
+      session.providers[i] = dlopen(kProviders[i], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     }
     if (session.providers[i] == nullptr) continue;
     if (const tXlatorRegistration* registration = findIn(session.providers[i], name)) return registration;

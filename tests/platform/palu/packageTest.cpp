@@ -53,6 +53,24 @@ TEST_F(PackageSystem, RecordsEventsAndLoadStatusesInOrder) {
   EXPECT_TRUE(qxpalu_test::packageEvents().empty());
 }
 
+// A process that loads and unloads libraries for days keeps a log of fixed
+// size: the newest records, in call order.
+TEST_F(PackageSystem, TheLogKeepsOnlyItsNewestRecords) {
+  const size_t logged = qxpalu_test::kPackageLogLimit + 40;
+  for (size_t i = 0; i < logged; ++i) {
+    pkgModulePackageEventLog(static_cast<int32_t>(i), "libx.so.1", "1.0f1 build", "ssMain", &handler);
+    libSetSSPackageClientLoadStatus(-static_cast<int32_t>(i));
+  }
+  const auto events = qxpalu_test::packageEvents();
+  const auto statuses = qxpalu_test::packageLoadStatuses();
+  ASSERT_EQ(events.size(), qxpalu_test::kPackageLogLimit);
+  ASSERT_EQ(statuses.size(), qxpalu_test::kPackageLogLimit);
+  EXPECT_EQ(events.front().event, 40);
+  EXPECT_EQ(events.back().event, static_cast<int32_t>(logged - 1));
+  EXPECT_EQ(statuses.front(), -40);
+  EXPECT_EQ(statuses.back(), -static_cast<int32_t>(logged - 1));
+}
+
 TEST_F(PackageSystem, ComparesVersionsAgainstTheSettableRange) {
   struct tCase {
     uint32_t current;

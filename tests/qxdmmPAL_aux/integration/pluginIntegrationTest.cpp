@@ -4,16 +4,27 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's count of the bytes its allocator holds for the
+// program (its runtime exports it; GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
+#include "libraryLoads.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
@@ -240,6 +251,89 @@ TEST(PluginIntegration, TheOpenInitializesTheSessionAndTheCloseEndsIt) {
   EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(vi), kInvalidSession);
 }
 
+// The session's error: its code and text.
+std::string sessionError(ViSession vi, ViStatus& code) {
+  std::string text(1024, '\0');
+  if (qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()) != VI_SUCCESS) return "";
+  text.resize(text.find('\0'));
+  return text;
+}
+
+// Bytes the process holds on its heap: the sanitizer's count in its
+// builds, where it replaces the C library's allocator.
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// A host that runs for days meets failures: a wrong value, a missing
+// document, a device that is not there. Each failure's text, made when the
+// host asks for it or inside the call, goes through the translator manager
+// and the drivers' translator; once that road has been taken, a failure
+// loads no library again and leaves the heap as it found it.
+TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  // The stand-ins keep no recordings, as in a host.
+  struct tNoRecording {
+    tNoRecording() { qxpalu_test::setRecording(false); }
+    ~tNoRecording() { qxpalu_test::setRecording(true); }
+  } noRecording;
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  std::string text;
+  ViStatus code = 0;
+  struct tFailure {
+    const char* kind;
+    std::function<ViStatus()> call;
+  };
+  const tFailure failures[] = {
+      {"a value out of range, then its text",
+       [&] {
+         ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 1e9, 5.5);
+         text = sessionError(vi, code);
+         return status;
+       }},
+      {"an import of a missing document, whose text the call makes",
+       [&] { return qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"); }},
+      {"a revert without a save, whose text the call makes", [&] { return qxdmmPAL_RevertAttributes(vi); }},
+      {"an open of a model that does not exist, then the thread's text",
+       [&] {
+         ViSession other = 0;
+         ViStatus status =
+             qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V99Z", &other);
+         text = sessionError(VI_NULL, code);
+         return status;
+       }},
+  };
+  // Before the mend a failure's text cost 0.7 to 2.9 KiB that never came
+  // back. The C library's allocator keeps freed blocks in per-thread caches
+  // that fill over the first calls, so those calls are not measured.
+  constexpr int kWarmUp = 100;
+  constexpr int kCalls = 100;
+  constexpr size_t kBound = 16 * 1024;
+  for (const tFailure& failure : failures) {
+    SCOPED_TRACE(failure.kind);
+    for (int i = 0; i < kWarmUp; ++i) ASSERT_LT(failure.call(), 0);
+    const unsigned long long loads = qxtest::libraryLoads();
+    const size_t heap = heapInUse();
+    for (int i = 0; i < kCalls; ++i) ASSERT_LT(failure.call(), 0);
+    const size_t now = heapInUse();
+    const size_t grown = now > heap ? now - heap : 0;
+    EXPECT_LE(grown, kBound) << grown / kCalls << " bytes a call";
+    EXPECT_EQ(qxtest::libraryLoads(), loads) << "libraries loaded by " << kCalls << " failures";
+    // A text the host read is the translator's, not the raw detail of a
+    // failed translation.
+    EXPECT_EQ(text.find("{\""), std::string::npos) << text;
+    text.clear();
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
 // Sessions on the fake V31x family library, found through the loader's
 // search path, its records and scripted results fresh for each test.
 class PluginOnFakeFamily : public ::testing::Test {
@@ -327,14 +421,6 @@ TEST_F(PluginOnFakeFamily, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsT
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
-// The session's error: its code and text.
-std::string sessionError(ViSession vi, ViStatus& code) {
-  std::string text(1024, '\0');
-  if (qxdmmPAL_GetError(vi, &code, static_cast<ViInt32>(text.size()), text.data()) != VI_SUCCESS) return "";
-  text.resize(text.find('\0'));
-  return text;
-}
-
 // The error text of a failed export names the file and the system's reason,
 // in the words of the drivers' translator (on this program's library path).
 TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
@@ -353,6 +439,56 @@ TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
 
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   rmdir(folder);
+}
+
+// A path that names a folder, a device or a socket: the text says what the
+// path names, in the words of the drivers' translator.
+TEST_F(PluginOnFakeFamily, APathThatNamesNoFileSaysWhatItNames) {
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  char folder[] = "/tmp/qxauxintegrationXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string socketPath = std::string(folder) + "/socket";
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  const std::string read = "The file could not be read. If a system error follows, check that the file exists and "
+                           "that you may read it.\n\n";
+  const std::string written = "The file could not be written. If a system error follows, check that its folder "
+                              "exists and that you may write there.\n\n";
+  struct tCase {
+    bool import;
+    std::string path;
+    std::string named;
+  };
+  const tCase cases[] = {
+      {true, folder, "The path names a folder, not a file."},
+      {true, "/dev/null", "The path names a device, not a file."},
+      {true, socketPath, "The path names a socket, not a file."},
+      {false, socketPath, "The path names a socket, not a file."},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE((c.import ? "import of " : "export to ") + c.path);
+    const ViStatus expected = static_cast<ViStatus>(c.import ? 0xBFFA0003u : 0xBFFA0004u);
+    EXPECT_EQ(c.import ? qxdmmPAL_ImportAttributeConfigurationFile(vi, c.path.c_str())
+                       : qxdmmPAL_ExportAttributeConfigurationFile(vi, c.path.c_str()),
+              expected);
+    ViStatus code = 0;
+    const std::string text = sessionError(vi, code);
+    EXPECT_EQ(code, expected);
+    EXPECT_EQ(text.rfind(c.import ? read : written, 0), 0u) << text;
+    EXPECT_NE(text.find(c.named + "\nFile Path: " + c.path), std::string::npos) << text;
+    EXPECT_EQ(text.find("System Error"), std::string::npos) << text;
+  }
+
+  close(listening);
+  unlink(socketPath.c_str());
+  rmdir(folder);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 // A document another program keeps locked: after the wait the text says

@@ -13,9 +13,10 @@
 // Recordings. The stand-ins keep the calls they log for tests to read only
 // while recording is on; it is off when the process starts, and test programs
 // switch it on as they start (tests/support). Counters count either way. The
-// package log is kept always: it grows only when a library is loaded or
-// unloaded, and holds what happens before a program's first line.
+// package log is kept always, since it holds what happens before a program's
+// first line, but only its newest entries (kPackageLogLimit).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ QXPALU_API tAllocationCounters counters();
 
 // Package system. Every pkgModulePackageEventLog and
 // libSetSSPackageClientLoadStatus call is recorded in call order, for the
-// whole process, until cleared; null texts are recorded as "".
+// whole process, until cleared; null texts are recorded as "". Each list
+// holds the newest kPackageLogLimit records: a full one drops its oldest.
+inline constexpr size_t kPackageLogLimit = 256;
 struct tPackageEvent {
   int32_t event;
   std::string libraryName;
