@@ -3,7 +3,7 @@
 # Expects the working directory to be the checkout's root.
 
 packages=(
-  cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
+  cmake g++ make ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-14-dev locales binutils unicode-data libb64-dev util-linux pkg-config
   liblua5.1-0-dev lua-cjson lua-cjson-dev lua-filesystem lua-filesystem-dev lua-dkjson
   zlib1g-dev nettle-dev rapidjson-dev libboost-dev
@@ -32,8 +32,18 @@ mkdir -p "$CCACHE_DIR" 2>/dev/null && [ -w "$CCACHE_DIR" ] || export CCACHE_DISA
 # Line tables are all the sanitizers' and the tests' reports need; full debug
 # information doubles what the trees cost to compile.
 flags="-O2 -g1 -DNDEBUG"
-configure() { # dir, extra cmake args...
+configure() { # dir, extra cmake args (-G <generator> among them)...
   local dir=$1; shift
+  # A tree another generator made cannot be configured with this one: it is
+  # made again.
+  local generator="Unix Makefiles" previous="" arg
+  for arg in "$@"; do
+    [ "$previous" = "-G" ] && generator=$arg
+    previous=$arg
+  done
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qxF "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_WERROR=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
 }
