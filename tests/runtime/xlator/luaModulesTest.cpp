@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "luaTestSupport.h"
@@ -140,6 +145,62 @@ TEST_F(LuaModules, Stdint) {
     return table.concat(failed, "; ")
   )";
   EXPECT_EQ(run(kCases), "");
+}
+
+// The terms of the translator's dictionaries that the libraries' code names
+// as texts and that the translator's scripts name.
+std::set<std::string> termsTheCodeNames() {
+  namespace fs = std::filesystem;
+  const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)")re");
+  const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)\b)re");
+  std::set<std::string> terms;
+  for (const char* folder : {"runtime", "qxdmmPAL", "qxdmmPAL_aux", "qxsidl", "qxslid", "qxsld", "qxslgen", "common"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(QX_SOURCE_ROOT) / folder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string extension = entry.path().extension().string();
+      const bool script = extension == ".lua" && name.rfind("commonTerms_", 0) != 0;
+      if (!entry.is_regular_file() || !(script || extension == ".cpp" || extension == ".h")) continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      for (std::sregex_iterator it(source.begin(), source.end(), script ? bare : quoted), end; it != end; ++it) {
+        terms.insert((*it)[1].str());
+      }
+    }
+  }
+  return terms;
+}
+
+// Every term the code names has its text in every dictionary, so that no
+// user reads a key in place of a sentence. The Korean and Chinese
+// dictionaries hold no terms of the session-information layer ("kSidl...");
+// there the key itself stands.
+TEST_F(LuaModules, EveryTermTheCodeNamesIsInEveryDictionary) {
+  const std::set<std::string> terms = termsTheCodeNames();
+  for (const char* known : {"kUsageTypeFilePath", "kSidlInvalidTag", "kImpexpDocumentInUse",
+                            "kImpexpDocumentBeingWritten", "kImpexpPathIsFolder", "kUsageTypeAttributeIdentifier"}) {
+    EXPECT_EQ(terms.count(known), 1u) << known << " not found in the sources";
+  }
+  struct tDictionary {
+    const char* module;
+    bool sessionInformation;  // holds the "kSidl..." terms
+  };
+  const tDictionary dictionaries[] = {{"commonTerms_eng", true},  {"commonTerms_fra", true},
+                                      {"commonTerms_deu", true},  {"commonTerms_jpn", true},
+                                      {"commonTerms_kor", false}, {"commonTerms_chs", false}};
+  for (const tDictionary& dictionary : dictionaries) {
+    SCOPED_TRACE(dictionary.module);
+    std::string list;
+    for (const std::string& term : terms) {
+      if (dictionary.sessionInformation || term.rfind("kSidl", 0) != 0) list += "'" + term + "', ";
+    }
+    const std::string missing =
+        run(std::string("local d = require('") + dictionary.module + "') local missing = {} for _, key in ipairs({" +
+            list + "}) do if type(d.getString(key)) ~= 'string' then missing[#missing + 1] = key end end " +
+            "return table.concat(missing, ' ')");
+    EXPECT_EQ(missing, "") << "the terms without a text";
+  }
 }
 
 TEST_F(LuaModules, NativeFunctions) {

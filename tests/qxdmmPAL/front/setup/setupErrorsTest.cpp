@@ -50,6 +50,9 @@ enum class tOperation {
   kOpenAndConfigureMeasurement,
   kOpenAndConfigureTrigger,
   kOpenAndConfigureWaveform,
+  // qxdmmPAL_GetChannelName on the opened session, which looks up the name
+  // of its index parameter first.
+  kOpenAndGetChannelName,
 };
 
 struct tRow {
@@ -260,6 +263,8 @@ const std::vector<tRow>& rows() {
        tOperation::kOpenAndConfigureTrigger, kInternalError, noShareFolderText},
       {"QXDMM_SHARE_DIR a folder that does not exist, configure waveform", true, noShareFolder,
        tOperation::kOpenAndConfigureWaveform, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, channel name", true, noShareFolder,
+       tOperation::kOpenAndGetChannelName, kInternalError, noShareFolderText},
       {"family driver library that cannot be loaded", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -351,6 +356,9 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
       outcome.status = qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
     } else if (row.operation == tOperation::kOpenAndConfigureWaveform) {
       outcome.status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1000.0, 100);
+    } else if (row.operation == tOperation::kOpenAndGetChannelName) {
+      ViChar name[64] = "";
+      outcome.status = qxdmmPAL_GetChannelName(vi, 1, sizeof name, name);
     } else {
       described = 0;
     }
