@@ -5,12 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -33,6 +32,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "qxpalu/testing.h"
 #include "qxslgen/tGrowableArray.h"
 #include "sharedStateDir.h"
+#include "unixSocket.h"
 
 namespace {
 
@@ -346,9 +346,23 @@ class PluginOnFakeFamily : public ::testing::Test {
   void TearDown() override {
     fake20.reset();
     qxpalu_test::resetLibrarySearchPath();
+    if (!folder.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  }
+
+  // A session on the fake and a new folder for its documents, removed with
+  // what it holds when the test ends.
+  ViSession openWithFolder() {
+    std::string pattern = "/tmp/qxauxintegrationXXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return 0;
+    folder = pattern;
+    return openSimulated("Model:V31A;BoardType:PXI");
   }
 
   qxtest::tFakeFamily fake20{"qxdmm20"};
+  std::string folder;
 };
 
 TEST_F(PluginOnFakeFamily, TheFamilyResetsTheConfigurationBeforeAnImportNotBeforeARevert) {
@@ -424,11 +438,9 @@ TEST_F(PluginOnFakeFamily, TheFamilysListedIdsMakeTheSessionAndAMissingOneFailsT
 // The error text of a failed export names the file and the system's reason,
 // in the words of the drivers' translator (on this program's library path).
 TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
-  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ViSession vi = openWithFolder();
   ASSERT_NE(vi, 0u);
-  char folder[] = "/tmp/qxauxintegrationXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/missing/config.json";
+  const std::string path = folder + "/missing/config.json";
 
   EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
   ViStatus code = 0;
@@ -438,23 +450,16 @@ TEST_F(PluginOnFakeFamily, AFailedExportsTextGivesTheSystemsReason) {
   EXPECT_NE(text.find("System Error: No such file or directory"), std::string::npos) << text;
 
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-  rmdir(folder);
 }
 
 // A path that names a folder, a device or a socket: the text says what the
 // path names, in the words of the drivers' translator.
 TEST_F(PluginOnFakeFamily, APathThatNamesNoFileSaysWhatItNames) {
-  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ViSession vi = openWithFolder();
   ASSERT_NE(vi, 0u);
-  char folder[] = "/tmp/qxauxintegrationXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string socketPath = std::string(folder) + "/socket";
-  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string socketPath = folder + "/socket";
+  const int listening = qxtest::bindUnixSocket(socketPath);
   ASSERT_GE(listening, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
   const std::string read = "The file could not be read. If a system error follows, check that the file exists and "
                            "that you may read it.\n\n";
@@ -486,8 +491,6 @@ TEST_F(PluginOnFakeFamily, APathThatNamesNoFileSaysWhatItNames) {
   }
 
   close(listening);
-  unlink(socketPath.c_str());
-  rmdir(folder);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
@@ -495,12 +498,10 @@ TEST_F(PluginOnFakeFamily, APathThatNamesNoFileSaysWhatItNames) {
 // that another program holds it and that the export works once it has
 // finished, and gives no advice that leads elsewhere.
 TEST_F(PluginOnFakeFamily, AnExportHeldUpByAnotherProgramsLockSaysSo) {
-  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ViSession vi = openWithFolder();
   ASSERT_NE(vi, 0u);
-  char folder[] = "/tmp/qxauxintegrationXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/config.json";
-  const std::string second = std::string(folder) + "/second.json";
+  const std::string path = folder + "/config.json";
+  const std::string second = folder + "/second.json";
   std::FILE* file = std::fopen(path.c_str(), "we");
   ASSERT_NE(file, nullptr);
   std::fputs("{}", file);
@@ -529,9 +530,6 @@ TEST_F(PluginOnFakeFamily, AnExportHeldUpByAnotherProgramsLockSaysSo) {
 
   close(holder);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-  unlink(second.c_str());
-  unlink(path.c_str());
-  rmdir(folder);
 }
 
 }  // namespace

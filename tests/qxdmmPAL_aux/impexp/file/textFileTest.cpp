@@ -6,9 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@
 #include "childProcess.h"
 #include "impexp/file/TextFile.h"
 #include "impexpTestSupport.h"
+#include "unixSocket.h"
 
 namespace {
 
@@ -41,14 +40,11 @@ constexpr char kWriterUnit[] = "impexp/file/TextFileWriter";
 
 std::string elaboration(const std::string& term) { return R"({"type":"elaboration","usage":")" + term + R"("})"; }
 
-// A Unix socket bound at `path`, left open for the rest of the program so
-// that it stays one.
+// A Unix socket bound at `path`; the file stays a socket after its
+// descriptor is closed.
 void bindSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-  if (fd >= 0) bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int fd = qxtest::bindUnixSocket(path);
+  if (fd >= 0) close(fd);
 }
 
 class TextFiles : public ImpexpTest {
