@@ -6,7 +6,6 @@
 // It asserts no timing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "qxdmmPAL.h"

@@ -8,6 +8,7 @@
 #include "frontFixture.h"
 #include "qxmrl/testing.h"
 #include "qxmru/testing.h"
+#include "recordingOff.h"
 
 namespace fronttest {
 namespace {
@@ -62,18 +63,6 @@ std::ostream& operator<<(std::ostream& out, const tHoldings& h) {
              << h.facadeCalls << ", expansions " << h.expansions << "; store: devices " << h.storeDevices;
 }
 
-// Recording off for the test, as a host runs; back as it was after.
-class tRecordingOff {
- public:
-  tRecordingOff() : _was(qxpalu_test::recording()) { qxpalu_test::setRecording(false); }
-  ~tRecordingOff() { qxpalu_test::setRecording(_was); }
-  tRecordingOff(const tRecordingOff&) = delete;
-  tRecordingOff& operator=(const tRecordingOff&) = delete;
-
- private:
-  bool _was;
-};
-
 // Sessions over the family libraries the build made, on the test clock.
 class ClosedSessions : public FrontTest {
  protected:
@@ -86,7 +75,7 @@ class ClosedSessions : public FrontTest {
 
 TEST_F(ClosedSessions, LeaveNothingInTheStandIns) {
   const char* const kSetups[] = {"Model:V31A;BoardType:PXI", "Model:V31C;BoardType:PXI", "Model:V22A;BoardType:PXI"};
-  tRecordingOff recordingOff;
+  qxtest::tRecordingOff recordingOff;
   for (const char* setup : kSetups) {
     SCOPED_TRACE(setup);
     const tHoldings before = tHoldings::now();

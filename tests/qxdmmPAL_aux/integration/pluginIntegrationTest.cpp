@@ -31,6 +31,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "qxivi/testing.h"
 #include "qxpalu/testing.h"
 #include "qxslgen/tGrowableArray.h"
+#include "recordingOff.h"
 #include "sharedStateDir.h"
 #include "unixSocket.h"
 
@@ -278,11 +279,7 @@ size_t heapInUse() {
 TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind) {
   ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
   qxpalu_test::resetLibrarySearchPath();
-  // The stand-ins keep no recordings, as in a host.
-  struct tNoRecording {
-    tNoRecording() { qxpalu_test::setRecording(false); }
-    ~tNoRecording() { qxpalu_test::setRecording(true); }
-  } noRecording;
+  qxtest::tRecordingOff recordingOff;
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   std::string text;
