@@ -198,7 +198,8 @@ void describeRefusal(tStateRefusal* refusal, const tRefused& r) {
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "set %s to the absolute path of a directory of your own",
                   kSharedStateVariable);
   } else if (r.error == ENOTDIR || r.error == EINVAL) {
-    std::snprintf(refusal->reason, sizeof refusal->reason, r.level == tLevel::kFile ? "not a regular file" : "not a directory");
+    std::snprintf(refusal->reason, sizeof refusal->reason,
+                  r.level == tLevel::kFile ? "not a regular file" : "not a directory");
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove it: %s is made again in its place", what);
   } else if (r.madeError != 0 && r.error == r.madeError) {
     std::snprintf(refusal->reason, sizeof refusal->reason, "cannot be made: %s", std::strerror(r.madeError));

@@ -254,9 +254,7 @@ TEST(SharedStateDirectory, AFolderOthersMayWriteThatIsNotStickyIsRefused) {
     ASSERT_EQ(chmod(state.path().c_str(), c.mode), 0);
     giveAwayForTesting(state.path().c_str(), c.owner);
     qxerr::Status status;
-    {
-      MutexCrossProcess mutex("BaseChecked", status);
-    }
+    { MutexCrossProcess mutex("BaseChecked", status); }
     giveAwayForTesting(nullptr, 0);
     chmod(state.path().c_str(), 0700);
     if (!c.refused) {
@@ -269,11 +267,11 @@ TEST(SharedStateDirectory, AFolderOthersMayWriteThatIsNotStickyIsRefused) {
                   static_cast<unsigned>(c.owner), static_cast<unsigned>(c.mode));
     const std::string detail = status.detail != nullptr ? status.detail : "";
     EXPECT_EQ(detail.rfind(lockFileDetail(lockPath("BaseChecked"), EACCES, state.path(), reason), 0), 0u) << detail;
-    EXPECT_NE(detail.find("make it sticky (chmod +t " + state.path() + ") or remove the write permission of group "
-                          "and others (chmod go-w " + state.path() + "), or set QXDMM_SHARED_STATE_DIR to a "
-                          "directory of your own"),
-              std::string::npos)
-        << detail;
+    const std::string base = state.path();
+    const std::string remedy = "make it sticky (chmod +t " + base + ") or remove the write permission of group " +
+                               "and others (chmod go-w " + base + "), or set QXDMM_SHARED_STATE_DIR to a " +
+                               "directory of your own";
+    EXPECT_NE(detail.find(R"("usage":"What to do","value":")" + remedy + "\""), std::string::npos) << detail;
     EXPECT_FALSE(fs::exists(state.stateDirectory()));
   }
 }
@@ -298,10 +296,7 @@ TEST(SharedStateDirectory, ALevelThatCannotBeMadeGivesItsOwnReason) {
        .refused = stateDirectory,
        .error = EROFS,
        .remedy = "set QXDMM_SHARED_STATE_DIR to a directory on a file system mounted read-write"},
-      {.what = "a full file system",
-       .refused = lockDirectory,
-       .error = ENOSPC,
-       .remedy = nullptr},
+      {.what = "a full file system", .refused = lockDirectory, .error = ENOSPC, .remedy = nullptr},
       {.what = "no right to write it",
        .refused = stateDirectory,
        .error = EACCES,
@@ -312,9 +307,7 @@ TEST(SharedStateDirectory, ALevelThatCannotBeMadeGivesItsOwnReason) {
     qxtest::tFreshStateDirectory fresh;
     refuseDirectoryForTesting(c.refused.c_str(), c.error);
     qxerr::Status status;
-    {
-      MutexCrossProcess mutex("Unmade", status);
-    }
+    { MutexCrossProcess mutex("Unmade", status); }
     refuseDirectoryForTesting(nullptr, 0);
     const std::string reason = std::string("cannot be made: ") + std::strerror(c.error);
     const std::string detail = status.detail != nullptr ? status.detail : "";
@@ -392,6 +385,13 @@ TEST(SharedStateFiles, WithoutAFreeDescriptorTheTextSaysSo) {
     SCOPED_TRACE(c.what);
     qxtest::tPipe detail;
     qxtest::tChild child([&] {
+      {
+        // The undefined-behaviour sanitizer needs a descriptor to check an
+        // object's type the first time: each type is met once before they
+        // run out.
+        qxerr::Status primed;
+        qxslid::FixedSizeSharedMemory segment("NoDescriptorPrimer", 4, primed);
+      }
       const rlimit limit{64, 64};
       if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
       std::vector<int> held;

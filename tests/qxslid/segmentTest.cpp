@@ -379,14 +379,14 @@ TEST(GrowableSharedMemory, ASmallTmpfsGivesAnErrorNotASignal) {
     SCOPED_TRACE(c.what);
     const std::string name = std::string("SegTmpfs") + (c.grow ? "Grow" : "Open");
     qxtest::tChild child([&] {
-      const std::string options = "size=16k,mode=0700,uid=" + std::to_string(geteuid()) +
-                                  ",gid=" + std::to_string(getegid());
+      const std::string options =
+          "size=16k,mode=0700,uid=" + std::to_string(geteuid()) + ",gid=" + std::to_string(getegid());
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           mount("none", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         return kNoMount;
       }
-      const int filler = open((std::string(directory.c_str()) + "/filler").c_str(),
-                              O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      const int filler =
+          open((std::string(directory.c_str()) + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
       const std::string bytes(c.filled * 1024, 'x');
       if (filler < 0 || write(filler, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
       close(filler);

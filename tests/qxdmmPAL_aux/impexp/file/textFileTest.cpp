@@ -810,7 +810,9 @@ TEST_F(TextFiles, ADocumentIsNeverWrittenThroughAStandardStreamsDescriptor) {
   const tCase cases[] = {
       {.kind = "a new document, made without a name", .make = newDocument},
       {.kind = "a document replaced", .make = existingDocument},
-      {.kind = "no file without a name: a named temporary", .make = existingDocument, .faults = {.unnamedRefused = true}},
+      {.kind = "no file without a name: a named temporary",
+       .make = existingDocument,
+       .faults = {.unnamedRefused = true}},
       {.kind = "written in place", .make = existingDocument, .faults = {.renameError = EBUSY}},
       {.kind = "append-only directory, new document: made under its own name",
        .make = newDocument,
