@@ -21,13 +21,23 @@ constexpr tErrorSite kLockFileNotOpened{qxrt::kResourceNotFound, qxrt::kResource
 constexpr tErrorSite kThreadMutexFailed{qxrt::kSoftwareFault, qxrt::kSoftwareFaultConstant, "synchronization", 88};
 
 // The three items of an unusable lock file; after them, when the open was
-// refused just now, what was refused, why and what to do.
-void reportLockFile(qxerr::Status& status, const char* path, int error, const tStateRefusal* refusal = nullptr) {
+// refused just now, what was refused, why and what to do. A process or
+// system without a free descriptor is said as such, never as a bad handle,
+// also when a later lock reports the failed open again.
+void reportLockFile(qxerr::Status& status, const char* name, const char* path, int error,
+                    const tStateRefusal* refusal = nullptr) {
   tElaborationWriter items = recordError(status, kLockFileNotOpened);
-  items.addUsageElaboration("kSidlInvalidFileHandle");
+  const bool shortage = isDescriptorShortage(error);
+  if (!shortage) items.addUsageElaboration("kSidlInvalidFileHandle");
   addUsageItem(items, "kUsageTypeFilePath", path);
   addUsageItem(items, "kSidlUsageTypeErrno", static_cast<int32_t>(error));
-  if (refusal != nullptr && refusal->reason[0] != '\0') addStateRefusalItems(items, *refusal);
+  if (refusal != nullptr && refusal->reason[0] != '\0') {
+    addStateRefusalItems(items, *refusal);
+  } else if (shortage) {
+    tStateRefusal described;
+    describeStateFileError(kLockDirectory, name, error, described);
+    addStateRefusalItems(items, described);
+  }
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ void MutexCrossProcess::openLockFile(qxerr::Status& status) noexcept {
   }
   if (_file == nullptr) {
     _openError = error != 0 ? error : EBADF;
-    reportLockFile(status, _path.c_str(), _openError, &refusal);
+    reportLockFile(status, _name.c_str(), _path.c_str(), _openError, &refusal);
   }
 }
 
@@ -111,7 +121,7 @@ void MutexCrossProcess::adoptAfterFork(qxerr::Status& status) noexcept {
 
 void MutexCrossProcess::reportUnusable(qxerr::Status& status) const noexcept {
   if (_file == nullptr) {
-    reportLockFile(status, _path.c_str(), _openError != 0 ? _openError : EBADF);
+    reportLockFile(status, _name.c_str(), _path.c_str(), _openError != 0 ? _openError : EBADF);
   } else {
     recordError(status, kThreadMutexFailed);
   }

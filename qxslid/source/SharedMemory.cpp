@@ -14,6 +14,7 @@
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/errnoRecord.h"
+#include "qxrt/fileUtil.h"
 #include "qxslid/sharedStateDir.h"
 #include "slidStatus.h"
 
@@ -24,6 +25,7 @@ constexpr char kSharedMem[] = "sharedMem";
 constexpr tErrorSite kOpenFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, kSharedMem, 135};
 constexpr tErrorSite kNotInUse{qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kSharedMem, 141};
 constexpr tErrorSite kTruncateFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, kSharedMem, 153};
+constexpr tErrorSite kReserveFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, kSharedMem, 157};
 constexpr tErrorSite kMapFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, kSharedMem, 164};
 constexpr tErrorSite kSharedLockFailed{qxrt::kOsFault, qxrt::kOsFaultConstant, kSharedMem, 175};
 
@@ -52,20 +54,45 @@ int ftruncateRetried(int fd, off_t size) {
   return result;
 }
 
+// A store through a mapping into a block the file system has not given
+// faults (SIGBUS) when it has none left: every mapped byte is reserved
+// before it is mapped or grown, and a refusal is the set-up error that names
+// the file, the reason and what to do.
+void reportReservation(int error, const char* fileName, qxerr::Status& status) {
+  tErrnoRecord record;
+  errno = error;
+  captureErrno(record);
+  tElaborationWriter items = recordErrnoError(status, kReserveFailed, record);
+  tStateRefusal refusal;
+  describeStateFileError(kSegmentDirectory, fileName, error, refusal);
+  addStateRefusalItems(items, refusal);
+}
+
+bool reserve(int fd, size_t size, const char* fileName, qxerr::Status& status) {
+  const int error = qxrt::reserveFileSpace(fd, static_cast<off_t>(size));
+  if (error == 0) return true;
+  reportReservation(error, fileName, status);
+  return false;
+}
+
 // A file in use may be shorter than its mappings (another build, or a user,
-// truncated it): extend it so no access faults. Never shrinks.
-bool extendIfShort(int fd, size_t size, qxerr::Status& status) {
+// truncated it): extend it, reserved, so no access faults. Never shrinks.
+// `nameOf(out, status)` gives the file's name for a refusal.
+template <class NameOf>
+bool extendIfShort(int fd, size_t size, NameOf nameOf, qxerr::Status& status) {
   struct stat info {};
   if (fstat(fd, &info) != 0) {
     reportErrno(status, kTruncateFailed);
     return false;
   }
   if (static_cast<uint64_t>(info.st_size) >= size) return true;
-  if (ftruncateRetried(fd, static_cast<off_t>(size)) != 0) {
-    reportErrno(status, kTruncateFailed);
-    return false;
-  }
-  return true;
+  const int error = qxrt::reserveFileSpace(fd, static_cast<off_t>(size));
+  if (error == 0) return true;
+  qxerr::Status growth;
+  qxhtl::String name;
+  nameOf(name, growth);
+  reportReservation(error, name.c_str(), status);
+  return false;
 }
 
 bool append(qxhtl::String& out, const char* first, const char* second, qxerr::Status& status) {
@@ -119,9 +146,16 @@ bool openAndMap(size_t size, const char* fileName, SharedMemoryFile& file, qxerr
       close(fd);
       return false;
     }
+    if (!reserve(fd, size, fileName, status)) {
+      // Nobody maps it: what was reserved goes back to the file system.
+      ftruncateRetried(fd, 0);
+      close(fd);
+      return false;
+    }
     flock(fd, LOCK_UN);
     initialised = true;
-  } else if (!extendIfShort(fd, size, status)) {
+  } else if (!reserve(fd, size, fileName, status)) {
+    // In use: extended where shorter, and holes another build left filled.
     close(fd);
     return false;
   }
@@ -197,7 +231,8 @@ void FixedSizeSharedMemory::lock(qxerr::Status& status) noexcept {
   }
   _mutex->lock(status);
   if (status.isError()) return;
-  if (!extendIfShort(_data.descriptor, _data.length, status)) _mutex->unlock();
+  const auto name = [this](qxhtl::String& out, qxerr::Status& growth) { out.assign(_dataName, growth); };
+  if (!extendIfShort(_data.descriptor, _data.length, name, status)) _mutex->unlock();
 }
 
 void FixedSizeSharedMemory::unlock() noexcept {
@@ -322,7 +357,10 @@ void GrowableSharedMemory::removeStaleContents() noexcept {
 }
 
 void GrowableSharedMemory::followGrowth(qxerr::Status& status) noexcept {
-  if (!extendIfShort(_sizeFile.descriptor, kSizeWordBytes, status)) return;
+  const auto sizeName = [this](qxhtl::String& out, qxerr::Status& growth) {
+    append(out, _name.c_str(), "GrowableSharedMemorySize", growth);
+  };
+  if (!extendIfShort(_sizeFile.descriptor, kSizeWordBytes, sizeName, status)) return;
   const uint32_t capacity = sizeWord();
   if (!isValidCapacity(capacity)) {
     if (!isValidCapacity(_contents.length)) {
@@ -335,7 +373,10 @@ void GrowableSharedMemory::followGrowth(qxerr::Status& status) noexcept {
     mapContents(capacity, false, status);
     return;
   }
-  extendIfShort(_contents.descriptor, _contents.length, status);
+  const auto contentsFileName = [this](qxhtl::String& out, qxerr::Status& growth) {
+    contentsName(static_cast<uint32_t>(_contents.length), out, growth);
+  };
+  extendIfShort(_contents.descriptor, _contents.length, contentsFileName, status);
 }
 
 void GrowableSharedMemory::lock(qxerr::Status& status) noexcept {

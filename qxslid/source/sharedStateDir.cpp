@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +26,18 @@ namespace qxslid {
 namespace {
 
 constexpr mode_t kFileMode = 0600;
+constexpr int kBaseFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// What the usage item before "Reason" calls the path.
+constexpr char kRefusedSubject[] = "Refused";
+constexpr char kNotOpenedSubject[] = "Not opened";
+constexpr char kFileSubject[] = "File";
 
 class tDescriptor {
  public:
   explicit tDescriptor(int fd) noexcept : _fd(fd) {}
-  ~tDescriptor() {
-    if (_fd >= 0) close(_fd);
-  }
+  ~tDescriptor() { reset(-1); }
   tDescriptor(const tDescriptor&) = delete;
   tDescriptor& operator=(const tDescriptor&) = delete;
   int get() const noexcept { return _fd; }
@@ -40,6 +45,10 @@ class tDescriptor {
     int fd = _fd;
     _fd = -1;
     return fd;
+  }
+  void reset(int fd) noexcept {
+    if (_fd >= 0) close(_fd);
+    _fd = fd;
   }
 
  private:
@@ -62,35 +71,117 @@ int checkDirectory(int fd, struct stat& info) {
   return 0;
 }
 
+// The standard directory may be shared (/tmp, /var/lib), but whoever may
+// write one that is not sticky may move "qx-dmm" away and split the table:
+// EACCES then, else 0.
+int checkBase(int fd, struct stat& info) {
+  if (fstat(fd, &info) != 0) return errno;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) return EACCES;
+  return 0;
+}
+
 bool variableSet() {
   const char* value = secure_getenv(kSharedStateVariable);
   return value != nullptr && value[0] != '\0';
 }
 
+// The reason and remedy of a process or a system without a free descriptor.
+void describeShortage(tStateRefusal& refusal, int error) {
+  refusal.subject = kNotOpenedSubject;
+  if (error == EMFILE) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      std::snprintf(refusal.reason, sizeof refusal.reason,
+                    "this process has no free file descriptor: all %llu its limit allows are open",
+                    static_cast<unsigned long long>(limit.rlim_cur));
+    } else {
+      std::snprintf(refusal.reason, sizeof refusal.reason,
+                    "this process has no free file descriptor: all its limit allows are open");
+    }
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "close the descriptors the process no longer needs, or raise its limit of open files "
+                  "(RLIMIT_NOFILE, ulimit -n)");
+  } else {
+    std::snprintf(refusal.reason, sizeof refusal.reason,
+                  "the system has no free file descriptor: its table of open files is full");
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "close files that programs no longer need, or raise the system's limit of open files "
+                  "(fs.file-max)");
+  }
+}
+
+// What a level of the walk is.
+enum class tLevel {
+  kBase,       // the standard directory
+  kDirectory,  // "qx-dmm" or one of its subdirectories
+  kFile,
+};
+
 // Fills the refusal of `path` for the errno a step failed with: `info` is
 // what fstat found (null when nothing was opened), `parent` and `name` where
-// the path was opened from, to tell a symbolic link (parent -1: the standard
-// directory itself), `madeError` the errno of a failed attempt to make it.
+// the path was opened from, to tell a symbolic link (-1: not opened from a
+// directory), `madeError` the errno of a failed attempt to make it.
 struct tRefused {
+  tLevel level;
   const char* path;
   int error;
   const struct stat* info;
   int parent;
   const char* name;
   int madeError;
-  bool isFile;
 };
+
+// What to do about a level that could not be made.
+void describeUnmade(tStateRefusal& refusal, const tRefused& r) {
+  const bool set = variableSet();
+  if (r.level == tLevel::kBase && set) {
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "make the directory %s names, or set it to the absolute path of a directory you may write",
+                  kSharedStateVariable);
+  } else if (r.madeError == EROFS) {
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  set ? "set %s to a directory on a file system mounted read-write"
+                      : "set %s to the absolute path of a directory of your own on a file system mounted "
+                        "read-write (at most 254 bytes)",
+                  kSharedStateVariable);
+  } else if (r.madeError == ENOSPC || r.madeError == EDQUOT) {
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "free space on the file system that holds %s, or set %s to a directory on another file system",
+                  r.path, kSharedStateVariable);
+  } else if (set) {
+    std::snprintf(refusal.remedy, sizeof refusal.remedy, "set %s to the absolute path of a directory you may write",
+                  kSharedStateVariable);
+  } else {
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "set %s to the absolute path of a directory of your own (at most 254 bytes), or run as a user "
+                  "who may write the standard directory",
+                  kSharedStateVariable);
+  }
+}
 
 void describeRefusal(tStateRefusal* refusal, const tRefused& r) {
   if (refusal == nullptr) return;
   qxerr::Status growth;
   refusal->path.assign(r.path, growth);
+  refusal->subject = kRefusedSubject;
+  if (isDescriptorShortage(r.error)) {
+    describeShortage(*refusal, r.error);
+    return;
+  }
   struct stat link {};
   const bool isLink = r.parent >= 0 && fstatat(r.parent, r.name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode);
-  const char* what = r.isFile ? "the file" : "the directory";
+  const char* what = r.level == tLevel::kFile ? "the file" : "the directory";
   if (isLink) {
     std::snprintf(refusal->reason, sizeof refusal->reason, "a symbolic link");
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove the link: %s is made again in its place", what);
+  } else if (r.level == tLevel::kBase && r.error == EACCES && r.info != nullptr) {
+    std::snprintf(refusal->reason, sizeof refusal->reason,
+                  "writable by group or others and not sticky (owner uid %u, mode %04o)",
+                  static_cast<unsigned>(qxrt::ownerOf(*r.info)), static_cast<unsigned>(r.info->st_mode & 07777));
+    std::snprintf(refusal->remedy, sizeof refusal->remedy,
+                  "make it sticky (chmod +t %s) or remove the write permission of group and others (chmod go-w %s), "
+                  "or set %s to a directory of your own",
+                  r.path, r.path, kSharedStateVariable);
   } else if (r.error == EPERM && r.info != nullptr) {
     std::snprintf(refusal->reason, sizeof refusal->reason, "owned by uid %u, not by this process's user (uid %u)",
                   static_cast<unsigned>(qxrt::ownerOf(*r.info)), static_cast<unsigned>(geteuid()));
@@ -102,25 +193,17 @@ void describeRefusal(tStateRefusal* refusal, const tRefused& r) {
                   static_cast<unsigned>(r.info->st_mode & 07777));
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove the write permission of group and others: chmod go-w %s",
                   r.path);
-  } else if (r.error == ENOTDIR && r.parent < 0) {
+  } else if (r.error == ENOTDIR && r.level == tLevel::kBase) {
     std::snprintf(refusal->reason, sizeof refusal->reason, "not a directory");
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "set %s to the absolute path of a directory of your own",
                   kSharedStateVariable);
   } else if (r.error == ENOTDIR || r.error == EINVAL) {
-    std::snprintf(refusal->reason, sizeof refusal->reason, r.isFile ? "not a regular file" : "not a directory");
+    std::snprintf(refusal->reason, sizeof refusal->reason,
+                  r.level == tLevel::kFile ? "not a regular file" : "not a directory");
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "remove it: %s is made again in its place", what);
-  } else if (r.error == ENOENT && r.madeError != 0) {
+  } else if (r.madeError != 0 && r.error == r.madeError) {
     std::snprintf(refusal->reason, sizeof refusal->reason, "cannot be made: %s", std::strerror(r.madeError));
-    if (variableSet()) {
-      std::snprintf(refusal->remedy, sizeof refusal->remedy,
-                    "make the directory %s names, or set it to the absolute path of a directory you may write",
-                    kSharedStateVariable);
-    } else {
-      std::snprintf(refusal->remedy, sizeof refusal->remedy,
-                    "set %s to the absolute path of a directory of your own (at most 254 bytes), or run as a user "
-                    "who may write the standard directory",
-                    kSharedStateVariable);
-    }
+    describeUnmade(*refusal, r);
   } else {
     std::snprintf(refusal->reason, sizeof refusal->reason, "%s", std::strerror(r.error));
     std::snprintf(refusal->remedy, sizeof refusal->remedy, "check the permissions of %s and the directories above it",
@@ -140,43 +223,71 @@ void levelPath(qxhtl::String& out, const char* base, const char* first, const ch
   }
 }
 
-// The checked "qx-dmm" directory, or its checked subdirectory; -1 and
-// `error` when a level is missing or fails a check. The standard directory
-// itself is configuration and is opened as it is named.
-int openCheckedDirectory(const char* base, const char* subdirectory, int& error, tStateRefusal* refusal = nullptr,
-                         int madeError = 0) {
+// Makes the standard directory and its missing parents, as it is named.
+// Returns the errno of a level that could not be made, else 0; only a lack
+// of memory goes into `status`.
+int makeBase(const char* base, qxerr::Status& status) {
+  qxerr::Status scratch;
+  makeDirectories(base, &makeDirectory, scratch, nullptr);
+  if (scratch.code == qxrt::kMemoryFull) status.mergeFrom(scratch, nullptr);
+  if (!scratch.isError() || scratch.detail == nullptr) return 0;
+  return jsonGetInt32(jsonFindMember(jsonFindMember(scratch.detail, "internal_error"), "code"), 0, nullptr);
+}
+
+// Opens the level `name` of the checked directory `parent`, made there first
+// when `make` asks: relative to a parent opened without following a link and
+// checked, so nothing is ever made through a link. -1 and `error` when it is
+// missing or fails a check.
+int openLevel(int parent, const char* name, const char* path, bool make, int& error, tStateRefusal* refusal) {
+  int madeError = make ? qxrt::makeDirectoryAt(parent, name, path) : 0;
+  if (madeError == EEXIST) madeError = 0;
+  tDescriptor level(openat(parent, name, kDirectoryFlags));
   struct stat info {};
-  tDescriptor root(open(base, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (level.get() < 0) {
+    error = errno;
+    if (error == ENOENT && madeError != 0) error = madeError;
+    describeRefusal(refusal, {tLevel::kDirectory, path, error, nullptr, parent, name, madeError});
+    return -1;
+  }
+  if ((error = checkDirectory(level.get(), info)) != 0) {
+    describeRefusal(refusal, {tLevel::kDirectory, path, error, &info, -1, nullptr, 0});
+    return -1;
+  }
+  return level.release();
+}
+
+// The checked "qx-dmm" directory, or its checked subdirectory, each level
+// made first where `make` asks. The standard directory itself is
+// configuration: it is opened as it is named, made with its parents when it
+// is missing, and refused only when others may write it and it is not
+// sticky. -1 and `error` when a level is missing or fails a check; a lack of
+// memory goes into `status`.
+int openLevels(const char* base, const char* subdirectory, bool make, int& error, qxerr::Status& status,
+               tStateRefusal* refusal = nullptr) {
+  int madeError = 0;
+  tDescriptor root(open(base, kBaseFlags));
+  if (root.get() < 0 && errno == ENOENT && make) {
+    madeError = makeBase(base, status);
+    if (status.isError()) return -1;
+    root.reset(open(base, kBaseFlags));
+  }
+  struct stat info {};
   if (root.get() < 0) {
     error = errno;
-    describeRefusal(refusal, {base, error, nullptr, -1, nullptr, madeError, false});
+    if (error == ENOENT && madeError != 0) error = madeError;
+    describeRefusal(refusal, {tLevel::kBase, base, error, nullptr, -1, nullptr, madeError});
+    return -1;
+  }
+  if ((error = checkBase(root.get(), info)) != 0) {
+    describeRefusal(refusal, {tLevel::kBase, base, error, &info, -1, nullptr, 0});
     return -1;
   }
   qxhtl::String level;
   levelPath(level, base, kStateDirectoryName);
-  tDescriptor state(openat(root.get(), kStateDirectoryName, kDirectoryFlags));
-  if (state.get() < 0) {
-    error = errno;
-    describeRefusal(refusal, {level.c_str(), error, nullptr, root.get(), kStateDirectoryName, madeError, false});
-    return -1;
-  }
-  if ((error = checkDirectory(state.get(), info)) != 0) {
-    describeRefusal(refusal, {level.c_str(), error, &info, -1, nullptr, madeError, false});
-    return -1;
-  }
-  if (subdirectory == nullptr || subdirectory[0] == '\0') return state.release();
+  tDescriptor state(openLevel(root.get(), kStateDirectoryName, level.c_str(), make, error, refusal));
+  if (state.get() < 0 || subdirectory == nullptr || subdirectory[0] == '\0') return state.release();
   levelPath(level, base, kStateDirectoryName, subdirectory);
-  tDescriptor sub(openat(state.get(), subdirectory, kDirectoryFlags));
-  if (sub.get() < 0) {
-    error = errno;
-    describeRefusal(refusal, {level.c_str(), error, nullptr, state.get(), subdirectory, madeError, false});
-    return -1;
-  }
-  if ((error = checkDirectory(sub.get(), info)) != 0) {
-    describeRefusal(refusal, {level.c_str(), error, &info, -1, nullptr, madeError, false});
-    return -1;
-  }
-  return sub.release();
+  return openLevel(state.get(), subdirectory, level.c_str(), make, error, refusal);
 }
 
 // The standard directory, kept once it was found: the session table is torn
@@ -212,17 +323,6 @@ bool appendStatePath(qxhtl::String& out, const char* subdirectory, const char* n
     out.append(name, status);
   }
   return !status.isError();
-}
-
-// Makes the directories of a path. A directory that cannot be made shows as
-// the failure to open a file in it; only a lack of memory is the caller's.
-// Returns the errno of a level that could not be made, else 0.
-int makeStateDirectories(const char* path, qxerr::Status& status) {
-  qxerr::Status scratch;
-  makeDirectories(path, &makeDirectory, scratch, nullptr);
-  if (scratch.code == qxrt::kMemoryFull) status.mergeFrom(scratch, nullptr);
-  if (!scratch.isError() || scratch.detail == nullptr) return 0;
-  return jsonGetInt32(jsonFindMember(jsonFindMember(scratch.detail, "internal_error"), "code"), 0, nullptr);
 }
 
 }  // namespace
@@ -262,8 +362,13 @@ void makeDirectories(const char* path, tMakeDirectoryStep step, qxerr::Status& s
 }
 
 void sharedStateDirectory(const char* subdirectory, qxhtl::String& out, qxerr::Status& status) noexcept {
-  if (!stateBase(out, status) || !appendStatePath(out, subdirectory, nullptr, status)) return;
-  makeStateDirectories(out.c_str(), status);
+  qxhtl::String base;
+  if (!stateBase(base, status) || !out.assign(base, status) || !appendStatePath(out, subdirectory, nullptr, status)) {
+    return;
+  }
+  if (subdirectory != nullptr && subdirectory[0] != '\0' && !isPlainName(subdirectory)) return;
+  int error = 0;
+  tDescriptor made(openLevels(base.c_str(), subdirectory, true, error, status));
 }
 
 int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how, qxhtl::String& path, int& error,
@@ -280,21 +385,23 @@ int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how
   }
   if (!isPlainName(name) || !isPlainName(subdirectory)) {
     error = EINVAL;
-    describeRefusal(refusal, {path.c_str(), error, nullptr, -1, nullptr, 0, true});
+    describeRefusal(refusal, {tLevel::kFile, path.c_str(), error, nullptr, -1, nullptr, 0});
     return -1;
   }
-  int madeError = 0;
-  if (how == tStateFileOpen::kOpenOrCreate) {
-    qxhtl::String directory;
-    if (!directory.assign(base, status) || !appendStatePath(directory, subdirectory, nullptr, status)) return -1;
-    madeError = makeStateDirectories(directory.c_str(), status);
-    if (status.isError()) return -1;
+  const bool make = how == tStateFileOpen::kOpenOrCreate;
+  tDescriptor directory(openLevels(base.c_str(), subdirectory, make, error, status, refusal));
+  if (status.isError()) return -1;
+  if (directory.get() < 0) {
+    // Without a descriptor nothing was refused: the file is what was not opened.
+    if (refusal != nullptr && isDescriptorShortage(error)) {
+      qxerr::Status growth;
+      refusal->path.assign(path, growth);
+    }
+    return -1;
   }
-  tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error, refusal, madeError));
-  if (directory.get() < 0) return -1;
   int flags = O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-  if (how == tStateFileOpen::kOpenOrCreate) flags |= O_CREAT;
-  tDescriptor file(openat(directory.get(), name, flags, kFileMode));
+  if (make) flags |= O_CREAT;
+  tDescriptor file(qxrt::aboveStandardStreams(openat(directory.get(), name, flags, kFileMode)));
   struct stat info {};
   if (file.get() < 0) {
     error = errno;
@@ -310,8 +417,36 @@ int openStateFile(const char* subdirectory, const char* name, tStateFileOpen how
   } else {
     return file.release();
   }
-  describeRefusal(refusal, {path.c_str(), error, file.get() >= 0 ? &info : nullptr, directory.get(), name, 0, true});
+  describeRefusal(refusal,
+                  {tLevel::kFile, path.c_str(), error, file.get() >= 0 ? &info : nullptr, directory.get(), name, 0});
   return -1;
+}
+
+void describeStateFileError(const char* subdirectory, const char* name, int error, tStateRefusal& refusal) noexcept {
+  qxerr::Status growth;
+  qxhtl::String base;
+  if (!stateBase(base, growth)) return;
+  refusal.base.assign(base, growth);
+  refusal.path.assign(base, growth);
+  appendStatePath(refusal.path, subdirectory, name, growth);
+  if (isDescriptorShortage(error)) {
+    describeShortage(refusal, error);
+    return;
+  }
+  refusal.subject = kFileSubject;
+  qxhtl::String directory;
+  directory.assign(base, growth);
+  appendStatePath(directory, subdirectory, nullptr, growth);
+  if (error == ENOSPC || error == EDQUOT) {
+    std::snprintf(refusal.reason, sizeof refusal.reason, "its space cannot be reserved: %s",
+                  error == ENOSPC ? "the file system is full" : "the user's disk quota is used up");
+    std::snprintf(refusal.remedy, sizeof refusal.remedy,
+                  "free space on the file system that holds %s, or set %s to a directory on another file system",
+                  directory.c_str(), kSharedStateVariable);
+  } else {
+    std::snprintf(refusal.reason, sizeof refusal.reason, "%s", std::strerror(error));
+    std::snprintf(refusal.remedy, sizeof refusal.remedy, "check the file system that holds %s", directory.c_str());
+  }
 }
 
 void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusal) noexcept {
@@ -328,7 +463,7 @@ void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusa
     directory.append(" is not set)", growth);
   }
   addUsageItem(items, "Shared-state directory", directory.c_str());
-  addSetupItems(items, "Refused", refusal.path.c_str(), refusal.reason, refusal.remedy);
+  addSetupItems(items, refusal.subject, refusal.path.c_str(), refusal.reason, refusal.remedy);
 }
 
 void removeStateFile(const char* subdirectory, const char* name) noexcept {
@@ -337,7 +472,7 @@ void removeStateFile(const char* subdirectory, const char* name) noexcept {
   qxhtl::String base;
   if (!stateBase(base, scratch)) return;
   int error = 0;
-  tDescriptor directory(openCheckedDirectory(base.c_str(), subdirectory, error));
+  tDescriptor directory(openLevels(base.c_str(), subdirectory, false, error, scratch));
   if (directory.get() >= 0) unlinkat(directory.get(), name, 0);
 }
 
@@ -347,7 +482,7 @@ void forEachStateFile(const char* subdirectory, const char* prefix, tStateFileVi
   qxhtl::String base;
   if (!stateBase(base, scratch)) return;
   int error = 0;
-  int fd = openCheckedDirectory(base.c_str(), subdirectory, error);
+  int fd = openLevels(base.c_str(), subdirectory, false, error, scratch);
   if (fd < 0) return;
   DIR* listing = fdopendir(fd);
   if (listing == nullptr) {

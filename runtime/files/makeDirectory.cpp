@@ -30,15 +30,21 @@ std::atomic<const char*> gRefusedDirectory{nullptr};
 std::atomic<int> gRefusal{0};
 #endif
 
-// The one place a directory is made.
-int makeOneDirectory(const char* path) {
+// Whether the test controls refuse to make `path`; errno is then set.
+bool refusedForTesting([[maybe_unused]] const char* path) {
 #ifdef QX_RUNTIME_TESTING
   const char* refused = gRefusedDirectory.load(std::memory_order_acquire);
   if (refused != nullptr && std::strcmp(refused, path) == 0) {
     errno = gRefusal.load(std::memory_order_relaxed);
-    return -1;
+    return true;
   }
 #endif
+  return false;
+}
+
+// The one place a directory is made by path.
+int makeOneDirectory(const char* path) {
+  if (refusedForTesting(path)) return -1;
   return mkdir(path, 0700);
 }
 
@@ -91,6 +97,11 @@ void makeDirectory(const char* path, qxerr::Status& status, bool* existed) noexc
   } else {
     report(kOtherFailure, path, error, status);
   }
+}
+
+int qxrt::makeDirectoryAt(int parent, const char* name, const char* path) noexcept {
+  if (refusedForTesting(path != nullptr ? path : "") || mkdirat(parent, name, 0700) != 0) return errno;
+  return 0;
 }
 
 uid_t qxrt::ownerOf(const struct stat& info) noexcept {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,7 +24,9 @@
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
+#include "qxrt/fileUtilTesting.h"
 #include "qxslid/MutexCrossProcess.h"
+#include "qxslid/SharedMemory.h"
 #include "qxslid/sharedStateDir.h"
 #include "sharedStateDir.h"
 #include "stateTestSupport.h"
@@ -158,6 +163,14 @@ TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
     const char* reason;
   };
   const tCase cases[] = {
+      // The link's target is the victim's: nothing may be made inside it.
+      {"qx-dmm is a symbolic link", false,
+       [&] {
+         fs::remove(state.stateDirectory());
+         fs::create_directories(elsewhere);
+         fs::create_directory_symlink(elsewhere, state.stateDirectory());
+       },
+       [&] { fs::remove(state.stateDirectory()); }, ENOTDIR, state.stateDirectory(), "a symbolic link"},
       {"lock directory is a symbolic link", false,
        [&] {
          fs::create_directories(elsewhere);
@@ -204,10 +217,220 @@ TEST(MutexCrossProcess, UntrustedDirectoriesAndFilesAreRefused) {
               0u)
         << c.what << "\n" << status.detail;
     EXPECT_FALSE(fs::exists(elsewhere + "/target")) << c.what;
-    EXPECT_FALSE(fs::exists(elsewhere + "/Untrusted")) << c.what;
+    EXPECT_TRUE(!fs::exists(elsewhere) || fs::is_empty(elsewhere)) << c.what;
     c.undo();
     fs::remove_all(elsewhere);
   }
+}
+
+// The state folder itself may be shared, but whoever may write one that is
+// not sticky may move "qx-dmm" away and split the table: refused, with its
+// owner and rights, before anything is made in it. Owners come from the
+// runtime's test control, so the rows hold for root and any other user.
+TEST(SharedStateDirectory, AFolderOthersMayWriteThatIsNotStickyIsRefused) {
+  const auto& state = qxtest::sharedStateDirectory();
+  const uid_t self = geteuid();
+  constexpr uid_t kOther = 65534;
+  struct tCase {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool refused;
+  };
+  const tCase cases[] = {
+      {.what = "the owner's alone", .owner = self, .mode = 0700, .refused = false},
+      {.what = "others may read it", .owner = self, .mode = 0755, .refused = false},
+      {.what = "sticky, everyone may write it (as /tmp)", .owner = self, .mode = 01777, .refused = false},
+      {.what = "another user's, sticky, everyone may write it", .owner = kOther, .mode = 01777, .refused = false},
+      {.what = "the group's, sticky", .owner = self, .mode = 01770, .refused = false},
+      {.what = "everyone may write it", .owner = self, .mode = 0777, .refused = true},
+      {.what = "the group may write it", .owner = self, .mode = 0770, .refused = true},
+      {.what = "others may write it, but not the group", .owner = self, .mode = 0757, .refused = true},
+      {.what = "another user's, everyone may write it", .owner = kOther, .mode = 0777, .refused = true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxtest::tFreshStateDirectory fresh;
+    ASSERT_EQ(chmod(state.path().c_str(), c.mode), 0);
+    giveAwayForTesting(state.path().c_str(), c.owner);
+    qxerr::Status status;
+    { MutexCrossProcess mutex("BaseChecked", status); }
+    giveAwayForTesting(nullptr, 0);
+    chmod(state.path().c_str(), 0700);
+    if (!c.refused) {
+      EXPECT_EQ(status.code, 0) << status.detail;
+      EXPECT_TRUE(fs::exists(lockPath("BaseChecked")));
+      continue;
+    }
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "writable by group or others and not sticky (owner uid %u, mode %04o)",
+                  static_cast<unsigned>(c.owner), static_cast<unsigned>(c.mode));
+    const std::string detail = status.detail != nullptr ? status.detail : "";
+    EXPECT_EQ(detail.rfind(lockFileDetail(lockPath("BaseChecked"), EACCES, state.path(), reason), 0), 0u) << detail;
+    const std::string base = state.path();
+    const std::string remedy = "make it sticky (chmod +t " + base + ") or remove the write permission of group " +
+                               "and others (chmod go-w " + base + "), or set QXDMM_SHARED_STATE_DIR to a " +
+                               "directory of your own";
+    EXPECT_NE(detail.find(R"("usage":"What to do","value":")" + remedy + "\""), std::string::npos) << detail;
+    EXPECT_FALSE(fs::exists(state.stateDirectory()));
+  }
+}
+
+// A level that cannot be made says why and what to do about that reason,
+// with the errno of the refused mkdir, never the open's ENOENT: an empty
+// state folder on a read-only file system is not to be made again.
+TEST(SharedStateDirectory, ALevelThatCannotBeMadeGivesItsOwnReason) {
+  const auto& state = qxtest::sharedStateDirectory();
+  struct tCase {
+    const char* what;
+    std::string refused;
+    int error;
+    const char* remedy;
+  };
+  static std::string stateDirectory;
+  static std::string lockDirectory;
+  stateDirectory = state.stateDirectory();
+  lockDirectory = state.lockDirectory();
+  const tCase cases[] = {
+      {.what = "a read-only file system",
+       .refused = stateDirectory,
+       .error = EROFS,
+       .remedy = "set QXDMM_SHARED_STATE_DIR to a directory on a file system mounted read-write"},
+      {.what = "a full file system", .refused = lockDirectory, .error = ENOSPC, .remedy = nullptr},
+      {.what = "no right to write it",
+       .refused = stateDirectory,
+       .error = EACCES,
+       .remedy = "set QXDMM_SHARED_STATE_DIR to the absolute path of a directory you may write"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxtest::tFreshStateDirectory fresh;
+    refuseDirectoryForTesting(c.refused.c_str(), c.error);
+    qxerr::Status status;
+    { MutexCrossProcess mutex("Unmade", status); }
+    refuseDirectoryForTesting(nullptr, 0);
+    const std::string reason = std::string("cannot be made: ") + std::strerror(c.error);
+    const std::string detail = status.detail != nullptr ? status.detail : "";
+    EXPECT_EQ(detail.rfind(lockFileDetail(lockPath("Unmade"), c.error, c.refused, reason), 0), 0u) << detail;
+    const std::string remedy = c.remedy != nullptr ? c.remedy
+                                                   : "free space on the file system that holds " + c.refused +
+                                                         ", or set QXDMM_SHARED_STATE_DIR to a directory on another "
+                                                         "file system";
+    EXPECT_NE(detail.find(R"("usage":"What to do","value":")" + remedy + "\""), std::string::npos) << detail;
+  }
+}
+
+// A host that closed its standard streams (as daemons do) must not find its
+// own output, or a library's, written into the table: no file of the shared
+// state takes descriptor 0, 1 or 2, also after a growth and in a child that
+// reopens the lock file.
+TEST(SharedStateFiles, NeverTakeTheStandardStreamsDescriptors) {
+  qxtest::tChild child([] {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) close(fd);
+    const auto streamsClosed = [] {
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) return false;
+      }
+      return true;
+    };
+    qxerr::Status status;
+    MutexCrossProcess mutex("LowLock", status);
+    qxslid::GrowableSharedMemory table("LowTable", status);
+    qxslid::FixedSizeSharedMemory word("LowWord", 4, status);
+    if (status.code != 0) return 1;
+    if (!streamsClosed()) return 2;
+    {
+      ScopedLock guard(table, status);
+      table.ensureSize(8192, status);
+    }
+    if (status.code != 0) return 3;
+    if (!streamsClosed()) return 4;
+    qxtest::tChild grandchild([&] {
+      qxerr::Status own;
+      ScopedLock guard(mutex, own);
+      return guard.locked() && streamsClosed() ? 0 : 5;
+    });
+    return grandchild.succeeded() ? 0 : grandchild.exitCode();
+  });
+  EXPECT_TRUE(child.succeeded()) << "step " << child.exitCode()
+                                 << ": 2, 4 and 5 found a standard stream's descriptor taken";
+}
+
+// A process without a free descriptor is told so, with its limit and what
+// to do, for the lock file and for a segment's file, never "invalid file
+// handle" or advice about permissions; the system's table is said alike.
+TEST(SharedStateFiles, WithoutAFreeDescriptorTheTextSaysSo) {
+  const std::string limitReason = "this process has no free file descriptor: all 64 its limit allows are open";
+  const std::string processRemedy =
+      "close the descriptors the process no longer needs, or raise its limit of open files (RLIMIT_NOFILE, "
+      "ulimit -n)";
+  // The detail of each open, sent back from a child whose descriptors run out.
+  struct tCase {
+    const char* what;
+    int spare;  // descriptors left free below the limit
+    std::string notOpened;
+    int32_t code;
+  };
+  const auto& state = qxtest::sharedStateDirectory();
+  const tCase cases[] = {
+      {.what = "the lock file", .spare = 0, .notOpened = lockPath("NoDescriptor"), .code = qxrt::kResourceNotFound},
+      // Enough for the segment's lock file (three directories at most at once,
+      // one file kept), not for the segment's own.
+      {.what = "a segment's file",
+       .spare = 3,
+       .notOpened = state.segmentDirectory() + "/NoDescriptorSharedMemory",
+       .code = qxrt::kOsFault},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxtest::tPipe detail;
+    qxtest::tChild child([&] {
+      {
+        // The undefined-behaviour sanitizer needs a descriptor to check an
+        // object's type the first time: each type is met once before they
+        // run out.
+        qxerr::Status primed;
+        qxslid::FixedSizeSharedMemory segment("NoDescriptorPrimer", 4, primed);
+      }
+      const rlimit limit{64, 64};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+      std::vector<int> held;
+      for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+      for (int i = 0; i < c.spare && !held.empty(); ++i) {
+        close(held.back());
+        held.pop_back();
+      }
+      qxerr::Status status;
+      if (c.spare == 0) {
+        MutexCrossProcess mutex("NoDescriptor", status);
+      } else {
+        qxslid::FixedSizeSharedMemory segment("NoDescriptor", 4, status);
+      }
+      for (int fd : held) close(fd);
+      const std::string text = std::to_string(status.code) + " " + (status.detail != nullptr ? status.detail : "");
+      return detail.sendValue(text.size()) && detail.send(text.data(), text.size()) ? 0 : 2;
+    });
+    size_t size = 0;
+    ASSERT_TRUE(detail.receiveValue(size));
+    std::string text(size, '\0');
+    ASSERT_TRUE(detail.receive(text.data(), size));
+    EXPECT_TRUE(child.succeeded());
+    EXPECT_EQ(text.rfind(std::to_string(c.code) + " ", 0), 0u) << text;
+    EXPECT_EQ(text.find("kSidlInvalidFileHandle"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("usage":"Not opened","value":")" + c.notOpened + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("usage":"Reason","value":")" + limitReason + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("usage":"What to do","value":")" + processRemedy + "\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("check the permissions"), std::string::npos) << text;
+  }
+
+  // The system's table cannot be filled here: its text as the lock file gives it.
+  qxslid::tStateRefusal refusal;
+  qxslid::describeStateFileError(qxslid::kLockDirectory, "NoDescriptor", ENFILE, refusal);
+  EXPECT_STREQ(refusal.subject, "Not opened");
+  EXPECT_EQ(refusal.path.c_str(), lockPath("NoDescriptor"));
+  EXPECT_STREQ(refusal.reason, "the system has no free file descriptor: its table of open files is full");
+  EXPECT_STREQ(refusal.remedy,
+               "close files that programs no longer need, or raise the system's limit of open files (fs.file-max)");
 }
 
 TEST(MutexCrossProcess, RecursionCountsAndForeignOrSurplusUnlocksChangeNothing) {

@@ -2,9 +2,13 @@
 // size words and files, and the semaphore wrapper.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,8 +16,10 @@
 
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
+#include "qxrt/fileUtilTesting.h"
 #include "qxslid/SemaphoreCrossProcess.h"
 #include "qxslid/SharedMemory.h"
+#include "qxslid/sharedStateDir.h"
 #include "stateTestSupport.h"
 
 namespace {
@@ -284,6 +290,124 @@ TEST(GrowableSharedMemory, AFailedRemapHoldsNothing) {
   fs::remove(contentsFile("SegRemap", 8192));
   writeWord(sizeFile, 4096);
   EXPECT_TRUE(lockedWithPattern(segment));
+}
+
+// A reservation refused for a scope, as by a full file system.
+class tFullFileSystem {
+ public:
+  tFullFileSystem() { refuseReservationForTesting(ENOSPC); }
+  ~tFullFileSystem() { refuseReservationForTesting(0); }
+  tFullFileSystem(const tFullFileSystem&) = delete;
+  tFullFileSystem& operator=(const tFullFileSystem&) = delete;
+};
+
+// The refusal items of a file whose space a full file system refused.
+void expectNoSpaceFor(const qxerr::Status& status, const std::string& file) {
+  const std::string detail = status.detail != nullptr ? status.detail : "";
+  const std::string shm = qxtest::sharedStateDirectory().segmentDirectory();
+  EXPECT_EQ(status.code, qxrt::kOsFault);
+  EXPECT_NE(detail.find(R"("file":"sharedMem","line":157)"), std::string::npos) << detail;
+  EXPECT_NE(detail.find(R"("usage":"File","value":")" + segmentFile(file) + "\""), std::string::npos) << detail;
+  EXPECT_NE(detail.find(R"("usage":"Reason","value":"its space cannot be reserved: the file system is full")"),
+            std::string::npos)
+      << detail;
+  EXPECT_NE(detail.find(R"("usage":"What to do","value":"free space on the file system that holds )" + shm +
+                        R"(, or set QXDMM_SHARED_STATE_DIR to a directory on another file system")"),
+            std::string::npos)
+      << detail;
+}
+
+// On a full file system a store through the mapping of a file without its
+// blocks would fault (SIGBUS): every mapped byte is reserved first, so the
+// open and a growth are refused with the file, the reason and what to do,
+// and the table stays as it was.
+TEST(GrowableSharedMemory, AFullFileSystemRefusesTheOpenAndTheGrowthAndKeepsTheTable) {
+  {
+    tFullFileSystem full;
+    qxerr::Status status;
+    GrowableSharedMemory segment("SegFull", status);
+    expectNoSpaceFor(status, "SegFullGrowableSharedMemorySize");
+    qxerr::Status locked;
+    ScopedLock guard(segment, locked);
+    EXPECT_FALSE(guard.locked());
+    qxerr::Status fixedStatus;
+    FixedSizeSharedMemory fixed("SegFullFixed", 4, fixedStatus);
+    expectNoSpaceFor(fixedStatus, "SegFullFixedSharedMemory");
+  }
+  qxerr::Status status;
+  GrowableSharedMemory table("SegFull", status);
+  ScopedLock guard(table, status);
+  ASSERT_TRUE(guard.locked());
+  writePattern(table.address(), table.size());
+  {
+    tFullFileSystem full;
+    qxerr::Status growth;
+    table.ensureSize(8192, growth);
+    expectNoSpaceFor(growth, "SegFullGrowableSharedMemoryContents8192");
+  }
+  EXPECT_EQ(table.size(), 4096u);
+  EXPECT_TRUE(hasPattern(table.address(), 4096));
+  EXPECT_EQ(readWord(segmentFile("SegFullGrowableSharedMemorySize")), 4096u);
+  // What was made for the growth holds no space.
+  std::error_code missing;
+  const uintmax_t made = fs::file_size(contentsFile("SegFull", 8192), missing);
+  EXPECT_TRUE(missing || made == 0) << made;
+  table.ensureSize(8192, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(table.size(), 8192u);
+}
+
+// The same on a file system that is full, where the test may mount one (a
+// small tmpfs over the segments' directory, in a mount namespace of its
+// own): an error, never a signal.
+TEST(GrowableSharedMemory, ASmallTmpfsGivesAnErrorNotASignal) {
+  qxerr::Status primed;
+  qxhtl::String directory;
+  qxslid::sharedStateDirectory(qxslid::kSegmentDirectory, directory, primed);
+  ASSERT_EQ(primed.code, 0);
+  constexpr int kNoMount = 77;
+  struct tCase {
+    const char* what;
+    size_t filled;  // KiB of the 16 taken before the table is opened
+    bool grow;
+  };
+  const tCase cases[] = {
+      {.what = "the open, 12 of 16 KiB taken", .filled = 12, .grow = false},
+      {.what = "a growth, 8 of 16 KiB taken", .filled = 8, .grow = true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("SegTmpfs") + (c.grow ? "Grow" : "Open");
+    qxtest::tChild child([&] {
+      const std::string options =
+          "size=16k,mode=0700,uid=" + std::to_string(geteuid()) + ",gid=" + std::to_string(getegid());
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("none", directory.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        return kNoMount;
+      }
+      const int filler =
+          open((std::string(directory.c_str()) + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      const std::string bytes(c.filled * 1024, 'x');
+      if (filler < 0 || write(filler, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
+      close(filler);
+      qxerr::Status status;
+      GrowableSharedMemory table(name.c_str(), status);
+      if (!c.grow) return status.code == qxrt::kOsFault ? 0 : 2;
+      ScopedLock guard(table, status);
+      if (!guard.locked()) return 3;
+      writePattern(table.address(), table.size());
+      table.ensureSize(8192, status);
+      if (status.code != qxrt::kOsFault) return 4;
+      return table.size() == 4096 && hasPattern(table.address(), 4096) ? 0 : 5;
+    });
+    ASSERT_TRUE(child.wait());
+    if (child.exitCode() == kNoMount) {
+      std::printf("skipped \"%s\": no tmpfs can be mounted here\n", c.what);
+      continue;
+    }
+    EXPECT_EQ(child.signal(), 0) << strsignal(child.signal());
+    EXPECT_EQ(child.exitCode(), 0);
+  }
 }
 
 TEST(SemaphoreCrossProcess, AWaitWithoutAPostTimesOut) {

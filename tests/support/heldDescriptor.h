@@ -27,6 +27,7 @@ namespace qxtest {
 
 struct tHeldDescriptor {
   bool seen = false;         // the operation held a descriptor of the file
+  int descriptor = -1;       // which one
   bool closeOnExec = false;  // and FD_CLOEXEC was set on it
   std::string written;       // what an operation that writes wrote
 };
@@ -71,6 +72,7 @@ inline tHeldDescriptor watchHeldDescriptor(const struct stat& fifo, int own, con
       kSignalTimeoutMs);
   if (fd >= 0) {
     held.seen = true;
+    held.descriptor = fd;
     const int flags = fcntl(fd, F_GETFD);
     held.closeOnExec = flags >= 0 && (flags & FD_CLOEXEC) != 0;
   }

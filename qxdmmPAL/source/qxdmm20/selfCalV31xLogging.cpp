@@ -1,10 +1,14 @@
 #include "qxdmm20/selfCalV31xLogging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iterator>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "qxdmm20/selfCalV31xImplementation.h"
+#include "qxrt/fileUtil.h"
 #include "qxrt/unitStatus.h"
 #include "qxstd/String.h"
 
@@ -142,10 +146,15 @@ bool buildPath(qxstd::string& path, const char* directory, const char* name, tSt
 }
 
 // Creates or truncates the file and writes the text and one "\n"; attempted
-// whatever the status holds.
+// whatever the status holds. Never through a standard stream's descriptor: a
+// host that closed them would find its own output in the log.
 void writeLog(const qxstd::string& path, const qxstd::string& text, tStatus2& status) {
-  std::FILE* file = std::fopen(path.c_str(), "we");
-  if (file == nullptr) return setCode(status, kFileOpenFailed, kLineOpen);
+  const int fd = qxrt::aboveStandardStreams(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (file == nullptr) {
+    if (fd >= 0) close(fd);
+    return setCode(status, kFileOpenFailed, kLineOpen);
+  }
   const bool written = std::fwrite(text.c_str(), 1, text.size(), file) == text.size() && std::fputc('\n', file) != EOF;
   // A log that did not reach the file is not reported as written.
   if (std::fclose(file) != 0 || !written) setCode(status, kFileOpenFailed, kLineWrite);

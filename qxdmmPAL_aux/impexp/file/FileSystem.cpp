@@ -9,12 +9,26 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "qxrt/fileUtil.h"
+
 namespace impexp {
 
-int SystemFileSystem::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+// A document is never written through a standard stream's descriptor: a
+// host that closed them would have its own output written into it.
+int SystemFileSystem::open(const char* path, int flags, mode_t mode) {
+  return qxrt::aboveStandardStreams(::open(path, flags, mode));
+}
 
 int SystemFileSystem::openat(int directory, const char* name, int flags, mode_t mode) {
-  return ::openat(directory, name, flags, mode);
+  const int fd = ::openat(directory, name, flags, mode);
+  const int kept = qxrt::aboveStandardStreams(fd);
+  if (fd >= 0 && kept < 0 && (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
+    // Made here and not to be kept: not left behind either.
+    const int error = errno;
+    ::unlinkat(directory, name, 0);
+    errno = error;
+  }
+  return kept;
 }
 
 int SystemFileSystem::lstat(const char* path, struct stat* info) { return ::lstat(path, info); }

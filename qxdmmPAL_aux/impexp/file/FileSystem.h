@@ -51,7 +51,8 @@ class FileSystemInterface {
   virtual int removeAttribute(int fd, const char* name) = 0;
 };
 
-// The calls themselves.
+// The calls themselves; a descriptor opened is never one of the standard
+// streams' (0-2).
 class SystemFileSystem : public FileSystemInterface {
  public:
   int open(const char* path, int flags, mode_t mode) override;

@@ -9,6 +9,9 @@
 // first opener after every process has released the segment, which then
 // initialises the file. A file in use is taken as it is, extended (never
 // shrunk) when it is shorter than the mapping, so no access passes its end.
+// Every mapped byte has its block reserved before it is mapped or grown, so
+// a full file system refuses the open or the growth instead of faulting a
+// store through the mapping.
 //
 //   fixed-size segment N      "<N>SharedMemory"
 //   growable segment N        "<N>GrowableSharedMemorySize": the capacity of
@@ -46,8 +49,9 @@ enum class tSegmentOpen {
 // Maps `fileName` of the "shm" directory with `size` bytes. True when this
 // process initialised the file (nobody else mapped it). Callers hold the
 // segment's mutex. Failures: -52008 ("sharedMem" 135 open, 153 ftruncate,
-// 164 mmap, 175 shared lock), and -52006 when kOpenExisting finds the file
-// missing or unused; the record is then empty and nothing stays open.
+// 157 reservation, with the file, the reason and what to do, 164 mmap, 175
+// shared lock), and -52006 when kOpenExisting finds the file missing or
+// unused; the record is then empty and nothing stays open.
 bool openAndMap(size_t size, const char* fileName, SharedMemoryFile& file, qxerr::Status& status,
                 tSegmentOpen how = tSegmentOpen::kOpenOrCreate) noexcept;
 // Unmaps and closes. The shared lock goes with the last descriptor of its

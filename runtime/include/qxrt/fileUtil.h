@@ -28,4 +28,21 @@ struct stat;
 namespace qxrt {
 // The owner of a file as its status tells it (st_uid).
 uid_t ownerOf(const struct stat& info) noexcept;
+
+// mkdirat(parent, name, 0700): 0, or the errno (EEXIST for any entry of that
+// name). `path` is the directory's full path, for the test controls only.
+int makeDirectoryAt(int parent, const char* name, const char* path) noexcept;
+
+// A descriptor the libraries keep open is never one of the standard streams:
+// a host that closed them (as daemons do) would have its own output, and
+// that of every library it loads, written into the file. `fd` itself when
+// above 2; else a close-on-exec copy of it at 3 or above, the low one
+// closed. -1 with errno (the low one closed) when no copy can be made; -1
+// given stays -1 with errno untouched.
+int aboveStandardStreams(int fd) noexcept;
+
+// Reserves the blocks of the file's first `length` bytes, extending it when
+// shorter, so that a write through a mapping of them never faults on a full
+// file system. 0, or the errno (ENOSPC, EDQUOT, ...).
+int reserveFileSpace(int fd, off_t length) noexcept;
 }  // namespace qxrt

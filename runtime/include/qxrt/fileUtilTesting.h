@@ -15,9 +15,12 @@
 // qxrt::ownerOf answers `owner` for the file `path` names (not following a
 // last symbolic link) as it is now; null forgets it. One file at a time.
 void giveAwayForTesting(const char* path, uid_t owner) noexcept;
-// makeDirectory of exactly `path` fails as mkdir would with `error`; null
-// refuses nothing. The text must outlive its use.
+// makeDirectory and makeDirectoryAt of exactly `path` fail as mkdir would
+// with `error`; null refuses nothing. The text must outlive its use.
 void refuseDirectoryForTesting(const char* path, int error) noexcept;
+// qxrt::reserveFileSpace fails with `error` (a full file system: ENOSPC)
+// without reserving anything; 0 reserves again.
+void refuseReservationForTesting(int error) noexcept;
 // readWholeFile hands every file it opened to `observer` before it reads
 // it, so a test sees the descriptor while it is open; null stops that.
 void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "childProcess.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "heldDescriptor.h"
 #include "qxdmm20/selfCalV31xLogging.h"
@@ -108,8 +109,10 @@ TEST(SelfCalLogs, TheFiveLogsFollowTheElementGrammar) {
 }
 
 // A program the host starts from another thread while a log is written must
-// not inherit the log's descriptor: each writer is caught with its log open.
-TEST(SelfCalLogs, LogsAreOpenedCloseOnExec) {
+// not inherit the log's descriptor, and a host that closed its standard
+// streams must not find its own output in the log: each writer is caught
+// with its log open, in a process whose standard streams are closed.
+TEST(SelfCalLogs, LogsAreOpenedCloseOnExecAboveTheStandardStreams) {
   tInputs in;
   const struct {
     const char* log;
@@ -127,13 +130,21 @@ TEST(SelfCalLogs, LogsAreOpenedCloseOnExec) {
     SCOPED_TRACE(row.log);
     tTempDir dir;
     ASSERT_FALSE(dir.path().empty());
-    int32_t code = -1;
-    const qxtest::tHeldDescriptor held =
-        qxtest::whileWriting(dir.path() + "/" + row.log, [&] { code = row.write(dir.path().c_str()); });
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(held.seen);
-    EXPECT_TRUE(held.closeOnExec);
-    EXPECT_TRUE(held.written == readFile(expected + row.log));
+    enum : int { kWritten, kFailed, kNotSeen, kLowDescriptor, kInheritable, kWrongText };
+    qxtest::tChild child([&] {
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) close(fd);
+      int32_t code = -1;
+      const qxtest::tHeldDescriptor held =
+          qxtest::whileWriting(dir.path() + "/" + row.log, [&] { code = row.write(dir.path().c_str()); });
+      if (code != 0) return kFailed;
+      if (!held.seen) return kNotSeen;
+      if (held.descriptor <= STDERR_FILENO) return kLowDescriptor;
+      if (!held.closeOnExec) return kInheritable;
+      return held.written == readFile(expected + row.log) ? kWritten : kWrongText;
+    });
+    ASSERT_TRUE(child.wait());
+    EXPECT_EQ(child.exitCode(), kWritten)
+        << "1: failed, 2: not seen, 3: a standard stream's descriptor, 4: not close-on-exec, 5: another text";
   }
 }
 

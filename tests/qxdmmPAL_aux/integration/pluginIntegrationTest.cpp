@@ -24,6 +24,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
 #include "libraryLoads.h"
+#include "ownProcess.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxdmmPAL_aux.h"
@@ -33,6 +34,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "qxslgen/tGrowableArray.h"
 #include "recordingOff.h"
 #include "sharedStateDir.h"
+#include "simulatedDevice.h"
 #include "unixSocket.h"
 
 namespace {
@@ -250,6 +252,87 @@ TEST(PluginIntegration, TheOpenInitializesTheSessionAndTheCloseEndsIt) {
   ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   EXPECT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr), kInvalidSession);
   EXPECT_EQ(qxdmmPAL_aux_SaveAttributes(vi), kInvalidSession);
+}
+
+// What /proc names as descriptor `fd` of this process; empty when it is closed.
+std::string descriptorTarget(int fd) {
+  std::error_code closed;
+  const std::filesystem::path target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), closed);
+  return closed ? std::string() : target.string();
+}
+
+// The open-sessions document of a resource name.
+std::string openSessions(const char* resourceName, ViStatus& status) {
+  uint64_t required = 0;
+  char probe[1] = {};
+  status = qxdmmPAL_GetOpenSessionsInformation(resourceName, probe, 0, &required);
+  if (status != VI_SUCCESS) return "";
+  std::string text(required + 1, '\0');
+  status = qxdmmPAL_GetOpenSessionsInformation(resourceName, text.data(), text.size(), &required);
+  text.resize(required);
+  return text;
+}
+
+// A host that closed its standard streams (as daemons do) opens a session
+// that another process may close, reads, exports and imports. No file of
+// the libraries takes descriptor 0, 1 or 2, so what the host then writes to
+// its standard output and error lands in none of them, and the session
+// table holds its own record alone.
+TEST(PluginIntegration, AHostWithoutStandardStreamsFindsNoLibraryFileOnThem) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  constexpr char kAlias[] = "StreamsClosed";
+  qxtest::tSimulatedDevice device = qxtest::registerSimulatedDevice(kAlias, 11728, 0x70);
+  char folder[] = "/tmp/qxstreamsXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string document = std::string(folder) + "/config.json";
+
+  // Collected while the streams are closed, judged once they are back.
+  struct {
+    ViStatus open = -1, read = -1, exported = -1, imported = -1, listed = -1, closed = -1;
+    std::string names[3];
+    std::string sessions;
+  } seen;
+  int saved[3];
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) close(fd);
+  ViSession vi = 0;
+  seen.open = qxdmmPAL_InitWithOptions(kAlias, VI_FALSE, VI_FALSE, "DriverSetup=AutoCloseBehavior:AnyProcess", &vi);
+  ViReal64 reading = 0;
+  seen.read = qxdmmPAL_Read(vi, 1000, &reading);
+  seen.exported = qxdmmPAL_ExportAttributeConfigurationFile(vi, document.c_str());
+  seen.imported = qxdmmPAL_ImportAttributeConfigurationFile(vi, document.c_str());
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) seen.names[fd] = descriptorTarget(fd);
+  // The host writes to its standard output and error, as it would to a terminal.
+  static const char kHostLine[] = "ERROR: a line of the host's own\n";
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 && write(fd, kHostLine, sizeof kHostLine - 1) < 0) continue;
+  }
+  seen.sessions = openSessions(kAlias, seen.listed);
+  seen.closed = qxdmmPAL_close(vi);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    dup2(saved[fd], fd);
+    close(saved[fd]);
+  }
+
+  EXPECT_EQ(seen.open, VI_SUCCESS);
+  EXPECT_EQ(seen.read, VI_SUCCESS);
+  EXPECT_EQ(seen.exported, VI_SUCCESS);
+  EXPECT_EQ(seen.imported, VI_SUCCESS);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    EXPECT_EQ(seen.names[fd], "") << "descriptor " << fd;
+  }
+  EXPECT_EQ(seen.listed, VI_SUCCESS);
+  const std::string own = "\"processID\":" + std::to_string(getpid());
+  const size_t first = seen.sessions.find(own);
+  EXPECT_NE(first, std::string::npos) << seen.sessions;
+  EXPECT_EQ(seen.sessions.find("\"processID\":", seen.sessions.find("\"processID\":") + 1), std::string::npos)
+      << seen.sessions;
+  EXPECT_NE(seen.sessions.find("\"autoCloseBehavior\":\"fromAnyProcess\""), std::string::npos) << seen.sessions;
+  EXPECT_EQ(seen.closed, VI_SUCCESS);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 // The session's error: its code and text.

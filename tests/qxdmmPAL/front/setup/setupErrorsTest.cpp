@@ -8,6 +8,7 @@
 // other users alike.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,10 @@ struct tRow {
   ViStatus code;
   // What the text must hold, with the row's directory.
   std::function<std::vector<std::string>(const std::string&)> expected;
+  // Run after the operation, before the text is asked for.
+  std::function<void()> beforeText = nullptr;
+  // What the text must not hold.
+  std::vector<std::string> absent = {};
 };
 
 void useState(const std::string& state) { setenv("QXDMM_SHARED_STATE_DIR", state.c_str(), 1); }
@@ -145,6 +150,12 @@ void noShareFolder(const std::string& dir) {
 // name cannot be had, which the call itself cannot name.
 std::vector<std::string> noShareFolderText(const std::string& dir) {
   return missingCatalogue(dir + "/missing", "no such directory: the driver's message texts cannot be read");
+}
+
+// The descriptors a row holds to leave none free.
+std::vector<int>& heldDescriptors() {
+  static std::vector<int> held;
+  return held;
 }
 
 const std::vector<tRow>& rows() {
@@ -235,6 +246,51 @@ const std::vector<tRow>& rows() {
                  "\nWhat to do: set QXDMM_SHARED_STATE_DIR to the absolute path of a directory of your own (at most "
                  "254 bytes), or run as a user who may write the standard directory"};
        }},
+      {"an empty QXDMM_SHARED_STATE_DIR on a read-only file system", false,
+       [](const std::string& dir) {
+         fs::create_directories(dir + "/state");
+         chmod((dir + "/state").c_str(), 0700);
+         useState(dir + "/state");
+         static const std::string refused = dir + "/state/qx-dmm";
+         refuseDirectoryForTesting(refused.c_str(), EROFS);
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {"Value of errno from system call: " + std::to_string(EROFS),
+                 fromVariable(dir) + "\nRefused: " + dir + "/state/qx-dmm\nReason: cannot be made: " +
+                     std::strerror(EROFS) +
+                     "\nWhat to do: set QXDMM_SHARED_STATE_DIR to a directory on a file system mounted read-write"};
+       },
+       nullptr, {"Value of errno from system call: 2\n", "make the directory"}},
+      // The descriptors the limit allows are taken before the open but two,
+      // fewer than the walk to the table's lock file needs at once (the text
+      // of the failure needs one while the open records it); all are given
+      // back before the text is asked for.
+      {"too few free file descriptors", false,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         rlimit limit{};
+         getrlimit(RLIMIT_NOFILE, &limit);
+         limit.rlim_cur = 64;
+         setrlimit(RLIMIT_NOFILE, &limit);
+         std::vector<int>& held = heldDescriptors();
+         for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+         for (int spare = 0; spare < 2 && !held.empty(); ++spare) {
+           close(held.back());
+           held.pop_back();
+         }
+       },
+       tOperation::kOpen, kInternalError,
+       [](const std::string& dir) -> std::vector<std::string> {
+         return {fromVariable(dir) + "\nNot opened: " + dir + "/state/qx-dmm/lock/" + kLockFile +
+                 "\nReason: this process has no free file descriptor: all 64 its limit allows are open\nWhat to do: "
+                 "close the descriptors the process no longer needs, or raise its limit of open files "
+                 "(RLIMIT_NOFILE, ulimit -n)"};
+       },
+       [] {
+         for (int fd : heldDescriptors()) close(fd);
+       },
+       {"Invalid file handle", "check the permissions"}},
       {"QXDMM_SHARE_DIR without the message catalogue", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -363,6 +419,7 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
       described = 0;
     }
   }
+  if (row.beforeText) row.beforeText();
   char text[2048] = "";
   qxdmmPAL_GetError(described, &outcome.code, sizeof text, text);
   outcome.text = text;
@@ -397,6 +454,9 @@ TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
   EXPECT_EQ(text.rfind(codes, 0), 0u) << text;
   for (const std::string& fragment : row.expected(dir)) {
     EXPECT_NE(text.find(fragment), std::string::npos) << "missing\n" << fragment << "\nin\n" << text;
+  }
+  for (const std::string& fragment : row.absent) {
+    EXPECT_EQ(text.find(fragment), std::string::npos) << "not expected\n" << fragment << "\nin\n" << text;
   }
   // What is missing is said once, however many codes lack their text.
   const size_t catalogue = text.find("Message catalogue: ");

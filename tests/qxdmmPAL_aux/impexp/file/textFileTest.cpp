@@ -769,6 +769,83 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
   }
 }
 
+// The system's calls with a row's faults, recording every descriptor the
+// writer writes, reserves, cuts or syncs through.
+class tDescriptorRecorder : public tFaultyFileSystem {
+ public:
+  using tFaultyFileSystem::tFaultyFileSystem;
+  ssize_t write(int fd, const void* data, size_t size) override {
+    used.push_back(fd);
+    return tFaultyFileSystem::write(fd, data, size);
+  }
+  ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    used.push_back(fd);
+    return tFaultyFileSystem::pwrite(fd, data, size, offset);
+  }
+  int allocate(int fd, off_t offset, off_t length) override {
+    used.push_back(fd);
+    return tFaultyFileSystem::allocate(fd, offset, length);
+  }
+  int ftruncate(int fd, off_t length) override {
+    used.push_back(fd);
+    return tFaultyFileSystem::ftruncate(fd, length);
+  }
+  int fsync(int fd) override {
+    used.push_back(fd);
+    return tFaultyFileSystem::fsync(fd);
+  }
+  std::vector<int> used;
+};
+
+// A host that closed its standard streams (as daemons do) must not find its
+// own output in a document while it is written: the writer never writes
+// through descriptor 0, 1 or 2, on each of its ways to the file, and keeps
+// none of them.
+TEST_F(TextFiles, ADocumentIsNeverWrittenThroughAStandardStreamsDescriptor) {
+  struct tCase {
+    const char* kind;
+    tTarget (*make)(const std::string& directory);
+    tFaultPlan faults = {};
+  };
+  const tCase cases[] = {
+      {.kind = "a new document, made without a name", .make = newDocument},
+      {.kind = "a document replaced", .make = existingDocument},
+      {.kind = "no file without a name: a named temporary",
+       .make = existingDocument,
+       .faults = {.unnamedRefused = true}},
+      {.kind = "written in place", .make = existingDocument, .faults = {.renameError = EBUSY}},
+      {.kind = "append-only directory, new document: made under its own name",
+       .make = newDocument,
+       .faults = {.appendOnly = true}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const tTarget target = c.make(directory);
+    enum : int { kWritten, kThrown, kLowDescriptor, kKeptOpen };
+    qxtest::tChild child([&] {
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) close(fd);
+      tDescriptorRecorder files(c.faults, target.document);
+      try {
+        ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size());
+      } catch (...) {
+        return kThrown;
+      }
+      for (int fd : files.used) {
+        if (fd <= STDERR_FILENO) return kLowDescriptor;
+      }
+      for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) return kKeptOpen;
+      }
+      return kWritten;
+    });
+    ASSERT_TRUE(child.wait());
+    EXPECT_EQ(child.exitCode(), kWritten) << "1: failed, 2: written through 0-2, 3: 0-2 left open";
+    EXPECT_EQ(described(content(target.document)), described(kNewText));
+  }
+}
+
 // The new file is created with no more rights than the document it
 // replaces, with or without a name, so that while the text is written no
 // one reads it who may not read the document; then it has the document's
