@@ -4,8 +4,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -133,12 +135,23 @@ TEST(ProcessCheckerLinux, AStartTimeThatCannotBeReadKeepsAProcessThatExistsAlive
   }
 }
 
+// Whether a mount of /proc is an instance of its own (Linux 5.8): before,
+// its options would change the /proc of every process.
+bool procMountsAreInstances() {
+  utsname system{};
+  int major = 0;
+  int minor = 0;
+  return uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+         (major > 5 || (major == 5 && minor >= 8));
+}
+
 // /proc mounted with hidepid=2 in a mount namespace of its own: a child of
 // the same unprivileged user that made itself non-dumpable answers kill(pid,
 // 0), but its stat file is hidden. Needs root for the mount.
 TEST(ProcessCheckerLinux, ANonDumpableChildUnderHidepidIsAlive) {
   constexpr int kCannotMake = 77;
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount /proc with hidepid";
+  if (!procMountsAreInstances()) GTEST_SKIP() << "needs Linux 5.8 for a /proc of its own options";
   qxtest::tChild checker([] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0) {
