@@ -421,13 +421,23 @@ TEST(AutoCloseManager, TheSweepLeavesTheChannelOfAWatcherInAnotherPidNamespace) 
   tAutoCloseFixture f("AcNamespace");
   const std::string prefix = f.name + "CrossProcessAutoCloseThread";
   const auto& state = qxtest::sharedStateDirectory();
+  tSessionKey key{};
+  // The entries of the watcher's channel, by the key it sends (other runs of
+  // this program share /dev/shm).
   auto channelEntries = [&] {
+    const std::string x = suffix(key);
     int count = 0;
     for (const auto& [directory, start] :
          {std::pair{std::string("/dev/shm"), "sem." + prefix}, std::pair{state.lockDirectory(), prefix},
           std::pair{state.segmentDirectory(), prefix}}) {
-      for (const auto& entry : fs::directory_iterator(directory)) {
-        count += entry.path().filename().string().rfind(start, 0) == 0 ? 1 : 0;
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(start, 0) != 0) continue;
+        for (const std::string tail : {"", "Mutex", "SharedMemory"}) {
+          const std::string end = x + tail;
+          count += name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0 ? 1 : 0;
+        }
       }
     }
     return count;
@@ -449,12 +459,12 @@ TEST(AutoCloseManager, TheSweepLeavesTheChannelOfAWatcherInAnotherPidNamespace) 
       {
         tAutoCloseFixture own(f.name);
         qxerr::Status status;
-        const tSessionKey key = own.key(36);
-        own.stack.autoClose->startWatcher(key, status);
-        code = status.code != 0 || key.registrarProcessId != 1 ? 1 : 0;
-        ready.send();
+        const tSessionKey ownKey = own.key(36);
+        own.stack.autoClose->startWatcher(ownKey, status);
+        code = status.code != 0 || ownKey.registrarProcessId != 1 ? 1 : 0;
+        ready.sendValue(ownKey);
         done.receive(qxtest::kChildTimeoutMs);
-        own.stack.autoClose->stopWatcher(key, status);
+        own.stack.autoClose->stopWatcher(ownKey, status);
         if (code == 0 && status.code != 0) code = 2;
       }
       _exit(code);
@@ -464,7 +474,7 @@ TEST(AutoCloseManager, TheSweepLeavesTheChannelOfAWatcherInAnotherPidNamespace) 
     }
     return WIFEXITED(innerStatus) ? WEXITSTATUS(innerStatus) : 20;
   });
-  if (!ready.receive(qxtest::kChildTimeoutMs)) {
+  if (!ready.receiveValue(key, qxtest::kChildTimeoutMs)) {
     ASSERT_TRUE(outer.wait());
     if (outer.exitCode() == kCannotMake) GTEST_SKIP() << "cannot make a pid namespace with its own /proc";
     FAIL() << "the watcher in the other namespace did not start: " << outer.exitCode();
