@@ -165,7 +165,14 @@ void SysAPIFrameworkMgr::start(int64_t* timeStamp, const char16_t* frameworkList
   tFixedStatus fixed = statusToFixedStatus(status);
   manager->_worker.startNamed(manager, fixed);
   if (fixed.code < 0) {
-    fixedStatusToStatus(fixed, status);
+    // A user at the limit of processes and threads: the lookup cannot be made.
+    if (fixedStatusToStatus(fixed, status)) {
+      tElaborationWriter items = initElaborationWithTranslator(kTranslator, status);
+      addSetupItems(items, "Worker thread", "the thread that opens the system configuration API",
+                    "no thread could be started",
+                    "raise this user's limit of processes and threads (ulimit -u) or end some of them, then open "
+                    "again");
+    }
     manager->~SysAPIFrameworkMgr();
     memFree(manager);
     return;

@@ -143,6 +143,11 @@ qxslid::DeviceInformation SystemAPIDeviceInformationRetriever::getDeviceInformat
   if (item == nullptr) {
     const bool memoryShort = isMemoryFailure(status.code) || isMemoryFailure(search);
     if (memoryShort && status.code == qxrt::kMemoryFull) return information;
+    // Only a search that ends without exactly one device says that the alias
+    // is unknown. Any other failure (no thread for the framework's worker, a
+    // framework that could not be opened, a failed walk) keeps its own status.
+    const bool notFound = !status.isError() || status.code == qxslid::kAmbiguousDevice;
+    if (!memoryShort && !notFound) return information;
     status.code = 0;
     status.resetDetail(nullptr);
     if (memoryShort) {

@@ -1,5 +1,7 @@
 #include "qxslid/AutoClose.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -32,13 +34,32 @@ constexpr tErrorSite kWatcherNotArmed{qxrt::kResourceNotFound, qxrt::kResourceNo
 std::atomic<tCloseFunction> gCloseFunction{nullptr};
 thread_local const AutoCloseWatcher* tRunningWatcher = nullptr;
 
-// Room for a base name, a kind, a suffix and a file tail.
+constexpr tErrorSite kScopeUnreadable{qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant,
+                                      "CrossProcessAutoCloseThread", 113};
+
+// Room for a base name, a kind, a scope, a suffix and a file tail.
 using tObjectName = char[256];
 
-void objectName(tObjectName& out, const char* baseName, const char* kind, const tSessionKey& key, const char* tail) {
+// The longest names of the session table's channels stay within what a
+// named semaphore may be called ("/" + name + NUL in 251 bytes) and within a
+// file name.
+constexpr size_t kLongestName = sizeof kSessionInformationName - 1 + sizeof kReciprocalKind - 1 +
+                                kChannelScopeTextSize - 1 + 3 * 12 + sizeof kDataFileTail - 1;
+static_assert(kLongestName <= 249 && kLongestName < sizeof(tObjectName));
+
+void objectName(tObjectName& out, const char* baseName, const char* kind, const char* scope, const tSessionKey& key,
+                const char* tail) {
   char suffix[40];
   channelSuffix(key, suffix);
-  std::snprintf(out, sizeof out, "%s%s%s%s", baseName, kind, suffix, tail);
+  std::snprintf(out, sizeof out, "%s%s%s%s%s", baseName, kind, scope, suffix, tail);
+}
+
+// This process's scope as the names carry it; false when it cannot be read.
+bool currentScopeText(char (&out)[kChannelScopeTextSize], qxerr::Status& status) {
+  tChannelScope scope{};
+  if (!currentChannelScope(scope, status)) return false;
+  channelScopeText(scope, out);
+  return true;
 }
 
 uint32_t readState(iSharedMemory& state) {
@@ -109,6 +130,24 @@ void channelSuffix(const tSessionKey& key, char (&out)[40]) noexcept {
                 static_cast<int32_t>(static_cast<uint32_t>(key.registrarStartTime)));
 }
 
+bool currentChannelScope(tChannelScope& scope, qxerr::Status& status) noexcept {
+  struct stat space {};
+  if (!stateDirectoryIdentity(scope.folderDevice, scope.folderInode, status) ||
+      stat("/proc/self/ns/pid", &space) != 0) {
+    return false;
+  }
+  scope.namespaceDevice = static_cast<uint64_t>(space.st_dev);
+  scope.namespaceInode = static_cast<uint64_t>(space.st_ino);
+  return true;
+}
+
+void channelScopeText(const tChannelScope& scope, char (&out)[kChannelScopeTextSize]) noexcept {
+  std::snprintf(out, sizeof out, "_dir%llu.%llu_pidns%llu.%llu", static_cast<unsigned long long>(scope.folderDevice),
+                static_cast<unsigned long long>(scope.folderInode),
+                static_cast<unsigned long long>(scope.namespaceDevice),
+                static_cast<unsigned long long>(scope.namespaceInode));
+}
+
 // ---- Channel ----------------------------------------------------------------
 
 CrossProcessAutoCloseThread::CrossProcessAutoCloseThread(const char* baseName, const tSessionKey& key,
@@ -116,16 +155,23 @@ CrossProcessAutoCloseThread::CrossProcessAutoCloseThread(const char* baseName, c
                                                          qxerr::Status& status) noexcept
     : _state(nullptr), _semaphore(nullptr), _reciprocal(nullptr) {
   if (status.isError()) return;
+  char scope[kChannelScopeTextSize];
+  if (!currentScopeText(scope, status)) {
+    if (status.isError()) return;
+    tElaborationWriter items = recordError(status, kScopeUnreadable);
+    items.addUsageElaboration("Can't read the identity of the shared-state directory or of /proc/self/ns/pid.");
+    return;
+  }
   const bool owner = role == tChannelRole::kOwner;
   tObjectName name;
-  objectName(name, baseName, kStateKind, key, "");
+  objectName(name, baseName, kStateKind, scope, key, "");
   _state = new FixedSizeSharedMemory(name, stateSize, status,
                                      owner ? tSegmentOpen::kCreateOwned : tSegmentOpen::kOpenExisting);
   const auto semaphoreOpen =
       owner ? SemaphoreCrossProcess::tOpen::kCreateOwned : SemaphoreCrossProcess::tOpen::kOpenExisting;
-  objectName(name, baseName, kSemaphoreKind, key, "");
+  objectName(name, baseName, kSemaphoreKind, scope, key, "");
   if (_state != nullptr) _semaphore = new SemaphoreCrossProcess(name, semaphoreOpen, status);
-  objectName(name, baseName, kReciprocalKind, key, "");
+  objectName(name, baseName, kReciprocalKind, scope, key, "");
   if (_semaphore != nullptr) _reciprocal = new SemaphoreCrossProcess(name, semaphoreOpen, status);
   if (_reciprocal == nullptr) reportAllocatorMemoryFull(status);
 }
@@ -137,26 +183,33 @@ CrossProcessAutoCloseThread::~CrossProcessAutoCloseThread() {
 }
 
 void removeChannelObjects(const char* baseName, const tSessionKey& key) noexcept {
+  char scope[kChannelScopeTextSize];
+  qxerr::Status scratch;
+  if (!currentScopeText(scope, scratch)) return;
   tObjectName name;
-  objectName(name, baseName, kStateKind, key, kLockFileTail);
+  objectName(name, baseName, kStateKind, scope, key, kLockFileTail);
   removeStateFile(kLockDirectory, name);
-  objectName(name, baseName, kStateKind, key, kDataFileTail);
+  objectName(name, baseName, kStateKind, scope, key, kDataFileTail);
   removeStateFile(kSegmentDirectory, name);
-  objectName(name, baseName, kSemaphoreKind, key, "");
+  objectName(name, baseName, kSemaphoreKind, scope, key, "");
   removeOwnSemaphore(name);
-  objectName(name, baseName, kReciprocalKind, key, "");
+  objectName(name, baseName, kReciprocalKind, scope, key, "");
   removeOwnSemaphore(name);
 }
 
 void removeDeadChannelObjects(const char* baseName) noexcept {
-  char prefix[128];
-  std::snprintf(prefix, sizeof prefix, "%s%s", baseName, kStateKind);
+  // Another folder's or namespace's registrars cannot be judged from here.
+  char scope[kChannelScopeTextSize];
+  qxerr::Status scratch;
+  if (!currentScopeText(scope, scratch)) return;
+  tObjectName prefix;
+  std::snprintf(prefix, sizeof prefix, "%s%s%s", baseName, kStateKind, scope);
   tDeadChannelScan dataFiles{std::strlen(prefix), kDataFileTail, kSegmentDirectory};
   forEachStateFile(kSegmentDirectory, prefix, &removeIfRegistrarEnded, &dataFiles);
   tDeadChannelScan lockFiles{std::strlen(prefix), kLockFileTail, kLockDirectory};
   forEachStateFile(kLockDirectory, prefix, &removeIfRegistrarEnded, &lockFiles);
   for (const char* kind : {kSemaphoreKind, kReciprocalKind}) {
-    std::snprintf(prefix, sizeof prefix, "%s%s", baseName, kind);
+    std::snprintf(prefix, sizeof prefix, "%s%s%s", baseName, kind, scope);
     tDeadChannelScan semaphores{std::strlen(prefix), "", nullptr};
     forEachOwnSemaphore(prefix, &removeIfRegistrarEnded, &semaphores);
   }

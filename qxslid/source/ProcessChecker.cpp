@@ -82,11 +82,16 @@ uint64_t processStartTime(int64_t processId) noexcept {
   return parseStatStartTime(line, length);
 }
 
+ProcessCheckerLinux::ProcessCheckerLinux(tStartTimeReader readStartTime) noexcept
+    : _readStartTime(readStartTime != nullptr ? readStartTime : &processStartTime) {}
+
 bool ProcessCheckerLinux::isAlive(int64_t processId, uint64_t startTime, qxerr::Status& status) noexcept {
   if (status.isError()) return true;
   if (!exists(processId)) return false;
-  const uint64_t actual = processStartTime(processId);
-  return actual != 0 && actual == startTime;
+  // A process that exists but hides its stat file (a hidepid mount of /proc,
+  // a non-dumpable process) keeps its records.
+  const uint64_t actual = _readStartTime(processId);
+  return actual == 0 || actual == startTime;
 }
 
 int64_t ProcessCheckerLinux::currentProcessId() noexcept { return getpid(); }
@@ -110,10 +115,10 @@ tProcessIdentity ProcessCheckerLinux::currentIdentity(qxerr::Status& status) noe
   return {id, start};
 }
 
-bool isAliveLow32(int32_t processId, int32_t startTime) noexcept {
+bool isAliveLow32(int32_t processId, int32_t startTime, tStartTimeReader readStartTime) noexcept {
   if (!exists(processId)) return false;
-  const uint64_t actual = processStartTime(processId);
-  return actual != 0 && static_cast<uint32_t>(actual) == static_cast<uint32_t>(startTime);
+  const uint64_t actual = (readStartTime != nullptr ? readStartTime : &processStartTime)(processId);
+  return actual == 0 || static_cast<uint32_t>(actual) == static_cast<uint32_t>(startTime);
 }
 
 }  // namespace qxslid

@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "qxerr/Status.h"
 #include "qxerr/tFixedStatus.h"
+#include "qxerr/translatorBlock.h"
+#include "qxrt/codes.h"
+#include "qxrt/fileUtil.h"
+#include "slidStatus.h"
 
 namespace qxslid {
 namespace {
@@ -20,6 +25,9 @@ constexpr std::string_view kFilePrefix = "sem.";
 constexpr mode_t kOwnerOnly = 0600;
 // "/" + name + NUL, as tSemaphore allows.
 constexpr size_t kMaxName = 249;
+
+constexpr tErrorSite kNotOwnSemaphore{qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, "SemaphoreCrossProcess",
+                                      60};
 
 int32_t modeOf(SemaphoreCrossProcess::tOpen how) {
   switch (how) {
@@ -32,8 +40,10 @@ int32_t modeOf(SemaphoreCrossProcess::tOpen how) {
   }
 }
 
+using tEntryPath = char[sizeof kNamespaceDirectory + 5 + kMaxName + 1];
+
 // "/dev/shm/sem.<name>" into `path`; false when it does not fit.
-bool namespacePath(const char* name, char (&path)[sizeof kNamespaceDirectory + 5 + kMaxName + 1]) {
+bool namespacePath(const char* name, tEntryPath& path) {
   const size_t length = std::strlen(name);
   if (length == 0 || length > kMaxName || std::strchr(name, '/') != nullptr) return false;
   std::memcpy(path, kNamespaceDirectory, sizeof kNamespaceDirectory - 1);
@@ -44,6 +54,24 @@ bool namespacePath(const char* name, char (&path)[sizeof kNamespaceDirectory + 5
   return true;
 }
 
+// Why the entry of an opened semaphore is not this user's; null when it is.
+// `before` is what the name held before the open (null: nothing): a name
+// that changed meanwhile may have been opened in another user's form.
+const char* untrustedEntry(const char* path, const struct stat* before, char (&reason)[96]) {
+  struct stat after {};
+  if (lstat(path, &after) != 0 || before == nullptr || after.st_dev != before->st_dev ||
+      after.st_ino != before->st_ino) {
+    return "replaced while it was opened";
+  }
+  if (!S_ISREG(after.st_mode)) return "not a regular file";
+  if (qxrt::ownerOf(after) != geteuid()) {
+    std::snprintf(reason, sizeof reason, "owned by uid %u, not by this process's user (uid %u)",
+                  static_cast<unsigned>(qxrt::ownerOf(after)), static_cast<unsigned>(geteuid()));
+    return reason;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SemaphoreCrossProcess::SemaphoreCrossProcess(const char* name, tOpen how, qxerr::Status& status) noexcept {
@@ -52,6 +80,26 @@ SemaphoreCrossProcess::SemaphoreCrossProcess(const char* name, tOpen how, qxerr:
   tFixedStatus fixed = tFixedStatus::make();
   if (how == tOpen::kCreateOwned) {
     _semaphore.open(0, name, modeOf(how), fixed, kOwnerOnly);
+  } else if (how == tOpen::kOpenExisting) {
+    // Anyone may make a name in /dev/shm once its owner's object is gone:
+    // only a semaphore of this user is posted or trusted to answer.
+    tEntryPath path;
+    const bool named = name != nullptr && namespacePath(name, path);
+    struct stat before {};
+    const bool existed = named && lstat(path, &before) == 0;
+    _semaphore.open(0, name, modeOf(how), fixed);
+    char reason[96];
+    const char* refused = nullptr;
+    if (!fixed.isError())
+      refused = named ? untrustedEntry(path, existed ? &before : nullptr, reason) : "not a plain name";
+    if (refused != nullptr) {
+      _semaphore.close();
+      tElaborationWriter items = recordError(status, kNotOwnSemaphore);
+      addSetupItems(items, "Refused", named ? path : name, refused,
+                    "only the session's own process makes its semaphores: remove this one (its owner or root may) "
+                    "and ask again");
+      return;
+    }
   } else {
     _semaphore.open(0, name, modeOf(how), fixed);
   }
@@ -92,7 +140,7 @@ void forEachOwnSemaphore(const char* prefix, tSemaphoreVisitor visit, void* user
 }
 
 void removeOwnSemaphore(const char* name) noexcept {
-  char path[sizeof kNamespaceDirectory + 5 + kMaxName + 1];
+  tEntryPath path;
   if (name == nullptr || !namespacePath(name, path)) return;
   struct stat info {};
   if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return;

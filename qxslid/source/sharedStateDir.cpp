@@ -466,6 +466,18 @@ void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusa
   addSetupItems(items, refusal.subject, refusal.path.c_str(), refusal.reason, refusal.remedy);
 }
 
+bool stateDirectoryIdentity(uint64_t& device, uint64_t& inode, qxerr::Status& status) noexcept {
+  qxhtl::String base;
+  if (!stateBase(base, status)) return false;
+  int error = 0;
+  tDescriptor directory(openCheckedDirectory(base.c_str(), nullptr, error));
+  struct stat info {};
+  if (directory.get() < 0 || fstat(directory.get(), &info) != 0) return false;
+  device = static_cast<uint64_t>(info.st_dev);
+  inode = static_cast<uint64_t>(info.st_ino);
+  return true;
+}
+
 void removeStateFile(const char* subdirectory, const char* name) noexcept {
   if (!isPlainName(name) || !isPlainName(subdirectory)) return;
   qxerr::Status scratch;

@@ -11,12 +11,34 @@
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
 
+#ifdef QX_RUNTIME_TESTING
+#include <atomic>
+#include <cerrno>
+
+#include "qxrt/threadControllerTesting.h"
+#endif
+
 namespace {
 
 constexpr qxrt::tUnitStatus setControllerCode{"tThreadController"};
 constexpr qxrt::tUnitStatus setThreadCode{"thread"};
 
+#ifdef QX_RUNTIME_TESTING
+std::atomic<bool> gStartsRefused{false};
+#endif
+
+int createThread(pthread_t* thread, const pthread_attr_t* attributes, void* (*entry)(void*), void* argument) {
+#ifdef QX_RUNTIME_TESTING
+  if (gStartsRefused.load(std::memory_order_acquire)) return EAGAIN;
+#endif
+  return pthread_create(thread, attributes, entry, argument);
+}
+
 }  // namespace
+
+#ifdef QX_RUNTIME_TESTING
+void refuseThreadStartsForTesting(bool refused) noexcept { gStartsRefused.store(refused, std::memory_order_release); }
+#endif
 
 struct tThreadController::tStartBlock {
   tThreadRunnable* runnable;
@@ -85,7 +107,7 @@ void tThreadController::start(tThreadRunnable* runnable, int32_t priority, const
   }
 
   _name = tStartBlock::create(runnable, name);
-  int created = _name != nullptr ? pthread_create(&_thread, &attributes, _entry, _name) : -1;
+  int created = _name != nullptr ? createThread(&_thread, &attributes, _entry, _name) : -1;
   pthread_attr_destroy(&attributes);
   if (created != 0) {
     memFree(_name);

@@ -1,21 +1,30 @@
 // Auto-close: channel names and objects, the watcher's one request, direct
-// closes, and the waits that must end (a dead requester, a close that
-// outlasts the time-out, an owner that does not answer).
+// closes, the waits that must end (a dead requester, a close that outlasts
+// the time-out, an owner that does not answer), the sweep's scope and the
+// requester's trust.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
+#include "qxrt/fileUtilTesting.h"
 #include "qxslid/AutoClose.h"
 #include "stateTestSupport.h"
 #include "tableStack.h"
@@ -31,14 +40,15 @@ std::string suffix(const tSessionKey& key) {
   return text;
 }
 
-// The four objects of a key's channel.
-std::vector<std::string> channelObjects(const std::string& base, const tSessionKey& key) {
+// The four objects of a key's channel, in this process's scope unless one is given.
+std::vector<std::string> channelObjects(const std::string& base, const tSessionKey& key,
+                                        const std::string& scope = qxtest::channelScope()) {
   const auto& state = qxtest::sharedStateDirectory();
-  const std::string x = suffix(key);
-  return {state.lockDirectory() + "/" + base + "CrossProcessAutoCloseThreadSharedMemory" + x + "Mutex",
-          state.segmentDirectory() + "/" + base + "CrossProcessAutoCloseThreadSharedMemory" + x + "SharedMemory",
-          "/dev/shm/sem." + base + "CrossProcessAutoCloseThreadSemaphore" + x,
-          "/dev/shm/sem." + base + "CrossProcessAutoCloseThreadReciprocalSemaphore" + x};
+  const std::string stateName = qxtest::channelObjectName(base, "CrossProcessAutoCloseThreadSharedMemory", key, scope);
+  return {
+      state.lockDirectory() + "/" + stateName + "Mutex", state.segmentDirectory() + "/" + stateName + "SharedMemory",
+      "/dev/shm/sem." + qxtest::channelObjectName(base, "CrossProcessAutoCloseThreadSemaphore", key, scope),
+      "/dev/shm/sem." + qxtest::channelObjectName(base, "CrossProcessAutoCloseThreadReciprocalSemaphore", key, scope)};
 }
 
 int existing(const std::vector<std::string>& paths) {
@@ -105,6 +115,21 @@ TEST(AutoCloseNames, TheChannelNamesCarryTheSignedLow32Bits) {
   EXPECT_EQ(suffix({5, 0, 0, 1234, 98765}), "_5_1234_98765");
   EXPECT_EQ(suffix({5, 0, 0, 1234, 3000000000}), "_5_1234_-1294967296");
   EXPECT_EQ(suffix({0xFFFFFFFF, 7, 7, 0x100000001, 1}), "_-1_1_1");
+
+  // The scope: the state folder's and the pid namespace's device and inode.
+  char text[qxslid::kChannelScopeTextSize];
+  qxslid::channelScopeText({1, 2, 3, 4}, text);
+  EXPECT_STREQ(text, "_dir1.2_pidns3.4");
+  qxslid::channelScopeText({UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX}, text);
+  EXPECT_EQ(std::string(text),
+            "_dir18446744073709551615.18446744073709551615_pidns18446744073709551615."
+            "18446744073709551615");
+  struct stat folder {};
+  struct stat space {};
+  ASSERT_EQ(stat(qxtest::sharedStateDirectory().stateDirectory().c_str(), &folder), 0);
+  ASSERT_EQ(stat("/proc/self/ns/pid", &space), 0);
+  EXPECT_EQ(qxtest::channelScope(), "_dir" + std::to_string(folder.st_dev) + "." + std::to_string(folder.st_ino) +
+                                        "_pidns" + std::to_string(space.st_dev) + "." + std::to_string(space.st_ino));
 
   // The owner makes the four objects for itself and removes them again. The
   // key names this live process: the purge of other test processes removes
@@ -327,6 +352,186 @@ TEST(AutoCloseManager, AnOwnerThatDoesNotAnswerTimesOut) {
   EXPECT_EQ(existing(channelObjects(f.name, key)), 4);
   f.stack.autoClose->removeDeadChannelObjects();
   EXPECT_EQ(existing(channelObjects(f.name, key)), 0);
+}
+
+// Channels whose registrar ended, beside this process's own: /dev/shm is
+// shared by every state folder and, in containers of one pod, by several pid
+// namespaces, where an id names another process. The sweep removes only the
+// channels of its own folder and namespace.
+TEST(AutoCloseManager, TheSweepRemovesOnlyTheChannelsOfItsOwnFolderAndNamespace) {
+  tAutoCloseFixture f("AcScope");
+  qxslid::tChannelScope own{};
+  qxerr::Status status;
+  ASSERT_TRUE(qxslid::currentChannelScope(own, status));
+  const qxslid::tProcessIdentity ended = qxtest::endedProcess();
+  const auto endedId = static_cast<uint64_t>(ended.processId);
+  const auto selfId = static_cast<uint64_t>(f.self.processId);
+  auto text = [](const qxslid::tChannelScope& scope) {
+    char out[qxslid::kChannelScopeTextSize];
+    qxslid::channelScopeText(scope, out);
+    return std::string(out);
+  };
+  qxslid::tChannelScope otherFolder = own;
+  ++otherFolder.folderInode;
+  qxslid::tChannelScope otherDevice = own;
+  ++otherDevice.folderDevice;
+  qxslid::tChannelScope otherNamespace = own;
+  ++otherNamespace.namespaceInode;
+  struct tRow {
+    const char* what;
+    qxslid::tChannelScope scope;
+    tSessionKey key;
+    int left;
+  };
+  const tRow rows[] = {
+      {"this folder and namespace, registrar ended", own, {31, endedId, ended.startTime, endedId, ended.startTime}, 0},
+      {"another folder", otherFolder, {32, endedId, ended.startTime, endedId, ended.startTime}, 4},
+      {"a folder on another device", otherDevice, {33, endedId, ended.startTime, endedId, ended.startTime}, 4},
+      {"another pid namespace", otherNamespace, {34, endedId, ended.startTime, endedId, ended.startTime}, 4},
+      {"this folder and namespace, registrar alive", own, {35, selfId, f.self.startTime, selfId, f.self.startTime}, 4},
+  };
+  for (const tRow& row : rows) {
+    const auto objects = channelObjects(f.name, row.key, text(row.scope));
+    for (size_t i = 0; i < 2; ++i) {
+      std::ofstream(objects[i]).put('\0');
+      fs::permissions(objects[i], fs::perms::owner_read | fs::perms::owner_write);
+    }
+    for (size_t i = 2; i < 4; ++i) {
+      const std::string name = "/" + objects[i].substr(std::strlen("/dev/shm/sem."));
+      sem_t* made = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+      ASSERT_NE(made, SEM_FAILED) << objects[i];
+      sem_close(made);
+    }
+    ASSERT_EQ(existing(objects), 4) << row.what;
+  }
+  f.stack.autoClose->removeDeadChannelObjects();
+  for (const tRow& row : rows) {
+    const auto objects = channelObjects(f.name, row.key, text(row.scope));
+    EXPECT_EQ(existing(objects), row.left) << row.what;
+    for (const auto& path : objects) fs::remove(path);
+  }
+}
+
+// The same in a pid namespace of its own, as a container of a pod that
+// shares /dev/shm and the state folder: the watcher there is registered as
+// pid 1, which here is another process. Needs root for the namespace.
+TEST(AutoCloseManager, TheSweepLeavesTheChannelOfAWatcherInAnotherPidNamespace) {
+  constexpr int kCannotMake = 77;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a pid namespace";
+  tAutoCloseFixture f("AcNamespace");
+  const std::string prefix = f.name + "CrossProcessAutoCloseThread";
+  const auto& state = qxtest::sharedStateDirectory();
+  tSessionKey key{};
+  // The entries of the watcher's channel, by the key it sends (other runs of
+  // this program share /dev/shm).
+  auto channelEntries = [&] {
+    const std::string x = suffix(key);
+    int count = 0;
+    for (const auto& [directory, start] :
+         {std::pair{std::string("/dev/shm"), "sem." + prefix}, std::pair{state.lockDirectory(), prefix},
+          std::pair{state.segmentDirectory(), prefix}}) {
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(start, 0) != 0) continue;
+        for (const std::string tail : {"", "Mutex", "SharedMemory"}) {
+          const std::string end = x + tail;
+          count += name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0 ? 1 : 0;
+        }
+      }
+    }
+    return count;
+  };
+  qxtest::tPipe ready;
+  qxtest::tPipe done;
+  qxtest::tChild outer([&] {
+    if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return kCannotMake;
+    const pid_t inner = fork();
+    if (inner < 0) return 10;
+    if (inner == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // Its own /proc, as a container has.
+      if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+        _exit(kCannotMake);
+      }
+      int code = 0;
+      {
+        tAutoCloseFixture own(f.name);
+        qxerr::Status status;
+        const tSessionKey ownKey = own.key(36);
+        own.stack.autoClose->startWatcher(ownKey, status);
+        code = status.code != 0 || ownKey.registrarProcessId != 1 ? 1 : 0;
+        ready.sendValue(ownKey);
+        done.receive(qxtest::kChildTimeoutMs);
+        own.stack.autoClose->stopWatcher(ownKey, status);
+        if (code == 0 && status.code != 0) code = 2;
+      }
+      _exit(code);
+    }
+    int innerStatus = 0;
+    while (waitpid(inner, &innerStatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(innerStatus) ? WEXITSTATUS(innerStatus) : 20;
+  });
+  if (!ready.receiveValue(key, qxtest::kChildTimeoutMs)) {
+    ASSERT_TRUE(outer.wait());
+    if (outer.exitCode() == kCannotMake) GTEST_SKIP() << "cannot make a pid namespace with its own /proc";
+    FAIL() << "the watcher in the other namespace did not start: " << outer.exitCode();
+  }
+  EXPECT_EQ(channelEntries(), 4);
+  f.stack.autoClose->removeDeadChannelObjects();
+  EXPECT_EQ(channelEntries(), 4);
+  done.send();
+  EXPECT_TRUE(outer.succeeded()) << outer.exitCode();
+  // Its owner removed them.
+  EXPECT_EQ(channelEntries(), 0);
+}
+
+// Once an owner's semaphores are gone, anyone may make their names in
+// /dev/shm and answer a request: a requester uses only semaphores of its own
+// user. The owner of each entry is given through the seam.
+TEST(AutoCloseManager, ARequestUsesOnlySemaphoresOfItsOwnUser) {
+  tAutoCloseFixture f("AcForeign");
+  const uid_t self = geteuid();
+  const uid_t other = self == 65534 ? 65533 : 65534;
+  struct tRow {
+    const char* what;
+    size_t given;  // of channelObjects: 2 the semaphore, 3 the reciprocal
+    uid_t owner;
+    int32_t code;
+    int closes;
+  };
+  const tRow rows[] = {
+      {"the semaphore another user's", 2, other, qxrt::kResourceNotFound, 0},
+      {"the reciprocal another user's", 3, other, qxrt::kResourceNotFound, 0},
+      {"both this user's", 2, self, 0, 1},
+  };
+  uint64_t session = 40;
+  for (const tRow& row : rows) {
+    gWatcherCloses.count = 0;
+    const tSessionKey key = f.key(session++);
+    qxerr::Status status;
+    f.stack.autoClose->startWatcher(key, status);
+    ASSERT_EQ(status.code, 0) << row.what;
+    giveAwayForTesting(channelObjects(f.name, key)[row.given].c_str(), row.owner);
+    qxerr::Status request;
+    {
+      qxtest::tWatchdog watchdog;
+      f.stack.autoClose->requestClose(key, qxslid::kAutoCloseFromAnyProcess, request);
+    }
+    giveAwayForTesting(nullptr, 0);
+    EXPECT_EQ(request.code, row.code) << row.what;
+    EXPECT_EQ(gWatcherCloses.count, row.closes) << row.what;
+    if (row.code != 0) {
+      const std::string reason = "owned by uid " + std::to_string(other) + ", not by this process's user";
+      EXPECT_NE(std::string(request.detail != nullptr ? request.detail : "").find(reason), std::string::npos)
+          << row.what << ": " << (request.detail != nullptr ? request.detail : "");
+    }
+    f.stack.autoClose->stopWatcher(key, status);
+    EXPECT_EQ(f.stack.autoClose->watcherCount(), 0u) << row.what;
+    EXPECT_EQ(existing(channelObjects(f.name, key)), 0) << row.what;
+  }
 }
 
 // A requester opens objects that exist and never makes any: without a

@@ -31,9 +31,7 @@ long crossUserClose(unsigned long) {
 bool becomeNobody() { return setgid(kNobody) == 0 && setuid(kNobody) == 0; }
 
 std::string semaphoreName(const std::string& base, const tSessionKey& key) {
-  char suffix[40];
-  qxslid::channelSuffix(key, suffix);
-  return "/" + base + "CrossProcessAutoCloseThreadSemaphore" + suffix;
+  return "/" + qxtest::channelObjectName(base, "CrossProcessAutoCloseThreadSemaphore", key);
 }
 
 struct tOwner {

@@ -1,7 +1,7 @@
 // The device lookup through the system configuration API: aliases that name
 // one, none or several devices, the identity and its composed form, product
 // and serial numbers, the worker that opens the framework and the objects it
-// leaves behind.
+// leaves behind, and failures that are not an unknown alias.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "ownProcess.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
+#include "qxrt/threadControllerTesting.h"
 #include "qxslid/DeviceInformation.h"
 #include "qxslid/SysAPIFrameworkMgr.h"
 #include "qxsysapi/testing.h"
@@ -212,16 +213,37 @@ TEST_F(DeviceLookup, OneWorkerOpensTheFrameworkAndTheFirstLookupWaitsForIt) {
   EXPECT_EQ(qxsysapi_test::counters().liveObjects, 1);
 }
 
-// The framework is opened once per process: the test needs a process in
-// which no lookup ran yet, so that its lookup opens it.
-TEST_F(DeviceLookup, AFailedInstantiationIsReportedAsTheAliasNotFound) {
+// Only a search that finds no single device is an unknown alias: a lookup
+// that fails for another reason keeps its own code and says why. The
+// framework is opened once per process, so the test needs a process in which
+// no lookup ran yet; a worker that could not start leaves no framework, and
+// the next lookup opens it (here refused by the API).
+TEST_F(DeviceLookup, ALookupThatFailsForAnotherReasonKeepsItsOwnStatus) {
   if (!qxtest::inAProcessOfItsOwn()) return;
-  qxsysapi_test::failInstantiation(-88, 1);
   qxsysapi_test::setDevices({lookupDevice("Dev1", 0x10, 11728)});
-  qxerr::Status status;
-  EXPECT_TRUE(lookUp("Dev1", status).identity.isNil());
-  EXPECT_EQ(status.code, qxrt::kDeviceNotFound);
-  EXPECT_NE(lookupDetail(status).find("Original error: -88"), std::string::npos) << lookupDetail(status);
+  struct tCase {
+    const char* what;
+    bool threadsRefused;
+    int32_t instantiationFailure;  // 0: none
+    int32_t code;
+    const char* detail;
+  };
+  const tCase cases[] = {
+      {"no thread for the worker", true, 0, qxrt::kOsFault, R"("value":"no thread could be started")"},
+      {"the framework refused", false, -88, -88, R"({"type":"elaboration","usage":"error"})"},
+  };
+  for (const tCase& c : cases) {
+    refuseThreadStartsForTesting(c.threadsRefused);
+    if (c.instantiationFailure != 0) qxsysapi_test::failInstantiation(c.instantiationFailure, 1);
+    qxerr::Status status;
+    const qxslid::DeviceInformation information = lookUp("Dev1", status);
+    refuseThreadStartsForTesting(false);
+    EXPECT_TRUE(information.identity.isNil()) << c.what;
+    EXPECT_EQ(information.productNumber, 0) << c.what;
+    EXPECT_EQ(status.code, c.code) << c.what;
+    EXPECT_NE(lookupDetail(status).find(c.detail), std::string::npos) << c.what << ": " << lookupDetail(status);
+    EXPECT_EQ(lookupDetail(status).find("errorCodeIfAliasNotFound"), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -117,10 +117,11 @@ std::vector<std::string> deadChannelObjects(const std::string& base) {
     }
   };
   const auto& state = qxtest::sharedStateDirectory();
-  inspect(state.lockDirectory(), base + "CrossProcessAutoCloseThreadSharedMemory");
-  inspect(state.segmentDirectory(), base + "CrossProcessAutoCloseThreadSharedMemory");
-  inspect("/dev/shm", "sem." + base + "CrossProcessAutoCloseThreadSemaphore");
-  inspect("/dev/shm", "sem." + base + "CrossProcessAutoCloseThreadReciprocalSemaphore");
+  const std::string scope = qxtest::channelScope();
+  inspect(state.lockDirectory(), base + "CrossProcessAutoCloseThreadSharedMemory" + scope);
+  inspect(state.segmentDirectory(), base + "CrossProcessAutoCloseThreadSharedMemory" + scope);
+  inspect("/dev/shm", "sem." + base + "CrossProcessAutoCloseThreadSemaphore" + scope);
+  inspect("/dev/shm", "sem." + base + "CrossProcessAutoCloseThreadReciprocalSemaphore" + scope);
   return dead;
 }
 

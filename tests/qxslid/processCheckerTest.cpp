@@ -1,9 +1,13 @@
 // Process identity and liveness: the stat-line parser, the liveness rules
 // and the identity of the calling process across a fork.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -86,6 +90,99 @@ TEST(ProcessCheckerLinux, LivenessByIdAndStartTime) {
     EXPECT_EQ(checker.isAlive(c.processId, c.startTime, *c.status), c.alive) << c.what;
   }
   EXPECT_EQ(ok.code, 0);
+}
+
+uint64_t unreadableStartTime(int64_t) { return 0; }
+uint64_t gAnsweredStartTime = 0;
+uint64_t answeredStartTime(int64_t) { return gAnsweredStartTime; }
+
+// What the stat file gives decides only when it can be read: a process that
+// exists and hides it (hidepid, non-dumpable) is alive, one that does not
+// exist is dead whatever its stat file would say.
+TEST(ProcessCheckerLinux, AStartTimeThatCannotBeReadKeepsAProcessThatExistsAlive) {
+  ProcessCheckerLinux real;
+  qxerr::Status identityStatus;
+  const qxslid::tProcessIdentity self = real.currentIdentity(identityStatus);
+  ASSERT_EQ(identityStatus.code, 0);
+  const qxslid::tProcessIdentity ended = qxtest::endedProcess();
+  struct tCase {
+    const char* what;
+    int64_t processId;
+    uint64_t startTime;
+    qxslid::tStartTimeReader read;
+    uint64_t answered;  // what answeredStartTime gives
+    bool alive;
+  };
+  const tCase cases[] = {
+      {"exists, stat unreadable", self.processId, self.startTime, &unreadableStartTime, 0, true},
+      {"exists, stat unreadable, another start time", self.processId, self.startTime + 1, &unreadableStartTime, 0,
+       true},
+      {"exists, the same start time read", self.processId, self.startTime, &answeredStartTime, self.startTime, true},
+      {"exists, another start time read", self.processId, self.startTime, &answeredStartTime, self.startTime + 1,
+       false},
+      {"gone, stat unreadable", ended.processId, ended.startTime, &unreadableStartTime, 0, false},
+      {"gone, its start time read", ended.processId, ended.startTime, &answeredStartTime, ended.startTime, false},
+  };
+  for (const tCase& c : cases) {
+    gAnsweredStartTime = c.answered;
+    ProcessCheckerLinux checker(c.read);
+    qxerr::Status status;
+    EXPECT_EQ(checker.isAlive(c.processId, c.startTime, status), c.alive) << c.what;
+    EXPECT_EQ(status.code, 0) << c.what;
+    EXPECT_EQ(qxslid::isAliveLow32(static_cast<int32_t>(c.processId), static_cast<int32_t>(c.startTime), c.read),
+              c.alive)
+        << c.what << " (low 32 bits)";
+  }
+}
+
+// Whether a mount of /proc is an instance of its own (Linux 5.8): before,
+// its options would change the /proc of every process.
+bool procMountsAreInstances() {
+  utsname system{};
+  int major = 0;
+  int minor = 0;
+  return uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+         (major > 5 || (major == 5 && minor >= 8));
+}
+
+// /proc mounted with hidepid=2 in a mount namespace of its own: a child of
+// the same unprivileged user that made itself non-dumpable answers kill(pid,
+// 0), but its stat file is hidden. Needs root for the mount.
+TEST(ProcessCheckerLinux, ANonDumpableChildUnderHidepidIsAlive) {
+  constexpr int kCannotMake = 77;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount /proc with hidepid";
+  if (!procMountsAreInstances()) GTEST_SKIP() << "needs Linux 5.8 for a /proc of its own options";
+  qxtest::tChild checker([] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, "hidepid=2") != 0) {
+      return kCannotMake;
+    }
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 10;
+    qxtest::tPipe started;
+    qxtest::tPipe done;
+    qxtest::tChild hidden([&] {
+      if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return 1;
+      // A process always reads its own stat file.
+      started.sendValue(processStartTime(getpid()));
+      return done.receive(qxtest::kChildTimeoutMs) ? 0 : 2;
+    });
+    uint64_t start = 0;
+    if (!started.receiveValue(start) || start == 0) return 11;
+    if (kill(hidden.pid(), 0) != 0 || processStartTime(hidden.pid()) != 0) {
+      done.send();
+      return kCannotMake;
+    }
+    ProcessCheckerLinux judge;
+    qxerr::Status status;
+    const bool alive =
+        judge.isAlive(hidden.pid(), start, status) && qxslid::isAliveLow32(hidden.pid(), static_cast<int32_t>(start));
+    done.send();
+    if (!hidden.succeeded()) return 12;
+    return alive && status.code == 0 ? 0 : 1;
+  });
+  ASSERT_TRUE(checker.wait());
+  if (checker.exitCode() == kCannotMake) GTEST_SKIP() << "cannot mount /proc with hidepid or hide a stat file";
+  EXPECT_EQ(checker.exitCode(), 0);
 }
 
 // kill(1, 0) fails with EPERM for an unprivileged process: the start time decides.

@@ -80,15 +80,13 @@ TEST(SessionInformationManagerSingleton, TheExitRemovesTheRecordsAndStopsTheWatc
   qxslid::ScopedLock lock(table, status);
   ASSERT_TRUE(lock.locked());
   EXPECT_EQ(table.dataSize(), 0u);
-  char suffix[40];
-  qxslid::channelSuffix(key, suffix);
   const auto& state = qxtest::sharedStateDirectory();
   const std::string stateName =
-      std::string(qxslid::kSessionInformationName) + "CrossProcessAutoCloseThreadSharedMemory" + suffix;
+      qxtest::channelObjectName(qxslid::kSessionInformationName, "CrossProcessAutoCloseThreadSharedMemory", key);
   EXPECT_FALSE(fs::exists(state.lockDirectory() + "/" + stateName + "Mutex"));
   EXPECT_FALSE(fs::exists(state.segmentDirectory() + "/" + stateName + "SharedMemory"));
-  EXPECT_FALSE(fs::exists(std::string("/dev/shm/sem.") + qxslid::kSessionInformationName +
-                          "CrossProcessAutoCloseThreadSemaphore" + suffix));
+  EXPECT_FALSE(fs::exists("/dev/shm/sem." + qxtest::channelObjectName(qxslid::kSessionInformationName,
+                                                                      "CrossProcessAutoCloseThreadSemaphore", key)));
 }
 
 // A process that cannot read its own "/proc/self/stat" (here: /proc hidden

@@ -12,6 +12,7 @@
 
 #include "childProcess.h"
 #include "qxerr/Status.h"
+#include "qxslid/AutoClose.h"
 #include "qxslid/ProcessChecker.h"
 #include "qxslid/sharedStateDir.h"
 #include "sharedStateDir.h"
@@ -74,6 +75,25 @@ inline bool waitUntilBlocked(const tChild& child) {
       },
       kChildTimeoutMs);
   return state == 'S' || state == 'D';
+}
+
+// The scope text of this process's channels; "" when it cannot be read.
+inline std::string channelScope() {
+  qxslid::tChannelScope scope{};
+  qxerr::Status status;
+  if (!qxslid::currentChannelScope(scope, status)) return "";
+  char text[qxslid::kChannelScopeTextSize];
+  qxslid::channelScopeText(scope, text);
+  return text;
+}
+
+// The name of a key's channel object of `kind` ("CrossProcessAutoCloseThread
+// Semaphore" and the like), in this process's scope unless one is given.
+inline std::string channelObjectName(const std::string& base, const std::string& kind, const qxslid::tSessionKey& key,
+                                     const std::string& scope = channelScope()) {
+  char suffix[40];
+  qxslid::channelSuffix(key, suffix);
+  return base + kind + scope + suffix;
 }
 
 inline constexpr int32_t kIviOutOfMemory = static_cast<int32_t>(0xBFFA0056u);

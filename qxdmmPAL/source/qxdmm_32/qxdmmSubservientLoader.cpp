@@ -80,6 +80,16 @@ void recordUnusableLibrary(ViSession session, const char* locator, const char* r
 
 void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) { setCode(status, kStatus2MemoryFull, line); }
 
+// A failed device lookup, recorded on the session with what its items say
+// (the open maps the code and keeps the text).
+void recordLookupFailure(ViSession session, const nQXMDBG100::tStatus2& lookup) {
+  qxerr::Status detailed;
+  qxerr::mdbgStatusToStatus(lookup, detailed);
+  qxhtl::String text;
+  translateItems(detailed, text);
+  if (!text.empty()) Ivi_SetErrorInfo(session, VI_FALSE, lookup.code, 0, text.c_str());
+}
+
 // The device's signal-conditioning paths: the saved chassis this device
 // talks to, by its communication mode.
 uint32_t readKvelCommPath(const uint8_t (&identity)[16], nQXMDBG100::tStatus2& status) {
@@ -218,6 +228,12 @@ void findSimulatedSubservientDevice(ViSession session, const char* resourceName,
     qxdmmSubservientDevice device;
     findSubservientDevice(device, resourceName, status);
     productNumber = device.productNumber;
+    // A lookup that failed for another reason than an unknown device says
+    // nothing about the product: the open fails with it and its reason.
+    if (status.isFatal() && status.code != kDeviceNotFound) {
+      recordLookupFailure(session, status);
+      return;
+    }
     const nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCaps(static_cast<int32_t>(device.productNumber));
     if (caps != nullptr) {
       if (!boardType.assign(caps->deviceInfo->busName) || !model.assign(caps->deviceInfo->familyName)) {

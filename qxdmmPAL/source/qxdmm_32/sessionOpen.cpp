@@ -253,7 +253,12 @@ ViStatus tOpening::registerDevice() {
     return registrationStatus.code;
   }
   status = lookupStatus.code;
-  return mapped(_session, status) ? status : VI_SUCCESS;
+  if (status == 0) return VI_SUCCESS;
+  // A lookup that failed for another reason than an unknown alias says why.
+  qxhtl::String reason;
+  if (status != kDeviceNotFound) translateItems(lookupStatus, reason);
+  setIviErrorFromStatus(_session, status, reason.empty() ? nullptr : reason.c_str());
+  return status < 0 ? status : VI_SUCCESS;
 }
 
 // The driver-side set-up; from here on the undo closes the driver.

@@ -8,19 +8,22 @@
 // only from its own process, by calling the close function directly.
 //
 // Each watched session has a channel of four objects, named after the base
-// name B ("qxdmmPALSessionInformation") and X, the session, the registrar's
-// process id and its start time, each the signed decimal text of its low 32
-// bits after "_":
-//   state word   fixed-size segment "<B>CrossProcessAutoCloseThreadSharedMemory<X>"
+// name B ("qxdmmPALSessionInformation"), the scope S (the session table's
+// folder and the pid namespace, see tChannelScope) and X, the session, the
+// registrar's process id and its start time, each the signed decimal text of
+// its low 32 bits after "_":
+//   state word   fixed-size segment "<B>CrossProcessAutoCloseThreadSharedMemory<S><X>"
 //                (files "...Mutex" and "...SharedMemory")
-//   semaphore    "<B>CrossProcessAutoCloseThreadSemaphore<X>"
-//   reciprocal   "<B>CrossProcessAutoCloseThreadReciprocalSemaphore<X>"
+//   semaphore    "<B>CrossProcessAutoCloseThreadSemaphore<S><X>"
+//   reciprocal   "<B>CrossProcessAutoCloseThreadReciprocalSemaphore<S><X>"
 // The owner creates them for itself (files 0600 in the checked directory,
 // semaphores exclusively with 0600), so only its user can ask for a close,
 // and removes them when the channel goes. Requesters open existing objects
-// only: a missing or finished watcher fails at once.
+// only, and only semaphores of their own user: a missing or finished watcher
+// fails at once.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "qxhtl/BasicString.h"
@@ -56,6 +59,25 @@ void setCloseFunctionPointer(tCloseFunction closeFunction) noexcept;
 // "_<session>_<registrar id>_<registrar start>", each the signed low 32 bits.
 void channelSuffix(const tSessionKey& key, char (&out)[40]) noexcept;
 
+// Where a channel belongs: the folder of its session table and the pid
+// namespace of its processes, each by device and inode number. Semaphores
+// live in /dev/shm, which every folder shares and, in containers of one pod,
+// several pid namespaces; a registrar's id means something only in its own
+// namespace, so a sweep judges only the channels of its own scope.
+struct tChannelScope {
+  uint64_t folderDevice;
+  uint64_t folderInode;
+  uint64_t namespaceDevice;
+  uint64_t namespaceInode;
+};
+// The calling process's scope; false when the checked state folder or
+// /proc/self/ns/pid cannot be read. A failed lookup of the standard
+// directory (a lack of memory included) also goes into `status`.
+bool currentChannelScope(tChannelScope& scope, qxerr::Status& status) noexcept;
+// "_dir<device>.<inode>_pidns<device>.<inode>", in decimal.
+inline constexpr size_t kChannelScopeTextSize = 96;
+void channelScopeText(const tChannelScope& scope, char (&out)[kChannelScopeTextSize]) noexcept;
+
 // ---- Channel ----------------------------------------------------------------
 
 class iCrossProcessAutoCloseThread {
@@ -73,8 +95,9 @@ enum class tChannelRole {
 
 class CrossProcessAutoCloseThread : public iCrossProcessAutoCloseThread {
  public:
-  // Failures go to the status (-52000 when a part cannot be allocated); the
-  // channel is then only destroyed.
+  // Failures go to the status (-52000 when a part cannot be allocated,
+  // -52006 when the process's scope cannot be read); the channel is then
+  // only destroyed.
   CrossProcessAutoCloseThread(const char* baseName, const tSessionKey& key, uint32_t stateSize, tChannelRole role,
                               qxerr::Status& status) noexcept;
   // Destroys the reciprocal semaphore, the semaphore and the state segment,
@@ -93,10 +116,12 @@ class CrossProcessAutoCloseThread : public iCrossProcessAutoCloseThread {
   SemaphoreCrossProcess* _reciprocal;
 };
 
-// Removes the four objects of a key's channel (its registrar has ended).
+// Removes the four objects of a key's channel in this process's scope (its
+// registrar has ended).
 void removeChannelObjects(const char* baseName, const tSessionKey& key) noexcept;
-// Removes the channel objects of this user whose registrar, as the names
-// tell it, has ended.
+// Removes the channel objects of this user in this process's scope whose
+// registrar, as the names tell it, has ended; nothing when the scope cannot
+// be read.
 void removeDeadChannelObjects(const char* baseName) noexcept;
 
 // ---- Watcher and requester ------------------------------------------------

@@ -7,7 +7,11 @@
 // exclusively with mode 0600 after a leftover of the same name that belongs
 // to this user is removed, so only this user (or root) can post it; a name
 // held by another user fails with -52013. Its name is removed when it is
-// destroyed, which must happen in the process that created it.
+// destroyed, which must happen in the process that created it. A semaphore
+// opened as existing (kOpenExisting) is used only when its entry in /dev/shm
+// is a regular file of the effective user that did not change while it was
+// opened; otherwise it is closed again and -52006 ("SemaphoreCrossProcess")
+// names the entry and why it was refused.
 
 #include <cstdint>
 

@@ -18,6 +18,8 @@
 
 #include <cerrno>
 
+#include <cstdint>
+
 #include "qxhtl/BasicString.h"
 
 namespace qxerr {
@@ -89,6 +91,13 @@ void describeStateFileError(const char* subdirectory, const char* name, int erro
 // from ("Shared-state directory"), the path under its subject, "Reason" and
 // "What to do".
 void addStateRefusalItems(tElaborationWriter& items, const tStateRefusal& refusal) noexcept;
+
+// The device and inode numbers of the checked "qx-dmm" directory, which tell
+// one session table's folder from another's; false when it cannot be opened
+// or fails a check. A failed lookup of the standard directory (a lack of
+// memory included) also goes into `status`; nothing is tried when the status
+// already holds an error. Nothing is made.
+bool stateDirectoryIdentity(uint64_t& device, uint64_t& inode, qxerr::Status& status) noexcept;
 
 // Removes the file when the checked directory holds one of that name.
 void removeStateFile(const char* subdirectory, const char* name) noexcept;

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "frontFixture.h"
-#include "simulatedDevice.h"
+#include "ownProcess.h"
 #include "qxmsg/messageLookup.h"
+#include "qxrt/threadControllerTesting.h"
+#include "simulatedDevice.h"
 
 namespace fronttest {
 namespace {
@@ -106,6 +108,35 @@ TEST_F(OpenClose, WithoutDriverSetupASimulatedSessionTakesTheModelOfItsAlias) {
     EXPECT_EQ(stringOf(vi, IVI_ATTR_DRIVER_SETUP), row.rewritten) << row.resource;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
+}
+
+// A user at the limit of processes and threads: the device lookup cannot
+// start its worker. The open fails with the lookup's own code, simulated or
+// not, and no other product stands in for the alias's; once a thread can be
+// started the alias's own model opens. (The reason's words need the
+// translator: front.Rows/SetupErrors.) The worker starts once per process:
+// the test needs a process in which no lookup ran yet.
+TEST_F(OpenClose, ALookupThatCannotStartItsWorkerFailsTheOpen) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  qxsysapi_test::tDevice known = realDevice("BenchV22");
+  known.productNumber = 9376;
+  qxsysapi_test::setDevices({known});
+  refuseThreadStartsForTesting(true);
+  for (const char* options : {"Simulate=1", ""}) {
+    ViSession vi = 0;
+    EXPECT_EQ(qxdmmPAL_InitWithOptions("BenchV22", VI_FALSE, VI_FALSE, options, &vi), kInternalError) << options;
+    EXPECT_EQ(vi, 0u) << options;
+    const tErrorInfo error = takeError(0);
+    EXPECT_EQ(error.primary, kInternalError) << options;
+    EXPECT_EQ(error.secondary, -52008) << options;
+  }
+  refuseThreadStartsForTesting(false);
+  EXPECT_EQ(_fake20.calls(10) + _fake25.calls(10), 0u);
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_InitWithOptions("BenchV22", VI_FALSE, VI_FALSE, "Simulate=1", &vi), VI_SUCCESS)
+      << takeError(0).elaboration;
+  EXPECT_EQ(int32Of(vi, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER), 9376);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 TEST_F(OpenClose, TheLoaderRefusesModelsItCannotServe) {

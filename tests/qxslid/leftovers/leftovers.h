@@ -46,10 +46,13 @@ inline std::vector<std::string> removeLeftoversOfEndedProcesses() {
       }
     }
     if (name.rfind("sem.", 0) != 0 || at == std::string::npos) continue;
+    // The channel's scope (state folder and pid namespace) comes first.
+    int scopeLength = 0;
+    std::sscanf(name.c_str() + at, "_dir%*u.%*u_pidns%*u.%*u%n", &scopeLength);
     int session = 0;
     int process = 0;
     int start = 0;
-    if (std::sscanf(name.c_str() + at, "_%d_%d_%d", &session, &process, &start) != 3) continue;
+    if (std::sscanf(name.c_str() + at + scopeLength, "_%d_%d_%d", &session, &process, &start) != 3) continue;
     if (qxslid::isAliveLow32(process, start)) continue;
     found.push_back(entry.path());
     fs::remove(entry.path(), ignored);

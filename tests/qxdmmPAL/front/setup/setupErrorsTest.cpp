@@ -27,6 +27,8 @@
 #include "qxivi/engine.h"
 #include "qxpalu/testing.h"
 #include "qxrt/fileUtilTesting.h"
+#include "qxrt/threadControllerTesting.h"
+#include "qxsysapi/testing.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ enum class tOperation {
   // qxdmmPAL_GetChannelName on the opened session, which looks up the name
   // of its index parameter first.
   kOpenAndGetChannelName,
+  // Opens of "Dev1" that look the device up: simulated without a driver
+  // setup (the alias's model), and not simulated.
+  kOpenAliasSimulated,
+  kOpenAlias,
 };
 
 struct tRow {
@@ -156,6 +162,25 @@ std::vector<std::string> noShareFolderText(const std::string& dir) {
 std::vector<int>& heldDescriptors() {
   static std::vector<int> held;
   return held;
+}
+
+// A user at the limit of processes and threads: the device lookup's worker
+// cannot start ("Dev1" is a PCI-V22A the lookup would find).
+void noThreadForTheLookup(const std::string& dir) {
+  stateWithLockDirectory(dir);
+  qxsysapi_test::tDevice device;
+  device.alias = "Dev1";
+  device.productNumber = 9376;
+  for (uint8_t i = 0; i < 16; ++i) device.guid[i] = static_cast<uint8_t>(0x60 + i);
+  qxsysapi_test::setDevices({device});
+  refuseThreadStartsForTesting(true);
+}
+
+std::vector<std::string> noThreadText(const std::string&) {
+  return {
+      "Worker thread: the thread that opens the system configuration API\nReason: no thread could be "
+      "started\nWhat to do: raise this user's limit of processes and threads (ulimit -u) or end some of them, "
+      "then open again"};
 }
 
 const std::vector<tRow>& rows() {
@@ -367,6 +392,10 @@ const std::vector<tRow>& rows() {
          dataRootWith(dir, {});
        },
        tOperation::kOpenAndReset, kInternalError, missingProgram},
+      {"no thread for the device lookup, simulated", false, noThreadForTheLookup, tOperation::kOpenAliasSimulated,
+       kInternalError, noThreadText},
+      {"no thread for the device lookup", false, noThreadForTheLookup, tOperation::kOpenAlias, kInternalError,
+       noThreadText},
       // The self-test loads the acquisition program again when it ends.
       {"self-test without the firmware file", true,
        [](const std::string& dir) {
@@ -393,7 +422,10 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
   ViSession vi = 0;
   const ViBoolean reset = row.operation == tOperation::kOpenWithReset ? VI_TRUE : VI_FALSE;
   tOutcome outcome;
-  outcome.status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, kSimulated, &vi);
+  const char* options = row.operation == tOperation::kOpenAliasSimulated ? "Simulate=1"
+                        : row.operation == tOperation::kOpenAlias        ? ""
+                                                                          : kSimulated;
+  outcome.status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, options, &vi);
   ViSession described = 0;
   if (outcome.status == VI_SUCCESS) {
     described = vi;
