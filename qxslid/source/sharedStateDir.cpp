@@ -470,7 +470,7 @@ bool stateDirectoryIdentity(uint64_t& device, uint64_t& inode, qxerr::Status& st
   qxhtl::String base;
   if (!stateBase(base, status)) return false;
   int error = 0;
-  tDescriptor directory(openCheckedDirectory(base.c_str(), nullptr, error));
+  tDescriptor directory(openLevels(base.c_str(), nullptr, false, error, status));
   struct stat info {};
   if (directory.get() < 0 || fstat(directory.get(), &info) != 0) return false;
   device = static_cast<uint64_t>(info.st_dev);
