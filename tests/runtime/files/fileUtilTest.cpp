@@ -84,7 +84,7 @@ TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrOneThatIsNoneIsNotFound) {
         R"(",)" +
         c.internalError + R"("qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"(")" + c.reason +
         "}}";
-    EXPECT_EQ(std::string(status.detail), expected);
+    EXPECT_EQ(std::string(status.detail != nullptr ? status.detail : ""), expected);
   }
   close(ends[0]);
   close(ends[1]);

@@ -115,7 +115,7 @@ TEST(ExplanationFile, AMissingFileIsNamed) {
     qxhtl::String text;
     EXPECT_TRUE(qxtest::returnsWithoutAWriter(c.path, [&] { parseExplanationFile(c.path.c_str(), 1, text, status); }));
     EXPECT_EQ(status.code, qxrt::kResourceNotFound);
-    EXPECT_EQ(std::string(status.detail),
+    EXPECT_EQ(qxtest::detail(status),
               R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/explanationFiles","line":71,)"
               R"("component":")" QX_TEST_COMPONENT
               R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"

@@ -108,6 +108,9 @@ locale)
   LC_ALL=tr_TR.UTF-8 run --options "SIMULATE=1,DriverSetup=Model:V31A"; status=$?
   [ "$status" -eq 0 ] || fail "tr_TR.UTF-8: exit $status"
   out | grep -q "^Model: QX PXI-V31A$" || fail "tr_TR.UTF-8: no model"
+  LC_ALL=tr_TR.UTF-8 run --device Dev1:11712 --options "SIMULATE=1"; status=$?
+  [ "$status" -eq 0 ] || fail "tr_TR.UTF-8 --device: exit $status"
+  out | grep -q "^Model: QX PCI-V31A$" || fail "tr_TR.UTF-8 --device: no model"
   ;;
 device)
   # A device of the system configuration opens simulated, as its product.
