@@ -9,6 +9,7 @@
 #include "family/loadTime.h"
 #include "family/records.h"
 #include "qxmdbg/tStatus2.h"
+#include "qxneutral/asciiCase.h"
 
 namespace nQXDMMCAPS000 {
 
@@ -27,25 +28,12 @@ tDMMCaps* findDMMCaps(int32_t deviceId) noexcept {
   return nullptr;
 }
 
-namespace {
-
-char foldAsciiUpper(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalFoldingAsciiLetters(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (foldAsciiUpper(*a) != foldAsciiUpper(*b)) return false;
-  }
-  return *a == *b;
-}
-
-}  // namespace
-
 tDMMCaps* findDMMCapsByName(const char* productName) noexcept {
   if (productName == nullptr) return nullptr;
   tDMMCaps* const inOrder[] = {&gPXIV22ACaps, &gUSBV22ACaps, &gPCIV22ACaps, &gPCIeV22ACaps,
                                &gPXIV31ACaps, &gPCIV31ACaps, &gPXIV31BCaps, &gPXIV31CCaps};
   for (tDMMCaps* caps : inOrder)
-    if (equalFoldingAsciiLetters(caps->deviceInfo->productName, productName)) return caps;
+    if (qxneutral::equalsAsciiCaseless(caps->deviceInfo->productName, productName)) return caps;
   return nullptr;
 }
 

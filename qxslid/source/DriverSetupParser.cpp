@@ -1,6 +1,5 @@
 #include "qxslid/DriverSetupParser.h"
 
-#include <cctype>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
 #include "qxhtl/allocatorReports.h"
+#include "qxneutral/asciiCase.h"
 #include "qxrt/caselessCompare.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -46,15 +46,6 @@ enum tLine : uint32_t {
 bool isAscii(const char* begin, const char* end) {
   for (; begin != end; ++begin) {
     if (static_cast<unsigned char>(*begin) >= 0x80) return false;
-  }
-  return true;
-}
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsAsciiCaseless(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
   }
   return true;
 }
@@ -184,7 +175,7 @@ DriverSetupParser::tEntry* DriverSetupParser::find(const char* begin, const char
     size_t tagLength = _entries[i].tagLength;
     // Two ASCII texts fold to themselves with A-Z lowered, one byte each.
     bool same = ascii && isAscii(tag, tag + tagLength)
-                    ? tagLength == length && equalsAsciiCaseless(tag, begin, length)
+                    ? tagLength == length && qxneutral::equalsAsciiCaseless(tag, begin, length)
                     : utf8CaseInsensitiveCompare(tag, tag + tagLength, begin, end) == 0;
     if (same) return &_entries[i];
   }

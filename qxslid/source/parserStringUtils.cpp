@@ -1,10 +1,10 @@
 #include "qxslid/parserStringUtils.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
+#include "qxneutral/asciiCase.h"
 #include "qxrt/component.h"
 
 namespace qxslid {
@@ -28,7 +28,6 @@ enum tLine : uint32_t {
 };
 
 bool isTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 }  // namespace
 
@@ -58,19 +57,12 @@ size_t findCaseless(const char* begin, const char* end, const char* needle, size
   size_t needleLength = std::strlen(needle);
   if (needleLength > length) return kNotFound;
   for (size_t i = from; i + needleLength <= length; ++i) {
-    size_t k = 0;
-    while (k < needleLength && lower(begin[i + k]) == lower(needle[k])) ++k;
-    if (k == needleLength) return i;
+    if (qxneutral::equalsAsciiCaseless(begin + i, needle, needleLength)) return i;
   }
   return kNotFound;
 }
 
-bool equalsCaseless(const char* a, const char* b) noexcept {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lower(*a) != lower(*b)) return false;
-  }
-  return *a == *b;
-}
+bool equalsCaseless(const char* a, const char* b) noexcept { return qxneutral::equalsAsciiCaseless(a, b); }
 
 bool nextToken(const qxhtl::String& text, size_t& position, char delimiter, qxhtl::String& token,
                qxerr::Status& status) noexcept {

@@ -1,10 +1,11 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "qxerr/Status.h"
+#include "qxneutral/regularFile.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/errnoRecord.h"
@@ -24,15 +25,19 @@ constexpr uint32_t kOpenLine = 112;
 constexpr uint32_t kReadLine = 131;
 
 #ifdef QX_RUNTIME_TESTING
-std::atomic<void (*)(FILE*)> gOpenObserver{nullptr};
+std::atomic<void (*)(int)> gOpenObserver{nullptr};
 #endif
 
-void reportOpenFailure(const char* path, const tErrnoRecord& error, qxerr::Status& status) {
+// `error` the errno of a failed open, or `notAFile` what the path names
+// instead of a regular file.
+void reportOpenFailure(const char* path, const tErrnoRecord& error, const char* notAFile, qxerr::Status& status) {
   tApalSourceLocation where{kUnit, kOpenLine, qxrt::kComponent, qxrt::kResourceNotFoundConstant};
   if (!status.setError(qxrt::kResourceNotFound, where, nullptr)) return;
   tElaborationWriter writer(status);
-  writeErrnoElaboration(writer, error);
-  writer.beginObject("qxsysq_debug").addString("desc", "error opening file").addString("filename", path).endObject();
+  if (notAFile == nullptr) writeErrnoElaboration(writer, error);
+  writer.beginObject("qxsysq_debug").addString("desc", "error opening file").addString("filename", path);
+  if (notAFile != nullptr) writer.addString("reason", notAFile);
+  writer.endObject();
 }
 
 void reportShortRead(const char* path, uint64_t size, uint64_t read, const tErrnoRecord& error, qxerr::Status& status) {
@@ -48,13 +53,6 @@ void reportShortRead(const char* path, uint64_t size, uint64_t read, const tErrn
       .endObject();
 }
 
-// A directory opens for reading on Linux and claims a size near 2^63; it is
-// refused as unopenable instead of sizing a buffer for it.
-bool isDirectory(FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Makes the vector exactly n zero bytes; on a failed growth it keeps its old
 // contents.
 bool resizeZeroed(qxhtl::Vector<char>& bytes, size_t n, qxerr::Status& status) {
@@ -68,10 +66,22 @@ bool resizeZeroed(qxhtl::Vector<char>& bytes, size_t n, qxerr::Status& status) {
   return true;
 }
 
+// Up to `size` bytes into `out`; what arrived.
+size_t readUpTo(int fd, char* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, out + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 }  // namespace
 
 #ifdef QX_RUNTIME_TESTING
-void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept {
+void observeWholeFileOpensForTesting(void (*observer)(int fd)) noexcept {
   gOpenObserver.store(observer, std::memory_order_release);
 }
 #endif
@@ -79,51 +89,45 @@ void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept {
 void readWholeFile(const char* path, qxhtl::Vector<char>& bytes, qxerr::Status& status) noexcept {
   if (status.isError() && qxrt::kRuntimeProfile.readOnError == qxrt::tReadOnError::kNothing) return;
   if (path == nullptr) path = "";
-  FILE* file = std::fopen(path, "rbe");
-#ifdef QX_RUNTIME_TESTING
-  if (auto* observer = gOpenObserver.load(std::memory_order_acquire); observer != nullptr && file != nullptr) {
-    observer(file);
-  }
-#endif
-  if (file != nullptr && isDirectory(file)) {
-    std::fclose(file);
-    file = nullptr;
-    errno = EISDIR;
-  }
-  if (file == nullptr) {
+  // Only a regular file, opened without waiting: a FIFO or a device at the
+  // path is refused, not waited on.
+  const char* notAFile = nullptr;
+  const int fd = qxneutral::openRegularFile(path, notAFile);
+  if (fd < 0) {
     tErrnoRecord error;
     captureErrno(error);
-    reportOpenFailure(path, error, status);
+    reportOpenFailure(path, error, notAFile, status);
     return;
   }
   if (status.isError()) {
-    std::fclose(file);
+    close(fd);
     return;
   }
 
-  long end = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) end = std::ftell(file);
-  if (end < 0) {
-    // Not seekable: its size is unknown, so nothing counts as read.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size < 0) {
+    // Its size is unknown, so nothing counts as read.
     tErrnoRecord error;
     captureErrno(error);
-    std::fclose(file);
+    close(fd);
     if (resizeZeroed(bytes, 1, status)) reportShortRead(path, 0, 0, error, status);
     return;
   }
-  std::rewind(file);
-  size_t size = static_cast<size_t>(end);
+  const auto size = static_cast<size_t>(info.st_size);
   if (!resizeZeroed(bytes, size + 1, status)) {
-    std::fclose(file);
+    close(fd);
     return;
   }
+#ifdef QX_RUNTIME_TESTING
+  if (auto* observer = gOpenObserver.load(std::memory_order_acquire); observer != nullptr) observer(fd);
+#endif
   errno = 0;
-  size_t read = std::fread(bytes.data(), 1, size, file);
-  if (read != size) {
+  const size_t got = readUpTo(fd, bytes.data(), size);
+  if (got != size) {
     tErrnoRecord error;
     captureErrno(error);
-    reportShortRead(path, size, read, error, status);
+    reportShortRead(path, size, got, error, status);
   }
   bytes.data()[size] = '\0';
-  std::fclose(file);
+  close(fd);
 }

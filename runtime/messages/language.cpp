@@ -4,6 +4,7 @@
 
 #include "qxerr/Status.h"
 #include "qxerr/tElaborationWriter.h"
+#include "qxneutral/asciiCase.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 
@@ -35,15 +36,6 @@ const char* nameOfKind(const tLanguageNames& row, int32_t kind) {
   return row.threeLetters;
 }
 
-char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsCaseless(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (foldAscii(*a) != foldAscii(*b)) return false;
-  }
-  return *a == *b;
-}
-
 const tApalSourceLocation kInvalidLanguage = {"jwerrorsparser", 77, qxrt::kComponent, qxrt::kInvalidParameterConstant};
 
 }  // namespace
@@ -59,7 +51,7 @@ const char* languageName(uint32_t index, int32_t kind) noexcept {
 uint32_t languageFromName(const char* text, int32_t kind) noexcept {
   if (text == nullptr || kind < kLanguageNameTwoLetters || kind > kLanguageNameLong) return kLanguageInvalid;
   for (uint32_t index = 0; index < kLanguageInvalid; ++index) {
-    if (equalsCaseless(text, nameOfKind(kLanguages[index], kind))) return index;
+    if (qxneutral::equalsAsciiCaseless(text, nameOfKind(kLanguages[index], kind))) return index;
   }
   return kLanguageInvalid;
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "qxerr/Status.h"
+#include "qxneutral/regularFile.h"
 #include "qxrt/stdpath.h"
 
 void readComponentVersionFile(const char* name, const char* directory, qxhtl::String& out,
@@ -19,7 +20,9 @@ void readComponentVersionFile(const char* name, const char* directory, qxhtl::St
     status.mergeCode(kVersionFileNotFound);
     return;
   }
-  FILE* file = std::fopen(path, "re");
+  // Only a regular file, never waited on.
+  const char* notAFile = nullptr;
+  FILE* file = qxneutral::openRegularFileStream(path, notAFile);
   if (file == nullptr) {
     status.mergeCode(kVersionFileNotFound);
     return;

@@ -1,12 +1,13 @@
 #include "Kodrel/realtimeKernel.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+
+#include "qxneutral/regularFile.h"
 
 namespace Kodrel {
 
@@ -34,7 +35,8 @@ const char* realtimeFlagPath() {
 }
 
 bool probe() {
-  int fd = ::open(realtimeFlagPath(), O_RDONLY | O_CLOEXEC);
+  const char* notAFile = nullptr;
+  const int fd = qxneutral::openRegularFile(realtimeFlagPath(), notAFile);
   if (fd < 0) return false;
   char flag = 0;
   ssize_t n = ::read(fd, &flag, 1);

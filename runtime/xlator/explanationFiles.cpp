@@ -1,7 +1,5 @@
 #include "qxxlator/explanationFiles.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,8 @@
 
 #include "qxerr/Status.h"
 #include "qxmsg/language.h"
+#include "qxneutral/asciiCase.h"
+#include "qxneutral/regularFile.h"
 #include "qxrt/codes.h"
 #include "qxrt/dirIterator.h"
 #include "qxrt/errnoRecord.h"
@@ -41,7 +41,7 @@ constexpr char kCommentClose[] = "</qxcomment>";
 
 template <size_t N>
 bool begins(const char* line, const char (&tag)[N]) {
-  return strncasecmp(line, tag, N - 1) == 0;
+  return qxneutral::startsWithAsciiCaseless(line, std::string_view(tag, N - 1));
 }
 
 bool readLine(char* line, FILE* file) { return std::fgets(line, kLineBuffer, file) != nullptr; }
@@ -150,12 +150,16 @@ const char* languageDirName(int32_t language, qxerr::Status& status) noexcept {
 void parseExplanationFile(const char* path, int32_t code, qxhtl::String& text, qxerr::Status& status) noexcept {
   if (status.isError()) return;
   text.clear();
-  FILE* file = std::fopen(path, "re");
+  // Only a regular file, never waited on: a FIFO in the catalogue would hold
+  // every failure text.
+  const char* notAFile = nullptr;
+  FILE* file = qxneutral::openRegularFileStream(path, notAFile);
   if (file == nullptr) {
-    qxxlator::beginXlatorDebug(status, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit, kOpenFileLine)
-        .addString("debug", "Could not open status explanations file")
-        .addString("path", path)
-        .endObject();
+    tElaborationWriter writer = qxxlator::beginXlatorDebug(status, qxrt::kResourceNotFound,
+                                                           qxrt::kResourceNotFoundConstant, kUnit, kOpenFileLine);
+    writer.addString("debug", "Could not open status explanations file").addString("path", path);
+    if (notAFile != nullptr) writer.addString("reason", notAFile);
+    writer.endObject();
     return;
   }
   parseOpenFile(file, code, text, status);

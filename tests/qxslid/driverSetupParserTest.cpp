@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "localeScope.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
@@ -353,7 +354,8 @@ TEST(DriverSetupValues, SixtyFourBitValuesNeverWrap) {
   EXPECT_EQ(status.code, 0);
 }
 
-TEST(DriverSetupValues, BehaviourKeywordsAreCaseless) {
+// The behaviour keywords' rows, in the locale of the calling thread.
+void expectBehaviourKeywordsAreCaseless() {
   struct tRow {
     const char* text;
     int32_t autoClose;
@@ -366,6 +368,7 @@ TEST(DriverSetupValues, BehaviourKeywordsAreCaseless) {
       {"AutoCloseBehavior:Never;Coexistence:AllowSessionOverlapSameProcess", 0, 1, 0, nullptr},
       {"AutoCloseBehavior:anyprocess;Coexistence:respectautoclosebehavior", 2, 0, 0, nullptr},
       {"AutoCloseBehavior:SAMEPROCESS", 1, 0, 0, nullptr},
+      {"AutoCloseBehavior:NEVER;Coexistence:ALLOWSESSIONOVERLAPSAMEPROCESS", 0, 1, 0, nullptr},
       {"AutoCloseBehavior:Always", 1, 0, kBadOptionValue, "Invalid value for AutoCloseBehavior"},
       {"Coexistence:Sometimes", 1, 0, kBadOptionValue, "Invalid value for CoexistenceBehavior"},
   };
@@ -392,7 +395,10 @@ TEST(DriverSetupValues, BehaviourKeywordsAreCaseless) {
   }
 }
 
-TEST(DriverSetupText, IsFoundInTheOptionString) {
+TEST(DriverSetupValues, BehaviourKeywordsAreCaseless) { expectBehaviourKeywordsAreCaseless(); }
+
+// The driver-setup text's rows, in the locale of the calling thread.
+void expectTheDriverSetupIsFoundInTheOptionString() {
   const struct {
     const char* options;
     const char* setup;
@@ -400,6 +406,7 @@ TEST(DriverSetupText, IsFoundInTheOptionString) {
       {"Simulate=1,DriverSetup=Model:V31A;BoardType:PXI", "Model:V31A;BoardType:PXI"},
       {"DriverSetup=Model:V31A, Simulate=1", "Model:V31A"},
       {"  driversetup = Model:V31A ", " Model:V31A"},
+      {"SIMULATE=1,DRIVERSETUP=Model:V31A", "Model:V31A"},
       {"Model:V31A;BoardType:PXI", "Model:V31A;BoardType:PXI"},
       {"  Model:V31A  ", "Model:V31A"},
       {"Simulate=1", ""},
@@ -416,6 +423,17 @@ TEST(DriverSetupText, IsFoundInTheOptionString) {
     EXPECT_EQ(status.code, 0);
     EXPECT_EQ(textOf(text), row.setup) << (row.options != nullptr ? row.options : "(null)");
   }
+}
+
+TEST(DriverSetupText, IsFoundInTheOptionString) { expectTheDriverSetupIsFoundInTheOptionString(); }
+
+// Option names, tags and keywords are the system's own words: a thread's
+// Turkish locale, whose "I" does not lower to "i", changes none of them.
+TEST(DriverSetupText, TheWordsHoldUnderATurkishLocale) {
+  qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+  ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+  expectTheDriverSetupIsFoundInTheOptionString();
+  expectBehaviourKeywordsAreCaseless();
 }
 
 TEST(DriverSetupLanguage, TheItemComesOutOfTheOptionString) {

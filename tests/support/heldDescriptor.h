@@ -1,23 +1,34 @@
 #pragma once
 // The descriptor an operation holds on a file while it works, caught open.
-// The file is a FIFO: an operation that reads it waits in its read until the
-// test has looked at the descriptor and then gets the content; one that
-// writes it finds it full and waits in its write until the test has looked
-// and drains it. The test finds the operation's descriptor by the FIFO's
-// device and inode among those of the process; no sleep decides anything,
-// and a wait bounded by kSignalTimeoutMs ends the watch of an operation that
-// never opens the file.
+// An operation that reads is given a regular file (the libraries refuse
+// anything else) and runs on a thread of its own under a seccomp filter that
+// hands each of its close calls to the test: the test looks at the
+// descriptor being closed and lets the call go on. An operation that writes
+// is given a FIFO it finds full, so it waits in its write until the test has
+// looked and drains it; the test finds its descriptor by the FIFO's device
+// and inode among those of the process. No sleep decides anything, and a
+// wait bounded by kSignalTimeoutMs ends the watch of an operation that never
+// opens the file.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -81,30 +92,68 @@ inline tHeldDescriptor watchHeldDescriptor(const struct stat& fifo, int own, con
   return held;
 }
 
-// `operation` reads the FIFO made at `path`, which holds `content` once the
-// descriptor has been seen (at most what the FIFO takes, 64 KiB).
+// A listener of the calling thread's close calls (and those of threads it
+// starts); -1 when the kernel gives none. Other threads are not filtered.
+inline int listenToCloses() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  // Lets a user without privileges install the filter, on this thread only.
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return static_cast<int>(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+}
+
+// `operation` reads the regular file made at `path` with `content`.
 inline tHeldDescriptor whileReading(const std::string& path, const std::string& content,
                                     const std::function<void()>& operation) {
-  if (mkfifo(path.c_str(), 0600) != 0) return {};
-  // Opened for reading and writing, the test's end lets the operation's open
-  // return at once and keeps its read waiting for data.
-  const int feed = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  struct stat fifo {};
-  if (feed < 0 || fstat(feed, &fifo) != 0) {
-    if (feed >= 0) close(feed);
-    return {};
-  }
-  return watchHeldDescriptor(fifo, feed, operation, [&] {
-    // Never waits: an operation that stops reading early leaves the rest.
-    for (size_t sent = 0; sent < content.size();) {
-      const ssize_t n = write(feed, content.data() + sent, content.size() - sent);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
-    // Closing the last writer ends the file for the reader.
-    close(feed);
+  const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (made < 0) return {};
+  const bool written = write(made, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+  struct stat file {};
+  if (close(made) != 0 || !written || stat(path.c_str(), &file) != 0) return {};
+  tHeldDescriptor held;
+  std::atomic<int> listener{-2};
+  std::thread worker([&] {
+    const int fd = listenToCloses();
+    listener.store(fd, std::memory_order_release);
+    if (fd >= 0) operation();
   });
+  pollUntil([&] { return listener.load(std::memory_order_acquire) != -2; }, kSignalTimeoutMs);
+  const int fd = listener.load(std::memory_order_acquire);
+  // Every close of the worker is answered until it has ended: the listener
+  // then reports a hang-up.
+  for (pollfd ready{fd, POLLIN, 0}; fd >= 0 && poll(&ready, 1, kSignalTimeoutMs) > 0; ready.revents = 0) {
+    if ((ready.revents & POLLIN) == 0) break;
+    seccomp_notif request{};
+    if (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+      // A call that was interrupted meanwhile is no longer waiting.
+      if (errno == EINTR || errno == ENOENT) continue;
+      break;
+    }
+    const int closing = static_cast<int>(request.data.args[0]);
+    struct stat info {};
+    if (fstat(closing, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino) {
+      held.seen = true;
+      const int flags = fcntl(closing, F_GETFD);
+      held.closeOnExec = flags >= 0 && (flags & FD_CLOEXEC) != 0;
+    }
+    seccomp_notif_resp response{};
+    response.id = request.id;
+    response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+    ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &response);
+  }
+  // A worker still running after the bound gets its close calls refused
+  // (ENOSYS) rather than waiting for an answer.
+  if (fd >= 0) close(fd);
+  worker.join();
+  return held;
 }
 
 // `operation` writes the FIFO made at `path`; `written` is what it wrote.

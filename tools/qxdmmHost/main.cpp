@@ -7,7 +7,6 @@
 //
 // Exit status: 0 when every step succeeded, 1 after a failure (printed with
 // the plug-in's error text), 2 for a bad command line.
-#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"
 #include "qxivi/engine.h"
+#include "qxneutral/asciiCase.h"
 #include "qxsysapi/testing.h"
 
 namespace {
@@ -135,14 +135,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-bool caselessEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // Whether the option string opens a simulated session: its last "Simulate"
 // item, names and values read without regard to case, is 1 or true.
 bool asksForSimulation(std::string_view options) {
@@ -151,9 +143,10 @@ bool asksForSimulation(std::string_view options) {
     size_t comma = options.find(',');
     std::string_view item = options.substr(0, comma);
     size_t equals = item.find('=');
-    if (equals != std::string_view::npos && caselessEquals(trimmed(item.substr(0, equals)), "Simulate")) {
+    if (equals != std::string_view::npos &&
+        qxneutral::equalsAsciiCaseless(trimmed(item.substr(0, equals)), "Simulate")) {
       std::string_view value = trimmed(item.substr(equals + 1));
-      simulate = value == "1" || caselessEquals(value, "true");
+      simulate = value == "1" || qxneutral::equalsAsciiCaseless(value, "true");
     }
     if (comma == std::string_view::npos) return simulate;
     options.remove_prefix(comma + 1);

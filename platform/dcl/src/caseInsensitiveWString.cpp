@@ -1,19 +1,13 @@
-#include <cwctype>
-
 #include "qxdcl/tCaseInsensitiveWString.h"
+
+#include "qxneutral/asciiCase.h"
 
 namespace nQXDMXS100 {
 
 bool tCaseInsensitiveWString::assign(const wchar_t* text, size_t length) noexcept { return _text.assign(text, length); }
 
 bool tCaseInsensitiveWString::equals(const wchar_t* text, size_t length) const noexcept {
-  if (length != _text.size()) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (std::towlower(static_cast<wint_t>(_text.data()[i])) != std::towlower(static_cast<wint_t>(text[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return length == _text.size() && qxneutral::equalsAsciiCaseless(_text.data(), text, length);
 }
 
 }  // namespace nQXDMXS100

@@ -6,6 +6,7 @@
 #include "attributes.h"
 #include "frame.h"
 #include "kinds.h"
+#include "qxneutral/asciiCase.h"
 #include "text.h"
 
 namespace qxivi {
@@ -39,9 +40,9 @@ constexpr std::string_view kDriverSetupKey = "DriverSetup";
 
 ViStatus parseBoolean(std::string_view text, bool& value) {
   text = trim(text);
-  if (text == "1" || caselessEquals(text, "true")) {
+  if (text == "1" || qxneutral::equalsAsciiCaseless(text, "true")) {
     value = true;
-  } else if (text == "0" || caselessEquals(text, "false")) {
+  } else if (text == "0" || qxneutral::equalsAsciiCaseless(text, "false")) {
     value = false;
   } else {
     return IVI_ERROR_BAD_OPTION_VALUE;
@@ -54,14 +55,14 @@ ViStatus parseItem(std::string_view item, OpenOptions& options) {
   std::string_view key = trim(item.substr(0, equals));
   bool hasValue = equals != std::string_view::npos;
   std::string_view value = hasValue ? item.substr(equals + 1) : std::string_view();
-  if (caselessEquals(key, kDriverSetupKey)) {
+  if (qxneutral::equalsAsciiCaseless(key, kDriverSetupKey)) {
     if (!hasValue) return IVI_ERROR_BAD_OPTION_VALUE;
     // Kept as written up to the next ",": the plug-in's parser trims it.
     options.driverSetup.assign(value);
     return 0;
   }
   for (const BooleanOption& option : kBooleanOptions) {
-    if (caselessEquals(key, option.key)) {
+    if (qxneutral::equalsAsciiCaseless(key, option.key)) {
       if (!hasValue) return IVI_ERROR_BAD_OPTION_VALUE;
       return parseBoolean(value, options.*option.field);
     }

@@ -18,7 +18,6 @@ ViStatus writeSized(const std::string& text, ViInt32 size, ViChar* buffer, bool*
 void copyBounded(std::string_view text, ViChar* buffer, size_t capacity);
 
 std::string_view trim(std::string_view text);
-bool caselessEquals(std::string_view a, std::string_view b);
 
 // The names of a comma-separated list, trimmed, without empty items.
 std::vector<std::string> splitList(ViConstString list);

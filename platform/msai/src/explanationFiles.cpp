@@ -3,18 +3,20 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <strings.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "qxneutral/asciiCase.h"
+#include "qxneutral/regularFile.h"
 
 namespace qxmsai {
 namespace {
 
 bool startsWithCaseless(const tText& line, const char* tag) {
-  size_t n = std::strlen(tag);
-  return line.size() >= n && strncasecmp(line.c_str(), tag, n) == 0;
+  return qxneutral::startsWithAsciiCaseless(std::string_view(line.data(), line.size()), tag);
 }
 
 // One line without its "\n"; false at the end of the file.
@@ -106,7 +108,10 @@ bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
 
 }  // namespace
 
-std::FILE* openForReading(const tText& path) { return std::fopen(path.c_str(), "rbe"); }
+std::FILE* openForReading(const tText& path) {
+  const char* notAFile = nullptr;
+  return qxneutral::openRegularFileStream(path.c_str(), notAFile);
+}
 
 bool readDirectory(const tText& directory, tCatalogue& catalogue) {
   qxpalu_standin::tVector<tText> paths;

@@ -20,7 +20,8 @@ using tCatalogue = std::map<int32_t, tWideText, std::less<>,
                             qxpalu_standin::tMallocAllocator<std::pair<const int32_t, tWideText>>>;
 bool readDirectory(const tText& directory, tCatalogue& catalogue);
 
-// `path` opened for binary reading, close-on-exec; null when it cannot be.
+// `path` opened for binary reading, close-on-exec; null when it cannot be or
+// names no regular file (a FIFO or a device is never waited on).
 std::FILE* openForReading(const tText& path);
 
 // UTF-8 both ways; an invalid sequence becomes U+FFFD.

@@ -32,18 +32,21 @@ class QXSLD_API tCFGHandler {
   tCFGHandler(const tCFGHandler&) = delete;
   tCFGHandler& operator=(const tCFGHandler&) = delete;
 
-  // Reads and checks the header of the file. A file that cannot be opened, a
-  // short header or a header that is not a container's gives
+  // Reads and checks the header of the file. A file that cannot be opened,
+  // a path that names no regular file (a FIFO or a device is never waited
+  // on), a short header or a header that is not a container's gives
   // kFirmwareFileInvalid. A short read after the checks of the format word
   // still marks the header as parsed, with the error in the status. A file
-  // that cannot be opened is described for the driver's translator: the
-  // file ("Firmware file"), why ("Reason": "not found" or the system's
-  // reason) and, when `remedy` is given, what to do ("What to do").
+  // that cannot be opened, names no regular file or is cut short is
+  // described for the driver's translator: the file ("Firmware file"), why
+  // ("Reason": "not found", the system's reason, what the path names, or
+  // "cut short" and where) and, when `remedy` is given, what to do ("What to
+  // do").
   void parse(const char* path, nQXMDBG100::tStatus2& status, const char* remedy = nullptr);
   // Replaces `out` with the payload: kFirmwareNotParsed before a parse that
-  // passed the checks, kFirmwareFileInvalid when the file cannot be opened
-  // (described as by parse, without what to do) or holds fewer bytes than the
-  // header promises (then nothing is allocated).
+  // passed the checks, kFirmwareFileInvalid when the file cannot be opened or
+  // holds fewer bytes than the header promises (then nothing is allocated),
+  // described as by parse, without what to do.
   // Callers do not read `out` after an error.
   void readPayload(qxrt::ByteBuffer& out, nQXMDBG100::tStatus2& status);
 

@@ -1,8 +1,8 @@
 #pragma once
-// Text helpers of the driver-setup parser. Comparisons are caseless byte by
-// byte (tolower); the white space trimmed is space, tab, carriage return and
-// line feed. Conversions fail with 0xBFFA004C and do nothing when the status
-// already holds an error.
+// Text helpers of the driver-setup parser. Comparisons fold the ASCII letters
+// only, whatever the locale (qxneutral/asciiCase.h); the white space trimmed
+// is space, tab, carriage return and line feed. Conversions fail with
+// 0xBFFA004C and do nothing when the status already holds an error.
 
 #include <cstddef>
 #include <cstdint>

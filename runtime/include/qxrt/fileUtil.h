@@ -11,8 +11,9 @@ class Status;
 }
 
 // The file's bytes followed by one NUL (size = file size + 1). -52006 when the
-// file cannot be opened (a directory included), -52008 when fewer bytes arrive
-// than it holds or the file cannot be sized (one NUL then). On a status that
+// file cannot be opened or the path names no regular file (a folder, a FIFO,
+// a device or a socket: never waited on), -52008 when fewer bytes arrive than
+// it holds or the file cannot be sized (one NUL then). On a status that
 // already holds an error the library's runtime profile decides: the open is
 // tried (and only its failure reported) and nothing is read, or nothing
 // happens at all.

@@ -10,8 +10,6 @@
 
 #include <sys/types.h>
 
-#include <cstdio>
-
 // qxrt::ownerOf answers `owner` for the file `path` names (not following a
 // last symbolic link) as it is now; null forgets it. One file at a time.
 void giveAwayForTesting(const char* path, uid_t owner) noexcept;
@@ -21,6 +19,7 @@ void refuseDirectoryForTesting(const char* path, int error) noexcept;
 // qxrt::reserveFileSpace fails with `error` (a full file system: ENOSPC)
 // without reserving anything; 0 reserves again.
 void refuseReservationForTesting(int error) noexcept;
-// readWholeFile hands every file it opened to `observer` before it reads
-// it, so a test sees the descriptor while it is open; null stops that.
-void observeWholeFileOpensForTesting(void (*observer)(FILE* file)) noexcept;
+// readWholeFile hands the descriptor of every file it opened and sized to
+// `observer` before it reads it, so a test sees the descriptor while it is
+// open, or changes the file under the reader; null stops that.
+void observeWholeFileOpensForTesting(void (*observer)(int fd)) noexcept;

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "localeScope.h"
 #include "qxdcl/iDeviceAttributes.h"
 #include "qxdcl/iNetworkVersion.h"
 #include "qxdcl/tCaseInsensitiveWString.h"
@@ -124,6 +125,31 @@ TEST(CaseInsensitiveWStringValue, TravelsThroughAnAttributeValueAndComparesIgnor
   EXPECT_FALSE(text->equals(L"abc+/8", 6));
   EXPECT_FALSE(text->equals(L"abc+/", 5));
   EXPECT_EQ(value.getAs<uint32_t>(), nullptr);
+}
+
+// The C locale's rule, ASCII letters folded and nothing else, in any locale
+// of the calling thread: a Turkish one lowers "I" to a dotless "i" and a
+// dotted capital "I" to "i".
+TEST(CaseInsensitiveWStringValue, FoldsOnlyAsciiLettersWhateverTheLocale) {
+  const struct {
+    const wchar_t* held;
+    const wchar_t* given;
+    bool equal;
+  } cases[] = {
+      {.held = L"PXI-V31A", .given = L"pxi-v31a", .equal = true},
+      {.held = L"\u0130", .given = L"i", .equal = false},
+      {.held = L"\u00C9", .given = L"\u00E9", .equal = false},
+  };
+  for (const char* locale : {"C", qxtest::kTurkishLocale}) {
+    qxtest::tThreadLocaleScope scope(locale);
+    ASSERT_TRUE(scope.active()) << locale << " is not installed";
+    for (const auto& c : cases) {
+      tStatus2 status;
+      tValue<tCaseInsensitiveWString> value(wide(c.held), status);
+      ASSERT_EQ(status.code, 0);
+      EXPECT_EQ(value.get().equals(c.given, std::wcslen(c.given)), c.equal) << locale << " " << c.given;
+    }
+  }
 }
 
 TEST(CaseInsensitiveWStringValue, ErrorStatusCopiesNothingAndMemoryShortageIsReported) {

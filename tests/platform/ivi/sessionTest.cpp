@@ -1,7 +1,9 @@
 // Opening sessions: option strings, handles, disposal, resource names.
 #include <string>
+#include <thread>
 
 #include "engineFixture.h"
+#include "localeScope.h"
 #include "qxivi/testing.h"
 
 namespace ivitest {
@@ -30,6 +32,10 @@ const OptionCase kOptionCases[] = {
     // The driver setup runs to the next ",".
     {"DriverSetup=Model:V31A, Simulate=1", VI_SUCCESS, {1, 0, 1, 1, 0, 0}, "Model:V31A"},
     {"driversetup=", VI_SUCCESS, {1, 0, 1, 0, 0, 0}, ""},
+    // Names and values in either case, an "I" among them.
+    {"SIMULATE=1,RECORDCOERCIONS=TRUE,QUERYINSTRSTATUS=1", VI_SUCCESS, {1, 1, 1, 1, 1, 0}, ""},
+    {"interchangecheck=1,rangecheck=FALSE", VI_SUCCESS, {0, 0, 1, 0, 0, 1}, ""},
+    {"DRIVERSETUP=Model:V31A", VI_SUCCESS, {1, 0, 1, 0, 0, 0}, "Model:V31A"},
     {"Bogus=1", IVI_ERROR_BAD_OPTION_NAME, {}, ""},
     {"Simulate=1,Speed=fast", IVI_ERROR_BAD_OPTION_NAME, {}, ""},
     {"Simulate=yes", IVI_ERROR_BAD_OPTION_VALUE, {}, ""},
@@ -38,7 +44,8 @@ const OptionCase kOptionCases[] = {
     {"RangeCheck=", IVI_ERROR_BAD_OPTION_VALUE, {}, ""},
 };
 
-TEST(IviSessionOptions, OptionStringsSetTheInherentAttributes) {
+// Every row of the table, in the locale of the calling thread.
+void expectOptionStringsSetTheInherentAttributes() {
   for (const OptionCase& c : kOptionCases) {
     SCOPED_TRACE(c.options == nullptr ? "(null)" : c.options);
     ViSession vi = 77;
@@ -58,6 +65,26 @@ TEST(IviSessionOptions, OptionStringsSetTheInherentAttributes) {
     EXPECT_EQ(Ivi_Simulating(vi), c.flags[3]);
     EXPECT_EQ(Ivi_Dispose(vi), VI_SUCCESS);
   }
+}
+
+TEST(IviSessionOptions, OptionStringsSetTheInherentAttributes) { expectOptionStringsSetTheInherentAttributes(); }
+
+// Option names and values are the system's own words: a host's locale,
+// set for the process or by one thread for itself, changes none of them.
+// The locale must exist (scripts/test makes it), so a missing one fails.
+TEST(IviSessionOptions, OptionStringsHoldUnderATurkishLocale) {
+  {
+    qxtest::tLocaleScope turkish(qxtest::kTurkishLocale);
+    ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+    SCOPED_TRACE("process locale");
+    expectOptionStringsSetTheInherentAttributes();
+  }
+  std::thread([] {
+    qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+    ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+    SCOPED_TRACE("thread locale");
+    expectOptionStringsSetTheInherentAttributes();
+  }).join();
 }
 
 TEST(IviSessionOptions, InherentAttributesCarryTheirFlagsAndDefaults) {

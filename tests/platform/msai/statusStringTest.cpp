@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "fifoRelease.h"
 #include "heldDescriptor.h"
+#include "localeScope.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmsai/statusString.h"
 #include "qxmsai/testing.h"
@@ -78,6 +81,19 @@ TEST_F(StatusStrings, TextsByLanguageWithEnglishForTheRest) {
   }
 }
 
+// The tags are the catalogue's own words: a thread's Turkish locale, whose
+// "I" does not lower to "i", reads capitalised ones all the same.
+TEST_F(StatusStrings, CapitalisedTagsAreReadUnderATurkishLocale) {
+  write("mwerrors/qxDMM/English/a.txt",
+        "<?XML VERSION=\"1.0\"?>\n<QXDOCUMENT>\n<QXCOMMENT>\n<QXERROR CODE=\"9\">\nhidden\n</QXERROR>\n"
+        "</QXCOMMENT>\n<QXERROR CODE=\"9\">\nnine\n</QXERROR>\n</QXDOCUMENT>\n");
+  qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+  ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+  nQXMDBG100::tStatus2 status;
+  EXPECT_STREQ(MAPIGetStatusString(driverDir().c_str(), 9, 0, status), L"nine");
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(StatusStrings, GeneralTablesLiveInTheSharedErrorsDirectory) {
   write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"-200235\">\nnone\n</qxerror>\n");
   nQXMDBG100::tStatus2 status;
@@ -107,6 +123,25 @@ TEST_F(StatusStrings, TheConfigurationIsOpenedCloseOnExec) {
   EXPECT_TRUE(held.seen);
   EXPECT_TRUE(held.closeOnExec);
   EXPECT_STREQ(text, L"held");
+}
+
+// A configuration that names no regular file counts as missing, at once: a
+// FIFO nobody writes is not waited on.
+TEST_F(StatusStrings, AConfigurationThatIsNoFileCountsAsMissing) {
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"1\">\nconfigured\n</qxerror>\n");
+  const std::string folder = _root + "/folder.dir";
+  const std::string fifo = _root + "/fifo.dir";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& config : {folder, fifo}) {
+    SCOPED_TRACE(config);
+    qxmsai_test::setShareDirConfigPath(config.c_str());
+    nQXMDBG100::tStatus2 status;
+    const wchar_t* text = L"?";
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(config, [&] { text = MAPIGetStatusString(1, 0, status); }));
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(status.code, kStatusStringNotFound);
+  }
 }
 
 TEST_F(StatusStrings, AnAbsoluteShareDirInTheEnvironmentWinsOverTheConfiguration) {

@@ -171,9 +171,13 @@ TEST(CFGHandler, ParsesTheHeaderAndReadsThePayloadAsEachFileAllows) {
     EXPECT_EQ(status.code, row.payloadCode);
     if (row.payloadCode != 0) {
       EXPECT_EQ(status.getLine(), row.payloadLine);
-      // A header that promises more than the file holds allocates nothing.
-      EXPECT_EQ(qxpalu_test::counters().liveBlocks, liveBefore + (described ? 0 : 1));
-      EXPECT_EQ(payload.size(), 0u);
+      // A header that promises more than the file holds allocates nothing:
+      // what is left is the status's account of the failure.
+      EXPECT_EQ(payload.capacity(), 0u);
+      if (!described) {
+        status.clear();
+        EXPECT_EQ(qxpalu_test::counters().liveBlocks, liveBefore);
+      }
       continue;
     }
     EXPECT_EQ(std::vector<uint8_t>(payload.begin, payload.end), row.payload);

@@ -1,14 +1,18 @@
 // Firmware download: the file of each type and model, the control codes, the
 // download block and the product number read through a storage session.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "clientsFixture.h"
 #include "codes.h"
+#include "fifoRelease.h"
 #include "qxsld/tFirmwareProgramHelper.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxerr/statusBridge.h"
@@ -162,42 +166,91 @@ TEST_F(Firmware, MissingFilesProxiesAndRecordsFailWithoutSending) {
   EXPECT_TRUE(qxmrl_test::events().empty());
 }
 
-// A file that cannot be opened is named for the user, with why and, for a
-// file of the data root, what to do; the code and its place stay.
-TEST_F(Firmware, AFileThatCannotBeOpenedIsNamedWithWhyAndWhatToDo) {
-  removeFirmware("sharcFiles/qxV31A/", "PXIV31A", "acq_code");
+// A file that cannot be opened, that is no regular file or that is cut short
+// is named for the user, with why and, for a file of the data root that the
+// header check refuses, what to do; the code and its place stay. A FIFO is
+// never waited on.
+TEST_F(Firmware, AFileThatCannotBeUsedIsNamedWithWhyAndWhatToDo) {
   const std::string folder = dataRoot() + "/qx-dmm/sharcFiles/qxV31A/";
+  const std::string program = folder + "PXIV31Aacq_code.cfg";
   const std::string notADirectory = dataRoot() + "/given.cfg/inside.cfg";
   writeContainer(dataRoot() + "/given.cfg", {1});
+  const std::string remedy =
+      R"(,{"type":"usage","usage":"What to do","value":"install the product's firmware files in )" + folder +
+      R"(, or have the relocation service point the data root (\"datarootdir\") at an installation that holds )"
+      R"(qx-dmm/sharcFiles/qxV31A/","value_type":"string"})";
+  const auto named = [](const std::string& file, const std::string& reason) {
+    return R"({"type":"usage","usage":"Firmware file","value":")" + file +
+           R"(","value_type":"string"},{"type":"usage","usage":"Reason","value":")" + reason +
+           R"(","value_type":"string"})";
+  };
+  // The acquisition program, cut after `length` bytes.
+  const auto cutProgram = [&program](size_t length) {
+    return [&program, length] {
+      writeContainer(program, firmwarePayload("PXIV31A", "acq_code"));
+      ASSERT_EQ(truncate(program.c_str(), static_cast<off_t>(length)), 0);
+    };
+  };
   struct tCase {
     const char* why;
+    std::function<void()> make;  // what lies at the program's path
     int32_t type;
-    std::string path;
+    std::string path;  // the caller's
+    int32_t line;
     std::string items;
   };
   const tCase cases[] = {
-      {"a program of the data root", 0, "",
-       R"({"type":"usage","usage":"Firmware file","value":")" + folder +
-           R"(PXIV31Aacq_code.cfg","value_type":"string"},{"type":"usage","usage":"Reason","value":"not found",)"
-           R"("value_type":"string"},{"type":"usage","usage":"What to do","value":"install the product's firmware )"
-           R"(files in )" +
-           folder +
-           R"(, or have the relocation service point the data root (\"datarootdir\") at an installation that holds )"
-           R"(qx-dmm/sharcFiles/qxV31A/","value_type":"string"})"},
-      {"a path of the caller's", 3, notADirectory,
-       R"({"type":"usage","usage":"Firmware file","value":")" + notADirectory +
-           R"(","value_type":"string"},{"type":"usage","usage":"Reason","value":"cannot be opened: )" +
-           std::strerror(ENOTDIR) + R"(","value_type":"string"})"},
+      {.why = "a program of the data root",
+       .make = [] {},
+       .type = 0,
+       .path = "",
+       .line = 67,
+       .items = named(program, "not found") + remedy},
+      {.why = "a path of the caller's",
+       .make = [] {},
+       .type = 3,
+       .path = notADirectory,
+       .line = 67,
+       .items = named(notADirectory, std::string("cannot be opened: ") + std::strerror(ENOTDIR))},
+      {.why = "a FIFO in the firmware folder",
+       .make = [&program] { ASSERT_EQ(mkfifo(program.c_str(), 0600), 0); },
+       .type = 0,
+       .path = "",
+       .line = 67,
+       .items = named(program, "The path names a FIFO, not a file.") + remedy},
+      {.why = "a folder in the firmware folder",
+       .make = [&program] { ASSERT_EQ(mkdir(program.c_str(), 0700), 0); },
+       .type = 0,
+       .path = "",
+       .line = 67,
+       .items = named(program, "The path names a folder, not a file.") + remedy},
+      {.why = "a program cut inside its header",
+       .make = cutProgram(6),
+       .type = 0,
+       .path = "",
+       .line = 419,
+       .items = named(program, "cut short: it ends inside its header") + remedy},
+      {.why = "a program cut inside its payload",
+       .make = cutProgram(40),
+       .type = 0,
+       .path = "",
+       .line = 179,
+       .items = named(program, "cut short: it holds 40 bytes, its header promises 16 bytes at offset 36")},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.why);
+    removeFirmware("sharcFiles/qxV31A/", "PXIV31A", "acq_code");
+    c.make();
     nQXMRL120::tDriverProxy proxy(kPXIV31A.guid, kPXIV31A.name);
     tFirmwareProgramHelper helper;
     tStatus2 status;
-    helper.setup(&proxy, recordOf(kPXIV31A), c.type, c.path.c_str(), status);
-    helper.download(status);
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(program, [&] {
+      helper.setup(&proxy, recordOf(kPXIV31A), c.type, c.path.c_str(), status);
+      helper.download(status);
+    }));
+    removeFirmware("sharcFiles/qxV31A/", "PXIV31A", "acq_code");
     EXPECT_EQ(status.code, nQXSLD110::kFirmwareFileInvalid);
-    EXPECT_EQ(status.getLine(), 67);
+    EXPECT_EQ(status.getLine(), c.line);
     EXPECT_STREQ(status.getFile(), "includes/qxdriverutils/cfg/tCFGHandler");
     EXPECT_STREQ(status.getComponent(), "qxsldu");
     qxerr::Status described;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "allocationSweep.h"
+#include "fifoRelease.h"
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
@@ -50,25 +51,43 @@ TEST_F(FileUtil, ReadWholeFileAppendsOneNul) {
   }
 }
 
-TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrADirectoryIsNotFound) {
+// A path that names no regular file is refused at once, with what it names:
+// a FIFO nobody writes, or one that is a pipe's end, is never waited on.
+TEST_F(FileUtil, ReadWholeFileOfAMissingFileOrOneThatIsNoneIsNotFound) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(::write(ends[1], "data", 4), 4);
+  const std::string pipeEnd = "/proc/self/fd/" + std::to_string(ends[0]);
+  const std::string errnoOf = R"("internal_error":{"api":"errno","code":)" + std::to_string(ENOENT) + R"(,"string":")" +
+                              std::strerror(ENOENT) + R"("},)";
   const struct {
     std::string path;
-    int error;
-  } cases[] = {{path("missing"), ENOENT}, {_dir, EISDIR}};
+    std::string internalError;
+    std::string reason;
+  } cases[] = {
+      {.path = path("missing"), .internalError = errnoOf, .reason = ""},
+      {.path = _dir, .internalError = "", .reason = R"(,"reason":"The path names a folder, not a file.")"},
+      {.path = path("fifo"), .internalError = "", .reason = R"(,"reason":"The path names a FIFO, not a file.")"},
+      {.path = pipeEnd, .internalError = "", .reason = R"(,"reason":"The path names a FIFO, not a file.")"},
+      {.path = "/dev/null", .internalError = "", .reason = R"(,"reason":"The path names a device, not a file.")"},
+  };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     qxerr::Status status;
     qxhtl::Vector<char> bytes;
-    readWholeFile(c.path.c_str(), bytes, status);
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(c.path, [&] { readWholeFile(c.path.c_str(), bytes, status); }));
     EXPECT_EQ(status.code, qxrt::kResourceNotFound);
     EXPECT_EQ(bytes.size(), 0u);
     std::string expected =
         R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxsysq","line":112,"component":")" QX_TEST_COMPONENT
-        R"(",)"
-        R"("internal_error":{"api":"errno","code":)" +
-        std::to_string(c.error) + R"(,"string":")" + std::strerror(c.error) +
-        R"("},"qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"("}})";
-    EXPECT_EQ(std::string(status.detail), expected);
+        R"(",)" +
+        c.internalError + R"("qxsysq_debug":{"desc":"error opening file","filename":")" + c.path + R"(")" + c.reason +
+        "}}";
+    EXPECT_EQ(std::string(status.detail != nullptr ? status.detail : ""), expected);
   }
+  close(ends[0]);
+  close(ends[1]);
 }
 
 TEST_F(FileUtil, ReadWholeFileWithAHeldErrorReadsNothing) {
@@ -86,25 +105,25 @@ TEST_F(FileUtil, ReadWholeFileWithAHeldErrorReadsNothing) {
   EXPECT_EQ(status.detail, nullptr);
 }
 
-// A pipe opens but cannot be sized: nothing counts as read.
-TEST_F(FileUtil, ReadWholeFileOfAPipeIsAnOsFaultWithOneNul) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "data", 4), 4);
-  const std::string pipePath = "/proc/self/fd/" + std::to_string(ends[0]);
+// A file cut short while it is read: what arrived, then NULs, and the
+// short read reported.
+std::string gCutWhileRead;
+
+TEST_F(FileUtil, ReadWholeFileOfAFileCutWhileItIsReadIsAnOsFault) {
+  write("f", "abcdef");
+  gCutWhileRead = path("f");
+  observeWholeFileOpensForTesting([](int) { EXPECT_EQ(truncate(gCutWhileRead.c_str(), 2), 0); });
   qxerr::Status status;
   qxhtl::Vector<char> bytes;
-  bytes.insert(0, 5, 'o', status);
-  readWholeFile(pipePath.c_str(), bytes, status);
-  close(ends[0]);
-  close(ends[1]);
+  readWholeFile(path("f").c_str(), bytes, status);
+  observeWholeFileOpensForTesting(nullptr);
   EXPECT_EQ(status.code, qxrt::kOsFault);
-  EXPECT_EQ(bytesOf(bytes), std::string(1, '\0'));
+  EXPECT_EQ(bytesOf(bytes), std::string("ab\0\0\0\0\0", 7));
   ASSERT_NE(status.detail, nullptr);
   EXPECT_NE(std::string(status.detail)
-                .find(R"("qxsysq_debug":{"desc":"didn't read full content of file","fileSize":0,"fread_return":0,)"
+                .find(R"("qxsysq_debug":{"desc":"didn't read full content of file","fileSize":6,"fread_return":2,)"
                       R"("filename":")" +
-                      pipePath + R"("}})"),
+                      path("f") + R"("}})"),
             std::string::npos)
       << status.detail;
 }
@@ -117,7 +136,7 @@ int gWholeFileDescriptorFlags = -1;
 TEST_F(FileUtil, ReadWholeFileOpensCloseOnExec) {
   write("f", "abc");
   gWholeFileDescriptorFlags = -1;
-  observeWholeFileOpensForTesting([](FILE* file) { gWholeFileDescriptorFlags = fcntl(fileno(file), F_GETFD); });
+  observeWholeFileOpensForTesting([](int fd) { gWholeFileDescriptorFlags = fcntl(fd, F_GETFD); });
   qxerr::Status status;
   qxhtl::Vector<char> bytes;
   readWholeFile(path("f").c_str(), bytes, status);

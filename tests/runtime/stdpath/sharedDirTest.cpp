@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "allocationSweep.h"
+#include "fifoRelease.h"
 #include "qxerr/Status.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxneutral/installedShare.h"
 #include "qxrt/codes.h"
+#include "qxrt/fileUtilTesting.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTesting.h"
 #include "qxstd/String.h"
@@ -109,17 +112,36 @@ TEST_F(SharedDir, AnAbsoluteDirectoryInTheEnvironmentWinsOverTheFile) {
   EXPECT_STREQ(out.c_str(), "/from/file");
 }
 
+std::string gSharePointer;
+
+// A share pointer that is missing, names no regular file or is cut while it
+// is read gives the default at once: a FIFO nobody writes is not waited on.
 TEST_F(SharedDir, UnreadableConfigurationGivesTheDefaultSilently) {
-  for (bool asDirectory : {false, true}) {
-    if (asDirectory) {
-      ASSERT_EQ(mkdir(_config.c_str(), 0700), 0);
+  gSharePointer = _config;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool cutWhileRead;
+  } cases[] = {
+      {.what = "missing", .make = [] {}, .cutWhileRead = false},
+      {.what = "a folder", .make = [&] { ASSERT_EQ(mkdir(_config.c_str(), 0700), 0); }, .cutWhileRead = false},
+      {.what = "a FIFO", .make = [&] { ASSERT_EQ(mkfifo(_config.c_str(), 0600), 0); }, .cutWhileRead = false},
+      {.what = "cut while it is read", .make = [&] { writeConfig("/opt/qx/share\n"); }, .cutWhileRead = true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(_config);
+    c.make();
+    if (c.cutWhileRead) {
+      observeWholeFileOpensForTesting([](int) { EXPECT_EQ(truncate(gSharePointer.c_str(), 4), 0); });
     }
     qxerr::Status status;
     qxhtl::String out;
-    qxShared32Dir(out, status);
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(_config, [&] { qxShared32Dir(out, status); }));
+    observeWholeFileOpensForTesting(nullptr);
     EXPECT_EQ(status.code, 0);
     EXPECT_EQ(status.detail, nullptr);
-    EXPECT_STREQ(out.c_str(), "/usr/local/quorvex/share") << (asDirectory ? "directory" : "missing");
+    EXPECT_STREQ(out.c_str(), "/usr/local/quorvex/share");
   }
 }
 

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -154,6 +156,21 @@ TEST(CriticalSection, PriorityInheritanceOnlyWhenTheFlagReadsOne) {
     EXPECT_EQ(result, c.expected) << c.what;
     std::remove(path.c_str());
   }
+
+  // Only a regular file is read: a FIFO is refused, even one that holds "1".
+  const std::string fifo = flagFile(nullptr);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int feed = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  ASSERT_EQ(write(feed, "1", 1), 1);
+  EXPECT_EQ(inChild([&] {
+              Kodrel::testing::setRealtimeFlagPath(fifo.c_str());
+              return probeAndCreate();
+            }),
+            0)
+      << "a FIFO";
+  close(feed);
+  std::remove(fifo.c_str());
 
   // Without the override the real file decides.
   FILE* real = std::fopen("/sys/kernel/realtime", "r");

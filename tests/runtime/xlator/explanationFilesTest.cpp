@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "fifoRelease.h"
 #include "heldDescriptor.h"
+#include "localeScope.h"
 #include "qxerr/Status.h"
 #include "qxhtl/BasicString.h"
 #include "qxrt/codes.h"
@@ -27,7 +30,8 @@ struct tParseCase {
   const char* debug;  // part of the detail
 };
 
-TEST(ExplanationFile, ReadsTheDescriptionOfOneCode) {
+// Every row of the table, in the locale of the calling thread.
+void expectTheDescriptionsOfTheTable() {
   const std::string kLong(1500, 'x');
   const tParseCase cases[] = {
       {"capitalised header with encoding",
@@ -80,16 +84,44 @@ TEST(ExplanationFile, ReadsTheDescriptionOfOneCode) {
   }
 }
 
+TEST(ExplanationFile, ReadsTheDescriptionOfOneCode) { expectTheDescriptionsOfTheTable(); }
+
+// The tags are the catalogue's own words: a thread's Turkish locale, whose
+// "I" does not lower to "i", reads the capitalised ones all the same.
+TEST(ExplanationFile, ReadsTheDescriptionUnderATurkishLocale) {
+  qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+  ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+  expectTheDescriptionsOfTheTable();
+}
+
+// A missing file, or a path that names no file (a FIFO never waited on), is
+// named with the reason.
 TEST(ExplanationFile, AMissingFileIsNamed) {
-  qxerr::Status status;
-  qxhtl::String text;
-  parseExplanationFile("/nonexistent/qx.txt", 1, text, status);
-  EXPECT_EQ(status.code, qxrt::kResourceNotFound);
-  EXPECT_STREQ(status.detail,
-               R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/explanationFiles","line":71,)"
-               R"("component":")" QX_TEST_COMPONENT
-               R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
-               R"("path":"/nonexistent/qx.txt"}})");
+  tShareTree tree;
+  tree.write("folder.txt/inner.txt", "");
+  const std::string fifo = tree.path("fifo.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {.path = "/nonexistent/qx.txt", .reason = ""},
+      {.path = tree.path("folder.txt"), .reason = R"(,"reason":"The path names a folder, not a file.")"},
+      {.path = fifo, .reason = R"(,"reason":"The path names a FIFO, not a file.")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    qxerr::Status status;
+    qxhtl::String text;
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(c.path, [&] { parseExplanationFile(c.path.c_str(), 1, text, status); }));
+    EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+    EXPECT_EQ(qxtest::detail(status),
+              R"({"error_constant":"qxapalerr_resourceNotFound","file":"qxxlator/explanationFiles","line":71,)"
+              R"("component":")" QX_TEST_COMPONENT
+              R"(","qxxlator_debug":{"debug":"Could not open status explanations file",)"
+              R"("path":")" +
+                  c.path + R"(")" + c.reason + "}}");
+  }
 }
 
 // A program the host starts from another thread while a file is read must

@@ -103,6 +103,14 @@ locale)
   expect_measurement "QX PXI-V31A" --resource "Gerät-ü"
   # Under the C locale the name cannot be converted, and the text says why.
   LC_ALL=C expect_failure 0xBFFA4006 "Run the program under a UTF-8 locale" --resource "Gerät-ü"
+  # A Turkish locale, whose "I" lowers to a dotless "i", changes no option
+  # name (scripts/test makes the locale; without it the run fails).
+  LC_ALL=tr_TR.UTF-8 run --options "SIMULATE=1,DriverSetup=Model:V31A"; status=$?
+  [ "$status" -eq 0 ] || fail "tr_TR.UTF-8: exit $status"
+  out | grep -q "^Model: QX PXI-V31A$" || fail "tr_TR.UTF-8: no model"
+  LC_ALL=tr_TR.UTF-8 run --device Dev1:11712 --options "SIMULATE=1"; status=$?
+  [ "$status" -eq 0 ] || fail "tr_TR.UTF-8 --device: exit $status"
+  out | grep -q "^Model: QX PCI-V31A$" || fail "tr_TR.UTF-8 --device: no model"
   ;;
 device)
   # A device of the system configuration opens simulated, as its product.

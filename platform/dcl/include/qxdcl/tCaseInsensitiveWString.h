@@ -2,8 +2,8 @@
 // Case-insensitive wide text, the value type of text device attributes.
 //
 // tCaseInsensitiveWString keeps its characters on the platform allocator and
-// compares them ignoring case (towlower of each character, C locale rules for
-// the characters the drivers report). tValue<tCaseInsensitiveWString> is the
+// compares them ignoring the case of ASCII letters, the C locale's rule,
+// whatever the locale of the process or the thread. tValue of it is the
 // attribute value holding one; built from (text, status), it copies the text
 // and reports -50352 when it cannot, holding "" then.
 //

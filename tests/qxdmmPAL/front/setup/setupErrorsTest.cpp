@@ -122,17 +122,22 @@ void dataRootWith(const std::string& dir, const std::vector<std::string>& kinds)
   setenv("QXRELOCATIONS_FAKE", relocation.c_str(), 1);
 }
 
-// The text under the code's when the acquisition program of a PXI-V31A is
-// not in the row's data root.
-std::vector<std::string> missingProgram(const std::string& dir) {
+// The acquisition program of a PXI-V31A in the row's data root.
+std::string acquisitionProgram(const std::string& dir) {
+  return dir + "/data/qx-dmm/sharcFiles/qxV31A/PXIV31Aacq_code.cfg";
+}
+
+// The text under the code's when that program cannot be used for `reason`.
+std::vector<std::string> unusableProgram(const std::string& dir, const std::string& reason) {
   const std::string folder = dir + "/data/qx-dmm/sharcFiles/qxV31A/";
-  const std::string file = folder + "PXIV31Aacq_code.cfg";
   const std::string remedy = "install the product's firmware files in " + folder +
                              ", or have the relocation service point the data root (\"datarootdir\") at an "
                              "installation that holds qx-dmm/sharcFiles/qxV31A/";
   return {"An internal driver error occurred.\n\nA firmware file is missing",
-          "Firmware file: " + file + "\nReason: not found\nWhat to do: " + remedy};
+          "Firmware file: " + acquisitionProgram(dir) + "\nReason: " + reason + "\nWhat to do: " + remedy};
 }
+
+std::vector<std::string> missingProgram(const std::string& dir) { return unusableProgram(dir, "not found"); }
 
 // The text when the driver's message catalogue is not in `share` (the
 // QXDMM_SHARE_DIR of the row) and the code's text is missing with it, said
@@ -386,6 +391,16 @@ const std::vector<tRow>& rows() {
          dataRootWith(dir, {"selftest", "cal_code"});
        },
        tOperation::kOpenWithReset, kInternalError, missingProgram},
+      // A FIFO is never waited on: the open, which holds the session
+      // table's lock, would keep every other open of the user waiting.
+      {"reset at the open with the firmware file a FIFO", true,
+       [](const std::string& dir) {
+         stateWithLockDirectory(dir);
+         dataRootWith(dir, {"selftest", "cal_code"});
+         mkfifo(acquisitionProgram(dir).c_str(), 0600);
+       },
+       tOperation::kOpenWithReset, kInternalError,
+       [](const std::string& dir) { return unusableProgram(dir, "The path names a FIFO, not a file."); }},
       {"qxdmmPAL_reset without the firmware file", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "fifoRelease.h"
 #include "heldDescriptor.h"
 #include "ownProcess.h"
 #include "qxerr/Status.h"
@@ -102,6 +103,19 @@ TEST_F(Relocation, PositiveAnswersRelocateAndServeVersionFiles) {
   EXPECT_EQ(missing.code, kVersionFileNotFound);
   EXPECT_EQ(missing.detail, nullptr);
   EXPECT_STREQ(out.c_str(), "");
+
+  // A version path that names no regular file counts as missing, at once: a
+  // FIFO nobody writes is not waited on.
+  ASSERT_EQ(mkdir((_root + "/qxdmmPAL/version/folder.txt").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((_root + "/qxdmmPAL/version/fifo.txt").c_str(), 0600), 0);
+  for (const char* name : {"folder", "fifo"}) {
+    SCOPED_TRACE(name);
+    qxerr::Status refused;
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(_root + "/qxdmmPAL/version/" + name + ".txt",
+                                              [&] { readComponentVersionFile(name, "qxdmmPAL", out, refused); }));
+    EXPECT_EQ(refused.code, kVersionFileNotFound);
+    EXPECT_STREQ(out.c_str(), "");
+  }
 }
 
 // QXDMM_SHARED_STATE_DIR replaces "sharedstatedir" after the relocation; only
