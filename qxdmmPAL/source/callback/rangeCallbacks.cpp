@@ -167,7 +167,29 @@ ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString 
                                                value, &digits))) {
     return result.code();
   }
-  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kOptionDontMarkAsSetByUser, digits));
+  // The digits are the resolution the user set: they carry it, also under a
+  // function without an absolute resolution.
+  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, digits));
+  return result.code();
+}
+
+ViStatus dropAbsoluteResolutionMark(ViSession vi, ViConstString channel) {
+  if (Ivi_AttributeWasSetByUser(vi, channel, QXDMM_ATTR_RESOLUTION_ABSOLUTE) == VI_FALSE) return VI_SUCCESS;
+  tIviResult result;
+  ViInt32 function = 0;
+  if (!result.take(readFunction(vi, channel, function))) return result.code();
+  bool none = function == kFunctionTemperature;
+  if (!none && !keepsNoRange(result, vi, function, none)) return result.code();
+  if (!none) return result.code();
+  // Only a reset takes the mark away. Without the write callback, which
+  // refuses the function, it just stores the default, which no read sees.
+  if (!result.take(Ivi_SetAttrWriteCallbackViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, nullptr))) {
+    return result.code();
+  }
+  const ViStatus reset = Ivi_ResetAttribute(vi, channel, QXDMM_ATTR_RESOLUTION_ABSOLUTE);
+  const ViStatus restored =
+      Ivi_SetAttrWriteCallbackViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteWriteCallback);
+  if (result.take(reset)) result.take(restored);
   return result.code();
 }
 

@@ -39,8 +39,20 @@ constexpr char kPathIsFolder[] = "kImpexpPathIsFolder";
 constexpr char kPathIsSocket[] = "kImpexpPathIsSocket";
 constexpr char kPathIsDevice[] = "kImpexpPathIsDevice";
 constexpr char kPathIsFIFO[] = "kImpexpPathIsFIFO";
+// Another user's link or file in a shared sticky folder: the translator's
+// terms of why it is not followed or not written.
+constexpr char kLinkOfAnotherUser[] = "kImpexpLinkOfAnotherUser";
+constexpr char kFileOfAnotherUser[] = "kImpexpFileOfAnotherUser";
 // The longest pause between two tries of a lock.
 constexpr std::chrono::milliseconds kLongestLockPause{20};
+
+// The system's text of `error`.
+std::string systemReason(int error) {
+  errno = error;
+  tErrnoRecord record;
+  captureErrno(record);
+  return record.text != nullptr ? record.text : "Unknown error";
+}
 
 [[noreturn]] void readFailure(const std::string& path, uint32_t line, bool withComment,
                               const char* cause = nullptr) {
@@ -49,6 +61,15 @@ constexpr std::chrono::milliseconds kLongestLockPause{20};
     // The cause first: its line follows the code's text.
     if (cause != nullptr) items.addUsageElaboration(cause);
     addUsageItem(items, kUsageFilePath, path.c_str());
+  });
+}
+
+// A document that could not be opened, with the system's reason.
+[[noreturn]] void openFailure(const std::string& path, uint32_t line, int error) {
+  const std::string reason = systemReason(error);
+  raise(kErrReadingFile, {kReaderUnit, line}, [&](tElaborationWriter& items) {
+    addUsageItem(items, kUsageFilePath, path.c_str());
+    addUsageItem(items, kUsageSystemError, reason.c_str());
   });
 }
 
@@ -80,10 +101,7 @@ const char* kindOf(mode_t mode) {
 
 // The reason is the system's text of `error`.
 [[noreturn]] void writeFailure(const std::string& path, uint32_t line, int error) {
-  errno = error;
-  tErrnoRecord record;
-  captureErrno(record);
-  writeFailure(path, line, record.text != nullptr ? record.text : "Unknown error");
+  writeFailure(path, line, systemReason(error).c_str());
 }
 
 // One write: the calls it makes, the caller's path for its failures, the text.
@@ -193,9 +211,27 @@ bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t lengt
   return true;
 }
 
+// Whether what `info` describes at `path` may be used by the caller where
+// it lies: in a folder others may write whose sticky bit keeps them from
+// removing what is not theirs (/tmp and its like), only what the caller or
+// the folder's owner owns. These are the kernel's rules for the links it
+// follows and the files and FIFOs it opens to create there
+// (protected_symlinks, protected_regular, protected_fifos), which it cannot
+// apply to a link the writer reads itself.
+bool mayUseThere(const tJob& job, const std::string& path, const struct stat& info) {
+  size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1) + ".";
+  struct stat folderInfo {};
+  if (job.files.lstat(folder.c_str(), &folderInfo) != 0) writeFailure(job.path, 142, errno);
+  const mode_t shared = S_ISVTX | S_IWOTH;
+  if ((folderInfo.st_mode & shared) != shared) return true;
+  return info.st_uid == job.files.geteuid() || info.st_uid == folderInfo.st_uid;
+}
+
 // The file a write lands in: the end of the chain of symbolic links that
 // starts at the path; a link that leads nowhere names the file to make.
-// False when that file does not exist.
+// False when that file does not exist. Another user's link, file or FIFO in
+// a shared sticky folder is refused.
 bool resolveTarget(const tJob& job, std::string& target, struct stat& info) {
   target = job.path;
   for (int hops = 0;; ++hops) {
@@ -203,7 +239,13 @@ bool resolveTarget(const tJob& job, std::string& target, struct stat& info) {
       if (errno == ENOENT) return false;
       writeFailure(job.path, 141, errno);
     }
-    if (!S_ISLNK(info.st_mode)) return true;
+    if (!S_ISLNK(info.st_mode)) {
+      if ((S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) && !mayUseThere(job, target, info)) {
+        writeRefused(job.path, 143, kFileOfAnotherUser);
+      }
+      return true;
+    }
+    if (!mayUseThere(job, target, info)) writeRefused(job.path, 145, kLinkOfAnotherUser);
     if (hops == kMaxLinkHops) writeFailure(job.path, 144, ELOOP);
     std::string link(PATH_MAX, '\0');
     ssize_t size = job.files.readlink(target.c_str(), link.data(), link.size());
@@ -611,11 +653,13 @@ TextFileReader::TextFileReader(const std::string& path, std::chrono::millisecond
   // Non-blocking, so a FIFO without a writer is refused instead of waited on.
   _fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (_fd < 0) {
+    const int error = errno;
     // What is no regular file (a socket takes no open, a folder the caller
-    // may not read): say what the path names.
+    // may not read): say what the path names; otherwise the system's reason.
     struct stat info {};
     const char* kind = stat(path.c_str(), &info) == 0 ? kindOf(info.st_mode) : nullptr;
-    readFailure(_path, 303, kind != nullptr, kind);
+    if (kind != nullptr) readFailure(_path, 303, true, kind);
+    openFailure(_path, 303, error);
   }
 }
 

@@ -22,9 +22,10 @@ class TextFileReaderInterface {
 
 // Regular files only: a folder, a socket, a device or a FIFO is refused
 // before anything is read, with the translator's term of what the path
-// names. The file is read under a shared lock (an open file description
-// lock), so an in-place write of the same document is never seen half done;
-// a lock not given within `lockWait` fails the read.
+// names; a path that cannot be opened otherwise, with the system's reason.
+// The file is read under a shared lock (an open file description lock), so
+// an in-place write of the same document is never seen half done; a lock not
+// given within `lockWait` fails the read.
 class TextFileReader : public TextFileReaderInterface {
  public:
   explicit TextFileReader(const std::string& path, std::chrono::milliseconds lockWait = kDocumentLockWait);
@@ -47,7 +48,11 @@ class TextFileWriterInterface {
 
 // Writes the whole text to `path`. Symbolic links are followed and stay: a
 // link that leads nowhere gets the file it names (its directory must exist);
-// a loop of links is refused.
+// a loop of links is refused. In a folder others may write whose sticky bit
+// is set (/tmp), only the caller's links and those of the folder's owner are
+// followed, and only their files and FIFOs written, as the kernel does for
+// the links it follows and the files it creates there; another user's is
+// refused with the translator's term of why.
 // - A new file, and a regular file with one name (or none left, when another
 //   writer's rename took it meanwhile) that belongs to the caller and that
 //   the caller may write: the text goes into a new file beside it (with the

@@ -10,6 +10,8 @@ namespace impexp {
 
 namespace {
 constexpr char kImporterExporterUnit[] = "impexp/importexport/ImporterExporter";
+// The translator's term of a restore with no saved configuration.
+constexpr char kNothingSaved[] = "kImpexpNothingSaved";
 
 [[noreturn]] void invalidParameter(const char* name, uint32_t line) {
   raise(kErrInvalidValue, {kImporterExporterUnit, line},
@@ -124,6 +126,11 @@ void SaverRestorer::save() {
 }
 
 void SaverRestorer::restore() {
+  // Before any save there is no document: the text says so, not that one is damaged.
+  if (_snapshot.empty()) {
+    raise(kErrCorruptedFormat, {kImporterExporterUnit, 126},
+          [](tElaborationWriter& items) { items.addUsageElaboration(kNothingSaved); });
+  }
   if (_snapshot.size() > static_cast<size_t>(INT32_MAX)) invalidParameter("size", 127);
   _importerExporter->importFromBuffer(static_cast<int32_t>(_snapshot.size()), _snapshot.c_str());
 }

@@ -331,8 +331,8 @@ void ExportableAttributeInformation::copyImportableAttributes(AttributeFacadeFac
     AttributeKey key = container->getKeyAt(i);
     IviAttributeBaseInterface& live = findAttribute(key);
     int32_t type = live.getType();
-    // Never a pointer from a document; an entry without value (a null real)
-    // leaves the attribute as it is.
+    // Never a pointer from a document; an entry without value leaves the
+    // attribute as it is.
     if (type == kTypeViAddr || !container->hasValue(key)) continue;
     visitType(type, [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
@@ -354,6 +354,12 @@ int32_t AttributeImport::addElement(const AttributeKey& key) {
   const Entry& entry = _information.findEntry(key);
   _elements.push_back(&entry);
   return entry.attribute->getType();
+}
+
+const std::string& AttributeImport::lastName() const {
+  const Entry& entry = *_elements.back();
+  if (!entry.name) entry.name = entry.attribute->getName();
+  return *entry.name;
 }
 
 void AttributeImport::write() const {

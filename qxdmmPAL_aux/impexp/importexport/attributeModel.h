@@ -271,14 +271,17 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
 // The writes of one import, gathered while the document is read and made
 // once it has been read whole, straight from the document's values. Each
 // element names a listed attribute; every element of an attribute writes the
-// value the document gave that attribute last (none when no element gave one:
-// a null real; never a ViAddr), in document order.
+// value the document gave that attribute last (never a ViAddr), in document
+// order.
 class AttributeImport : private boost::noncopyable {
  public:
   AttributeImport(const ExportableAttributeInformation& information, std::size_t elements);
 
   // Adds the next element: its attribute's type, failing as getAttributeType.
   int32_t addElement(const AttributeKey& key);
+
+  // The name of the last element's attribute.
+  const std::string& lastName() const;
 
   // The value of the last element's attribute, of the attribute's value type.
   template <class T>

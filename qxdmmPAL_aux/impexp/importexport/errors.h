@@ -39,6 +39,7 @@ inline constexpr ErrorConstant kErrInternalSoftware{static_cast<int32_t>(0xBFFA0
 inline constexpr ErrorConstant kErrMemoryFull{-52000, "qxapalerr_memoryFull"};
 
 inline constexpr char kUsageAttributeId[] = "kUsageTypeAttributeId";
+inline constexpr char kUsageAttributeName[] = "kUsageTypeAttributeName";
 inline constexpr char kUsageChannelName[] = "kUsageTypeChannelName";
 inline constexpr char kUsageParameterName[] = "kUsageTypeParameterName";
 inline constexpr char kUsageFilePath[] = "kUsageTypeFilePath";

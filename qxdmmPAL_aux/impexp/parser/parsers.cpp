@@ -48,6 +48,17 @@ class Path {
         [&](tElaborationWriter& items) { addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str()); });
 }
 
+// An attribute's "value" of the wrong kind or range: its place and the
+// attribute it was meant for, by id and name.
+[[noreturn]] void refuseValue(const char* unit, uint32_t line, const Path& path, int32_t id, const std::string& name) {
+  std::string pointer = path.text("value");
+  raise(kErrCorruptedFormat, {unit, line}, [&](tElaborationWriter& items) {
+    addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str());
+    addAttributeIdItem(items, id);
+    addUsageItem(items, kUsageAttributeName, name.c_str());
+  });
+}
+
 const Value& requireObject(const Value& value, const char* unit, uint32_t line, const Path& pointer) {
   if (!value.IsObject()) refuse(unit, line, pointer);
   return value;
@@ -118,9 +129,9 @@ bool readDocumentValue(const Value& v, std::string& out) {
   return v.IsString() && ((out.assign(v.GetString(), v.GetStringLength())), true);
 }
 bool readDocumentValue(const Value& v, unsigned short& out) {
-  out = v.IsTrue() ? 1 : 0;
-  return true;
+  return v.IsBool() && ((out = v.IsTrue() ? 1 : 0), true);
 }
+bool readDocumentValue(const Value& v, double& out) { return v.IsNumber() && ((out = v.GetDouble()), true); }
 }  // namespace
 
 // ---------------------------------------------------------------- retargeting
@@ -354,16 +365,13 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
 
     if (members.value == nullptr) refuse(unit, 355, pointer, "value");
     const Value& value = *members.value;
+    // Only the kind of value the export writes for the attribute's type
+    // (for a real, any number); anything else, null included, is refused.
     visitType(type, [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
-      if constexpr (std::is_same_v<T, double>) {
-        // null: the attribute keeps its value.
-        if (value.IsNull()) return;
-        if (!value.IsNumber()) refuse(unit, 362, pointer, "value");
-        import.setValue(value.GetDouble());
-      } else if constexpr (!std::is_pointer_v<T>) {
+      if constexpr (!std::is_pointer_v<T>) {
         T read{};
-        if (!readDocumentValue(value, read)) refuse(unit, 366, pointer, "value");
+        if (!readDocumentValue(value, read)) refuseValue(unit, 366, pointer, id, import.lastName());
         if constexpr (std::is_same_v<T, std::string>) {
           if (documentAliasesBegin != documentAliasesEnd) {
             read = retargeters->getRetargeter(id).retarget(documentAliasesBegin, documentAliasesEnd,

@@ -6,6 +6,7 @@ local usageTypes_chs = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "属性ID",
+  kUsageTypeAttributeName = "属性名",
   kUsageTypeAttributeIdentifier = "属性",
   kUsageTypeAffectedAttribute = "受影响的属性：",
   kUsageTypeConflictingAttr = "冲突属性",
@@ -24,6 +25,10 @@ local terms = {
   kImpexpPathIsSocket = "该路径指向套接字，而不是文件。",
   kImpexpPathIsDevice = "该路径指向设备，而不是文件。",
   kImpexpPathIsFIFO = "该路径指向 FIFO，而不是文件。",
+  kImpexpNothingSaved = "此会话中未保存任何配置，因此没有可恢复的配置。请先保存配置。",
+  kImpexpLinkOfAnotherUser = "该路径经过共享文件夹（粘滞位，所有人可写）中另一个用户的符号链接；不会跟随这样的链接。",
+  kImpexpFileOfAnotherUser = "该路径指向共享文件夹（粘滞位，所有人可写）中另一个用户的文件；不会写入这样的文件。",
+  impexp_kUsageTypeSchemaErrorPath = "文档中的位置",
 }
 
 function usageTypes_chs.getString(key)

@@ -6,6 +6,7 @@ local usageTypes_deu = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "Attribut-ID",
+  kUsageTypeAttributeName = "Attributname",
   kUsageTypeAttributeIdentifier = "Eigenschaft",
   kUsageTypeAffectedAttribute = "Betroffenes Attribut",
   kUsageTypeConflictingAttr = "Widersprüchliche Eigenschaften",
@@ -33,6 +34,10 @@ local terms = {
   kImpexpPathIsSocket = "Der Pfad bezeichnet einen Socket, keine Datei.",
   kImpexpPathIsDevice = "Der Pfad bezeichnet ein Gerät, keine Datei.",
   kImpexpPathIsFIFO = "Der Pfad bezeichnet ein FIFO, keine Datei.",
+  kImpexpNothingSaved = "In dieser Sitzung wurde keine Konfiguration gespeichert, also gibt es keine, zu der zurückgekehrt werden kann. Speichern Sie zuerst eine.",
+  kImpexpLinkOfAnotherUser = "Der Pfad führt über eine symbolische Verknüpfung eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); einer solchen Verknüpfung wird nicht gefolgt.",
+  kImpexpFileOfAnotherUser = "Der Pfad bezeichnet eine Datei eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); in eine solche Datei wird nicht geschrieben.",
+  impexp_kUsageTypeSchemaErrorPath = "Stelle im Dokument",
 }
 
 function usageTypes_deu.getString(key)

@@ -6,6 +6,7 @@ local usageTypes_eng = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "Attribute Id",
+  kUsageTypeAttributeName = "Attribute Name",
   kUsageTypeAttributeIdentifier = "Property",
   kUsageTypeAffectedAttribute = "Affected attribute",
   kUsageTypeConflictingAttr = "Conflicting Properties",
@@ -33,6 +34,10 @@ local terms = {
   kImpexpPathIsSocket = "The path names a socket, not a file.",
   kImpexpPathIsDevice = "The path names a device, not a file.",
   kImpexpPathIsFIFO = "The path names a FIFO, not a file.",
+  kImpexpNothingSaved = "No configuration was saved in this session, so there is none to revert to. Save one first.",
+  kImpexpLinkOfAnotherUser = "The path leads through a symbolic link of another user in a shared folder (sticky, writable by everyone); such a link is not followed.",
+  kImpexpFileOfAnotherUser = "The path names a file of another user in a shared folder (sticky, writable by everyone); such a file is not written.",
+  impexp_kUsageTypeSchemaErrorPath = "Place in the Document",
 }
 
 function usageTypes_eng.getString(key)

@@ -6,6 +6,7 @@ local usageTypes_fra = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "ID d'attribut",
+  kUsageTypeAttributeName = "Nom d'attribut",
   kUsageTypeAttributeIdentifier = "Propriété",
   kUsageTypeAffectedAttribute = "Attribut affecté",
   kUsageTypeConflictingAttr = "Propriétés en conflit",
@@ -33,6 +34,10 @@ local terms = {
   kImpexpPathIsSocket = "Le chemin désigne un socket, pas un fichier.",
   kImpexpPathIsDevice = "Le chemin désigne un périphérique, pas un fichier.",
   kImpexpPathIsFIFO = "Le chemin désigne un FIFO, pas un fichier.",
+  kImpexpNothingSaved = "Aucune configuration n'a été enregistrée dans cette session ; il n'y en a donc aucune à rétablir. Enregistrez-en une d'abord.",
+  kImpexpLinkOfAnotherUser = "Le chemin passe par un lien symbolique d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel lien n'est pas suivi.",
+  kImpexpFileOfAnotherUser = "Le chemin désigne un fichier d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel fichier n'est pas écrit.",
+  impexp_kUsageTypeSchemaErrorPath = "Emplacement dans le document",
 }
 
 function usageTypes_fra.getString(key)

@@ -6,6 +6,7 @@ local usageTypes_jpn = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "属性ID",
+  kUsageTypeAttributeName = "属性名",
   kUsageTypeAttributeIdentifier = "プロパティ",
   kUsageTypeAffectedAttribute = "影響される属性",
   kUsageTypeConflictingAttr = "競合しているプロパティ",
@@ -33,6 +34,10 @@ local terms = {
   kImpexpPathIsSocket = "このパスはファイルではなくソケットを指しています。",
   kImpexpPathIsDevice = "このパスはファイルではなくデバイスを指しています。",
   kImpexpPathIsFIFO = "このパスはファイルではなくFIFOを指しています。",
+  kImpexpNothingSaved = "このセッションでは構成が保存されていないため、元に戻す構成がありません。先に構成を保存してください。",
+  kImpexpLinkOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのシンボリックリンクを経由しています。このようなリンクはたどりません。",
+  kImpexpFileOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのファイルを指しています。このようなファイルには書き込みません。",
+  impexp_kUsageTypeSchemaErrorPath = "ドキュメント内の位置",
 }
 
 function usageTypes_jpn.getString(key)

@@ -6,6 +6,7 @@ local usageTypes_kor = { encoding = "utf-8" }
 
 local terms = {
   kUsageTypeAttributeId = "속성 ID",
+  kUsageTypeAttributeName = "속성 이름",
   kUsageTypeAttributeIdentifier = "프로퍼티",
   kUsageTypeAffectedAttribute = "영향받는 속성",
   kUsageTypeConflictingAttr = "충돌하는 프로퍼티",
@@ -24,6 +25,10 @@ local terms = {
   kImpexpPathIsSocket = "이 경로는 파일이 아니라 소켓을 가리킵니다.",
   kImpexpPathIsDevice = "이 경로는 파일이 아니라 장치를 가리킵니다.",
   kImpexpPathIsFIFO = "이 경로는 파일이 아니라 FIFO를 가리킵니다.",
+  kImpexpNothingSaved = "이 세션에서 저장된 구성이 없으므로 되돌릴 구성이 없습니다. 먼저 구성을 저장하십시오.",
+  kImpexpLinkOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 심볼릭 링크를 거칩니다. 이러한 링크는 따라가지 않습니다.",
+  kImpexpFileOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 파일을 가리킵니다. 이러한 파일에는 쓰지 않습니다.",
+  impexp_kUsageTypeSchemaErrorPath = "문서 내 위치",
 }
 
 function usageTypes_kor.getString(key)

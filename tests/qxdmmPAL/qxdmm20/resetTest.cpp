@@ -55,7 +55,8 @@ ViStatus userWrite(ViSession vi, ViAttr id) {
 }
 
 // The configuration export takes what is marked as set by the user: a write
-// to one attribute of the ordered list marks that one and no other.
+// to one attribute of the ordered list marks that one and no other, but for
+// the absolute resolution, which marks the digits it is stored as too.
 TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
   for (const qxtest::tDriverModel& model : {qxtest::kV31xModels[0], qxtest::kV31xModels[3]}) {
     qxmrl_test::reset();
@@ -67,8 +68,10 @@ TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
     for (ViInt32 written : ids) {
       SCOPED_TRACE(rowOf(written).name);
       ASSERT_EQ(userWrite(session.vi(), written), VI_SUCCESS);
+      const bool storedAsDigits = written == QXDMM_ATTR_RESOLUTION_ABSOLUTE;
       for (ViInt32 id : ids) {
-        EXPECT_EQ(Ivi_AttributeWasSetByUser(session.vi(), "", id) != VI_FALSE, id == written) << rowOf(id).name;
+        const bool marked = id == written || (storedAsDigits && id == QXDMM_ATTR_RESOLUTION_DIGITS);
+        EXPECT_EQ(Ivi_AttributeWasSetByUser(session.vi(), "", id) != VI_FALSE, marked) << rowOf(id).name;
       }
       // Only the reset's own list is cleared by it; the rest is cleared here.
       for (ViInt32 id : ids) ASSERT_EQ(Ivi_ResetAttribute(session.vi(), "", id), VI_SUCCESS) << rowOf(id).name;

@@ -7,12 +7,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -123,7 +125,13 @@ ViStatus writeBackValue(ViSession vi, ViInt32 id, ViStatus (*get)(ViSession, ViC
                         ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) {
   T value{};
   ViStatus status = get(vi, "", id, 0, &value);
-  return status < 0 ? status : set(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
+  if (status < 0) return status;
+  // A real that is not a number (a cable compensation never measured) is no
+  // value a user sets, nor one a document can carry.
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) return IVI_ERROR_INVALID_VALUE;
+  }
+  return set(vi, "", id, IVI_VAL_DIRECT_USER_CALL, value);
 }
 
 // Reads the attribute and writes the value back as a user would; the failing
@@ -205,6 +213,81 @@ TEST_P(RoundTrip, ExportImportExportAndSaveRevertExportGiveTheSameBytes) {
   ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
   ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// A resolution given in absolute units under one function, then a function
+// that has none (temperature), as a call that sets the digits and as one
+// that sets the function only: the configuration exports, saves, imports
+// and reverts, and the document keeps the resolution in digits.
+TEST_P(RoundTrip, AnAbsoluteResolutionLeftFromAnotherFunctionDoesNotBlockTheDocument) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  const struct {
+    const char* kind;
+    ViStatus (*toTemperature)(ViSession vi);
+  } paths[] = {
+      {"the temperature configured with digits",
+       [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_TEMPERATURE, 0.0, 5.5); }},
+      {"the function set alone",
+       [](ViSession vi) {
+         return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, IVI_VAL_DIRECT_USER_CALL, QXDMM_VAL_TEMPERATURE);
+       }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.kind);
+    ViSession vi = openSimulated(model.driverSetup);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 0.001), VI_SUCCESS);
+    ASSERT_EQ(path.toTemperature(vi), VI_SUCCESS);
+    ViReal64 digits = 0;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
+
+    const std::string first = exportText(vi);
+    ASSERT_GT(attributeCount(first), 0u) << first;
+    EXPECT_FALSE(hasLine(first, "         \"id\": " + std::to_string(QXDMM_ATTR_RESOLUTION_ABSOLUTE))) << first;
+    EXPECT_TRUE(hasLine(first, "         \"id\": " + std::to_string(QXDMM_ATTR_RESOLUTION_DIGITS))) << first;
+    ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(first.size() + 1), first.c_str()),
+              VI_SUCCESS);
+    EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+    ViReal64 imported = 0;
+    ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, &imported), VI_SUCCESS);
+    EXPECT_EQ(imported, digits);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 4.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
+    EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(first));
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// The device temperature is measured under a function of its own, which has
+// no absolute resolution either: with the finest resolution a model takes
+// in absolute units (more digits than that function takes on a V31B), the
+// measurement works, and the configuration exports and imports with the
+// same resolution afterwards.
+TEST_P(RoundTrip, TheDeviceTemperatureIsMeasuredBesideAFineAbsoluteResolution) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  ViSession vi = openSimulated(model.driverSetup);
+  ASSERT_NE(vi, 0u);
+  ViStatus configured = -1;
+  for (ViReal64 resolution = 1e-7; configured < 0 && resolution < 1; resolution *= 10) {
+    configured = qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, resolution);
+  }
+  ASSERT_EQ(configured, VI_SUCCESS);
+  ViReal64 digits = 0;
+  ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
+  ViReal64 temperature = 0;
+  EXPECT_EQ(qxdmmPAL_GetDevTemp(vi, "", &temperature), VI_SUCCESS);
+  const std::string text = exportText(vi);
+  ASSERT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str()),
+            VI_SUCCESS);
+  ViReal64 imported = 0;
+  ASSERT_EQ(Ivi_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, 0, &imported), VI_SUCCESS);
+  EXPECT_EQ(imported, digits);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
@@ -410,6 +493,62 @@ TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind)
     // failed translation.
     EXPECT_EQ(text.find("{\""), std::string::npos) << text;
     text.clear();
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// The texts of a refused import or revert give its reason: the system's for
+// a document that cannot be opened, that nothing was saved for a revert
+// without a save, the place and the attribute of a value of the wrong kind.
+TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+  std::string document = exportText(vi);
+  const std::string rangeValue = "         \"id\": " + std::to_string(QXDMM_ATTR_RANGE) + ",";
+  const size_t range = document.find(rangeValue);
+  ASSERT_NE(range, std::string::npos) << document;
+  const size_t value = document.find("\"value\": ", range);
+  ASSERT_NE(value, std::string::npos);
+  const size_t valueEnd = document.find('\n', value);
+  document.replace(value, valueEnd - value, "\"value\": null");
+
+  const struct {
+    const char* kind;
+    std::function<ViStatus()> call;
+    ViStatus code;
+    std::vector<std::string> said;
+    std::vector<std::string> notSaid;
+  } cases[] = {
+      {"an import of a missing document",
+       [&] { return qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"); },
+       static_cast<ViStatus>(0xBFFA0003u),
+       {"File Path: /nonexistent/config.json\nSystem Error: No such file or directory"},
+       {}},
+      {"a revert without a save",
+       [&] { return qxdmmPAL_RevertAttributes(vi); },
+       static_cast<ViStatus>(0xBFFA87B6u),
+       {"No configuration was saved in this session, so there is none to revert to. Save one first."},
+       {"damaged or are not valid JSON"}},
+      {"an import of a null range",
+       [&] {
+         return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(document.size() + 1),
+                                                            document.c_str());
+       },
+       static_cast<ViStatus>(0xBFFA87B6u),
+       {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(c.call(), c.code);
+    ViStatus code = 0;
+    const std::string text = sessionError(vi, code);
+    EXPECT_EQ(code, c.code);
+    for (const std::string& said : c.said) EXPECT_NE(text.find(said), std::string::npos) << text;
+    for (const std::string& notSaid : c.notSaid) EXPECT_EQ(text.find(notSaid), std::string::npos) << text;
   }
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }

@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,21 +89,35 @@ class TextFiles : public ImpexpTest {
   std::string directory;
 };
 
-// What is no regular file is refused, and the text says what the path names.
+// What is no regular file is refused, and the text says what the path names
+// (what a link leads to, also where the path takes no open); a document
+// that cannot be opened gives the system's reason.
 TEST_F(TextFiles, ImportRefusesWhatIsNoRegularFile) {
   std::string missing = directory + "/missing.json";
   expectFailure(failureOf([&] { importerExporter().importFromFile(missing.c_str()); }), ::impexp::kErrReadingFile,
-                kReaderUnit, {usageText("kUsageTypeFilePath", missing)});
+                kReaderUnit,
+                {usageText("kUsageTypeFilePath", missing),
+                 usageText("kUsageTypeSystemError", "No such file or directory")});
   const std::string fifo = directory + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string socket = directory + "/socket";
   bindSocket(socket);
   const std::string link = directory + "/link";
   ASSERT_EQ(symlink(directory.c_str(), link.c_str()), 0);
-  const std::pair<std::string, const char*> cases[] = {
-      {directory, "kImpexpPathIsFolder"}, {link, "kImpexpPathIsFolder"},   {fifo, "kImpexpPathIsFIFO"},
-      {socket, "kImpexpPathIsSocket"},    {"/dev/null", "kImpexpPathIsDevice"},
+  const std::string socketLink = directory + "/socketLink";
+  ASSERT_EQ(symlink(socket.c_str(), socketLink.c_str()), 0);
+  std::vector<std::pair<std::string, const char*>> cases = {
+      {directory, "kImpexpPathIsFolder"}, {link, "kImpexpPathIsFolder"},         {fifo, "kImpexpPathIsFIFO"},
+      {socket, "kImpexpPathIsSocket"},    {socketLink, "kImpexpPathIsSocket"}, {"/dev/null", "kImpexpPathIsDevice"},
   };
+  // A block device whose driver is missing takes no open; only a process
+  // that may make device nodes can have one here.
+  const std::string block = directory + "/block";
+  if (mknod(block.c_str(), S_IFBLK | 0600, makedev(0, 0)) == 0) {
+    cases.emplace_back(block, "kImpexpPathIsDevice");
+  } else {
+    std::printf("no block device row: %s\n", std::strerror(errno));
+  }
   for (const auto& [path, kind] : cases) {
     SCOPED_TRACE(path);
     expectFailure(failureOf([&] { importerExporter().importFromFile(path.c_str()); }), ::impexp::kErrReadingFile,
@@ -436,7 +452,7 @@ tTarget longPath(const std::string& directory) {
   return target;
 }
 
-enum class tAfter { kOld, kNew, kEmpty, kNoFile, kReaderGotNew };
+enum class tAfter { kOld, kNew, kEmpty, kNoFile, kReaderGotNew, kReaderGotNothing };
 enum class tIdentity { kSameFile, kNewFile, kNone };
 
 struct tTargetCase {
@@ -742,11 +758,12 @@ TEST_F(TextFiles, EveryKindOfTargetGetsTheWholeDocumentOrKeepsTheOldOne) {
       case tAfter::kNoFile:
         EXPECT_FALSE(exists);
         break;
-      case tAfter::kReaderGotNew: {
+      case tAfter::kReaderGotNew:
+      case tAfter::kReaderGotNothing: {
         std::string got(kNewText.size() + 1, '\0');
         ssize_t read = ::read(target.reader, got.data(), got.size());
         got.resize(read > 0 ? static_cast<size_t>(read) : 0);
-        EXPECT_EQ(described(got), described(kNewText));
+        EXPECT_EQ(described(got), described(c.document == tAfter::kReaderGotNew ? kNewText : ""));
         break;
       }
     }
@@ -885,6 +902,202 @@ TEST_F(TextFiles, ANewFileStartsWithNoMoreRightsThanTheDocument) {
     ASSERT_EQ(stat(target.document.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.documentMode != 0 ? c.documentMode : (0666 & ~mask)) << std::oct << info.st_mode;
     EXPECT_EQ(described(content(target.document)), described(kNewText));
+  }
+}
+
+// The owners a row plays, as the writer's calls report them: the caller is
+// kCaller, and every file or folder belongs to it but those given another
+// owner (by inode). So a row gives the same verdict as root and as any user.
+class tOwnersFileSystem : public ::impexp::SystemFileSystem {
+ public:
+  static constexpr uid_t kCaller = 4242;
+  void own(const std::string& path, uid_t owner) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    _owners[info.st_ino] = owner;
+  }
+  uid_t geteuid() override { return kCaller; }
+  int lstat(const char* path, struct stat* info) override { return played(SystemFileSystem::lstat(path, info), info); }
+  int fstat(int fd, struct stat* info) override { return played(SystemFileSystem::fstat(fd, info), info); }
+
+ private:
+  int played(int result, struct stat* info) {
+    if (result != 0) return result;
+    auto found = _owners.find(info->st_ino);
+    info->st_uid = found != _owners.end() ? found->second : kCaller;
+    return result;
+  }
+  std::map<ino_t, uid_t> _owners;
+};
+
+constexpr uid_t kCaller = tOwnersFileSystem::kCaller;
+constexpr uid_t kOtherUser = 4343;
+constexpr uid_t kRootUser = 0;
+
+// A folder others may write ("shared", with a row's mode and owner) beside
+// the caller's own ("home", 0700, which holds "home/doc.json"). A row makes
+// its links, files and FIFOs there.
+struct tSharedCase {
+  const char* kind = "";
+  mode_t folderMode = 01777;
+  uid_t folderOwner = kRootUser;
+  // Makes the row's entries in `d` and gives the path written to, the file
+  // that is (or would be) the document, and a FIFO's reading end.
+  tTarget (*make)(const std::string& d) = nullptr;
+  // Entries (relative to `d`) that another owner has.
+  std::vector<std::pair<const char*, uid_t>> owners = {};
+  const char* refusal = nullptr;  // the term of why the write is refused; null: written
+  tAfter document = tAfter::kNew;
+};
+
+tTarget withDocument(const std::string& d, tTarget target) {
+  writeFile(d + "/home/doc.json", kOldText);
+  return target;
+}
+
+tTarget sharedFifo(const std::string& d) {
+  mkfifo((d + "/shared/fifo").c_str(), 0666);
+  return tTarget{d + "/shared/fifo", "", open((d + "/shared/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+}
+
+// In a folder others may write whose sticky bit is set, the writer follows
+// only the links of the caller and of the folder's owner, and writes only
+// into their files and FIFOs, as the kernel does where it resolves a path
+// itself; anything else is refused and left as it was, and the text says why.
+TEST_F(TextFiles, InASharedStickyFolderOnlyTheCallersAndTheFolderOwnersLinksAndFilesAreUsed) {
+  const tSharedCase cases[] = {
+      {.kind = "your own link: followed",
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+       }},
+      {.kind = "another user's link to your file: refused",
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+       },
+       .owners = {{"shared/link.json", kOtherUser}},
+       .refusal = "kImpexpLinkOfAnotherUser",
+       .document = tAfter::kOld},
+      {.kind = "another user's link that leads nowhere: nothing is made",
+       .make = [](const std::string& d) {
+         symlink((d + "/home/made-by-link.json").c_str(), (d + "/shared/dangling.json").c_str());
+         return tTarget{d + "/shared/dangling.json", d + "/home/made-by-link.json"};
+       },
+       .owners = {{"shared/dangling.json", kOtherUser}},
+       .refusal = "kImpexpLinkOfAnotherUser",
+       .document = tAfter::kNoFile},
+      {.kind = "your link to another user's link: refused",
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/theirs.json").c_str());
+         symlink("theirs.json", (d + "/shared/mine.json").c_str());
+         return withDocument(d, {d + "/shared/mine.json", d + "/home/doc.json"});
+       },
+       .owners = {{"shared/theirs.json", kOtherUser}},
+       .refusal = "kImpexpLinkOfAnotherUser",
+       .document = tAfter::kOld},
+      {.kind = "the folder owner's link: followed",
+       .folderOwner = kOtherUser,
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+       },
+       .owners = {{"shared/link.json", kOtherUser}}},
+      {.kind = "another user's link in a folder that is not sticky: followed",
+       .folderMode = 0777,
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+       },
+       .owners = {{"shared/link.json", kOtherUser}}},
+      {.kind = "another user's link in a sticky folder only its group may write: followed",
+       .folderMode = 01770,
+       .make = [](const std::string& d) {
+         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+       },
+       .owners = {{"shared/link.json", kOtherUser}}},
+      {.kind = "another user's file: refused",
+       .make = [](const std::string& d) {
+         writeFile(d + "/shared/doc.json", kOldText);
+         return tTarget{d + "/shared/doc.json", d + "/shared/doc.json"};
+       },
+       .owners = {{"shared/doc.json", kOtherUser}},
+       .refusal = "kImpexpFileOfAnotherUser",
+       .document = tAfter::kOld},
+      {.kind = "your link to another user's file: refused",
+       .make = [](const std::string& d) {
+         writeFile(d + "/shared/doc.json", kOldText);
+         symlink("doc.json", (d + "/shared/mine.json").c_str());
+         return tTarget{d + "/shared/mine.json", d + "/shared/doc.json"};
+       },
+       .owners = {{"shared/doc.json", kOtherUser}},
+       .refusal = "kImpexpFileOfAnotherUser",
+       .document = tAfter::kOld},
+      {.kind = "the folder owner's file: written",
+       .make = [](const std::string& d) {
+         writeFile(d + "/shared/doc.json", kOldText);
+         return tTarget{d + "/shared/doc.json", d + "/shared/doc.json"};
+       },
+       .owners = {{"shared/doc.json", kRootUser}}},
+      {.kind = "your own file: written",
+       .make = [](const std::string& d) {
+         writeFile(d + "/shared/doc.json", kOldText);
+         return tTarget{d + "/shared/doc.json", d + "/shared/doc.json"};
+       }},
+      {.kind = "a new document: made",
+       .make = [](const std::string& d) { return tTarget{d + "/shared/new.json", d + "/shared/new.json"}; }},
+      {.kind = "another user's FIFO: refused",
+       .make = sharedFifo,
+       .owners = {{"shared/fifo", kOtherUser}},
+       .refusal = "kImpexpFileOfAnotherUser",
+       .document = tAfter::kReaderGotNothing},
+      {.kind = "your own FIFO: written", .make = sharedFifo, .document = tAfter::kReaderGotNew},
+  };
+  for (const tSharedCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::string shared = directory + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(mkdir((directory + "/home").c_str(), 0700), 0);
+    tTarget target = c.make(directory);
+    tOwnersFileSystem files;
+    files.own(shared, c.folderOwner);
+    for (const auto& [name, owner] : c.owners) files.own(directory + "/" + name, owner);
+
+    tFailure failure =
+        failureOf([&] { ::impexp::TextFileWriter(target.path, files).write(kNewText.data(), kNewText.size()); });
+    if (c.refusal != nullptr) {
+      expectFailure(failure, ::impexp::kErrWritingFile, kWriterUnit,
+                    {elaboration(c.refusal), usageText("kUsageTypeFilePath", target.path)});
+    } else {
+      EXPECT_FALSE(failure.thrown) << (failure.items.empty() ? "" : failure.items.front());
+    }
+    switch (c.document) {
+      case tAfter::kOld:
+        EXPECT_EQ(described(content(target.document)), described(kOldText));
+        break;
+      case tAfter::kNew:
+        EXPECT_EQ(described(content(target.document)), described(kNewText));
+        break;
+      case tAfter::kNoFile:
+        EXPECT_FALSE(std::filesystem::exists(target.document));
+        break;
+      case tAfter::kReaderGotNew:
+      case tAfter::kReaderGotNothing: {
+        std::string got(kNewText.size() + 1, '\0');
+        const ssize_t read = ::read(target.reader, got.data(), got.size());
+        got.resize(read > 0 ? static_cast<size_t>(read) : 0);
+        EXPECT_EQ(described(got), described(c.document == tAfter::kReaderGotNew ? kNewText : ""));
+        break;
+      }
+      case tAfter::kEmpty:
+        ADD_FAILURE() << "no row expects an empty document";
+        break;
+    }
+    if (target.reader >= 0) close(target.reader);
   }
 }
 

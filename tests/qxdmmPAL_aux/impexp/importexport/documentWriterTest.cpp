@@ -2,6 +2,7 @@
 // and the schema.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -96,16 +97,26 @@ TEST_F(DocumentWriter, OnlyAttributesSetByTheUserAreWritten) {
   EXPECT_EQ(text.find("ADDR_ATTR"), std::string::npos);
 }
 
-TEST_F(DocumentWriter, ANonFiniteRealIsWrittenAsNullAndKeptOnImport) {
+// A non-finite real has no JSON number: the document stays strict JSON with
+// a null, which an import refuses, naming the attribute, and the session
+// keeps its configuration.
+TEST_F(DocumentWriter, ANonFiniteRealIsWrittenAsNullWhichAnImportRefuses) {
   ASSERT_EQ(Ivi_SetAttributeViReal64(engine.vi, "", kReal64Id, 0, std::numeric_limits<double>::quiet_NaN()),
             VI_SUCCESS);
   std::string text = exportText();
   EXPECT_NE(text.find("\"value\": null"), std::string::npos);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(engine.vi, "", kReal64Id, 0, 2.5), VI_SUCCESS);
   engine.recorder.events.clear();
-  EXPECT_EQ(importText(text), VI_SUCCESS);
-  EXPECT_TRUE(std::isnan(engine.getReal64()));
+  tFailure failure = failureOf(
+      [&] { importerExporter().importFromBuffer(static_cast<int32_t>(text.size()), text.c_str()); });
+  ASSERT_TRUE(failure.thrown);
+  EXPECT_EQ(failure.code, ::impexp::kErrCorruptedFormat.code);
+  for (const std::string& named : {usageUint32("kUsageTypeAttributeId", static_cast<uint32_t>(kReal64Id)),
+                                   usageText("kUsageTypeAttributeName", "REAL64_ATTR")}) {
+    EXPECT_NE(std::find(failure.items.begin(), failure.items.end(), named), failure.items.end()) << named;
+  }
+  EXPECT_EQ(engine.getReal64(), 2.5);
   EXPECT_TRUE(engine.recorder.events.empty());
-  EXPECT_EQ(exportText(), text);
 }
 
 // The text of one value as the document writer writes it.

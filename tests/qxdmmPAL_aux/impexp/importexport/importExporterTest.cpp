@@ -90,22 +90,20 @@ TEST_F(ImporterExporter, ADuplicatedDocumentIdWritesItsLastValueTwice) {
 }
 
 // Every place of an attribute named more than once writes the value the
-// document gave it last, in document order; a null real gives none, so an
-// earlier value stands and an attribute given only nulls is not written.
+// document gave it last, in document order; a null in any place refuses the
+// document before anything is written.
 TEST_F(ImporterExporter, EveryPlaceOfARepeatedAttributeWritesItsLastValue) {
   const struct {
     const char* first;
     const char* second;
     std::vector<std::string> events;
     double stored;
+    ViStatus result = VI_SUCCESS;
   } cases[] = {
       {.first = "0.25", .second = "0.75",
        .events = {"write 0.75", "check 3", "write 3 stored 3", "write 0.75"}, .stored = 0.75},
-      {.first = "0.25", .second = "null",
-       .events = {"write 0.25", "check 3", "write 3 stored 3", "write 0.25"}, .stored = 0.25},
-      {.first = "null", .second = "0.75",
-       .events = {"write 0.75", "check 3", "write 3 stored 3", "write 0.75"}, .stored = 0.75},
-      {.first = "null", .second = "null", .events = {"check 3", "write 3 stored 3"}, .stored = 1.5},
+      {.first = "0.25", .second = "null", .events = {}, .stored = 1.5, .result = ::impexp::kErrCorruptedFormat.code},
+      {.first = "null", .second = "0.75", .events = {}, .stored = 1.5, .result = ::impexp::kErrCorruptedFormat.code},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + ", " + c.second);
@@ -114,7 +112,7 @@ TEST_F(ImporterExporter, EveryPlaceOfARepeatedAttributeWritesItsLastValue) {
     tDocument document;
     document.attributes = "[" + element(kReal64Id, c.first) + ", " + element(kInt32Id, "3") + ", " +
                           element(kReal64Id, c.second) + "]";
-    ASSERT_EQ(importText(document.text()), VI_SUCCESS);
+    ASSERT_EQ(importText(document.text()), c.result);
     EXPECT_EQ(engine.recorder.events, c.events);
     EXPECT_EQ(engine.getReal64(), c.stored);
   }
@@ -136,7 +134,9 @@ TEST_F(ImporterExporter, AnUnlistedAttributeFailsBeforeAnythingIsSet) {
 }
 
 TEST_F(ImporterExporter, SaveAndRestore) {
-  // Before any save: an empty document.
+  // Before any save there is no document, and the failure says so.
+  expectFailure(failureOf([&] { auxLookupSession(engine.vi)->getSaverRestorer().restore(); }), ::impexp::kErrCorruptedFormat,
+                kImporterExporterUnit, {R"({"type":"elaboration","usage":"kImpexpNothingSaved"})"});
   EXPECT_EQ(qxdmmPAL_aux_RestoreAttributes(engine.vi), ::impexp::kErrCorruptedFormat.code);
   engine.setAll();
   ASSERT_EQ(qxdmmPAL_aux_SaveAttributes(engine.vi), VI_SUCCESS);

@@ -38,6 +38,26 @@ class Parsers : public ImpexpTest {
   }
 };
 
+// The names the engine fixture gives its attributes.
+std::string attributeName(ViInt32 id) {
+  switch (id) {
+    case kInt32Id:
+      return "INT32_ATTR";
+    case kInt64Id:
+      return "INT64_ATTR";
+    case kReal64Id:
+      return "REAL64_ATTR";
+    case kStringId:
+      return "STRING_ATTR";
+    case kSessionId:
+      return "SESSION_ATTR";
+    case kBooleanId:
+      return "BOOLEAN_ATTR";
+    default:
+      return "";
+  }
+}
+
 std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 TEST_F(Parsers, MalformedTextsAreCorrupted) {
@@ -195,41 +215,64 @@ TEST_F(Parsers, ReadBoundedDecimalStopsAtTheLimit) {
   EXPECT_EQ(read.next, 4u);
 }
 
-// Values of the wrong kind or range are refused with their place before
-// anything is set.
+// Values of the wrong kind or range are refused with their place, and a
+// value with the attribute it was meant for, before anything is set; null
+// is of the wrong kind for every type.
 TEST_F(Parsers, UntrustedValuesAreCheckedBeforeTheyAreRead) {
   engine.setAll();
   const std::string before = sessionState();
   const struct {
     std::string attributes;
     const char* place;
+    ViInt32 attribute = 0;  // the attribute a refused value was meant for; 0: no value refused
   } refused[] = {
-      {"[5]", "#/attributes/0"},
-      {"[" + element(kInt32Id, "1") + ", 5]", "#/attributes/1"},
-      {R"([{"id": 4294967296, "channel": "", "value": 1}])", "#/attributes/0/id"},
-      {R"([{"id": -2147483649, "channel": "", "value": 1}])", "#/attributes/0/id"},
-      {R"([{"id": 1150001, "name": 5, "channel": "", "value": 1}])", "#/attributes/0/name"},
-      {"[" + element(kInt32Id, "4294967296") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt32Id, "1.5") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt32Id, "\"1\"") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt32Id, "true") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt32Id, "null") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt64Id, "9223372036854775808") + "]", "#/attributes/0/value"},
-      {"[" + element(kInt64Id, "1.0") + "]", "#/attributes/0/value"},
-      {"[" + element(kReal64Id, "\"1\"") + "]", "#/attributes/0/value"},
-      {"[" + element(kReal64Id, "[]") + "]", "#/attributes/0/value"},
-      {"[" + element(kStringId, "5") + "]", "#/attributes/0/value"},
-      {"[" + element(kStringId, "null") + "]", "#/attributes/0/value"},
-      {"[" + element(kSessionId, "-1") + "]", "#/attributes/0/value"},
-      {"[" + element(kSessionId, "4294967296") + "]", "#/attributes/0/value"},
-      {"[" + element(kSessionId, "{}") + "]", "#/attributes/0/value"},
+      {.attributes = "[5]", .place = "#/attributes/0"},
+      {.attributes = "[" + element(kInt32Id, "1") + ", 5]", .place = "#/attributes/1"},
+      {.attributes = R"([{"id": 4294967296, "channel": "", "value": 1}])", .place = "#/attributes/0/id"},
+      {.attributes = R"([{"id": -2147483649, "channel": "", "value": 1}])", .place = "#/attributes/0/id"},
+      {.attributes = R"([{"id": 1150001, "name": 5, "channel": "", "value": 1}])", .place = "#/attributes/0/name"},
+      {.attributes = "[" + element(kInt32Id, "4294967296") + "]",
+       .place = "#/attributes/0/value",
+       .attribute = kInt32Id},
+      {.attributes = "[" + element(kInt32Id, "1.5") + "]", .place = "#/attributes/0/value", .attribute = kInt32Id},
+      {.attributes = "[" + element(kInt32Id, "\"1\"") + "]", .place = "#/attributes/0/value", .attribute = kInt32Id},
+      {.attributes = "[" + element(kInt32Id, "true") + "]", .place = "#/attributes/0/value", .attribute = kInt32Id},
+      {.attributes = "[" + element(kInt32Id, "null") + "]", .place = "#/attributes/0/value", .attribute = kInt32Id},
+      {.attributes = "[" + element(kInt64Id, "9223372036854775808") + "]",
+       .place = "#/attributes/0/value",
+       .attribute = kInt64Id},
+      {.attributes = "[" + element(kInt64Id, "1.0") + "]", .place = "#/attributes/0/value", .attribute = kInt64Id},
+      {.attributes = "[" + element(kInt64Id, "null") + "]", .place = "#/attributes/0/value", .attribute = kInt64Id},
+      {.attributes = "[" + element(kReal64Id, "\"1\"") + "]", .place = "#/attributes/0/value", .attribute = kReal64Id},
+      {.attributes = "[" + element(kReal64Id, "[]") + "]", .place = "#/attributes/0/value", .attribute = kReal64Id},
+      {.attributes = "[" + element(kReal64Id, "null") + "]", .place = "#/attributes/0/value", .attribute = kReal64Id},
+      {.attributes = "[" + element(kReal64Id, "2") + ", " + element(kReal64Id, "null") + "]",
+       .place = "#/attributes/1/value",
+       .attribute = kReal64Id},
+      {.attributes = "[" + element(kStringId, "5") + "]", .place = "#/attributes/0/value", .attribute = kStringId},
+      {.attributes = "[" + element(kStringId, "null") + "]", .place = "#/attributes/0/value", .attribute = kStringId},
+      {.attributes = "[" + element(kSessionId, "-1") + "]", .place = "#/attributes/0/value", .attribute = kSessionId},
+      {.attributes = "[" + element(kSessionId, "4294967296") + "]",
+       .place = "#/attributes/0/value",
+       .attribute = kSessionId},
+      {.attributes = "[" + element(kSessionId, "{}") + "]", .place = "#/attributes/0/value", .attribute = kSessionId},
+      {.attributes = "[" + element(kSessionId, "null") + "]", .place = "#/attributes/0/value", .attribute = kSessionId},
+      {.attributes = "[" + element(kBooleanId, "1") + "]", .place = "#/attributes/0/value", .attribute = kBooleanId},
+      {.attributes = "[" + element(kBooleanId, "\"true\"") + "]",
+       .place = "#/attributes/0/value",
+       .attribute = kBooleanId},
+      {.attributes = "[" + element(kBooleanId, "null") + "]", .place = "#/attributes/0/value", .attribute = kBooleanId},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.attributes);
     tDocument document;
     document.attributes = c.attributes;
-    expectFailure(importFailure(document), kErrCorruptedFormat, kAttributeParser,
-                  {usageText("impexp_kUsageTypeSchemaErrorPath", c.place)});
+    std::vector<std::string> items{usageText("impexp_kUsageTypeSchemaErrorPath", c.place)};
+    if (c.attribute != 0) {
+      items.push_back(usageUint32("kUsageTypeAttributeId", static_cast<uint32_t>(c.attribute)));
+      items.push_back(usageText("kUsageTypeAttributeName", attributeName(c.attribute)));
+    }
+    expectFailure(importFailure(document), kErrCorruptedFormat, kAttributeParser, items);
     EXPECT_EQ(sessionState(), before);
   }
   const struct {
@@ -260,7 +303,7 @@ TEST_F(Parsers, AcceptedValueForms) {
   tDocument document;
   document.attributes = "[" + element(kInt32Id, "-2147483648") + ", " + element(kInt64Id, "-9223372036854775808") +
                         ", " + element(kReal64Id, "2") + ", " + element(kStringId, "\"\"") + ", " +
-                        element(kSessionId, "4294967295") + ", " + element(kBooleanId, "1") + ", " +
+                        element(kSessionId, "4294967295") + ", " + element(kBooleanId, "false") + ", " +
                         element(kAddrId, "12345") + "]";
   ASSERT_EQ(importText(document.text()), VI_SUCCESS);
   EXPECT_EQ(engine.getInt32(kInt32Id), INT32_MIN);
@@ -268,7 +311,6 @@ TEST_F(Parsers, AcceptedValueForms) {
   EXPECT_EQ(engine.getReal64(), 2.0);
   EXPECT_EQ(engine.getString(), "");
   EXPECT_EQ(engine.getSession(), 4294967295u);
-  // Only the literal true is true.
   EXPECT_EQ(engine.getBoolean(), 0);
   EXPECT_EQ(Ivi_AttributeWasSetByUser(engine.vi, "", kAddrId), VI_FALSE);
 
