@@ -3,7 +3,8 @@
 // with and without qxdmmPAL_GetError after it. The text goes through the
 // translator manager and the drivers' translator, which stay loaded after
 // the first text; the ratio is what a host pays for reading each failure.
-// It asserts no timing.
+// It asserts no timing, but a run that measured nothing (a session that did
+// not open, a configure that did not fail, no benchmark selected) fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -58,5 +59,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("BM_FailedConfigureWithItsText", "BM_FailedConfigure");
   benchmark::Shutdown();
-  return 0;
+  return reporter.measuredNothing() ? 1 : 0;
 }

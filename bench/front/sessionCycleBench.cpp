@@ -18,6 +18,7 @@
 
 #include "qxdmmPAL.h"
 #include "qxpalu/testing.h"
+#include "ratioReporter.h"
 #include "sharedStateDir.h"
 
 namespace {
@@ -136,21 +137,6 @@ void sessionCycles(benchmark::State& state, const tModel& model, size_t cycles) 
               ratio(last.mean, first.mean));
 }
 
-// Counts the runs that ended in an error, so that the short run fails when a
-// cycle does.
-class tErrorCountingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      ++ran;
-      if (run.error_occurred) ++failed;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  int ran = 0;
-  int failed = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,8 +149,9 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Initialize(&argc, argv);
-  tErrorCountingReporter reporter;
+  // The short run fails when a cycle does.
+  qxbench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.ran == 0 || reporter.failed != 0 ? 1 : 0;
+  return reporter.measuredNothing() ? 1 : 0;
 }

@@ -2,7 +2,9 @@
 // Console reporter that also keeps each benchmark's time, so a benchmark's
 // main can print ratios against a reference measured in the same run. With
 // repetitions the median of the repetitions counts (also when only the
-// aggregates are reported); otherwise the single run.
+// aggregates are reported); otherwise the single run. It also counts the
+// runs and those that ended in an error (SkipWithError), so that a program
+// fails a run that measured nothing (`measuredNothing`).
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       const std::string name = run.run_name.str();
+      ++ran_;
+      if (run.error_occurred) ++failed_;
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name == "median") {
           medians_[name] = run.GetAdjustedRealTime();
@@ -55,6 +59,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // The same for the CPU time of the thread that ran it.
   double cpuTime(const std::string& name) const { return find(cpuMedians_, cpuSingles_, name); }
 
+  // No benchmark ran, or one ended in an error: the run measured nothing,
+  // or not what it meant to.
+  bool measuredNothing() const { return ran_ == 0 || failed_ != 0; }
+
  private:
   static double find(const std::map<std::string, double>& medians, const std::map<std::string, double>& singles,
                      const std::string& name) {
@@ -67,6 +75,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> singles_;
   std::map<std::string, double> cpuMedians_;
   std::map<std::string, double> cpuSingles_;
+  int ran_ = 0;
+  int failed_ = 0;
 };
 
 }  // namespace qxbench

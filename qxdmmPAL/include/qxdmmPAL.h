@@ -322,6 +322,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
    not support gives 0xBFFA0011. Passwords go to the driver as they are: the
    plug-in neither copies, keeps nor logs them. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SelfCal(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* The record queries take QXDMM_VAL_CALIBRATION_SELF or
+   QXDMM_VAL_CALIBRATION_EXTERNAL; another type gives 0xBFFA0010 (position 2). */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month,
                                                     ViInt32* day, ViInt32* year, ViInt32* hour,
                                                     ViInt32* minute) QXDMMPAL_NOEXCEPT;

@@ -61,6 +61,12 @@
 #define QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE 3
 #define QXDMM_VAL_TRIGGER_SOURCE_INTERVAL 10
 
+/* Sample delay modes (QXDMM_ATTR_SAMPLE_DELAY_MODE,
+   qxdmmPAL_ConfigureSampleDelayMode): off, or on, when the sample interval
+   spaces the samples whatever the sample trigger. */
+#define QXDMM_VAL_SAMPLE_DELAY_OFF 0
+#define QXDMM_VAL_SAMPLE_DELAY_ON 1
+
 /* Aperture-time units (QXDMM_ATTR_APERTURE_TIME_UNITS,
    qxdmmPAL_GetApertureTimeInfo). */
 #define QXDMM_VAL_APERTURE_SECONDS 0
@@ -70,6 +76,11 @@
    automatic budget, and no budget is longer than one day. */
 #define QXDMM_VAL_MAX_TIME_AUTO (-1)
 #define QXDMM_VAL_MAX_TIME_LONGEST 86400000
+
+/* Calibration types of qxdmmPAL_GetCalDateAndTime, qxdmmPAL_GetCalCount and
+   qxdmmPAL_GetLastCalTemp: the self-calibration and the external one. */
+#define QXDMM_VAL_CALIBRATION_SELF 0
+#define QXDMM_VAL_CALIBRATION_EXTERNAL 1
 
 /* Acquisition states of qxdmmPAL_ReadStatus and qxdmmPAL_CachedReadStatus. */
 #define QXDMM_VAL_ACQUISITION_RUNNING 0

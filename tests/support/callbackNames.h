@@ -47,6 +47,7 @@ inline std::string nameOf(ViAddr address, std::initializer_list<tNamed> family) 
       {"settleTimeWriteCallback", addressOf(settleTimeWriteCallback)},
       {"triggerTerminalReadCallback", addressOf(triggerTerminalReadCallback)},
       {"triggerTerminalWriteCallback", addressOf(triggerTerminalWriteCallback)},
+      {"terminalNameCheckCallback", addressOf(terminalNameCheckCallback)},
       {"rtdThermistorCoefficientReadCallback", addressOf(rtdThermistorCoefficientReadCallback)},
       {"simulateCheckCallback", addressOf(simulateCheckCallback)},
       {"dataTransferModeWriteCallback", addressOf(dataTransferModeWriteCallback)},

@@ -82,6 +82,10 @@ ViStatus settleTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, Vi
 // attributes give 0xBFFA4006.
 ViStatus triggerTerminalReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32* value);
 ViStatus triggerTerminalWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+// The terminal texts (QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, _SAMPLE_TRIGGER,
+// _MEAS_COMPLETE_DEST): 0xBFFA0010 for a text no terminal can have
+// (isUsableTerminalName), so that what is kept can be routed and read.
+ViStatus terminalNameCheckCallback(ViSession, ViConstString, ViAttr, ViConstString value);
 
 // RTD and thermistor coefficients A, B and C of the selected standard type;
 // type 0 keeps the attribute's own value.

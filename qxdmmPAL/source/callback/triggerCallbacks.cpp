@@ -1,4 +1,5 @@
-// Trigger values over their type and terminal-text attributes.
+// Trigger values over their type and terminal-text attributes, and the
+// check of the terminal texts.
 #include "callback/callbacks.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -12,8 +13,10 @@ namespace nQXDMM220 {
 
 namespace {
 
-// Texts are read through a buffer of this size.
+// Texts are read through a buffer of this size, which holds every text the
+// check below lets through.
 constexpr ViInt32 kTextBufferSize = 256;
+static_assert(kTextBufferSize == kLongestTerminalName + 1);
 // A software or interval source is written to the type attribute as it is.
 static_assert(kTriggerTypeSoftware == kTriggerSourceSoftware && kTriggerTypeInterval == kTriggerSourceInterval);
 
@@ -72,6 +75,10 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
   }
   result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
   return result.code();
+}
+
+ViStatus terminalNameCheckCallback(ViSession, ViConstString, ViAttr, ViConstString value) {
+  return isUsableTerminalName(value) ? VI_SUCCESS : kInvalidValue;
 }
 
 ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32* value) {

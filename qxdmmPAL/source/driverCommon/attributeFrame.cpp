@@ -9,6 +9,7 @@ ViInt32 tCallbackInstall::kind() const noexcept {
   switch (shape) {
     case tShape::kCheckInt32:
     case tShape::kCheckReal64:
+    case tShape::kCheckString:
       return IVI_VAL_CHECK_CALLBACK;
     case tShape::kCoerceInt32:
     case tShape::kCoerceReal64:
@@ -27,6 +28,8 @@ ViAddr tCallbackInstall::address() const noexcept {
       return reinterpret_cast<ViAddr>(callback.checkInt32);
     case tShape::kCheckReal64:
       return reinterpret_cast<ViAddr>(callback.checkReal64);
+    case tShape::kCheckString:
+      return reinterpret_cast<ViAddr>(callback.checkString);
     case tShape::kCoerceInt32:
       return reinterpret_cast<ViAddr>(callback.coerceInt32);
     case tShape::kCoerceReal64:

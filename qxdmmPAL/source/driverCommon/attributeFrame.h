@@ -123,12 +123,21 @@ constexpr tAttributeRow addrRow(const char* name, ViAttr id, tDefaultKind kind, 
 
 // A callback installed right after its attribute is added.
 struct tCallbackInstall {
-  enum class tShape : uint8_t { kCheckInt32, kCheckReal64, kCoerceInt32, kCoerceReal64, kReadReal64, kRangeTable };
+  enum class tShape : uint8_t {
+    kCheckInt32,
+    kCheckReal64,
+    kCheckString,
+    kCoerceInt32,
+    kCoerceReal64,
+    kReadReal64,
+    kRangeTable
+  };
   ViAttr attribute;
   tShape shape;
   union {
     CheckAttrViInt32_CallbackPtr checkInt32;
     CheckAttrViReal64_CallbackPtr checkReal64;
+    CheckAttrViString_CallbackPtr checkString;
     CoerceAttrViInt32_CallbackPtr coerceInt32;
     CoerceAttrViReal64_CallbackPtr coerceReal64;
     ReadAttrViReal64_CallbackPtr readReal64;
@@ -145,6 +154,9 @@ constexpr tCallbackInstall checkCallback(ViAttr a, CheckAttrViInt32_CallbackPtr 
 }
 constexpr tCallbackInstall checkCallback(ViAttr a, CheckAttrViReal64_CallbackPtr f) {
   return {a, tCallbackInstall::tShape::kCheckReal64, {.checkReal64 = f}};
+}
+constexpr tCallbackInstall checkCallback(ViAttr a, CheckAttrViString_CallbackPtr f) {
+  return {a, tCallbackInstall::tShape::kCheckString, {.checkString = f}};
 }
 constexpr tCallbackInstall coerceCallback(ViAttr a, CoerceAttrViInt32_CallbackPtr f) {
   return {a, tCallbackInstall::tShape::kCoerceInt32, {.coerceInt32 = f}};

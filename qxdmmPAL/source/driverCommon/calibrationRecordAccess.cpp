@@ -2,6 +2,7 @@
 
 #include "driverCommon/calibrationRecord.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "gel/tQXGEL.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -11,13 +12,11 @@ namespace nQXDMM220 {
 
 namespace {
 
-constexpr ViInt32 kExternalCalibration = 1;
-
 // The section of the EEPROM layout a calibration type's records live in.
 uint32_t calibrationSection(const nQXDMMCAPS000::tDMMCaps& caps, ViInt32 calibrationType) noexcept {
   using nQXDMMCAPS000::layoutPosition::kExtCalArea;
   using nQXDMMCAPS000::layoutPosition::kSelfCalArea;
-  return caps.eepromLayout[calibrationType == kExternalCalibration ? kExtCalArea : kSelfCalArea];
+  return caps.eepromLayout[calibrationType == kCalibrationExternal ? kExtCalArea : kSelfCalArea];
 }
 
 // Runs `read` (engine, address, status) on a calibration record inside an

@@ -1,7 +1,8 @@
 #pragma once
 // The stored range tables both family drivers install: the tables common to
 // every model with the steps that install them, and the tables a family
-// installs beside its own (the PXI trigger tables, the transducer types).
+// installs beside its own (the PXI trigger tables, the transducer, RTD and
+// thermistor types, the sample delay mode).
 // Each table is one object per library.
 
 #include <array>
@@ -46,6 +47,11 @@ QX_SHARED_RANGE_TABLE(kTcType, IVI_VAL_DISCRETE, value(1), value(4), value(6), v
 QX_SHARED_RANGE_TABLE(kTransducerType, IVI_VAL_DISCRETE,
     value(kTransducerThermocouple), value(kTransducerThermistor), value(kTransducerTwoWireRTD),
     value(kTransducerFourWireRTD));
+QX_SHARED_RANGE_TABLE(kSampleDelayMode, IVI_VAL_DISCRETE, value(kSampleDelayOff), value(kSampleDelayOn));
+// The types of the coefficient tables (callbacks.h); 0 is the custom type.
+QX_SHARED_RANGE_TABLE(kRtdType, IVI_VAL_DISCRETE,
+    value(0), value(2, 10071), value(1, 12481), value(4, 10069), value(5, 10053), value(3, 12482), value(6, 12483));
+QX_SHARED_RANGE_TABLE(kThermistorType, IVI_VAL_DISCRETE, value(0), value(1), value(2), value(3));
 QX_SHARED_RANGE_TABLE(kTriggerSourcePxi, IVI_VAL_DISCRETE,
     value(1, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1004, 5), value(1001, 2));
 QX_SHARED_RANGE_TABLE(kSampleTriggerPxi, IVI_VAL_DISCRETE,

@@ -71,6 +71,10 @@ inline constexpr ViInt32 kTriggerSourceExternal = QXDMM_VAL_TRIGGER_SOURCE_EXTER
 inline constexpr ViInt32 kTriggerSourceSoftware = QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE;
 inline constexpr ViInt32 kTriggerSourceInterval = QXDMM_VAL_TRIGGER_SOURCE_INTERVAL;
 
+// Sample delay modes (QXDMM_ATTR_SAMPLE_DELAY_MODE).
+inline constexpr ViInt32 kSampleDelayOff = QXDMM_VAL_SAMPLE_DELAY_OFF;
+inline constexpr ViInt32 kSampleDelayOn = QXDMM_VAL_SAMPLE_DELAY_ON;
+
 // Aperture-time units (QXDMM_ATTR_APERTURE_TIME_UNITS).
 inline constexpr ViInt32 kApertureSeconds = QXDMM_VAL_APERTURE_SECONDS;
 inline constexpr ViInt32 kAperturePowerLineCycles = QXDMM_VAL_APERTURE_POWER_LINE_CYCLES;
@@ -79,6 +83,11 @@ inline constexpr ViInt32 kAperturePowerLineCycles = QXDMM_VAL_APERTURE_POWER_LIN
 // budget, and no budget is longer than one day.
 inline constexpr ViInt32 kMaximumTimeAutomatic = QXDMM_VAL_MAX_TIME_AUTO;
 inline constexpr ViInt32 kLongestMaximumTime = QXDMM_VAL_MAX_TIME_LONGEST;
+
+// Calibration types of the calibration-record queries: the records of the
+// self-calibration and of the external calibration.
+inline constexpr ViInt32 kCalibrationSelf = QXDMM_VAL_CALIBRATION_SELF;
+inline constexpr ViInt32 kCalibrationExternal = QXDMM_VAL_CALIBRATION_EXTERNAL;
 
 // Acquisition states of a session's ReadStatus and of the pipeline's
 // acquisition-state word.

@@ -186,6 +186,40 @@ ViInt32 terminalValueFromName(const char* text) noexcept {
   return -1;
 }
 
+bool isUsableTerminalName(const char* text) noexcept {
+  if (text == nullptr) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const start = p;
+  while (*p != 0) {
+    if (static_cast<size_t>(p - start) >= kLongestTerminalName) return false;
+    uint32_t c = *p;
+    size_t more = 0;
+    if (c < 0x80) {
+      more = 0;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      c &= 0x1Fu;
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      c &= 0x0Fu;
+      more = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      c &= 0x07u;
+      more = 3;
+    } else {
+      return false;  // a continuation byte, an overlong two-byte lead or beyond U+10FFFF
+    }
+    for (size_t i = 1; i <= more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;  // also the terminating NUL
+      c = (c << 6) | (p[i] & 0x3Fu);
+    }
+    constexpr uint32_t kShortest[4] = {0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    p += 1 + more;
+  }
+  return static_cast<size_t>(p - start) <= kLongestTerminalName;
+}
+
 int32_t caselessEquals(const char* first, const char* second) noexcept {
   if (first == nullptr) first = "";
   if (second == nullptr) second = "";

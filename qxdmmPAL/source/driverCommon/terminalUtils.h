@@ -52,4 +52,13 @@ ViInt32 terminalValueFromName(const char* text) noexcept;
 // otherwise. A null text counts as "".
 int32_t caselessEquals(const char* first, const char* second) noexcept;
 
+// The longest terminal text a session keeps, in bytes.
+inline constexpr size_t kLongestTerminalName = 255;
+
+// Whether a terminal text (a name, a device path and a name, or "") can be
+// kept: at most kLongestTerminalName bytes of well-formed UTF-8 (shortest
+// forms, no surrogates, nothing above U+10FFFF) without control characters
+// (U+0000 to U+001F, U+007F to U+009F). Null cannot.
+bool isUsableTerminalName(const char* text) noexcept;
+
 }  // namespace nQXDMM220

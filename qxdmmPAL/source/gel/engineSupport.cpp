@@ -78,4 +78,11 @@ void toWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) no
   withFixedStatus([&](tFixedStatus& fixed) { nString::localeToWide(text, out, fixed); }, status);
 }
 
+void terminalToWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  withFixedStatus(
+      [&](tFixedStatus& fixed) { nString::utf8ToWideString(text.data(), text.size(), out, fixed, nString::kCounted); },
+      status);
+}
+
 }  // namespace nQXDMM220::gel

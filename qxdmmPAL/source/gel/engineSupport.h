@@ -45,6 +45,10 @@ void writeBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean valu
 // The engine's texts in wide form (the process locale's conversion); nothing
 // on an error status.
 void toWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) noexcept;
+// A terminal text in wide form: terminal texts are UTF-8, as the drivers
+// check and compare them, whatever the process locale; nothing on an error
+// status.
+void terminalToWide(const qxstd::string& text, qxstd::wstring& out, tStatus2& status) noexcept;
 
 // A flag read whose failure only counts as the preset (the dirty flags).
 inline ViBoolean readFlag(ViSession vi, ViConstString channel, ViAttr id, ViBoolean preset) noexcept {

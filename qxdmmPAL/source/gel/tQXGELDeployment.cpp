@@ -21,6 +21,7 @@ namespace nQXDMM220 {
 
 using gel::runFresh;
 using gel::setCode;
+using gel::terminalToWide;
 using gel::toWide;
 
 namespace {
@@ -396,7 +397,7 @@ void tQXGEL::buildMeasurementCompleteRoute(qxstd::wstring& source, qxstd::wstrin
   }
   qxstd::string text;
   gel::readString(_session, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, text, status, 405);
-  toWide(text, destination, status);
+  terminalToWide(text, destination, status);
   qxstd::string complete;
   if (!complete.assign(kVoltmeterComplete)) return setCode(status, kStatus2MemoryFull, 408);
   toWide(complete, source, status);
@@ -479,7 +480,7 @@ void tQXGEL::configureRoutes(tStatus2& status) {
   ViInt32 slope = 0;
   getViInt32AttrCmdValue(_session, "", slopeAttribute, &slope, nullptr, status);
   qxstd::wstring source;
-  toWide(sourceText, source, status);
+  terminalToWide(sourceText, source, status);
   if (status.isFatal()) return;
 
   qxstd::wstring text;

@@ -161,7 +161,10 @@ static_assert(std::size(kRows) == 131);
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, terminalNameCheckCallback),
     coerceCallback(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, freqVoltageRangeCoerceCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, terminalNameCheckCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, terminalNameCheckCallback),
     coerceCallback(QXDMM_ATTR_WAVEFORM_RATE, waveformRateCoerceCallback),
     checkCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceCheckCallback),
 };

@@ -35,8 +35,7 @@ QX_RANGE_TABLE(kWaveformPoints, kRanged, span(1, kLargestCount));
 QX_RANGE_TABLE(kWaveformCoupling, kDiscrete, value(0), value(1));
 QX_RANGE_TABLE(kAdcCalibration, kDiscrete, value(-1, -1), value(0, 0), value(1, 1));
 QX_RANGE_TABLE(kOffsetCompOhms, kDiscrete, value(0, 0), value(1, 1));
-QX_RANGE_TABLE(kRtdType, kDiscrete, value(0), value(2, 10071), value(1, 12481), value(4, 10069), value(5, 10053), value(3, 12482), value(6, 12483));
-QX_RANGE_TABLE(kThermistorType, kDiscrete, value(0), value(1), value(2), value(3));
+QX_RANGE_TABLE(kOffsetComp100k, kDiscrete, value(0), value(1));  // off, on
 
 // ---- Tables every model set installs ----------------------------------
 QX_RANGE_TABLE(kApertureTimeInSeconds, kRanged, span(-1, -1), span(0, kLongestTime));
@@ -142,9 +141,11 @@ constexpr tTableStep kV31xOwnCommonSteps[] = {
     install(QXDMM_ATTR_WAVEFORM_COUPLING, &kWaveformCoupling),
     install(QXDMM_ATTR_ADC_CALIBRATION, &kAdcCalibration),
     install(QXDMM_ATTR_OFFSET_COMP_OHMS, &kOffsetCompOhms),
+    install(QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, &kOffsetComp100k),
     install(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, &kTransducerType),
     install(QXDMM_ATTR_TEMP_RTD_TYPE, &kRtdType),
     install(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, &kThermistorType),
+    install(QXDMM_ATTR_SAMPLE_DELAY_MODE, &kSampleDelayMode),
 };
 constexpr auto kCommonSteps = joinSteps(kCommonRangeTableSteps, kV31xOwnCommonSteps);
 

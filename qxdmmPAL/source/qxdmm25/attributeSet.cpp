@@ -121,6 +121,9 @@ static_assert(std::size(kRows) == 89);
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, terminalNameCheckCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, terminalNameCheckCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceCheckCallback),
     readCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceReadCallback),
 };

@@ -45,6 +45,9 @@ QX_RANGE_TABLE(kCurrentSource, kDiscrete, value(0.0001, 3), value(0.001, 4));
 QX_RANGE_TABLE(kInputResistance, kCoerced, coerced(-1, -1, -1, 1), coerced(0, 1e7, 1e7, 3), coerced(1e7, 1e10, 1e10, 2));
 QX_RANGE_TABLE(kAutoZero, kDiscrete, value(-1, -1), value(1, 3));
 QX_RANGE_TABLE(kDcNoiseRejection, kDiscrete, value(-1, -1), value(0, 0), value(1, 1));
+// The potentiometer left alone, or a setting the device's 16-bit word holds.
+QX_RANGE_TABLE(kDigitalPotentiometer, kRanged,
+    span(v22a::kPotentiometerUnchanged, v22a::kPotentiometerUnchanged), span(0, v22a::kLargestPotentiometerSetting));
 
 QX_RANGE_TABLE(kDcVolts, kCoerced, kAutoRanges, upTo(k10M, {{0.1, 1}, {1, 2}, {10, 3}, {100, 4}, {300, 5}}));
 QX_RANGE_TABLE(kDcCurrent, kCoerced, kAutoRanges, upTo(kNone, {{0.01, 0}, {0.1, 1}, {1, 2}, {3, 3}}));
@@ -80,6 +83,10 @@ constexpr tTableStep kSteps[] = {
     install(QXDMM_ATTR_AC_MAX_FREQ, &kAcMaxFreqV22A),
     install(QXDMM_ATTR_AC_MIN_FREQ, &kAcMinFreqV22A),
     install(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, &kTransducerType),
+    install(QXDMM_ATTR_TEMP_RTD_TYPE, &kRtdType),
+    install(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, &kThermistorType),
+    install(QXDMM_ATTR_SAMPLE_DELAY_MODE, &kSampleDelayMode),
+    install(QXDMM_ATTR_DIG_POT_ADJUST, &kDigitalPotentiometer),
 };
 
 constexpr tTableStep kPxiSteps[] = {

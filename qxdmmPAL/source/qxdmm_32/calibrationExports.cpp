@@ -1,7 +1,8 @@
 // Self-calibration, calibration queries, external-calibration adjustments,
-// verification and the internal control: each checks its pointers and
-// forwards to one slot of the family driver's table. The passwords go to the
-// driver as they are and are not read here.
+// verification and the internal control: each checks its pointers (the
+// record queries their calibration type first) and forwards to one slot of
+// the family driver's table. The passwords go to the driver as they are and
+// are not read here.
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmmPAL.h"
 #include "slotForwarding.h"
@@ -39,6 +40,18 @@ constexpr auto kCalAdjustLinearization = forwardTo(&S::calAdjustLinearization);
 constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration);
 // clang-format on
 
+// A calibration-record query: its type, the self-calibration's or the
+// external calibration's, is checked before the pointers.
+template <class Slot, class... Args>
+ViStatus forwardRecordQuery(ViSession vi, const tForwardRow<Slot>& row, ViInt32 type,
+                            std::initializer_list<const void*> pointers, Args... arguments) noexcept {
+  tExportFrame frame(vi);
+  if (frame.running() && type != kCalibrationSelf && type != kCalibrationExternal) {
+    frame.failAtPosition(kInvalidValue, 2, "Calibration Type");
+  }
+  return forwardIn(frame, row, pointers, type, arguments...);
+}
+
 }  // namespace
 }  // namespace qxdmmPAL
 
@@ -48,12 +61,12 @@ ViStatus qxdmmPAL_SelfCal(ViSession vi) noexcept { return forward(vi, kSelfCal, 
 
 ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
                                     ViInt32* year, ViInt32* hour, ViInt32* minute) noexcept {
-  return forward(vi, kGetCalDateAndTime, {month, day, year, hour, minute}, calibrationType, month, day, year, hour,
-                 minute);
+  return forwardRecordQuery(vi, kGetCalDateAndTime, calibrationType, {month, day, year, hour, minute}, month, day,
+                            year, hour, minute);
 }
 
 ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) noexcept {
-  return forward(vi, kGetCalCount, {count}, calibrationType, count);
+  return forwardRecordQuery(vi, kGetCalCount, calibrationType, {count}, count);
 }
 
 ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options, ViReal64* temperature) noexcept {
@@ -61,7 +74,7 @@ ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options, ViReal64* temp
 }
 
 ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) noexcept {
-  return forward(vi, kGetLastCalTemp, {temperature}, calibrationType, temperature);
+  return forwardRecordQuery(vi, kGetLastCalTemp, calibrationType, {temperature}, temperature);
 }
 
 ViStatus qxdmmPAL_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,

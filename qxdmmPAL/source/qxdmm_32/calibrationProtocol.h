@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "driverCommon/qxdmmValues.h"
 #include "qxivi/types.h"
 
 namespace nQXDMM220 {
@@ -99,8 +100,8 @@ constexpr const tCalibrationOperationRow* findCalibrationOperation(uint32_t code
   return nullptr;
 }
 
-// The calibration type the plug-in is asked for: 0 (the self-calibration
-// section) for area 0, 1 (the external section) for any other area.
-constexpr ViInt32 calibrationTypeOfArea(int32_t area) { return area == 0 ? 0 : 1; }
+// The calibration type the plug-in is asked for: the self-calibration's for
+// area 0, the external calibration's for any other area.
+constexpr ViInt32 calibrationTypeOfArea(int32_t area) { return area == 0 ? kCalibrationSelf : kCalibrationExternal; }
 
 }  // namespace nQXDMM220

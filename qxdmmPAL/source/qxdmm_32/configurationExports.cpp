@@ -87,7 +87,8 @@ constexpr tConfigureRow kSoftwareSampleTrigger{kPlain, kRemote, 2, {
     constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeSoftware),
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kDigitalEdgeSampleTrigger{kPlain, kRemote, 3, {
-    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0),
+    constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeTerminal),
+    textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0, 2, kMessageSampleTrigger),
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
     {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, 0, kTriggerTypeInterval, 0.0, 2, kMessageSampleTriggerType},
@@ -97,7 +98,8 @@ constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
 constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
 constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal), textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0),
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal),
+    textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
     realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
     intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
@@ -189,14 +191,7 @@ class tConfigurator {
                 std::initializer_list<int32_t> messages) noexcept
       : _frame(vi, check), _variant(variant) {
     if (_variant == tVariant::kPlain) return;
-    for (int32_t id : messages) {
-      if (!_frame.running() || id == 0 || text(id) != nullptr || _textCount == kMostTexts) continue;
-      tText& entry = _texts[_textCount++];
-      entry.id = id;
-      // A failed lookup ends the export; the frame records it with the
-      // catalogue that lacks the text.
-      _frame.take(getLocalizedMessage(vi, id, entry.text));
-    }
+    for (int32_t id : messages) lookUp(id);
   }
 
   ViSession session() const noexcept { return _frame.session(); }
@@ -218,6 +213,19 @@ class tConfigurator {
   void fail(ViStatus status, ViInt32 position, int32_t message) noexcept {
     const char* elaboration = text(message);
     _frame.failAtPosition(status, position, elaboration != nullptr ? elaboration : "");
+  }
+
+  // A text argument the attribute refuses (its check, as a write runs it)
+  // ends the export before anything is written, recorded at the argument's
+  // position with its name text, also in a plain export.
+  bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
+    if (!running() || write.source != tSource::kStringArgument || write.argument >= arguments.size()) return running();
+    const ViConstString value = arguments.begin()[write.argument].string;
+    const ViStatus status = Ivi_CheckAttributeViString(session(), nullptr, write.attribute, kOptionNone, value);
+    if (status >= 0) return true;
+    lookUp(write.message);
+    if (running()) fail(status, write.position, write.message);
+    return false;
   }
 
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
@@ -260,6 +268,15 @@ class tConfigurator {
     int32_t id = 0;
     qxstd::string text;
   };
+  // The name text of message `id` in the session's language, once.
+  void lookUp(int32_t id) noexcept {
+    if (!_frame.running() || id == 0 || text(id) != nullptr || _textCount == kMostTexts) return;
+    tText& entry = _texts[_textCount++];
+    entry.id = id;
+    // A failed lookup ends the export; the frame records it with the
+    // catalogue that lacks the text.
+    _frame.take(getLocalizedMessage(_frame.session(), id, entry.text));
+  }
   const char* text(int32_t id) const noexcept {
     for (size_t i = 0; i < _textCount; ++i) {
       if (_texts[i].id == id) return _texts[i].text.c_str();
@@ -278,6 +295,8 @@ ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
+  for (size_t i = 0; i < row.writeCount && configurator.checkText(row.writes[i], arguments); ++i) {
+  }
   for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
   }
   return configurator.finish();

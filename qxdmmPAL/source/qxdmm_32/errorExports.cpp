@@ -18,6 +18,7 @@
 #include "qxrt/nString.h"
 #include "qxsidl/errorText.h"
 #include "sessionSteps.h"
+#include "setupElaboration.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
@@ -42,10 +43,30 @@ void copyCut(ViChar* buffer, ViInt32 size, const char* text, size_t length) {
   buffer[copied] = '\0';
 }
 
+// Whether the driver's message catalogue can be read: a text it always holds
+// is found.
+bool catalogueReadable(int32_t language) {
+  qxstd::string text;
+  return getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text) >= 0;
+}
+
+// No text for the code because the driver's message catalogue cannot be
+// read: the call fails with the missing text's status, mapped and recorded
+// with the catalogue looked in and what to do, which is also the caller's
+// text.
+ViStatus failWithoutCatalogue(ViSession session, int32_t message, ViInt32 size, ViChar* buffer) {
+  ViStatus code = nQXMSAI100::kStatusStringNotFound;
+  qxhtl::String text;
+  describeMissingMessage(message, code, text);
+  setIviErrorFromStatus(session, code, text.empty() ? nullptr : text.c_str());
+  if (buffer != nullptr && size > 0) copyCut(buffer, size, text.c_str(), text.size());
+  return code;
+}
+
 ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer) {
-  if (buffer != nullptr && size < 0) {
-    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "");
-    return kNullPointer;
+  if (size < 0) {
+    Ivi_SetErrorInfo(session, VI_FALSE, kInvalidValue, Ivi_ParamPositionError(3), "Buffer Size");
+    return kInvalidValue;
   }
   if (buffer == nullptr && size != 0) {
     qxstd::string message;
@@ -54,10 +75,21 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
     return kNullPointer;
   }
   int32_t language = textLanguage(session);
-  if (size == 0) return formatErrorMessage(session, code, language, kDriverPrefix, 0, nullptr);
+  if (size == 0) {
+    // The size of no text: the catalogue gave none.
+    constexpr int32_t kNoTextSize = 1;
+    const int32_t needed = formatErrorMessage(session, code, language, kDriverPrefix, 0, nullptr);
+    if (needed == kNoTextSize && !catalogueReadable(language)) {
+      return failWithoutCatalogue(session, kMessageNotKnown, 0, nullptr);
+    }
+    return needed;
+  }
   if (code == kIviError) {
     qxstd::string text;
     int32_t result = getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text);
+    if (result == nQXMSAI100::kStatusStringNotFound) {
+      return failWithoutCatalogue(session, kMessageInternalError, size, buffer);
+    }
     if (result < 0) return result;
     copyCut(buffer, size, text.c_str(), text.size());
     return VI_SUCCESS;
@@ -72,6 +104,12 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   // A description that could not be made narrow left the buffer empty: a
   // call that gives no text does not succeed.
   if (fixed.isError() && result >= 0) return static_cast<ViStatus>(fixed.code);
+  // Neither the catalogue nor the engine gave a text, not even the one for a
+  // code without a text of its own: the family driver, whose texts come from
+  // the same catalogue, knows no more.
+  if (narrow.empty() && !catalogueReadable(language)) {
+    return failWithoutCatalogue(session, kMessageNotKnown, size, buffer);
+  }
   // The service's text for a code it has none for is the description: the
   // code is unknown to it like an IVI code the engine does not know.
   if (result == nQXMSAI100::kStatusStringNotFound) result = kUnknownStatusCode;

@@ -21,10 +21,18 @@ void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept;
 // A message lookup whose message the caller cannot name (a family driver's).
 inline constexpr int32_t kMessageNotKnown = 0;
 
+// Whether the message catalogue's folder at `path` can be read: 0, or the
+// errno of what fails (ENOTDIR for a path that names no folder).
+using tFolderProbe = int (*)(const char* path) noexcept;
+int probeMessageFolder(const char* path) noexcept;
+
 // The text of message `id` (kMessageNotKnown: of a message the caller cannot
 // name) cannot be had (`code` the lookup's status): the message catalogue
-// looked in and what to do.
-void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text) noexcept;
+// looked in, why it gives no text (a folder that does not exist, is none or
+// may not be read, told by `probe`; else no file there holds it) and what
+// to do.
+void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text,
+                            tFolderProbe probe = probeMessageFolder) noexcept;
 
 // The host driver's library could not be loaded or bound (`failure`, with
 // the loader's detail): mapped and recorded on the session with the

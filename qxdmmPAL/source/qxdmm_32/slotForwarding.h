@@ -40,12 +40,12 @@ constexpr tForwardRow<Slot> forwardTo(Slot qxdmmSublibFuncs::*slot, std::initial
 // apply to this call.
 inline constexpr char kNotChecked[] = "";
 
-// The frame with the row's checks of `pointers` (one per check, in order),
-// the slot call with `arguments` after the session; warnings dropped.
+// The row's checks of `pointers` (one per check, in order) and the slot call
+// with `arguments` after the session, in a frame the export opened and may
+// have checked its own arguments in; warnings dropped.
 template <class Slot, class... Args>
-ViStatus forward(ViSession vi, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
-                 Args... arguments) noexcept {
-  tExportFrame frame(vi);
+ViStatus forwardIn(tExportFrame& frame, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
+                   Args... arguments) noexcept {
   size_t i = 0;
   for (const void* pointer : pointers) {
     if (i == row.checkCount || !frame.checkPointer(pointer, row.checks[i].position, row.checks[i].text)) break;
@@ -53,6 +53,14 @@ ViStatus forward(ViSession vi, const tForwardRow<Slot>& row, std::initializer_li
   }
   frame.call(row.slot, arguments...);
   return frame.finish();
+}
+
+// The same in a frame of its own.
+template <class Slot, class... Args>
+ViStatus forward(ViSession vi, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
+                 Args... arguments) noexcept {
+  tExportFrame frame(vi);
+  return forwardIn(frame, row, pointers, arguments...);
 }
 
 }  // namespace qxdmmPAL

@@ -54,7 +54,7 @@ class Configuration : public SessionExports {
 
 struct tExpectedWrite {
   ViAttr attribute;
-  ViInt32 position;  // named exports: the parameter reported
+  ViInt32 position;  // named exports and the terminal texts: the parameter reported
   const char* text;
 };
 
@@ -74,7 +74,7 @@ const std::vector<tConfigureCase>& configureCases() {
     {"ConfigureSoftwareSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareSampleTrigger(vi); }, false, true,
      {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
     {"ConfigureDigitalEdgeSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig2"); }, false, true,
-     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0, ""}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
+     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 2, "Sample Trigger"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
     {"ConfigureIntervalSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureIntervalSampleTrigger(vi, 0.25); }, true, true,
      {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 2, "Sample Trigger"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 2, "Sample Interval"}}},
     {"DisableStartTrigger", [](ViSession vi) { return qxdmmPAL_DisableStartTrigger(vi); }, false, true,
@@ -82,7 +82,7 @@ const std::vector<tConfigureCase>& configureCases() {
     {"ConfigureSoftwareStartTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.5); }, false, true,
      {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_TRIGGER_DELAY, 0, ""}}},
     {"ConfigureDigitalEdgeStartTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.5); }, false, true,
-     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, ""}, {QXDMM_ATTR_TRIGGER_DELAY, 0, ""}}},
+     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 2, "Trigger Source"}, {QXDMM_ATTR_TRIGGER_DELAY, 0, ""}}},
     {"ConfigureTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureTrigger(vi, 3, 0.5); }, true, true,
      {{QXDMM_ATTR_TRIGGER_SOURCE, 2, "Trigger Source"}, {QXDMM_ATTR_TRIGGER_DELAY, 3, "Trigger Delay"}}},
     {"ConfigureTriggerSlope", [](ViSession vi) { return qxdmmPAL_ConfigureTriggerSlope(vi, 1); }, true, true,
@@ -175,7 +175,10 @@ TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
       fake().writeCount = 0;
       ViStatus status = c.call(_vi);
       tErrorInfo info = takeError(_vi);
-      if (c.named) {
+      // A terminal text the attribute refuses is checked before any write,
+      // in a plain export too.
+      const bool checkedFirst = !c.named && failing.position != 0;
+      if (c.named || checkedFirst) {
         // The write's own status, with the parameter's position and name.
         EXPECT_EQ(status, -50410);
         EXPECT_EQ(info.primary, -50410);
@@ -186,7 +189,7 @@ TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
       std::vector<ViAttr> expected;
-      for (size_t i = 0; i < k; ++i) expected.push_back(c.writes[i].attribute);
+      for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
       EXPECT_EQ(writes(), expected);
       expectUnlocked();
     }

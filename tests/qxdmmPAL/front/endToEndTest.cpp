@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -349,6 +350,232 @@ TEST_F(RealV22A, TheConfigureExportsOfMissingSettingsAreNotSupported) {
     EXPECT_EQ(info.primary, kNotSupported);
     EXPECT_EQ(info.secondary, 0);
     EXPECT_EQ(info.elaboration, "");
+  }
+}
+
+// ---- values a session refuses
+
+// A refused call: 0xBFFA0010 with the parameter's position and name, the
+// session's setting (`kept`, an int32 or text attribute; 0: none) as it was,
+// and a read that works after it.
+struct tRefusedCall {
+  std::string name;
+  std::function<ViStatus(ViSession)> call;
+  ViInt32 position;        // 0: the attribute exports, which name no parameter
+  const char* parameter;   // the elaboration
+  std::vector<ViAttr> kept;
+  const char* family = nullptr;  // the setup of the one family it applies to; null: both
+};
+
+std::string keptValue(ViSession vi, ViAttr id) {
+  ViInt32 type = 0;
+  EXPECT_EQ(Ivi_GetAttributeType(vi, id, &type), VI_SUCCESS) << id;
+  char text[512] = "";
+  ViInt32 value = 0;
+  const ViStatus read = type == IVI_VAL_STRING ? Ivi_GetAttributeViString(vi, "", id, 0, sizeof text, text)
+                                               : Ivi_GetAttributeViInt32(vi, "", id, 0, &value);
+  EXPECT_EQ(read, VI_SUCCESS) << id;
+  return type == IVI_VAL_STRING ? std::string("\"") + text + "\"" : std::to_string(value);
+}
+
+void expectRefused(const std::vector<tRefusedCall>& calls, const tFamily& family, ViSession vi) {
+  for (const tRefusedCall& c : calls) {
+    if (c.family != nullptr && c.family != family.setup) continue;
+    SCOPED_TRACE(std::string(family.setup) + ": " + c.name);
+    std::vector<std::string> before;
+    for (ViAttr id : c.kept) before.push_back(keptValue(vi, id));
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(c.call(vi), kInvalidValue);
+    if (c.position != 0) {
+      const tErrorInfo info = takeError(vi);
+      EXPECT_EQ(info.primary, kInvalidValue);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(c.position));
+      EXPECT_EQ(info.elaboration, c.parameter);
+    }
+    std::vector<std::string> after;
+    for (ViAttr id : c.kept) after.push_back(keptValue(vi, id));
+    EXPECT_EQ(after, before);
+    ViReal64 reading = 0;
+    EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+  }
+}
+
+// What a refused record query leaves in its outputs.
+constexpr ViInt32 kUntouched = -7;
+
+// Undefined values of the enumerations a caller passes: the sample delay
+// mode, the RTD and thermistor types (the coefficients stay readable), the
+// V31x 100 kOhm offset compensation (on or off), the V22A potentiometer
+// setting, whose check now agrees with its set, and the calibration type of
+// the record queries (nothing is written).
+TEST_F(RealFamily, UndefinedEnumerationValuesAreRefusedAtTheirParameter) {
+  std::vector<tRefusedCall> calls;
+  for (ViInt32 bad : {INT32_MIN, -1, 2, 12345, INT32_MAX}) {
+    const std::string value = std::to_string(bad);
+    calls.push_back({"ConfigureSampleDelayMode " + value,
+                     [bad](ViSession vi) { return qxdmmPAL_ConfigureSampleDelayMode(vi, bad); }, 2,
+                     "Sample Delay Mode", {QXDMM_ATTR_SAMPLE_DELAY_MODE}});
+  }
+  for (ViInt32 bad : {INT32_MIN, -1, 7, 12345}) {
+    const std::string value = std::to_string(bad);
+    calls.push_back({"ConfigureRTDType " + value,
+                     [bad](ViSession vi) { return qxdmmPAL_ConfigureRTDType(vi, bad, 100.0); }, 2, "RTD Type",
+                     {QXDMM_ATTR_TEMP_RTD_TYPE}});
+    calls.push_back({"ConfigureThermistorType " + value,
+                     [bad](ViSession vi) { return qxdmmPAL_ConfigureThermistorType(vi, bad); }, 2,
+                     "Thermistor Type", {QXDMM_ATTR_TEMP_THERMISTOR_TYPE}});
+    calls.push_back({"SetAttributeViInt32 of the sample delay mode " + value,
+                     [bad](ViSession vi) {
+                       return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_DELAY_MODE, bad);
+                     },
+                     0, "", {QXDMM_ATTR_SAMPLE_DELAY_MODE}});
+    calls.push_back({"CheckAttributeViInt32 of the RTD type " + value,
+                     [bad](ViSession vi) { return qxdmmPAL_CheckAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_RTD_TYPE, bad); },
+                     0, "", {QXDMM_ATTR_TEMP_RTD_TYPE}});
+  }
+  // Sets and checks alike, on the family that has the attribute.
+  for (ViInt32 bad : {INT32_MIN, -1, 2, 12345}) {
+    const std::string value = std::to_string(bad);
+    for (bool check : {false, true}) {
+      calls.push_back({(check ? "Check" : "Set") + std::string(" of the 100 kOhm offset compensation ") + value,
+                       [bad, check](ViSession vi) {
+                         return check ? qxdmmPAL_CheckAttributeViInt32(vi, "", QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, bad)
+                                      : qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS, bad);
+                       },
+                       0, "", {QXDMM_ATTR_ENABLE_100K_OFFSET_COMP_OHMS}, kV31aSetup});
+    }
+  }
+  for (ViInt32 bad : {INT32_MIN, -2, 65536, INT32_MAX}) {
+    const std::string value = std::to_string(bad);
+    for (bool check : {false, true}) {
+      calls.push_back({(check ? "Check" : "Set") + std::string(" of the potentiometer ") + value,
+                       [bad, check](ViSession vi) {
+                         return check ? qxdmmPAL_CheckAttributeViInt32(vi, "", QXDMM_ATTR_DIG_POT_ADJUST, bad)
+                                      : qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_DIG_POT_ADJUST, bad);
+                       },
+                       0, "", {QXDMM_ATTR_DIG_POT_ADJUST}, kV22aSetup});
+    }
+  }
+  for (ViInt32 bad : {INT32_MIN, -1, 2, 12345}) {
+    const std::string value = std::to_string(bad);
+    calls.push_back({"GetCalCount " + value,
+                     [bad](ViSession vi) {
+                       ViInt32 count = kUntouched;
+                       const ViStatus status = qxdmmPAL_GetCalCount(vi, bad, &count);
+                       EXPECT_EQ(count, kUntouched);
+                       return status;
+                     },
+                     2, "Calibration Type", {}});
+    calls.push_back({"GetLastCalTemp " + value,
+                     [bad](ViSession vi) {
+                       ViReal64 temperature = kUntouched;
+                       const ViStatus status = qxdmmPAL_GetLastCalTemp(vi, bad, &temperature);
+                       EXPECT_EQ(temperature, kUntouched);
+                       return status;
+                     },
+                     2, "Calibration Type", {}});
+    calls.push_back({"GetCalDateAndTime " + value,
+                     [bad](ViSession vi) {
+                       ViInt32 fields[5] = {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched};
+                       const ViStatus status =
+                           qxdmmPAL_GetCalDateAndTime(vi, bad, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4]);
+                       EXPECT_EQ(std::vector<ViInt32>(fields, fields + 5), std::vector<ViInt32>(5, kUntouched));
+                       return status;
+                     },
+                     2, "Calibration Type", {}});
+  }
+  for (const tFamily& family : kFamilies) {
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    // Settings other than the defaults, which the refusals keep.
+    ASSERT_EQ(qxdmmPAL_ConfigureSampleDelayMode(vi, QXDMM_VAL_SAMPLE_DELAY_ON), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureRTDType(vi, 5, 1000.0), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureThermistorType(vi, 3), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    expectRefused(calls, family, vi);
+    ViReal64 coefficient = 0;
+    EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_RTD_A, &coefficient), VI_SUCCESS);
+    EXPECT_EQ(coefficient, 0.0039787) << "PT 3920";
+    EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_TEMP_THERMISTOR_A, &coefficient), VI_SUCCESS);
+    EXPECT_EQ(coefficient, 0.001285) << "44007";
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// Terminal texts that cannot be routed or read: not UTF-8 (a lone lead byte,
+// an overlong form, a surrogate, a value beyond U+10FFFF), with a control
+// character, or longer than 255 bytes, through every export that takes one.
+// What the session had stays, and reads go on.
+TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
+  const std::string bad[] = {
+      "\xff\xfe\xc3\x28",  "PXI_Trig\xc3",         "\xc0\xaf",      "PXI\xed\xa0\x80",
+      "\xf4\x90\x80\x80",  "PXI_Trig0\n",          "PXI\x7fTrig",   "PXI_\xc2\x85Trig",
+      std::string(256, 'T'), std::string(100 * 1024, 'T'),
+  };
+  std::vector<tRefusedCall> calls;
+  for (const std::string& name : bad) {
+    const std::string shown = name.size() > 32 ? std::to_string(name.size()) + " bytes" : ::testing::PrintToString(name);
+    calls.push_back({"ExportSignal " + shown,
+                     [name](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, name.c_str()); }, 3,
+                     "Output Terminal", {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, QXDMM_ATTR_MEAS_COMPLETE_DEST}});
+    calls.push_back({"ConfigureDigitalEdgeStartTrigger " + shown,
+                     [name](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, name.c_str(), 0.5); },
+                     2, "Trigger Source", {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_TRIGGER_TYPE}});
+    calls.push_back({"ConfigureDigitalEdgeSampleTrigger " + shown,
+                     [name](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, name.c_str()); }, 2,
+                     "Sample Trigger", {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE}});
+    for (ViAttr text : {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
+                        QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST}) {
+      calls.push_back({"SetAttributeViString " + std::to_string(text) + " " + shown,
+                       [name, text](ViSession vi) {
+                         return qxdmmPAL_SetAttributeViString(vi, "", text, name.c_str());
+                       },
+                       0, "", {text}});
+      calls.push_back({"CheckAttributeViString " + std::to_string(text) + " " + shown,
+                       [name, text](ViSession vi) {
+                         return qxdmmPAL_CheckAttributeViString(vi, "", text, name.c_str());
+                       },
+                       0, "", {text}});
+    }
+  }
+  for (const tFamily& family : kFamilies) {
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    expectRefused(calls, family, vi);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// Names that can be routed are kept as given, a UTF-8 one in a process whose
+// locale ("C") cannot encode it too, and the session measures with them.
+TEST_F(RealFamily, UsableTerminalNamesAreKeptAndMeasuredWith) {
+  const std::string good[] = {"PXI_Trig1", "/Dev1/PXI_Trig2", "Trig\xc3\xa9", std::string(255, 'T'), ""};
+  for (const tFamily& family : kFamilies) {
+    ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    // The trigger and the destination one at a time: they may not name the
+    // same terminal.
+    const std::pair<ViAttr, std::function<ViStatus(const char*)>> exports[] = {
+        {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE,
+         [vi](const char* name) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, name, 0.0); }},
+        {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, [vi](const char* name) { return qxdmmPAL_ExportSignal(vi, 1, name); }},
+    };
+    for (const auto& [text, configure] : exports) {
+      for (const std::string& name : good) {
+        SCOPED_TRACE(std::string(family.setup) + ": " + std::to_string(text) + " " + ::testing::PrintToString(name));
+        EXPECT_EQ(configure(name.c_str()), VI_SUCCESS);
+        char value[512] = "";
+        EXPECT_EQ(qxdmmPAL_GetAttributeViString(vi, "", text, sizeof value, value), VI_SUCCESS);
+        EXPECT_EQ(std::string(value), name);
+        ViReal64 reading = 0;
+        EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+      }
+      EXPECT_EQ(qxdmmPAL_DisableStartTrigger(vi), VI_SUCCESS);
+      EXPECT_EQ(qxdmmPAL_ExportSignal(vi, -1, nullptr), VI_SUCCESS);
+    }
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }
 

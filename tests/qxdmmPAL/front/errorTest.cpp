@@ -135,6 +135,14 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   // A null buffer with a size names the position.
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, 10, nullptr), kNullPointer);
   EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(3));
+  // A negative size is a bad size, with a buffer or without.
+  for (ViChar* buffer : {text, static_cast<ViChar*>(nullptr)}) {
+    EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, -1, buffer), kInvalidValue);
+    const tErrorInfo info = takeError(vi);
+    EXPECT_EQ(info.primary, kInvalidValue);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+    EXPECT_EQ(info.elaboration, "Buffer Size");
+  }
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 

@@ -130,10 +130,10 @@ class SlotExportForwarding : public SessionExports {
     return {
         // Calibration and control.
         {"SelfCal", [](ViSession vi) { return qxdmmPAL_SelfCal(vi); }, 15, {}, {}, {}},
-        {"GetCalDateAndTime", [this](ViSession vi) { return qxdmmPAL_GetCalDateAndTime(vi, 2, &_i[0], &_i[1], &_i[2], &_i[3], &_i[4]); }, 16, {2}, {}, {&_i[0], &_i[1], &_i[2], &_i[3], &_i[4]}},
+        {"GetCalDateAndTime", [this](ViSession vi) { return qxdmmPAL_GetCalDateAndTime(vi, 1, &_i[0], &_i[1], &_i[2], &_i[3], &_i[4]); }, 16, {1}, {}, {&_i[0], &_i[1], &_i[2], &_i[3], &_i[4]}},
         {"GetCalCount", [this](ViSession vi) { return qxdmmPAL_GetCalCount(vi, 1, &_i[0]); }, 17, {1}, {}, {&_i[0]}},
         {"GetDevTemp", [this](ViSession vi) { return qxdmmPAL_GetDevTemp(vi, _options, &_r[0]); }, 18, {}, {}, {_options, &_r[0]}},
-        {"GetLastCalTemp", [this](ViSession vi) { return qxdmmPAL_GetLastCalTemp(vi, 3, &_r[0]); }, 19, {3}, {}, {&_r[0]}},
+        {"GetLastCalTemp", [this](ViSession vi) { return qxdmmPAL_GetLastCalTemp(vi, 0, &_r[0]); }, 19, {0}, {}, {&_r[0]}},
         {"CalAdjustGain", [](ViSession vi) { return qxdmmPAL_CalAdjustGain(vi, 4, 10.0, 1e6, 9.5); }, 22, {4}, {10.0, 1e6, 9.5}, {}},
         {"CalAdjustOffset", [](ViSession vi) { return qxdmmPAL_CalAdjustOffset(vi, 5, 1.0, 2.0); }, 23, {5}, {1.0, 2.0}, {}},
         {"CalAdjustMisc", [](ViSession vi) { return qxdmmPAL_CalAdjustMisc(vi, 6); }, 24, {6}, {}, {}},

@@ -29,6 +29,7 @@
 #include "qxrt/fileUtilTesting.h"
 #include "qxrt/threadControllerTesting.h"
 #include "qxsysapi/testing.h"
+#include "setupElaboration.h"
 
 namespace {
 
@@ -60,6 +61,13 @@ enum class tOperation {
   // setup (the alias's model), and not simulated.
   kOpenAliasSimulated,
   kOpenAlias,
+  // The text of a driver code: qxdmmPAL_error_message and
+  // qxdmmPAL_GetErrorMessage (a buffer, then only the size) on the opened
+  // session, and qxdmmPAL_GetErrorMessage without one.
+  kOpenAndErrorMessage,
+  kOpenAndGetErrorMessage,
+  kOpenAndGetErrorMessageSize,
+  kGetErrorMessageWithoutSession,
 };
 
 struct tRow {
@@ -351,6 +359,15 @@ const std::vector<tRow>& rows() {
        tOperation::kOpenAndConfigureWaveform, kInternalError, noShareFolderText},
       {"QXDMM_SHARE_DIR a folder that does not exist, channel name", true, noShareFolder,
        tOperation::kOpenAndGetChannelName, kInternalError, noShareFolderText},
+      // A code's text is the catalogue's too: the call fails and says why.
+      {"QXDMM_SHARE_DIR a folder that does not exist, error message", true, noShareFolder,
+       tOperation::kOpenAndErrorMessage, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, error message of a session", true, noShareFolder,
+       tOperation::kOpenAndGetErrorMessage, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, size of an error message", true, noShareFolder,
+       tOperation::kOpenAndGetErrorMessageSize, kInternalError, noShareFolderText},
+      {"QXDMM_SHARE_DIR a folder that does not exist, error message without a session", true, noShareFolder,
+       tOperation::kGetErrorMessageWithoutSession, kInternalError, noShareFolderText},
       {"family driver library that cannot be loaded", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -442,7 +459,12 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
                                                                           : kSimulated;
   outcome.status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, reset, options, &vi);
   ViSession described = 0;
-  if (outcome.status == VI_SUCCESS) {
+  // A driver code, whose text only the driver's catalogue holds.
+  constexpr ViStatus kDriverCode = static_cast<ViStatus>(0xBFFA4006);
+  if (outcome.status == VI_SUCCESS && row.operation == tOperation::kGetErrorMessageWithoutSession) {
+    ViChar message[256] = "";
+    outcome.status = qxdmmPAL_GetErrorMessage(0, kDriverCode, sizeof message, message);
+  } else if (outcome.status == VI_SUCCESS) {
     described = vi;
     if (row.operation == tOperation::kOpenAndRead) {
       ViReal64 reading = 0;
@@ -462,6 +484,14 @@ tOutcome runRow(const tRow& row, const std::string& dir) {
     } else if (row.operation == tOperation::kOpenAndGetChannelName) {
       ViChar name[64] = "";
       outcome.status = qxdmmPAL_GetChannelName(vi, 1, sizeof name, name);
+    } else if (row.operation == tOperation::kOpenAndErrorMessage) {
+      ViChar message[256] = "";
+      outcome.status = qxdmmPAL_error_message(vi, kDriverCode, message);
+    } else if (row.operation == tOperation::kOpenAndGetErrorMessage) {
+      ViChar message[256] = "";
+      outcome.status = qxdmmPAL_GetErrorMessage(vi, kDriverCode, sizeof message, message);
+    } else if (row.operation == tOperation::kOpenAndGetErrorMessageSize) {
+      outcome.status = qxdmmPAL_GetErrorMessage(vi, kDriverCode, 0, nullptr);
     } else {
       described = 0;
     }
@@ -513,6 +543,61 @@ TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
   std::error_code ignored;
   fs::permissions(dir, fs::perms::owner_all, ignored);
   fs::remove_all(dir, ignored);
+}
+
+// The error the folder probe of the test below answers.
+int gFolderError = 0;
+int probeAnswering(const char*) noexcept { return gFolderError; }
+
+// Why the message catalogue gives no text, told by the error its folder
+// gives, so that a folder that exists but may not be read is not called
+// missing. The probe stands in for the folder: root may read every folder.
+TEST(CatalogueFolder, TheReasonTellsWhatIsWrongWithTheFolder) {
+  const tRow withTranslator{"", true, {}, tOperation::kOpen, 0, {}};
+  if (!qxtest::inAProcessOfItsOwn({libraryPathOf(withTranslator)})) return;
+  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  const std::string folder = std::string(QX_PRODUCT_SHARE_DIR) + "/mwerrors/qxDMM (QXDMM_SHARE_DIR)";
+  const std::string setAgain =
+      "What to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share directory";
+  struct tCase {
+    int error;
+    std::string reason;
+    std::string remedy;
+  };
+  const tCase cases[] = {
+      {ENOENT, "no such directory: the text of message 3070 cannot be read", setAgain},
+      {ENOTDIR, "not a directory: the text of message 3070 cannot be read", setAgain},
+      {EACCES, std::string("the directory may not be read (") + std::strerror(EACCES) +
+                   "): the text of message 3070 cannot be read",
+       "What to do: let this process's user read and search the directory"},
+      {EIO, std::string("the directory cannot be read (") + std::strerror(EIO) +
+                "): the text of message 3070 cannot be read",
+       setAgain},
+      {0, "no message file there holds the text of message 3070", setAgain},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.error);
+    gFolderError = c.error;
+    qxhtl::String text;
+    qxdmmPAL::describeMissingMessage(3070, -200235, text, probeAnswering);
+    const std::string described = text.c_str();
+    EXPECT_NE(described.find("Message catalogue: " + folder + "\nReason: " + c.reason + "\n" + c.remedy),
+              std::string::npos)
+        << described;
+  }
+  // The probe of a real folder, of a file and of nothing.
+  std::string pattern = fs::temp_directory_path().string() + "/qxdmm-folder-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string file = pattern + "/file";
+  std::FILE* made = std::fopen(file.c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+  EXPECT_EQ(qxdmmPAL::probeMessageFolder(pattern.c_str()), 0);
+  EXPECT_EQ(qxdmmPAL::probeMessageFolder(file.c_str()), ENOTDIR);
+  EXPECT_EQ(qxdmmPAL::probeMessageFolder((pattern + "/missing").c_str()), ENOENT);
+  EXPECT_EQ(qxdmmPAL::probeMessageFolder((file + "/below").c_str()), ENOTDIR);
+  std::error_code ignored;
+  fs::remove_all(pattern, ignored);
 }
 
 std::string rowName(const ::testing::TestParamInfo<size_t>& info) {

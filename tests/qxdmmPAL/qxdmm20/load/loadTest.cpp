@@ -1,13 +1,24 @@
 // Loading and unloading libqxdmm20 at run time: its package events, the
-// dependency check they run and the version comparison it exports. This
-// program does not link the library.
+// dependency check they run, what its own step of them sets up, and the
+// version comparison it exports. This program does not link the library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dataRoot.h"
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmSublibFuncs.h"
+#include "driverSession.h"
+#include "eepromSeed.h"
 #include "qxmdbg/testing.h"
+#include "qxmrl/testing.h"
+#include "qxmsg/messageLookup.h"
+#include "qxmsrl/testing.h"
+#include "qxpalu/library.h"
 #include "qxpalu/testing.h"
 #include "qxpalu/tSSVersion.h"
 
@@ -81,6 +92,59 @@ TEST(Load, ResolvesEveryExport) {
     EXPECT_NE(dlsym(library, name), nullptr) << name;
   }
   ASSERT_EQ(dlclose(library), 0);
+}
+
+// The library's step of the load event fills the table of analog self-test
+// routines, and nothing else does: loaded as the plug-in loads it (the
+// platform loader's locator, getFunctionPtrs), its self-test of a device
+// that is not simulated measures the analog paths. A quick PXI-V31A test
+// reads two points, scripted inside their limits.
+TEST(Load, TheLoadAloneSetsUpTheAnalogSelfTest) {
+  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  qxmrl_test::reset();
+  qxmsrl_test::resetStreams();
+  qxtest::installAllFirmware();
+  int32_t status = 0;
+  iLib* library = libLoad(iLib::tParamLoad{kLibLoadByLocator, "palltp://localhost/qxdmm20", 0}, &status);
+  ASSERT_NE(library, nullptr) << libLoadFailureText();
+  using tGetFunctionPtrs = const qxdmmSublibFuncs* (*)();
+  auto get = reinterpret_cast<tGetFunctionPtrs>(library->getFunctionPointer("getFunctionPtrs", &status));
+  ASSERT_NE(get, nullptr);
+  const qxdmmSublibFuncs* table = get();
+  ASSERT_NE(table, nullptr);
+  qxpalu_test::installTestClock(qxpalu_test::tTestClock{});
+  {
+    const qxtest::tDriverModel& model = qxtest::kV31xModels[qxtest::kModelPxiV31A];
+    qxtest::tDriverSession session(model.productNumber, 0x40, false);
+    ASSERT_TRUE(session.ready());
+    const ViSession vi = session.vi();
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kSecmAttrLanguage, "SECM_ATTR_LANGUAGE", 0, 0, nullptr, nullptr, nullptr),
+              VI_SUCCESS);
+    qxtest::seedLayoutVersion(static_cast<uint32_t>(model.productNumber), session.device());
+    ASSERT_EQ(table->iviInit("Dev", VI_FALSE, VI_FALSE, vi), VI_SUCCESS);
+    // Path -1 (DC current) and path 14, 0.00025 above it: each point a
+    // reading and the status word of the DC-current range, hardware status 0.
+    IviRangeTablePtr currents = nullptr;
+    ASSERT_EQ(Ivi_GetStoredRangeTablePtr(vi, QXDMM_ATTR_RANGE_DC_CURRENT, &currents), VI_SUCCESS);
+    ASSERT_NE(currents, nullptr);
+    const uint32_t statusWord = 0xFFFF0000u | static_cast<uint32_t>(currents->rangeValues[0].cmdValue & 0xFF);
+    for (const float reading : {0.0f, 0.00025f}) {
+      uint32_t word = 0;
+      std::memcpy(&word, &reading, sizeof word);
+      qxmsrl_test::scriptStreamRead({{word, statusWord}, 0});
+    }
+    ViInt16 result = -7;
+    char message[256] = "";
+    EXPECT_EQ(table->selfTest(vi, &result, message), VI_SUCCESS);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(message, "Self-test passed.");
+    EXPECT_EQ(qxmsrl_test::streamReads().size(), 2u) << "the analog paths were measured";
+    EXPECT_EQ(table->iviClose(vi), VI_SUCCESS);
+  }
+  qxpalu_test::removeTestClock();
+  libUnload(library, &status);
+  EXPECT_EQ(status, 0);
+  qxmrl_test::reset();
 }
 
 using tCompareVersion = void (*)(const tSSVersion&, const tSSVersion&, int32_t&, const char*);
