@@ -165,7 +165,10 @@ TEST_F(Configuration, EachExportWritesItsAttributesInOrder) {
   EXPECT_EQ(real64Of(QXDMM_ATTR_TEMP_RTD_C), 1e-9);
 }
 
-TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
+// The fake refuses the value in its check: every export but
+// ConfigureMultiPoint, whose later writes depend on its earlier ones, checks
+// all its values before the first write and so writes none.
+TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
   fake().failStatus = -50410;
   for (const tConfigureCase& c : configureCases()) {
     for (size_t k = 0; k < c.writes.size(); ++k) {
@@ -186,7 +189,8 @@ TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
       std::vector<ViAttr> expected;
-      for (size_t i = 0; i < k; ++i) expected.push_back(c.writes[i].attribute);
+      const bool checkedFirst = std::string(c.name) != "ConfigureMultiPoint";
+      for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
       EXPECT_EQ(writes(), expected);
       expectUnlocked();
     }
