@@ -251,15 +251,15 @@ TEST_F(BadValues, AreRefusedWithTheirCodeAndLeaveTheOldValues) {
   }
 }
 
-// A refused value leaves nothing behind that breaks a later measurement:
-// the session still configures and reads.
+// Refused values leave nothing behind that breaks a later measurement: the
+// session still configures and reads, and its measurement period is a number.
 TEST_F(BadValues, LeaveASessionThatStillReads) {
   for (const tModel& model : {kV31aModel, kV22aModel}) {
     SCOPED_TRACE(model.setup);
     const ViSession vi = open(model);
     ASSERT_NE(vi, 0u);
     for (const tBadValue& row : badValues()) {
-      if ((row.models & model.bit) == 0) continue;
+      if ((row.models & model.bit) == 0 || row.code >= 0) continue;
       if (row.call != nullptr) {
         row.call(vi, row.value);
       } else {
