@@ -165,7 +165,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt3
 /* ---- Attribute access ----------------------------------------------------
    The engine's typed set, check and get as direct user calls (user-writable
    and range rules apply) and the engine's session services; these take no
-   lock of their own and return the engine's status as it is. */
+   lock of their own and return the engine's status as it is. A real value the
+   session refuses leaves error information that names the attribute; set and
+   check refuse the same values. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
@@ -236,8 +238,12 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCE
 /* ---- Configuration -------------------------------------------------------
    Attribute writes checked by the family driver. The named exports return a
    failed write's status as it is, with the parameter's position and name in
-   the error information. Trigger types written: -1 disabled, 3 software,
-   1005 digital edge, 10 interval. */
+   the error information. An export checks all its values before the first
+   write and writes none of them when one is refused, except
+   qxdmmPAL_ConfigureMultiPoint, whose later writes depend on its earlier
+   ones, and the older qxdmmPAL_Configure, qxdmmPAL_Measure and
+   qxdmmPAL_MeasureMultiPoint, which write in order up to a refusal. Trigger
+   types written: -1 disabled, 3 software, 1005 digital edge, 10 interval. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_DisableSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSoftwareSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(ViSession vi,
@@ -278,6 +284,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 mi
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureTransducerType(ViSession vi, ViInt32 type) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureThermocouple(ViSession vi, ViInt32 type,
                                                         ViInt32 referenceJunctionType) QXDMMPAL_NOEXCEPT;
+/* Temperature: a reference junction from -270 to 1820 degrees Celsius, an R0
+   above 0 ohms and finite coefficients; other values give 0xBFFA0010 at their
+   position. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureFixedRefJunction(ViSession vi, ViReal64 temperature) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureRTDType(ViSession vi, ViInt32 type, ViReal64 resistance) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureRTDCustom(ViSession vi, ViReal64 a, ViReal64 b,
@@ -362,8 +371,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, 
    (32) bytes each; valid inputs need at most 18 characters. A range that is
    not finite or not above 0, digits outside -1 <= d < 16 or not finite, or a
    text that would not fit give 0xBFFA0010 at the parameter's position
-   (range 2, digits 3, reading 4) and three empty texts. A NaN reading gives
-   "OVLD", negative infinity "UNDRNG". Errors are recorded for session 0. */
+   (range 2, digits 3, reading 4) and three empty texts. A NaN or positive
+   infinity reading gives "OVLD", negative infinity "UNDRNG". The absolute
+   formats refuse an absolute resolution that is not finite or not above 0
+   (0xBFFA0010 at its position). Errors are recorded for session 0. */
 #define QXDMMPAL_FORMAT_TEXT_SIZE 32
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution,
                                              ViReal64 reading, ViChar mode[], ViChar rangeText[],
@@ -380,8 +391,11 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId,
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution,
                                                      ViReal64 reading, ViChar mode[], ViChar rangeText[],
                                                      ViChar readingText[]) QXDMMPAL_NOEXCEPT;
-/* An unknown device id, or a range or resolution that is not finite or not
-   above 0 for the built-in ids 0, 282, 365 and 366, gives 0. */
+/* An unknown device id gives 0. A range that is not finite (for the
+   built-in ids 0, 282, 365 and 366 also one not above 0), an absolute
+   resolution that is not finite or not above 0, digits that are not finite,
+   or digits a record converts to no finite resolution give 0xBFFA0010 at
+   their position and write nothing. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
                                                           ViReal64 absoluteResolution,
                                                           ViReal64* digits) QXDMMPAL_NOEXCEPT;
@@ -401,6 +415,7 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 readi
 /* Returns the driver's warnings too. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
                                                                ViReal64 rate, ViInt32 points) QXDMMPAL_NOEXCEPT;
+/* Over range: NaN and positive infinity; under range: negative infinity. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsOverRange(ViSession vi, ViReal64 reading, ViBoolean* overRange) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsUnderRange(ViSession vi, ViReal64 reading,
                                                ViBoolean* underRange) QXDMMPAL_NOEXCEPT;

@@ -40,6 +40,10 @@ ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value,
 ViStatus rangeReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
 ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
+// A range that is not a finite number gives 0xBFFA0010, also where the
+// function has no range table to check it (temperature, the functions
+// without a range of their own); any other the engine's default check.
+ViStatus rangeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 
 // The range code of a temperature measurement: QXDMM_ATTR_RANGE_TEMPERATURE
 // looked up in the stored table of the transducer's range attribute. A value
@@ -50,9 +54,13 @@ ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rang
                               tNegativeTemperatureRange negative);
 
 // Absolute resolution through the capability library; 0xBFFA4024 for
-// temperature. A write stores the digits, as set by the user.
+// temperature. A write stores the digits, as set by the user. The check
+// refuses a value that is not a finite number above 0 (0xBFFA0010), then
+// makes the write's conversion and checks the digits it gives as the write
+// sets them, so that check and set agree.
 ViStatus resolutionAbsoluteReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus resolutionAbsoluteWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+ViStatus resolutionAbsoluteCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 // For the function's write callback, once the function is stored: under a
 // function without an absolute resolution (temperature, a function without a
 // range of its own) the one the user set has no value. The digits it was
@@ -76,6 +84,18 @@ bool dcVoltsInputResistanceAllowed(ViReal64 range, ViReal64 coerced);
 
 // QXDMM_ATTR_SETTLE_TIME_USED := the value, then the measurement flags.
 ViStatus settleTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
+
+// Real settings without a range table: the reference-junction temperature
+// (kLowestReferenceJunction to kHighestReferenceJunction degrees Celsius),
+// the RTD's R0 (above 0 ohms), the RTD and thermistor coefficients and the
+// four cable-compensation values (any finite number). A value outside its
+// limits, NaN and the infinities among them, gives 0xBFFA0010, the cable
+// values 0xBFFA401C; an attribute without limits here gets the engine's
+// default check.
+ViStatus realLimitsCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
+// The span of the thermocouple reference functions, over all types.
+inline constexpr ViReal64 kLowestReferenceJunction = -270.0;
+inline constexpr ViReal64 kHighestReferenceJunction = 1820.0;
 
 // Trigger source, sample trigger and measurement-complete destination as
 // trigger values over their type and terminal-text attributes; other

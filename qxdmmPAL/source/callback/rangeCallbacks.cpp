@@ -1,4 +1,6 @@
 // The generic range and resolution over the present function's attributes.
+#include <cmath>
+
 #include "callback/callbacks.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -51,6 +53,18 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
   if (!keepsNoRange(result, vi, function, none)) return false;
   if (none) return result.take(kNoRangeAttribute);
   return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
+}
+
+// The digits an absolute resolution stands for in the present
+// configuration, as its write converts it.
+ViStatus digitsOfAbsoluteResolution(ViSession vi, ViConstString channel, ViReal64 value, ViReal64& digits) {
+  tIviResult result;
+  ViInt32 mode = 0;
+  ViInt32 rangeCode = 0;
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
+  result.take(
+      qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode), value, &digits));
+  return result.code();
 }
 
 }  // namespace
@@ -106,6 +120,11 @@ ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, V
   return result.code();
 }
 
+ViStatus rangeCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) {
+  if (!std::isfinite(value)) return kInvalidValue;
+  return Ivi_DefaultCheckCallbackViReal64(vi, channel, id, value);
+}
+
 ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
   tIviResult result;
   ViInt32 function = 0;
@@ -159,14 +178,8 @@ ViStatus resolutionAbsoluteReadCallback(ViSession vi, ViSession, ViConstString c
 
 ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64 value) {
   tIviResult result;
-  ViInt32 mode = 0;
-  ViInt32 rangeCode = 0;
-  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
   ViReal64 digits = 0.0;
-  if (!result.take(qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
-                                               value, &digits))) {
-    return result.code();
-  }
+  if (!result.take(digitsOfAbsoluteResolution(vi, channel, value, digits))) return result.code();
   // The digits are the resolution the user set: they carry it, also under a
   // function without an absolute resolution.
   result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, digits));
@@ -190,6 +203,17 @@ ViStatus dropAbsoluteResolutionMark(ViSession vi, ViConstString channel) {
   const ViStatus restored =
       Ivi_SetAttrWriteCallbackViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteWriteCallback);
   if (result.take(reset)) result.take(restored);
+  return result.code();
+}
+
+ViStatus resolutionAbsoluteCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
+  // The conversion answers digits for NaN, the infinities and values not
+  // above 0 too, under automatic ranges for every value.
+  if (!(std::isfinite(value) && value > 0.0)) return kInvalidValue;
+  tIviResult result;
+  ViReal64 digits = 0.0;
+  if (!result.take(digitsOfAbsoluteResolution(vi, channel, value, digits))) return result.code();
+  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kOptionNone, digits));
   return result.code();
 }
 

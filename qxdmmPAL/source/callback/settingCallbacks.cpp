@@ -1,5 +1,9 @@
 // Callbacks of single settings: function coercion, the input-resistance
-// check, settle time, simulation.
+// check, settle time, the limits of real settings without a range table,
+// simulation.
+#include <cfloat>
+#include <cmath>
+
 #include "callback/callbacks.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -13,6 +17,39 @@ namespace {
 // DC-volts ranges above this use the attenuated front end.
 constexpr ViReal64 kHighestUnattenuatedRange = 10.0;
 constexpr ViReal64 k10MOhm = 1e7;
+
+// The limits of a real setting; a lowest limit that is not included lets
+// only values above it pass.
+struct tRealLimits {
+  ViAttr id;
+  ViReal64 lowest;
+  bool lowestIncluded;
+  ViReal64 highest;
+  ViStatus refusal;
+};
+
+// clang-format off
+constexpr tRealLimits kRealLimits[] = {
+    {QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, kLowestReferenceJunction, true, kHighestReferenceJunction, kInvalidValue},
+    {QXDMM_ATTR_TEMP_RTD_RES, 0.0, false, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_RTD_A, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_RTD_B, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_RTD_C, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_THERMISTOR_A, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_THERMISTOR_B, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_TEMP_THERMISTOR_C, -DBL_MAX, true, DBL_MAX, kInvalidValue},
+    {QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, -DBL_MAX, true, DBL_MAX, kNotANormalNumber},
+    {QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, -DBL_MAX, true, DBL_MAX, kNotANormalNumber},
+    {QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, -DBL_MAX, true, DBL_MAX, kNotANormalNumber},
+    {QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, -DBL_MAX, true, DBL_MAX, kNotANormalNumber},
+};
+// clang-format on
+
+// Written so that NaN fails every comparison and is refused.
+bool withinLimits(const tRealLimits& limits, ViReal64 value) {
+  const bool aboveLowest = limits.lowestIncluded ? value >= limits.lowest : value > limits.lowest;
+  return aboveLowest && value <= limits.highest;
+}
 
 }  // namespace
 
@@ -51,6 +88,13 @@ ViStatus settleTimeWriteCallback(ViSession vi, ViSession io, ViConstString chann
   }
   result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
   return result.code();
+}
+
+ViStatus realLimitsCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) {
+  for (const tRealLimits& limits : kRealLimits) {
+    if (limits.id == id) return withinLimits(limits, value) ? VI_SUCCESS : limits.refusal;
+  }
+  return Ivi_DefaultCheckCallbackViReal64(vi, channel, id, value);
 }
 
 ViStatus simulateCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViBoolean value) {

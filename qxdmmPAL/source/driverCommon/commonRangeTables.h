@@ -25,7 +25,7 @@ inline constexpr double kLargestCount = 2147483647;
 // clang-format off
 QX_SHARED_RANGE_TABLE(kOperationMode, IVI_VAL_DISCRETE, value(kOperationMultimeter), value(kOperationWaveform));
 QX_SHARED_RANGE_TABLE(kTriggerDelay, IVI_VAL_RANGED, span(-2, -2), span(-1, -1), span(0, kLongestTime));
-QX_SHARED_RANGE_TABLE(kTimeOrAutomatic, IVI_VAL_RANGED, span(-1, -1), span(0, kLongestTime));  // sample interval, settle time
+QX_SHARED_RANGE_TABLE(kTimeOrAutomatic, IVI_VAL_RANGED, span(-1, -1), span(0, kLongestTime));  // sample interval, settle and switch times
 QX_SHARED_RANGE_TABLE(kAcMaxFreq, IVI_VAL_COERCED, coerced(1, 300000, 300000, 0));
 QX_SHARED_RANGE_TABLE(kAcMinFreq, IVI_VAL_RANGED, span(1, 300000));
 QX_SHARED_RANGE_TABLE(kCount, IVI_VAL_RANGED, span(0, 0), span(1, kLargestCount));  // sample count, trigger count
@@ -78,6 +78,7 @@ inline constexpr tTableStep kCommonRangeTableSteps[] = {
     install(QXDMM_ATTR_APERTURE_TIME_UNITS, &commonTables::kApertureTimeUnits),
     install(QXDMM_ATTR_POWERLINE_FREQ, &commonTables::kPowerlineFreq),
     install(QXDMM_ATTR_SETTLE_TIME, &commonTables::kTimeOrAutomatic),
+    install(QXDMM_ATTR_SWITCH_TIME, &commonTables::kTimeOrAutomatic),
     install(QXDMM_ATTR_NUMBER_OF_AVERAGES, &commonTables::kCountOrAutomatic),
     install(QXDMM_ATTR_BUFFER_SIZE, &commonTables::kCountOrAutomatic),
     install(QXDMM_ATTR_DATA_TRANSFER_MODE, &commonTables::kDataTransferMode),
@@ -87,7 +88,7 @@ inline constexpr tTableStep kCommonRangeTableSteps[] = {
     install(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, &commonTables::kTcRefJuncType),
     install(QXDMM_ATTR_TEMP_TC_TYPE, &commonTables::kTcType),
 };
-static_assert(std::size(kCommonRangeTableSteps) == 21);
+static_assert(std::size(kCommonRangeTableSteps) == 22);
 
 // Several step lists as one, in order.
 template <size_t... N>

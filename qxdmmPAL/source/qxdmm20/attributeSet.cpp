@@ -161,12 +161,27 @@ static_assert(std::size(kRows) == 131);
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
-    checkCallback(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, terminalNameCheckCallback),
+    checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
+    checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),
     coerceCallback(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, freqVoltageRangeCoerceCallback),
+    checkCallback(QXDMM_ATTR_APERTURE_TIME, apertureTimeCheckCallback),
+    checkCallback(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, terminalNameCheckCallback),
     coerceCallback(QXDMM_ATTR_WAVEFORM_RATE, waveformRateCoerceCallback),
     checkCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_A, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_B, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_C, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_RES, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_A, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_B, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_C, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, realLimitsCheckCallback),
 };
 
 constexpr ViAttr kApplyOrder[] = {

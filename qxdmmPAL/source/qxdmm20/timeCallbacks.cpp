@@ -46,6 +46,34 @@ ViStatus readDeviceMode(ViSession vi, ViConstString channel, ViInt32& mode) {
 
 bool isMode(const tDMMCaps& caps, ViInt32 mode, uint32_t position) { return caps.modeConstants[position] == mode; }
 
+// The seconds an aperture stands for in the present configuration, as its
+// write stores them in QXDMM_ATTR_APERTURE_TIME_IN_SECONDS.
+ViStatus apertureSeconds(ViSession vi, ViConstString channel, ViReal64 value, ViReal64& seconds) {
+  tIviResult result;
+  const tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  ViInt32 mode = 0;
+  if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
+  if (isMode(*caps, mode, modePosition::kModeCapacitance) || isMode(*caps, mode, modePosition::kModeInductance)) {
+    value = kAutomatic;
+  }
+  ViInt32 units = 0;
+  if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+    return result.code();
+  }
+  if (units == kAperturePowerLineCycles && value != kAutomatic) {
+    ViReal64 powerLine = 0.0;
+    if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
+      return result.code();
+    }
+    value /= powerLine;
+  }
+  const double minimum = caps->doubleConstants2[timingPosition::kMinimumApertureTime];
+  if (value >= 0.0 && value < minimum) value = minimum;
+  seconds = value;
+  return result.code();
+}
+
 }  // namespace
 
 ViStatus inputResistanceReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
@@ -68,30 +96,23 @@ ViStatus inputResistanceReadCallback(ViSession vi, ViSession, ViConstString chan
 
 ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
   tIviResult result;
-  const tDMMCaps* caps = nullptr;
-  if (!result.take(readCapsRecord(vi, caps))) return result.code();
-  ViInt32 mode = 0;
-  if (!result.take(readDeviceMode(vi, channel, mode))) return result.code();
-  if (isMode(*caps, mode, modePosition::kModeCapacitance) || isMode(*caps, mode, modePosition::kModeInductance)) {
-    value = kAutomatic;
-  }
-  ViInt32 units = 0;
-  if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+  ViReal64 seconds = value;
+  if (!result.take(apertureSeconds(vi, channel, value, seconds)) ||
+      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, seconds))) {
     return result.code();
   }
-  if (units == kAperturePowerLineCycles && value != kAutomatic) {
-    ViReal64 powerLine = 0.0;
-    if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
-      return result.code();
-    }
-    value /= powerLine;
-  }
-  const double minimum = caps->doubleConstants2[timingPosition::kMinimumApertureTime];
-  if (value >= 0.0 && value < minimum) value = minimum;
-  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, value))) {
-    return result.code();
-  }
-  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
+  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
+  return result.code();
+}
+
+ViStatus apertureTimeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
+  // Before the conversion: capacitance and inductance would turn even NaN
+  // into the automatic aperture.
+  if (!std::isfinite(value)) return kInvalidValue;
+  tIviResult result;
+  ViReal64 seconds = value;
+  if (!result.take(apertureSeconds(vi, channel, value, seconds))) return result.code();
+  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, seconds));
   return result.code();
 }
 

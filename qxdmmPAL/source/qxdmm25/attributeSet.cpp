@@ -121,11 +121,22 @@ static_assert(std::size(kRows) == 89);
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
+    checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
+    checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),
+    checkCallback(QXDMM_ATTR_APERTURE_TIME, apertureTimeCheckCallback),
     checkCallback(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, terminalNameCheckCallback),
     checkCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceCheckCallback),
     readCallback(QXDMM_ATTR_INPUT_RESISTANCE, inputResistanceReadCallback),
+    checkCallback(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_A, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_B, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_C, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_RTD_RES, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_A, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_B, realLimitsCheckCallback),
+    checkCallback(QXDMM_ATTR_TEMP_THERMISTOR_C, realLimitsCheckCallback),
 };
 
 constexpr ViAttr kApplyOrder[] = {

@@ -352,6 +352,11 @@ ViStatus adjustLinearization(ViSession vi, ViInt32 function, ViReal64 range, ViR
     setCode(status, kAdjustmentNotSupported, 488);
     return status.code;
   }
+  // The expected value goes into the fit as it is.
+  if (!std::isfinite(expectedValue)) {
+    setCode(status, kInvalidValue, 492);
+    return status.code;
+  }
 
   measureForAdjustment(vi, driver, *engine, *caps, kFunctionDCVolts, kAdjustmentSamples, samples, *report, status,
                        kAdjustedRange, inputResistance, kAutomaticSettleTime, kAdjustmentAperture);

@@ -1,5 +1,6 @@
 // V22A callbacks of the operation mode, function, aperture, input
 // resistance, automatic range value and digital potentiometer.
+#include <cmath>
 #include <cstdint>
 
 #include "callback/callbacks.h"
@@ -36,6 +37,32 @@ bool isAutomaticRange(ViReal64 range) {
   return range == kAutoRangeOn || range == kAutoRangeOff || range == kAutoRangeOnce;
 }
 
+// The seconds an aperture (seconds, or power-line cycles) stands for as the
+// hardware runs it, as its write stores them in
+// QXDMM_ATTR_APERTURE_TIME_IN_SECONDS.
+ViStatus apertureSeconds(ViSession vi, ViConstString channel, ViReal64 value, ViReal64& seconds) {
+  tIviResult result;
+  ViInt32 units = 0;
+  if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+    return result.code();
+  }
+  if (units == kAperturePowerLineCycles && value != kAutomaticTime) {
+    ViReal64 powerLine = 0.0;
+    if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
+      return result.code();
+    }
+    value /= powerLine;
+  }
+  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  nQXMDBG100::tStatus2 status;
+  uint32_t count = 0;
+  getActualApertureTime(vi, value, count, caps, status);
+  if (!result.take(status.code)) return result.code();
+  seconds = value;
+  return result.code();
+}
+
 }  // namespace
 
 ViStatus operationModeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
@@ -64,27 +91,21 @@ ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel
 
 ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
   tIviResult result;
-  ViInt32 units = 0;
-  if (!result.take(Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units))) {
+  ViReal64 seconds = value;
+  if (!result.take(apertureSeconds(vi, channel, value, seconds)) ||
+      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, seconds))) {
     return result.code();
   }
-  if (units == kAperturePowerLineCycles && value != kAutomaticTime) {
-    ViReal64 powerLine = 0.0;
-    if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine))) {
-      return result.code();
-    }
-    value /= powerLine;
-  }
-  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
-  if (!result.take(readCapsRecord(vi, caps))) return result.code();
-  nQXMDBG100::tStatus2 status;
-  uint32_t count = 0;
-  getActualApertureTime(vi, value, count, caps, status);
-  if (!result.take(status.code) ||
-      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, value))) {
-    return result.code();
-  }
-  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
+  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
+  return result.code();
+}
+
+ViStatus apertureTimeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
+  if (!std::isfinite(value)) return kInvalidValue;
+  tIviResult result;
+  ViReal64 seconds = value;
+  if (!result.take(apertureSeconds(vi, channel, value, seconds))) return result.code();
+  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, seconds));
   return result.code();
 }
 

@@ -21,6 +21,8 @@ namespace {
 // Revision texts are read into buffers of this size (the callers' buffers
 // are 256 characters, as the IVI convention has them).
 constexpr ViInt32 kRevisionBufferSize = 256;
+// Attribute names are read into buffers of this size.
+constexpr ViInt32 kAttributeNameSize = 256;
 
 // The null check of the exports that run outside the frame: false, with
 // 0xBFFA000F recorded at `position`, for a null pointer.
@@ -36,6 +38,15 @@ ViStatus userGet(ViSession vi, ViConstString channel, ViAttr id, T* value,
                  ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*)) noexcept {
   if (!pointerGiven(vi, value, 4, "Null address for Value")) return kNullPointer;
   return get(vi, channel, id, kOptionDirectUserCall, value);
+}
+
+// The error information of a refused real value names the attribute; a
+// record the driver made for the refusal stays first.
+ViStatus nameRefusedAttribute(ViSession vi, ViAttr id, ViStatus status) noexcept {
+  if (status >= 0) return status;
+  ViChar name[kAttributeNameSize] = "";
+  if (Ivi_GetAttributeName(vi, id, kAttributeNameSize, name) >= 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, name);
+  return status;
 }
 
 // Records a non-zero result, mapped, and returns it as mapped.
@@ -69,7 +80,7 @@ ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAtt
 }
 
 ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
-  return Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value);
+  return nameRefusedAttribute(vi, id, Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
@@ -89,7 +100,7 @@ ViStatus qxdmmPAL_CheckAttributeViInt32(ViSession vi, ViConstString channel, ViA
 }
 
 ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
-  return Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value);
+  return nameRefusedAttribute(vi, id, Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {

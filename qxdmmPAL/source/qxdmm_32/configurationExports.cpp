@@ -2,10 +2,12 @@
 // temperature, cable compensation and the older entry points. Nearly every
 // export sets a few attributes in the export frame; the family driver's
 // attribute callbacks validate, coerce and apply them. The table below gives
-// each simple export's writes in order.
+// each simple export's writes in order; every value is checked as its write
+// checks it before the first write, so a refused value leaves them all.
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -183,6 +185,17 @@ ViStatus setString(ViSession vi, ViAttr attribute, ViConstString value) {
   return Ivi_SetAttributeViString(vi, nullptr, attribute, kOptionNone, value);
 }
 
+// The same writes' checks, which store nothing.
+ViStatus checkInt32(ViSession vi, ViAttr attribute, ViInt32 value) {
+  return Ivi_CheckAttributeViInt32(vi, nullptr, attribute, kOptionNone, value);
+}
+ViStatus checkReal64(ViSession vi, ViAttr attribute, ViReal64 value) {
+  return Ivi_CheckAttributeViReal64(vi, nullptr, attribute, kOptionNone, value);
+}
+ViStatus checkString(ViSession vi, ViAttr attribute, ViConstString value) {
+  return Ivi_CheckAttributeViString(vi, nullptr, attribute, kOptionNone, value);
+}
+
 // A configure export in the frame: the name texts first (named variants),
 // then the writes; a failure ends it.
 class tConfigurator {
@@ -229,27 +242,16 @@ class tConfigurator {
   }
 
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
-    if (!running()) return false;
-    ViStatus status = kInternalDriverError;
-    const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
-    switch (write.source) {
-      case tSource::kInt32:
-        status = setInt32(session(), write.attribute, write.int32Constant);
-        break;
-      case tSource::kReal64:
-        status = setReal64(session(), write.attribute, write.real64Constant);
-        break;
-      case tSource::kInt32Argument:
-        if (value != nullptr) status = setInt32(session(), write.attribute, value->int32);
-        break;
-      case tSource::kReal64Argument:
-        if (value != nullptr) status = setReal64(session(), write.attribute, value->real64);
-        break;
-      case tSource::kStringArgument:
-        if (value != nullptr) status = setString(session(), write.attribute, value->string);
-        break;
+    return apply(write, arguments, setInt32, setReal64, setString);
+  }
+
+  // The writes' values as the writes would check them, before the first is
+  // written: a refused value leaves the export's other values unwritten too.
+  bool checkAll(std::span<const tWrite> writes, std::initializer_list<tArgument> arguments) noexcept {
+    for (const tWrite& w : writes) {
+      if (!apply(w, arguments, checkInt32, checkReal64, checkString)) return false;
     }
-    return take(status, write.position, write.message);
+    return running();
   }
 
   ViStatus finish() noexcept {
@@ -284,25 +286,58 @@ class tConfigurator {
     return nullptr;
   }
 
+  using tInt32Step = ViStatus (*)(ViSession, ViAttr, ViInt32);
+  using tReal64Step = ViStatus (*)(ViSession, ViAttr, ViReal64);
+  using tStringStep = ViStatus (*)(ViSession, ViAttr, ViConstString);
+
+  // One write's value through the step of its type; a failure ends the export.
+  bool apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
+             tReal64Step real64Step, tStringStep stringStep) noexcept {
+    if (!running()) return false;
+    ViStatus status = kInternalDriverError;
+    const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
+    switch (write.source) {
+      case tSource::kInt32:
+        status = int32Step(session(), write.attribute, write.int32Constant);
+        break;
+      case tSource::kReal64:
+        status = real64Step(session(), write.attribute, write.real64Constant);
+        break;
+      case tSource::kInt32Argument:
+        if (value != nullptr) status = int32Step(session(), write.attribute, value->int32);
+        break;
+      case tSource::kReal64Argument:
+        if (value != nullptr) status = real64Step(session(), write.attribute, value->real64);
+        break;
+      case tSource::kStringArgument:
+        if (value != nullptr) status = stringStep(session(), write.attribute, value->string);
+        break;
+    }
+    return take(status, write.position, write.message);
+  }
+
   tExportFrame _frame;
   tVariant _variant;
   tText _texts[kMostTexts];
   size_t _textCount = 0;
 };
 
-// A table row's export.
+// A table row's export: every write checked, then written.
 ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
   for (size_t i = 0; i < row.writeCount && configurator.checkText(row.writes[i], arguments); ++i) {
   }
-  for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
+  if (configurator.checkAll(std::span<const tWrite>(row.writes, row.writeCount), arguments)) {
+    for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
+    }
   }
   return configurator.finish();
 }
 
-// Both cable-compensation values are normal numbers before either is written.
+// Both cable-compensation values are normal numbers, and both pass their
+// checks, before either is written.
 ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {row.writes[0].message, row.writes[1].message});
   const ViReal64 values[] = {first, second};
@@ -313,7 +348,8 @@ ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first,
     if (type != IVI_VAL_TYPE_NORMAL)
       configurator.fail(kNotANormalNumber, row.writes[i].position, row.writes[i].message);
   }
-  configurator.write(row.writes[0], {first, second}) && configurator.write(row.writes[1], {first, second});
+  configurator.checkAll(std::span<const tWrite>(row.writes, row.writeCount), {first, second}) &&
+      configurator.write(row.writes[0], {first, second}) && configurator.write(row.writes[1], {first, second});
   return configurator.finish();
 }
 
@@ -494,7 +530,9 @@ ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 minimum, ViReal64 
   constexpr tWrite kMaximum = realArgument(QXDMM_ATTR_AC_MAX_FREQ, 1, 3, kMessageACMaximumFrequency);
   tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kMinimum.message, kMaximum.message, kMessageACBandOrder});
   if (configurator.running() && minimum > maximum) configurator.fail(kInvalidValue, 3, kMessageACBandOrder);
-  configurator.write(kMinimum, {minimum, maximum}) && configurator.write(kMaximum, {minimum, maximum});
+  const tWrite writes[] = {kMinimum, kMaximum};
+  configurator.checkAll(writes, {minimum, maximum}) && configurator.write(kMinimum, {minimum, maximum}) &&
+      configurator.write(kMaximum, {minimum, maximum});
   return configurator.finish();
 }
 

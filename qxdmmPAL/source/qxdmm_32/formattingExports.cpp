@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -45,6 +46,11 @@ constexpr tUnit kUnits[] = {
     {kFunctionTemperature, "deg C"},      {kFunctionDiode, "V Diode"},  {kFunctionCapacitance, "F"},
     {kFunctionInductance, "H"},
 };
+
+// The names of refused values in the error information.
+constexpr const char* kRangeName = "Range";
+constexpr const char* kDigitsName = "Digits";
+constexpr const char* kAbsoluteResolutionName = "Absolute Resolution";
 
 // A reading this far above the range sets the engineering base itself.
 constexpr double kOverRangeFactor = 1.2;
@@ -98,7 +104,7 @@ ViInt32 buildTexts(ViInt32 function, double range, double digits, double reading
   int written = std::snprintf(out.range, kTextSize, "%.2f", range / rangeScale);
   if (written < 0 || static_cast<size_t>(written) >= kTextSize) return 2;
 
-  if (type == IVI_VAL_TYPE_NAN) {
+  if (type == IVI_VAL_TYPE_NAN || type == IVI_VAL_TYPE_PINF) {
     std::snprintf(out.reading, kTextSize, "OVLD");
   } else if (type == IVI_VAL_TYPE_NINF) {
     std::snprintf(out.reading, kTextSize, "UNDRNG");
@@ -143,6 +149,35 @@ ViStatus passOn(ViStatus status) {
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
+// Refuses the value at `position` for no session, with empty texts where
+// the export has them; 0xBFFA0010.
+ViStatus refuse(ViInt32 position, const char* name, ViChar* mode = nullptr, ViChar* rangeText = nullptr,
+                ViChar* readingText = nullptr) {
+  for (ViChar* text : {mode, rangeText, readingText}) {
+    if (text != nullptr) text[0] = '\0';
+  }
+  recordNoSession(kInvalidValue, position, name);
+  return kInvalidValue;
+}
+
+// The three text buffers of a formatting export, checked in order; false
+// with 0xBFFA000F recorded for the first that is null.
+bool textsGiven(const ViChar* mode, const ViChar* rangeText, const ViChar* readingText) {
+  if (mode == nullptr) {
+    recordNoSession(kNullPointer, 5, "Null address for Mode String");
+    return false;
+  }
+  if (rangeText == nullptr) {
+    recordNoSession(kNullPointer, 6, "Null address for Range String");
+    return false;
+  }
+  if (readingText == nullptr) {
+    recordNoSession(kNullPointer, 7, "Null address for Data String");
+    return false;
+  }
+  return true;
+}
+
 // Ids without records of their own, answered by fixed rules.
 enum class tBuiltIn { kNone, kGeneric, kFixedDigits };
 
@@ -163,7 +198,8 @@ double absoluteToDigits(ViInt32 deviceId, ViInt32 function, double range, double
     return caps->absoluteToDigits(static_cast<uint32_t>(function), coerced, absoluteResolution);
   }
   if (!usable(range) || !usable(absoluteResolution)) return 0;
-  const double q = std::log10(range / absoluteResolution);
+  // A difference of logarithms: the quotient may overflow.
+  const double q = std::log10(range) - std::log10(absoluteResolution);
   const double u = std::log10(range) - std::floor(std::log10(range)) + 3;
   if (builtIn == tBuiltIn::kGeneric && q >= u + 4) return q;
   if (q >= u + 3) return builtIn == tBuiltIn::kGeneric ? 6.5 : -1;
@@ -189,25 +225,10 @@ using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution, ViReal64 reading, ViChar mode[],
                              ViChar rangeText[], ViChar readingText[]) noexcept {
-  if (mode == nullptr) {
-    recordNoSession(kNullPointer, 5, "Null address for Mode String");
-    return kNullPointer;
-  }
-  if (rangeText == nullptr) {
-    recordNoSession(kNullPointer, 6, "Null address for Range String");
-    return kNullPointer;
-  }
-  if (readingText == nullptr) {
-    recordNoSession(kNullPointer, 7, "Null address for Data String");
-    return kNullPointer;
-  }
+  if (!textsGiven(mode, rangeText, readingText)) return kNullPointer;
   tTexts texts;
   ViInt32 position = buildTexts(function, range, resolution, reading, texts);
-  if (position != 0) {
-    mode[0] = rangeText[0] = readingText[0] = '\0';
-    recordNoSession(kInvalidValue, position, nullptr);
-    return kInvalidValue;
-  }
+  if (position != 0) return refuse(position, nullptr, mode, rangeText, readingText);
   std::memcpy(mode, texts.mode, std::strlen(texts.mode) + 1);
   std::memcpy(rangeText, texts.range, std::strlen(texts.range) + 1);
   std::memcpy(readingText, texts.reading, std::strlen(texts.reading) + 1);
@@ -223,12 +244,16 @@ ViStatus qxdmmPAL_FormatMeasDigitsResolution(ViInt32, ViInt32 function, ViReal64
 ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 function, ViReal64 range,
                                                ViReal64 absoluteResolution, ViReal64 reading, ViChar mode[],
                                                ViChar rangeText[], ViChar readingText[]) noexcept {
+  if (!textsGiven(mode, rangeText, readingText)) return passOn(kNullPointer);
+  if (!usable(absoluteResolution)) return refuse(4, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
   return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
 }
 
 ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution, ViReal64 reading,
                                      ViChar mode[], ViChar rangeText[], ViChar readingText[]) noexcept {
+  if (!textsGiven(mode, rangeText, readingText)) return passOn(kNullPointer);
+  if (!usable(absoluteResolution)) return refuse(3, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(0, 0, range, absoluteResolution);
   return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
 }
@@ -239,6 +264,9 @@ ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, Vi
     recordNoSession(kNullPointer, 5, "Null address for Digits");
     return kNullPointer;
   }
+  // The built-in rules take logarithms of the range; a record coerces it.
+  if (!std::isfinite(range) || (builtInOf(deviceId) != tBuiltIn::kNone && range <= 0)) return refuse(3, kRangeName);
+  if (!usable(absoluteResolution)) return refuse(4, kAbsoluteResolutionName);
   *digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
   return VI_SUCCESS;
 }
@@ -249,6 +277,11 @@ ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, Vi
     recordNoSession(kNullPointer, 5, "Null address for Absolute Resolution");
     return kNullPointer;
   }
-  *absoluteResolution = digitsToAbsolute(deviceId, function, range, digits);
+  if (!std::isfinite(range)) return refuse(3, kRangeName);
+  if (!std::isfinite(digits)) return refuse(4, kDigitsName);
+  const double result = digitsToAbsolute(deviceId, function, range, digits);
+  // A record's conversion overflows for digits far below 0.
+  if (!std::isfinite(result)) return refuse(4, kDigitsName);
+  *absoluteResolution = result;
   return VI_SUCCESS;
 }

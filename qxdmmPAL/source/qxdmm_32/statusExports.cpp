@@ -1,7 +1,8 @@
 // Acquisition status, software trigger, measurement period, accuracy,
 // waveform acquisition, range classification of readings and the cached
 // last reading. The range state of a reading is its floating-point class:
-// NaN is over range, negative infinity under range.
+// NaN and positive infinity are over range, negative infinity under range.
+#include <initializer_list>
 #include <iterator>
 
 #include "driverCommon/qxdmmCodes.h"
@@ -26,14 +27,17 @@ constexpr auto kCalculateAccuracy = forwardTo(&S::calculateAccuracy,
     {{3, "Null address for Multiplier"}, {4, "Null address for Offset"}});
 // clang-format on
 
-// Whether the reading's class is `wanted`, in the frame (no slot).
-ViStatus classify(ViSession vi, ViReal64 reading, ViBoolean* answer, ViInt32 wanted, const char* nullText) {
+// Whether the reading's class is one of `wanted`, in the frame (no slot).
+ViStatus classify(ViSession vi, ViReal64 reading, ViBoolean* answer, std::initializer_list<ViInt32> wanted,
+                  const char* nullText) {
   tExportFrame frame(vi);
   if (frame.checkPointer(answer, 3, nullText)) {
     ViInt32 type = IVI_VAL_TYPE_NORMAL;
     ViStatus status = Ivi_GetViReal64Type(reading, &type);
     frame.take(status);
-    if (frame.running()) *answer = type == wanted ? VI_TRUE : VI_FALSE;
+    bool found = false;
+    for (ViInt32 w : wanted) found = found || type == w;
+    if (frame.running()) *answer = found ? VI_TRUE : VI_FALSE;
   }
   return frame.finish();
 }
@@ -70,11 +74,11 @@ ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, V
 }
 
 ViStatus qxdmmPAL_IsOverRange(ViSession vi, ViReal64 reading, ViBoolean* overRange) noexcept {
-  return classify(vi, reading, overRange, IVI_VAL_TYPE_NAN, "Null address for OverRange status");
+  return classify(vi, reading, overRange, {IVI_VAL_TYPE_NAN, IVI_VAL_TYPE_PINF}, "Null address for OverRange status");
 }
 
 ViStatus qxdmmPAL_IsUnderRange(ViSession vi, ViReal64 reading, ViBoolean* underRange) noexcept {
-  return classify(vi, reading, underRange, IVI_VAL_TYPE_NINF, "Null address for UnderRange status");
+  return classify(vi, reading, underRange, {IVI_VAL_TYPE_NINF}, "Null address for UnderRange status");
 }
 
 ViStatus qxdmmPAL_CachedFetch(ViSession vi, ViReal64* reading) noexcept {

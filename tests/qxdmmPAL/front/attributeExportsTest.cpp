@@ -118,11 +118,16 @@ TEST_F(AttributeExportsV31C, TheUserCallRulesApplyToSetCheckAndGet) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE), VI_FALSE);
 
-  // The driver's check callback answers for Check and Set alike, status unmapped.
+  // The driver's check callback answers for Check and Set alike, status
+  // unmapped; a refused real value's error information names the attribute.
   _fake20.control().failAttribute = QXDMM_ATTR_TRIGGER_DELAY;
   _fake20.control().failStatus = -50410;
   EXPECT_EQ(qxdmmPAL_CheckAttributeViReal64(_vi, nullptr, QXDMM_ATTR_TRIGGER_DELAY, 1.0), -50410);
+  tErrorInfo info = takeError(_vi);
+  EXPECT_EQ(info.primary, -50410);
+  EXPECT_EQ(info.elaboration, "QXDMM_ATTR_TRIGGER_DELAY");
   EXPECT_EQ(qxdmmPAL_SetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_TRIGGER_DELAY, 1.0), -50410);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_TRIGGER_DELAY");
   _fake20.control().failAttribute = 0;
   EXPECT_EQ(qxdmmPAL_SetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_TRIGGER_DELAY, 1.0), VI_SUCCESS);
   EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(_vi, nullptr, QXDMM_ATTR_TRIGGER_DELAY), VI_TRUE);

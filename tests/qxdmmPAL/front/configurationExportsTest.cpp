@@ -165,7 +165,10 @@ TEST_F(Configuration, EachExportWritesItsAttributesInOrder) {
   EXPECT_EQ(real64Of(QXDMM_ATTR_TEMP_RTD_C), 1e-9);
 }
 
-TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
+// The fake refuses the value in its check: every export but
+// ConfigureMultiPoint, whose later writes depend on its earlier ones, checks
+// all its values before the first write and so writes none.
+TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
   fake().failStatus = -50410;
   for (const tConfigureCase& c : configureCases()) {
     for (size_t k = 0; k < c.writes.size(); ++k) {
@@ -177,8 +180,8 @@ TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
       tErrorInfo info = takeError(_vi);
       // A terminal text the attribute refuses is checked before any write,
       // in a plain export too.
-      const bool checkedFirst = !c.named && failing.position != 0;
-      if (c.named || checkedFirst) {
+      const bool textCheckedFirst = !c.named && failing.position != 0;
+      if (c.named || textCheckedFirst) {
         // The write's own status, with the parameter's position and name.
         EXPECT_EQ(status, -50410);
         EXPECT_EQ(info.primary, -50410);
@@ -189,6 +192,7 @@ TEST_F(Configuration, AFailedWriteEndsTheExportAtItsParameter) {
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
       std::vector<ViAttr> expected;
+      const bool checkedFirst = textCheckedFirst || std::string(c.name) != "ConfigureMultiPoint";
       for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
       EXPECT_EQ(writes(), expected);
       expectUnlocked();

@@ -2,7 +2,6 @@
 // libraries: the generator's values of both families, pipeline reuse,
 // multi-trigger totals and the device temperature of both, and the V22A
 // road's reset, status and stubs.
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "driverCommon/qxdmmValues.h"
-#include "frontFixture.h"
+#include "realFamily.h"
 
 namespace fronttest {
 namespace {
@@ -28,16 +27,7 @@ using nQXDMM220::kFunctionDCVolts;
 using nQXDMM220::kFunctionFourWireResistance;
 using nQXDMM220::kNoAcquisition;
 
-constexpr const char* kV31aSetup = "Model:V31A;BoardType:PXI";
-constexpr const char* kV22aSetup = "Model:V22A;BoardType:PXI";
 constexpr ViStatus kCompensationDataNotSupported = static_cast<ViStatus>(0xBFFA4327);
-
-struct tFamily {
-  const char* setup;
-  const char* library;
-};
-
-const tFamily kFamilies[] = {{kV31aSetup, QX_V31X_LIBRARY_PATH}, {kV22aSetup, QX_V22A_LIBRARY_PATH}};
 
 // The simulated DC-volt values of range 10.0 at 5.5 digits, to the bit:
 // 0.5 * range + k * range / 10^digits, k = 0..9.
@@ -52,47 +42,6 @@ bool isSimulatedValue(ViReal64 value) {
 void expectSimulatedValues(const ViReal64* values, ViInt32 count) {
   for (ViInt32 i = 0; i < count; ++i) EXPECT_TRUE(isSimulatedValue(values[i])) << i << ": " << values[i];
 }
-
-// The library stays loaded for the rest of the program: a family library
-// unloaded after its thread-local blocks were used leaves stale entries in
-// the thread's table, which the leak checker's scan at exit trips over.
-bool libraryHasItsTable(const char* path) {
-  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-  return library != nullptr && dlsym(library, "getFunctionPtrs") != nullptr;
-}
-
-// Sessions over the family libraries the build made, on the test clock: a
-// simulated point falls due a millisecond after the one before at most, and
-// no wait takes real time.
-class RealFamily : public FrontTest {
- protected:
-  void SetUp() override {
-    FrontTest::SetUp();
-    qxpalu_test::resetLibrarySearchPath();
-    qxpalu_test::installTestClock(qxpalu_test::tTestClock{});
-  }
-
-  ViSession open(const tFamily& family) {
-    EXPECT_TRUE(libraryHasItsTable(family.library)) << family.library;
-    return openSimulated(family.setup);
-  }
-
-  static ViAddr head(ViSession vi) {
-    ViAddr value = nullptr;
-    EXPECT_EQ(Ivi_GetAttributeViAddr(vi, nullptr, QXDMM_ATTR_DATA_TRANSFER_STREAM, 0, &value), VI_SUCCESS);
-    return value;
-  }
-  static ViInt32 int32Of(ViSession vi, ViAttr id) {
-    ViInt32 value = 0;
-    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
-    return value;
-  }
-  static ViReal64 real64Of(ViSession vi, ViAttr id) {
-    ViReal64 value = 0;
-    EXPECT_EQ(Ivi_GetAttributeViReal64(vi, nullptr, id, 0, &value), VI_SUCCESS) << id;
-    return value;
-  }
-};
 
 TEST_F(RealFamily, ASimulatedDcVoltReadGivesTheGeneratorsValues) {
   for (const tFamily& family : kFamilies) {
@@ -193,7 +142,7 @@ TEST_F(RealFamily, AnArrayLargerThanTheAcquisitionGetsItsPointsAndTheMaximumTime
 // A fresh simulated device's calibration records hold no date: each model's
 // session answers zeros for both calibration types.
 TEST_F(RealFamily, ACalibrationRecordWithoutADateAnswersZeros) {
-  const tFamily families[] = {kFamilies[0], {"Model:V31C;BoardType:PXI", QX_V31X_LIBRARY_PATH}, kFamilies[1]};
+  const tFamily families[] = {kFamilies[0], {kV31cSetup, QX_V31X_LIBRARY_PATH}, kFamilies[1]};
   for (const tFamily& family : families) {
     ViSession vi = open(family);
     ASSERT_NE(vi, 0u);
@@ -621,18 +570,6 @@ struct tConfiguration {
 };
 
 // ---- exports that change attributes for a moment
-
-// The models a user setting applies to.
-enum tModelBits : unsigned { kV31A = 1, kV31C = 2, kV22A = 4, kV31x = kV31A | kV31C, kAllModels = kV31x | kV22A };
-
-struct tModel {
-  const char* setup;
-  unsigned bit;
-};
-
-const tModel kV31aModel{kV31aSetup, kV31A};
-const tModel kV31cModel{"Model:V31C;BoardType:PXI", kV31C};
-const tModel kV22aModel{kV22aSetup, kV22A};
 
 using tUserValue = std::variant<ViInt32, ViReal64, ViBoolean>;
 

@@ -1,8 +1,10 @@
 // Display texts of readings and the resolution conversions: worked
 // examples, every unit, the group rules, refused inputs in exact 32-byte
 // buffers, and the conversions of the built-in and record-backed ids.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -70,6 +72,7 @@ TEST(FormatMeas, WorkedExamples) {
       {108, 100, 5.5, 23.456, "deg C", "100.00", " 023.456"},
       {1, 10, 5.5, -0.00001, "V DC", "10.00", " 00.0000"},
       {1, 10, 5.5, std::nan(""), "V DC", "10.00", "OVLD"},
+      {1, 10, 5.5, kInf, "V DC", "10.00", "OVLD"},
   };
   for (const tFormatRow& row : rows) expectTexts(row);
 }
@@ -109,15 +112,6 @@ TEST(FormatMeas, UnitsPrefixClampsGroupRulesBoundaryAndSign) {
       {1, 10, 15.99, 1.5, "V DC", "10.00", " 01.50000000000000"},
   };
   for (const tFormatRow& row : rows) expectTexts(row);
-}
-
-TEST(FormatMeas, PositiveInfinityIsFormattedAsANumber) {
-  tGuardedTexts t;
-  ASSERT_EQ(qxdmmPAL_FormatMeas(1, 10, 5.5, kInf, t.mode, t.range, t.reading), VI_SUCCESS);
-  EXPECT_STREQ(t.mode, "V DC");
-  EXPECT_STREQ(t.range, "10.00");
-  EXPECT_NE(std::string(t.reading).find("inf"), std::string::npos) << t.reading;
-  EXPECT_TRUE(t.canariesIntact());
 }
 
 TEST(FormatMeas, InputsOutsideTheDomainGiveEmptyTextsAndTheirPosition) {
@@ -217,9 +211,8 @@ TEST(ResolutionConversion, AbsoluteToDigitsThresholds) {
       // 282, 365 and 366: too fine is -1.
       {282, 10, 1e-7, -1},        {365, 10, 10 / std::pow(10, 6.3), -1}, {366, 10, 10 / std::pow(10, 5.3), 5.5},
       {282, 10, 10 / std::pow(10, 4.3), 4.5}, {365, 10, 1e-2, 3.5},
-      // Undefined inputs of the built-in rules.
-      {0, 0, 1e-4, 0},            {0, -10, 1e-4, 0},        {0, 10, 0, 0},          {282, 10, -1e-4, 0},
-      {0, kInf, 1e-4, 0},         {366, 10, std::nan(""), 0},
+      // A quotient beyond the largest double: the logarithms' difference.
+      {0, DBL_MAX, 1e-3, std::log10(DBL_MAX) + 3}, {0, 10, DBL_TRUE_MIN, 1 - std::log10(DBL_TRUE_MIN)},
       // A record-backed id and an unknown one.
       {0x2DD0, 10, 1e-5, 6.5},    {12345, 10, 1e-5, 0},
   };
@@ -233,13 +226,115 @@ TEST(ResolutionConversion, AbsoluteToDigitsThresholds) {
 TEST(ResolutionConversion, DigitsToAbsolute) {
   const tConversionRow rows[] = {
       {0, 10, 5, 1e-4},  {365, 10, 5.5, 10 / std::pow(10, 5.5)}, {0, 10, 0, 0},    {366, 10, -2, 0},
-      {0, 0, 5, 0},      {282, 10, kInf, 0},                      {0x2DD0, 10, 6.5, 1e-5},
+      {0, 0, 5, 0},      {0x2DD0, 10, 6.5, 1e-5},
       {12345, 10, 5, 0},
   };
   for (const tConversionRow& row : rows) {
     ViReal64 absolute = 99;
     ASSERT_EQ(qxdmmPAL_ConvertDigitsToAbsolute(row.id, 1, row.range, row.value, &absolute), VI_SUCCESS);
     EXPECT_NEAR(absolute, row.expected, 1e-12) << row.id << " " << row.range << " " << row.value;
+  }
+}
+
+// Values a conversion cannot take, or whose result is no finite number, are
+// refused at their position for no session: nothing is written, and the
+// formats leave empty texts.
+struct tConversionCall {
+  const char* name;
+  std::function<ViStatus(double, ViReal64*, tGuardedTexts&)> call;
+  bool formats;
+};
+
+TEST(ResolutionConversion, ValuesItCannotConvertAreRefusedAtTheirPosition) {
+  const double nan = std::nan("");
+  const tConversionCall absoluteToDigits0{
+      "absolute to digits, id 0",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertAbsoluteToDigits(0, 1, 10, v, out); },
+      false};
+  const tConversionCall absoluteToDigitsRecord{
+      "absolute to digits, record",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertAbsoluteToDigits(0x2DD0, 1, 10, v, out); },
+      false};
+  const tConversionCall rangeToDigits282{
+      "range to digits, id 282",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertAbsoluteToDigits(282, 1, v, 1e-4, out); },
+      false};
+  const tConversionCall rangeToDigitsRecord{
+      "range to digits, record",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertAbsoluteToDigits(0x2DD0, 1, v, 1e-4, out); },
+      false};
+  const tConversionCall digitsToAbsolute0{
+      "digits to absolute, id 0",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertDigitsToAbsolute(0, 1, 10, v, out); },
+      false};
+  const tConversionCall digitsToAbsoluteRecord{
+      "digits to absolute, record",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertDigitsToAbsolute(0x2DD0, 1, 10, v, out); },
+      false};
+  const tConversionCall rangeToAbsolute365{
+      "range to absolute, id 365",
+      [](double v, ViReal64* out, tGuardedTexts&) { return qxdmmPAL_ConvertDigitsToAbsolute(365, 1, v, 5.5, out); },
+      false};
+  const tConversionCall formatAbsolute{"absolute format",
+                                       [](double v, ViReal64*, tGuardedTexts& t) {
+                                         return qxdmmPAL_FormatMeasAbsolute(1, 10, v, 1.0, t.mode, t.range, t.reading);
+                                       },
+                                       true};
+  const tConversionCall formatAbsoluteResolution{"absolute-resolution format",
+                                                 [](double v, ViReal64*, tGuardedTexts& t) {
+                                                   return qxdmmPAL_FormatMeasAbsoluteResolution(
+                                                       0x2DD0, 1, 10, v, 1.0, t.mode, t.range, t.reading);
+                                                 },
+                                                 true};
+  const struct {
+    const tConversionCall& conversion;
+    double value;
+    ViInt32 position;
+    const char* text;
+  } rows[] = {
+      {absoluteToDigits0, nan, 4, "Absolute Resolution"},
+      {absoluteToDigits0, kInf, 4, "Absolute Resolution"},
+      {absoluteToDigits0, -kInf, 4, "Absolute Resolution"},
+      {absoluteToDigits0, 0.0, 4, "Absolute Resolution"},
+      {absoluteToDigits0, -1e-4, 4, "Absolute Resolution"},
+      {absoluteToDigitsRecord, nan, 4, "Absolute Resolution"},
+      {absoluteToDigitsRecord, -DBL_MAX, 4, "Absolute Resolution"},
+      {rangeToDigits282, nan, 3, "Range"},
+      {rangeToDigits282, kInf, 3, "Range"},
+      {rangeToDigits282, 0.0, 3, "Range"},
+      {rangeToDigits282, -10.0, 3, "Range"},
+      {rangeToDigitsRecord, -kInf, 3, "Range"},
+      {digitsToAbsolute0, nan, 4, "Digits"},
+      {digitsToAbsolute0, kInf, 4, "Digits"},
+      {digitsToAbsoluteRecord, -kInf, 4, "Digits"},
+      {digitsToAbsoluteRecord, -400.0, 4, "Digits"},
+      {rangeToAbsolute365, nan, 3, "Range"},
+      {rangeToAbsolute365, -kInf, 3, "Range"},
+      {formatAbsolute, nan, 3, "Absolute Resolution"},
+      {formatAbsolute, kInf, 3, "Absolute Resolution"},
+      {formatAbsolute, -kInf, 3, "Absolute Resolution"},
+      {formatAbsolute, 0.0, 3, "Absolute Resolution"},
+      {formatAbsolute, -DBL_MAX, 3, "Absolute Resolution"},
+      {formatAbsoluteResolution, nan, 4, "Absolute Resolution"},
+      {formatAbsoluteResolution, -1e-4, 4, "Absolute Resolution"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.conversion.name) + " " + ::testing::PrintToString(row.value));
+    Ivi_ClearErrorInfo(0);
+    ViReal64 out = 99;
+    tGuardedTexts t;
+    EXPECT_EQ(row.conversion.call(row.value, &out, t), kInvalidValue);
+    EXPECT_EQ(out, 99);
+    tErrorInfo info = takeError(0);
+    EXPECT_EQ(info.primary, kInvalidValue);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position));
+    EXPECT_EQ(info.elaboration, row.text);
+    if (row.conversion.formats) {
+      EXPECT_STREQ(t.mode, "");
+      EXPECT_STREQ(t.range, "");
+      EXPECT_STREQ(t.reading, "");
+    }
+    EXPECT_TRUE(t.canariesIntact());
   }
 }
 

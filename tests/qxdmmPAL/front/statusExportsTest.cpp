@@ -79,14 +79,14 @@ TEST_F(CachedMeasurement, AFailedCacheReadIsMappedAndRecorded) {
 
 using RangeClasses = SessionExports;
 
-TEST_F(RangeClasses, NaNIsOverAndNegativeInfinityUnderRange) {
+TEST_F(RangeClasses, NaNAndPositiveInfinityAreOverAndNegativeInfinityUnderRange) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double reading;
     bool over;
     bool under;
   } rows[] = {
-      {std::nan(""), true, false}, {-inf, false, true}, {inf, false, false},
+      {std::nan(""), true, false}, {-inf, false, true}, {inf, true, false},
       {-0.0, false, false},        {1.5, false, false}, {-1e308, false, false},
   };
   for (const auto& row : rows) {

@@ -23,6 +23,7 @@ inline std::string callbackName(ViAddr address) {
       {"inputResistanceCheckCallback", addressOf(inputResistanceCheckCallback)},
       {"inputResistanceCheckCallbackV31B", addressOf(inputResistanceCheckCallbackV31B)},
       {"apertureTimeWriteCallback", addressOf(apertureTimeWriteCallback)},
+      {"apertureTimeCheckCallback", addressOf(apertureTimeCheckCallback)},
       {"timeAttributeReadCallback", addressOf(timeAttributeReadCallback)},
       {"waveformRateCoerceCallback", addressOf(waveformRateCoerceCallback)},
       {"waveformRateWriteCallback", addressOf(waveformRateWriteCallback)},

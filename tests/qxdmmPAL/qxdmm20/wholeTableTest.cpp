@@ -79,14 +79,19 @@ TEST(WholeTable, ThePublicHeaderDefinesTheAttributesACallerReaches) {
   forEachFile([&](const expectation::tFile& file) { checkPublicAttributes(file.rows, published); });
 }
 
-// (attribute, kind, function) of every callback a model gets besides the rows.
+// (attribute, kind, function) of every callback a model gets besides the
+// rows; the callbacks of a row that only the V31C adds go with that row.
 std::multiset<std::string> installedCallbacks(size_t model) {
   std::multiset<std::string> out;
   auto add = [&](const nQXDMM220::tCallbackInstall& c) {
     out.insert(nameOfId(c.attribute) + " " + kindName(c.kind()) + " " + callbackName(c.address()));
   };
   out.insert(std::string("IVI_ATTR_SIMULATE check ") + callbackName(addressOf(kV31xAttributeSet.simulateCheck)));
-  for (const nQXDMM220::tCallbackInstall& c : kV31xAttributeSet.callbacks) add(c);
+  for (const nQXDMM220::tCallbackInstall& c : kV31xAttributeSet.callbacks) {
+    const nQXDMM220::tAttributeRow* row = nQXDMM220::findRow(kV31xAttributeSet, c.attribute);
+    const bool added = row == nullptr || row->onlyFamily == 0 || expectation::kModels[model] == "V31C";
+    if (added) add(c);
+  }
   for (const nQXDMM220::tTableStep& s : nQXDMM220::kV31xModelTables[model].steps) {
     if (s.action == nQXDMM220::tTableStep::tAction::kCallback) add(s.callback);
   }

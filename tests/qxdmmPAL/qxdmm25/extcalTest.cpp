@@ -256,6 +256,8 @@ TEST_F(ExtCal, AnAdjustmentNeedsAnOpenCalibrationAReportAndATracker) {
   EXPECT_TRUE(tRoad::calls.empty());
 }
 
+// Nothing is measured for another function, range or input resistance, nor
+// for an expected value that is no finite number.
 TEST_F(ExtCal, OnlyDCVoltsOnTheOneVoltRangeAtHighInputResistanceIsAdjusted) {
   openExtCal();
   attachReport();
@@ -263,9 +265,22 @@ TEST_F(ExtCal, OnlyDCVoltsOnTheOneVoltRangeAtHighInputResistanceIsAdjusted) {
     ViInt32 function;
     double range;
     double inputResistance;
+    double expected;
+    ViStatus code;
   };
-  for (const tCase& c : {tCase{3, 1.0, 1e10}, tCase{1, 10.0, 1e10}, tCase{1, 1.0, 1e7}}) {
-    EXPECT_EQ(adjustLinearization(vi(), c.function, c.range, c.inputResistance, 0.5, road), kAdjustmentNotSupported);
+  const double inf = std::numeric_limits<double>::infinity();
+  const tCase cases[] = {
+      {.function = 3, .range = 1.0, .inputResistance = 1e10, .expected = 0.5, .code = kAdjustmentNotSupported},
+      {.function = 1, .range = 10.0, .inputResistance = 1e10, .expected = 0.5, .code = kAdjustmentNotSupported},
+      {.function = 1, .range = 1.0, .inputResistance = 1e7, .expected = 0.5, .code = kAdjustmentNotSupported},
+      {.function = 1, .range = NAN, .inputResistance = 1e10, .expected = 0.5, .code = kAdjustmentNotSupported},
+      {.function = 1, .range = 1.0, .inputResistance = 1e10, .expected = NAN, .code = kInvalidValue},
+      {.function = 1, .range = 1.0, .inputResistance = 1e10, .expected = inf, .code = kInvalidValue},
+      {.function = 1, .range = 1.0, .inputResistance = 1e10, .expected = -inf, .code = kInvalidValue},
+  };
+  for (const tCase& c : cases) {
+    EXPECT_EQ(adjustLinearization(vi(), c.function, c.range, c.inputResistance, c.expected, road), c.code)
+        << c.function << " " << c.range << " " << c.inputResistance << " " << c.expected;
   }
   EXPECT_TRUE(tRoad::calls.empty());
   EXPECT_TRUE(tracker.calls.empty());

@@ -47,6 +47,7 @@ std::string callbackName(ViAddr address) {
                                             {"inputResistanceReadCallback", addressOf(inputResistanceReadCallback)},
                                             {"inputResistanceCheckCallback", addressOf(inputResistanceCheckCallback)},
                                             {"apertureTimeWriteCallback", addressOf(apertureTimeWriteCallback)},
+                                            {"apertureTimeCheckCallback", addressOf(apertureTimeCheckCallback)},
                                             {"timeAttributeReadCallback", addressOf(timeAttributeReadCallback)},
                                             {"digitalPotWriteCallback", addressOf(digitalPotWriteCallback)},
                                         });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "callback/callbacks.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "scriptedWordReader.h"
 #include "streams/temperatureConversions.h"
@@ -180,6 +182,20 @@ TEST(Thermocouple, InverseOfForwardStaysInsideThePublishedErrorRanges) {
     }
     EXPECT_LT(worst, 0.06) << table.type;
   }
+}
+
+// A reference junction is taken where the forward functions of some type
+// are published, and no further.
+TEST(Thermocouple, TheReferenceJunctionLimitsAreTheForwardFunctionsSpan) {
+  double lowest = std::numeric_limits<double>::infinity();
+  double highest = -std::numeric_limits<double>::infinity();
+  for (const auto& raw : nist::kRawSegments) {
+    if (raw.direction != nist::tRawDirection::forward) continue;
+    lowest = std::min(lowest, raw.low);
+    highest = std::max(highest, raw.high);
+  }
+  EXPECT_EQ(kLowestReferenceJunction, lowest);
+  EXPECT_EQ(kHighestReferenceJunction, highest);
 }
 
 TEST(Thermocouple, ColdJunctionCompensation) {
