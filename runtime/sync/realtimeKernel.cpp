@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
+
+#include "qxneutral/monotonicSleep.h"
 
 namespace Kodrel {
 
@@ -42,11 +42,7 @@ bool probe() {
   return n == 1 && flag == '1';
 }
 
-void sleepMs(long ms) {
-  timespec left{ms / 1000, (ms % 1000) * 1000000L};
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-  }
-}
+void sleepMs(long ms) { qxneutral::sleepFor(static_cast<uint64_t>(ms) * 1000000u); }
 
 }  // namespace
 

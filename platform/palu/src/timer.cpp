@@ -3,9 +3,9 @@
 #include <sched.h>
 #include <time.h>
 
-#include <cerrno>
 #include <mutex>
 
+#include "qxneutral/monotonicSleep.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
 
@@ -71,9 +71,7 @@ void tThreadUtility::sleep(uint64_t duration, tTimerTimeUnit unit) noexcept {
       return;
     }
   }
-  timespec left{static_cast<time_t>(nanoseconds / 1000000000u), static_cast<long>(nanoseconds % 1000000000u)};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  qxneutral::sleepFor(nanoseconds);
 }
 
 void tThreadUtility::yield() noexcept {

@@ -1,14 +1,13 @@
 #include "qxsysapi/sysapi.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
+#include "qxneutral/monotonicSleep.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxsysapi/testing.h"
@@ -344,7 +343,7 @@ extern "C" qxsys::tResult qxsysInstantiateFramework3(int32_t, int32_t, int32_t, 
     nullFramework = std::exchange(s.nullFramework, false);
     fails = take(s.instantiation, injected);
   }
-  if (delay != 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  if (delay != 0) qxneutral::sleepFor(uint64_t{delay} * 1000000u);
   if (fails) return injected;
   if (nullFramework) return 0;
   *framework = create<tFramework>();
