@@ -66,7 +66,9 @@ void tThreadUtility::sleep(uint64_t duration, tTimerTimeUnit unit) noexcept {
     tClockState& s = clockState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.installed) {
-      s.sleeps.push_back(qxpalu_test::tSleep{qxpalu_standin::nextEventSequence(), nanoseconds});
+      qxpalu_standin::ranShort([&] {
+        s.sleeps.push_back(qxpalu_test::tSleep{qxpalu_standin::nextEventSequence(), nanoseconds});
+      });
       s.now += nanoseconds;
       return;
     }
