@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
-#include <ctime>
+
+#include "qxneutral/monotonicSleep.h"
 
 #include "qxneutral/regularFile.h"
 
@@ -44,11 +44,7 @@ bool probe() {
   return n == 1 && flag == '1';
 }
 
-void sleepMs(long ms) {
-  timespec left{ms / 1000, (ms % 1000) * 1000000L};
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-  }
-}
+void sleepMs(long ms) { qxneutral::sleepFor(static_cast<uint64_t>(ms) * 1000000u); }
 
 }  // namespace
 

@@ -7,10 +7,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "qxneutral/monotonicSleep.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
+
+#ifdef QX_RUNTIME_TESTING
+#include "qxrt/semaphoreTesting.h"
+#endif
 
 namespace {
 
@@ -55,7 +60,7 @@ struct tWaitErrno {
   int32_t code;
 };
 
-// sem_wait, sem_trywait and sem_timedwait failures; anything else (an
+// sem_wait, sem_trywait and sem_clockwait failures; anything else (an
 // interrupted try included) is -52015.
 constexpr tWaitErrno kWaitErrors[] = {
     {ETIMEDOUT, qxrt::kTimeout},         {EAGAIN, qxrt::kTimeout},        {EINVAL, qxrt::kInvalidParameter},
@@ -96,19 +101,30 @@ int openFlags(int32_t mode) {
   }
 }
 
-timespec deadlineAfter(uint32_t ms) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  now.tv_sec += ms / 1000;
-  now.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
-  if (now.tv_nsec >= 1000000000L) {
-    now.tv_sec += 1;
-    now.tv_nsec -= 1000000000L;
+#ifdef QX_RUNTIME_TESTING
+tSemaphoreDeadlineObserver gDeadlineObserver = nullptr;
+#endif
+
+// A deadline on the monotonic clock: setting the wall clock neither
+// lengthens nor ends the wait, and an interrupted wait goes on to the same
+// deadline.
+int timedWait(sem_t* sem, uint32_t ms) {
+  constexpr clockid_t kClock = CLOCK_MONOTONIC;
+  const timespec deadline = qxneutral::monotonicDeadline(uint64_t{ms} * 1000000u);
+#ifdef QX_RUNTIME_TESTING
+  if (gDeadlineObserver != nullptr) gDeadlineObserver(kClock, deadline);
+#endif
+  int result;
+  while ((result = sem_clockwait(sem, kClock, &deadline)) != 0 && errno == EINTR) {
   }
-  return now;
+  return result;
 }
 
 }  // namespace
+
+#ifdef QX_RUNTIME_TESTING
+void observeSemaphoreDeadlinesForTesting(tSemaphoreDeadlineObserver observer) noexcept { gDeadlineObserver = observer; }
+#endif
 
 tSemaphore::tSemaphore() noexcept : _unnamed(), _sem(nullptr), _name(nullptr), _owner(false) {}
 
@@ -167,9 +183,7 @@ bool tSemaphore::wait(uint32_t timeoutMs, tFixedStatus& status) noexcept {
     while ((result = sem_wait(_sem)) != 0 && errno == EINTR) {
     }
   } else {
-    timespec deadline = deadlineAfter(timeoutMs);
-    while ((result = sem_timedwait(_sem, &deadline)) != 0 && errno == EINTR) {
-    }
+    result = timedWait(_sem, timeoutMs);
   }
   if (result == 0) return true;
   setCode(status, waitCode(errno), 174);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <lua5.1/lua.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,6 +258,9 @@ TEST(Translation, TheManagerServesTheV22aDriverAndKeepsItLoaded) {
   manager.destroySession(session);
 }
 
+// Memory refused by the platform allocator, then memory of the manager's own
+// records running short: the manager's calls, and a failure's whole text
+// through it, end in a status, never an abort.
 TEST(Translation, ManagerAllocationFailures) {
   tManager manager;
   ASSERT_NE(manager.handle, nullptr);
@@ -268,20 +272,43 @@ TEST(Translation, ManagerAllocationFailures) {
     ASSERT_NE(manager.createXlator(session, "mxlator_qxDMM", &status, 0), nullptr);
     manager.destroySession(session);
   }
-  qxtest::sweepAllocationFailures(
-      [&](qxtest::tFailPoint& fail) {
-        qxerr::Status status;
-        fail.arm();
-        void* session = manager.createSession(&status);
-        tXlatorInterface* first = manager.createXlator(session, "mxlator_qxDMM", &status, 0);
-        tXlatorInterface* second = manager.createXlator(session, "qxxlator_default", &status, 0);
-        manager.destroyXlator(session, first);
-        fail.disarm();
-        EXPECT_TRUE(status.isError() || (first != nullptr && second != nullptr));
-        manager.destroySession(session);
-        return status.code;
-      },
-      {qxrt::kMemoryFull});
+  for (const bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "the manager's own memory" : "the platform allocator");
+    std::optional<qxtest::tStandInBookkeepingSweeps> bookkeeping;
+    if (standIns) bookkeeping.emplace();
+    const qxtest::tSweepResult calls = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          qxerr::Status status;
+          fail.arm();
+          void* session = manager.createSession(&status);
+          tXlatorInterface* first = manager.createXlator(session, "mxlator_qxDMM", &status, 0);
+          tXlatorInterface* second = manager.createXlator(session, "qxxlator_default", &status, 0);
+          manager.destroyXlator(session, first);
+          fail.disarm();
+          EXPECT_TRUE(status.isError() || (first != nullptr && second != nullptr));
+          manager.destroySession(session);
+          return status.code;
+        },
+        {qxrt::kMemoryFull});
+    EXPECT_GT(calls.failedRuns, 0u);
+    const qxtest::tSweepResult text = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          qxerr::Status status;
+          attributeStatus(status);
+          qxerr::Status own;
+          qxhtl::String out;
+          fail.arm();
+          qxxlator::mxlateStatusToText(status, kFrench, qxxlator::kTranslateStatus, out, own);
+          fail.disarm();
+          if (own.code == 0) {
+            EXPECT_FALSE(out.empty()) << fail.nth();
+          }
+          return own.code;
+        },
+        // A translator's name that cannot be copied is an invalid parameter.
+        {qxrt::kMemoryFull, qxrt::kStatus2MemoryFull, qxrt::kInvalidParameter});
+    EXPECT_GT(text.failedRuns, 0u);
+  }
 }
 
 }  // namespace

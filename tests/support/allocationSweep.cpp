@@ -18,11 +18,25 @@ constexpr tAllocationControl kPlatformAllocator = {
     [] { return qxpalu_test::counters().allocations; },
 };
 
+constexpr tAllocationControl kStandInBookkeeping = {
+    [](uint64_t nth, bool andLater) { qxpalu_test::failBookkeeping(nth, andLater); },
+    [] { qxpalu_test::disarmBookkeeping(); },
+    [] { return qxpalu_test::bookkeepingRefusedSinceArmed(); },
+    [] { return qxpalu_test::counters().liveBlocks; },
+    [] { return qxpalu_test::bookkeepingAllocations(); },
+};
+
 constinit const tAllocationControl* gControl = &kPlatformAllocator;
 
 }  // namespace
 
 void useAllocationControl(const tAllocationControl& control) noexcept { gControl = &control; }
+
+tStandInBookkeepingSweeps::tStandInBookkeepingSweeps() noexcept : _previous(gControl) {
+  gControl = &kStandInBookkeeping;
+}
+
+tStandInBookkeepingSweeps::~tStandInBookkeepingSweeps() { gControl = _previous; }
 
 void failAllocation(uint64_t nth, bool andLater) { gControl->arm(nth, andLater); }
 void disarmAllocationFailure() { gControl->disarm(); }

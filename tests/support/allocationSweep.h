@@ -59,6 +59,21 @@ struct tAllocationControl {
 };
 void useAllocationControl(const tAllocationControl& control) noexcept;
 
+// For a scope, sweeps refuse what the stand-ins keep for themselves
+// (qxpalu_standin::bookkeepingAllocate) instead: a stand-in that runs short
+// of memory. Leaks are still counted in platform blocks, those of the code
+// under test.
+class tStandInBookkeepingSweeps {
+ public:
+  tStandInBookkeepingSweeps() noexcept;
+  ~tStandInBookkeepingSweeps();
+  tStandInBookkeepingSweeps(const tStandInBookkeepingSweeps&) = delete;
+  tStandInBookkeepingSweeps& operator=(const tStandInBookkeepingSweeps&) = delete;
+
+ private:
+  const tAllocationControl* _previous;
+};
+
 // The same controls for single steps: refuse the nth allocation from now
 // (and every later one), stop refusing, and the driven allocator's counts
 // (liveBlocks: blocks allocated and not yet freed).

@@ -30,7 +30,8 @@ extern "C" int32_t qxDMM_AllocateServer(const char* resourceName, uint32_t sessi
   tState& s = state();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.lastName = resourceName != nullptr ? resourceName : "";
+    // A name that memory is too short to keep is not kept.
+    if (qxpalu_standin::ranShort([&] { s.lastName = resourceName != nullptr ? resourceName : ""; })) s.lastName.clear();
   }
   s.lastSession.store(session);
   s.allocations.fetch_add(1);

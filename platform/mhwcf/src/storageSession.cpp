@@ -70,7 +70,12 @@ tStorageSession* tStorageSessionBuilderAndBroker::getSession(const tURL&, nQXMDB
   }
   auto* session = new (block) tStorageSession();
   std::lock_guard<std::mutex> lock(gSessionsMutex);
-  liveSessions().push_back(session);
+  if (qxpalu_standin::ranShort([&] { liveSessions().push_back(session); })) {
+    session->~tStorageSession();
+    _memDelete(block);
+    status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
+    return nullptr;
+  }
   gOpened.fetch_add(1);
   return session;
 }

@@ -71,14 +71,17 @@ tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint
                                                  nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
   bool known = false;
-  if (deviceName != nullptr) {
-    std::lock_guard<std::mutex> lock(detail::tableMutex());
-    for (const tEntry& e : table()) {
-      if (nameMatches(e.name, deviceName)) {
-        known = true;
-        break;
-      }
-    }
+  if (deviceName != nullptr && qxpalu_standin::ranShort([&] {
+        std::lock_guard<std::mutex> lock(detail::tableMutex());
+        for (const tEntry& e : table()) {
+          if (nameMatches(e.name, deviceName)) {
+            known = true;
+            break;
+          }
+        }
+      })) {
+    status.setCode(kMemoryFull, kComponent, kFile, __LINE__);
+    return nullptr;
   }
   if (!known) {
     status.setCode(kUnknownDeviceName, kComponent, kFile, __LINE__);

@@ -237,7 +237,10 @@ void tStorageSessionWriterWithLock::setName(const tSSGUID& object, const wchar_t
   std::lock_guard<std::mutex> lock(tableMutex());
   nQXMHWCF100::detail::tEntry* entry = nQXMHWCF100::entryOf(object, status, __LINE__);
   if (entry == nullptr) return;
-  if (name == nullptr || !nQXMHWCF100::assignName(entry->name, name)) {
+  bool assigned = false;
+  if (name != nullptr && qxpalu_standin::ranShort([&] { assigned = nQXMHWCF100::assignName(entry->name, name); })) {
+    status.setCode(nQXMHWCF100::kMemoryFull, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+  } else if (!assigned) {
     status.setCode(kInvalidArgument, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
   }
 }
@@ -273,8 +276,13 @@ tSSGUID createProduct(tStorageSessionWriterWithLock& writer, uint32_t classId, u
   }
   nQXORB100::tGUID guid = nQXORB100::tGUID::createNew(0);
   std::lock_guard<std::mutex> lock(tableMutex());
-  nQXMHWCF100::detail::table().push_back(
-      nQXMHWCF100::detail::tEntry{guid, qxpalu_standin::tText(), productNumber, false, false, true});
+  if (qxpalu_standin::ranShort([&] {
+        nQXMHWCF100::detail::table().push_back(
+            nQXMHWCF100::detail::tEntry{guid, qxpalu_standin::tText(), productNumber, false, false, true});
+      })) {
+    status.setCode(nQXMHWCF100::kMemoryFull, nQXMHWCF100::kComponent, nQXMHWCF100::kFile, __LINE__);
+    return created;
+  }
   return tSSGUID::fromBytes(guid.getBytes());
 }
 

@@ -11,12 +11,15 @@ namespace {
 
 constexpr char kFile[] = "tDriverBroker";
 
-void recordBrokerEvent(qxmrl_test::tEventKind kind, const nQXORB100::tGUID& device, int32_t result) {
-  qxmrl::tState& s = qxmrl::state();
-  qxmrl::tLock lock(s);
-  qxmrl::tEventRecord& e = qxmrl::record(s, kind);
-  e.device = device;
-  e.result = result;
+// An event that memory is too short to record is lost.
+void recordBrokerEvent(qxmrl_test::tEventKind kind, const nQXORB100::tGUID& device, int32_t result) noexcept {
+  qxpalu_standin::ranShort([&] {
+    qxmrl::tState& s = qxmrl::state();
+    qxmrl::tLock lock(s);
+    qxmrl::tEventRecord& e = qxmrl::record(s, kind);
+    e.device = device;
+    e.result = result;
+  });
 }
 
 // Deletes an object through a class under a scratch status, merged.
@@ -29,10 +32,13 @@ void deleteThrough(const nQXORB100::tClass& cls, nQXORB100::tObject* object, nQX
 iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& status) {
   int32_t injected = 0;
   bool failed = false;
-  {
-    qxmrl::tState& s = qxmrl::state();
-    qxmrl::tLock lock(s);
-    failed = qxmrl::takeFailure(s, qxmrl_test::tCall::createDriverClient, injected);
+  if (qxpalu_standin::ranShort([&] {
+        qxmrl::tState& s = qxmrl::state();
+        qxmrl::tLock lock(s);
+        failed = qxmrl::takeFailure(s, qxmrl_test::tCall::createDriverClient, injected);
+      })) {
+    qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+    return nullptr;
   }
   if (failed) {
     qxmrl::setError(status, injected, kFile, __LINE__);
@@ -46,12 +52,15 @@ iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& stat
     return nullptr;
   }
   qxmrl::tText className;
-  {
-    qxmrl::tState& s = qxmrl::state();
-    qxmrl::tLock lock(s);
-    for (const auto& entry : s.catalogue) {
-      if (entry.productNumber == info.productNumber) className = entry.className;
-    }
+  if (qxpalu_standin::ranShort([&] {
+        qxmrl::tState& s = qxmrl::state();
+        qxmrl::tLock lock(s);
+        for (const auto& entry : s.catalogue) {
+          if (entry.productNumber == info.productNumber) className = entry.className;
+        }
+      })) {
+    qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
+    return nullptr;
   }
   if (className.empty()) {
     qxmrl::setError(status, nQXMRL100::kNoClientClass, kFile, __LINE__);

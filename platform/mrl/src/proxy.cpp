@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 
 #include "qxmhwcf/deviceStore.h"
 #include "qxmrl/codes.h"
@@ -46,29 +47,34 @@ iDriverProxy::~iDriverProxy() = default;
 
 tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name) noexcept : _device(device) {
   size_t length = name != nullptr ? std::strlen(name) : 0;
-  if (length != 0) _nameFailed = !_name.assign(name, length);
-  qxmrl::tState& s = qxmrl::state();
-  qxmrl::tLock lock(s);
-  qxmrl::proxyMade(s, _device);
+  if (length != 0) _failed = !_name.assign(name, length);
+  _counted = !qxpalu_standin::ranShort([&] {
+    qxmrl::tState& s = qxmrl::state();
+    qxmrl::tLock lock(s);
+    qxmrl::proxyMade(s, _device);
+  });
+  if (!_counted) _failed = true;
 }
 
 tDriverProxy::tDriverProxy(const nQXORB100::tGUID& device, const char* name, tBoundTag) noexcept
     : _device(device), _bound(true) {
   size_t length = name != nullptr ? std::strlen(name) : 0;
-  if (length != 0) _nameFailed = !_name.assign(name, length);
+  if (length != 0) _failed = !_name.assign(name, length);
 }
 
 tDriverProxy::~tDriverProxy() {
-  if (_bound) return;
+  if (_bound || !_counted) return;
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  if (_duplicate) qxmrl::record(s, qxmrl_test::tEventKind::proxyDelete).device = _device;
+  if (_duplicate) {
+    qxpalu_standin::ranShort([&] { qxmrl::record(s, qxmrl_test::tEventKind::proxyDelete).device = _device; });
+  }
   qxmrl::proxyGone(s, _device);
 }
 
 bool tDriverProxy::usable(nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return false;
-  if (!_nameFailed) return true;
+  if (!_failed) return true;
   qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
   return false;
 }
@@ -89,7 +95,7 @@ iDriverProxy* tDriverProxy::duplicate(nQXMDBG100::tStatus2& status) const {
 }
 
 int32_t tDriverProxy::control(uint32_t code, nQXMRL100::iControlParameterBlock* input,
-                              nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
+                              nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) try {
   if (!usable(status)) return status.code;
   bool simulated = false;
   if (code == kIsSimulated) {
@@ -122,6 +128,9 @@ int32_t tDriverProxy::control(uint32_t code, nQXMRL100::iControlParameterBlock* 
   e.input = qxmrl::blockBytes(input);
   e.payload = std::move(payload);
   e.result = status.code;
+  return status.code;
+} catch (const std::bad_alloc&) {
+  qxmrl::setError(status, nQXMRL100::kMemoryFull, kFile, __LINE__);
   return status.code;
 }
 
@@ -160,18 +169,25 @@ namespace qxmrl {
 
 // The bound proxy of a device, made under the lock on first request (a bound
 // proxy takes no lock when made or deleted); null when memory is short.
-nQXMRL120::tDriverProxy* tBoundProxies::of(const nQXORB100::tGUID& device, const char* name) {
-  tState& s = state();
-  tLock lock(s);
-  tDevice& entry = deviceEntry(s, device);
-  if (entry.boundProxy != nullptr) return entry.boundProxy;
-  auto* made = new nQXMRL120::tDriverProxy(device, name, nQXMRL120::tDriverProxy::tBoundTag{});
-  if (made == nullptr || made->_nameFailed) {
-    delete made;
-    return nullptr;
-  }
-  entry.boundProxy = made;
-  return made;
+nQXMRL120::tDriverProxy* tBoundProxies::of(const nQXORB100::tGUID& device, const char* name) noexcept {
+  nQXMRL120::tDriverProxy* bound = nullptr;
+  qxpalu_standin::ranShort([&] {
+    tState& s = state();
+    tLock lock(s);
+    tDevice& entry = deviceEntry(s, device);
+    if (entry.boundProxy != nullptr) {
+      bound = entry.boundProxy;
+      return;
+    }
+    auto* made = new nQXMRL120::tDriverProxy(device, name, nQXMRL120::tDriverProxy::tBoundTag{});
+    if (made == nullptr || made->_failed) {
+      delete made;
+      return;
+    }
+    entry.boundProxy = made;
+    bound = made;
+  });
+  return bound;
 }
 
 }  // namespace qxmrl

@@ -2,6 +2,7 @@
 // input by its layout, answers from a script, the device's marshal version or
 // its EEPROM image, and records what it received.
 #include <cstring>
+#include <new>
 
 #include "qxmrl/codes.h"
 #include "qxmrl/tDriverBroker.h"
@@ -197,7 +198,7 @@ namespace nQXMRL120 {
 
 void tDriverBroker::controlDriver(const nQXORB100::tGUID& device, uint32_t code,
                                   nQXMRL100::iControlParameterBlock* input, nQXMRL100::iControlParameterBlock* output,
-                                  nQXMDBG100::tStatus2& status) noexcept {
+                                  nQXMDBG100::tStatus2& status) noexcept try {
   if (status.isFatal()) return;
   qxmrl::tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
@@ -212,6 +213,8 @@ void tDriverBroker::controlDriver(const nQXORB100::tGUID& device, uint32_t code,
   qxmrl::answer(s, qxmrl::findLayout(code), record, input, output, status);
   record.result = status.code;
   if (qxpalu_standin::recording()) s.regi.records.push_back(std::move(record));
+} catch (const std::bad_alloc&) {
+  qxmrl::setError(status, nQXMRL100::kMemoryFull, qxmrl::kFile, __LINE__);
 }
 
 }  // namespace nQXMRL120

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "qxmrl/codes.h"
 #include "qxorb/tMemoryStreams.h"
@@ -112,11 +113,7 @@ void deleteSettings(const nQXORB100::tClass& cls, nQXORB100::tObject* object) {
 void* tChangeList::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
 void tChangeList::operator delete(void* p) noexcept { _memDelete(p); }
 
-tChangeList::tChangeList(uint64_t serialNumber) noexcept : serial(serialNumber) {
-  tState& s = state();
-  tLock lock(s);
-  s.changeLists.push_back(this);
-}
+tChangeList::tChangeList(uint64_t serialNumber) noexcept : serial(serialNumber) {}
 
 tChangeList::~tChangeList() {
   tState& s = state();
@@ -125,7 +122,7 @@ tChangeList::~tChangeList() {
 }
 
 void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& settings, tCall call, tEventKind kind,
-                        nQXMDBG100::tStatus2& status) {
+                        nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   int32_t injected = 0;
@@ -156,16 +153,20 @@ void tChangeList::enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& setti
   e.supervisor = entry.supervisor;
   e.result = status.code;
   if (status.isNotFatal()) entries.push_back(std::move(entry));
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kChangeListFile, __LINE__);
 }
 
 void tChangeList::addPrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, const char* supervisorClassName,
-                                       const nQXMRL100::tEnvironmentID& environment, nQXMDBG100::tStatus2& status) {
+                                       const nQXMRL100::tEnvironmentID& environment, nQXMDBG100::tStatus2& status) try {
   tEntry entry;
   entry.kind = tEntryKind::add;
   entry.supervisor = supervisorClassName != nullptr ? supervisorClassName : "";
   entry.environmentKind = environment.getKind();
   entry.environmentName = environment.getName();
   enter(std::move(entry), settings, tCall::changeListAdd, tEventKind::changeListAdd, status);
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kChangeListFile, __LINE__);
 }
 
 void tChangeList::removePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings, nQXMDBG100::tStatus2& status) {
@@ -176,16 +177,18 @@ void tChangeList::removePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& s
 
 void tChangeList::updatePrimitiveSettings(const nQXMRL100::iPrimitiveSettings& settings,
                                           const nQXMRL100::tEnvironmentID& environment, uint32_t flag,
-                                          nQXMDBG100::tStatus2& status) {
+                                          nQXMDBG100::tStatus2& status) try {
   tEntry entry;
   entry.kind = tEntryKind::update;
   entry.environmentKind = environment.getKind();
   entry.environmentName = environment.getName();
   entry.flag = flag;
   enter(std::move(entry), settings, tCall::changeListUpdate, tEventKind::changeListUpdate, status);
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kChangeListFile, __LINE__);
 }
 
-void tChangeList::clear(nQXMDBG100::tStatus2& status) {
+void tChangeList::clear(nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   tLock lock(s);
@@ -198,9 +201,11 @@ void tChangeList::clear(nQXMDBG100::tStatus2& status) {
   tEventRecord& e = record(s, tEventKind::changeListClear);
   e.changeList = serial;
   e.result = status.code;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kChangeListFile, __LINE__);
 }
 
-void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) {
+void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   tLock lock(s);
@@ -209,6 +214,8 @@ void tChangeList::runPostDeploymentStep(nQXMDBG100::tStatus2& status) {
   tEventRecord& e = record(s, tEventKind::postDeployment);
   e.changeList = serial;
   e.result = status.code;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kChangeListFile, __LINE__);
 }
 
 uint32_t tChangeList::getEntryCount() const noexcept {
@@ -222,22 +229,31 @@ uint32_t tChangeList::getEntryCount() const noexcept {
 void* tSimulatedRuntime::operator new(size_t size) noexcept { return _memNewUsingCRT(size, 0, nullptr); }
 void tSimulatedRuntime::operator delete(void* p) noexcept { _memDelete(p); }
 
-tSimulatedRuntime::tSimulatedRuntime(uint64_t serialNumber) noexcept : serial(serialNumber) {
-  tState& s = state();
-  tLock lock(s);
-  s.runtimes.push_back(this);
-}
+tSimulatedRuntime::tSimulatedRuntime(uint64_t serialNumber) noexcept : serial(serialNumber) {}
 
+// The supervisor objects are taken one at a time and deleted without the
+// lock, which needs no memory.
 tSimulatedRuntime::~tSimulatedRuntime() {
   tState& s = state();
-  tVector<tHeldObject> gone;
   {
     tLock lock(s);
     s.runtimes.erase(std::remove(s.runtimes.begin(), s.runtimes.end(), this), s.runtimes.end());
-    for (tPrimitive& p : primitives) takeObject(p, gone);
     releaseUnreached(s);
   }
-  deleteObjects(gone);
+  for (;;) {
+    tHeldObject held{};
+    {
+      tLock lock(s);
+      auto it =
+          std::find_if(primitives.begin(), primitives.end(), [](const tPrimitive& p) { return p.object != nullptr; });
+      if (it == primitives.end()) break;
+      held = tHeldObject{it->object, it->objectClass};
+      it->object = nullptr;
+      it->registered = nullptr;
+    }
+    int32_t ignored = 0;
+    held.objectClass.deleteInstance(held.object, ignored);
+  }
 }
 
 tPrimitive* tSimulatedRuntime::find(uint32_t id) const {
@@ -290,7 +306,7 @@ void tSimulatedRuntime::transition(tState& s, tPrimitive& p, uint32_t operation)
   }
 }
 
-uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) {
+uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return kNoRuntimePrimitiveID;
   tState& s = state();
   tLock lock(s);
@@ -309,19 +325,26 @@ uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& sta
   e.primitiveID = id;
   e.result = status.code;
   return id;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+  return kNoRuntimePrimitiveID;
 }
 
 // 0xFFFFFFFF is what teardown passes for primitives that never got an ID: it
 // is recorded and changes nothing.
-void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) {
+void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
+  // Room for the one object a release takes, before anything changes.
   tVector<tHeldObject> gone;
+  gone.reserve(1);
   {
     tLock lock(s);
     releaseUnderLock(s, id, gone, status);
   }
   deleteObjects(gone);
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
 void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldObject>& gone,
@@ -349,7 +372,9 @@ void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldOb
 
 void tSimulatedRuntime::applyEntry(tState& s, uint64_t listSerial, const tEntry& entry,
                                    nQXMDBG100::tStatus2& status) {
+  // Room for the one object a removal takes, before anything changes.
   tVector<tHeldObject> gone;
+  gone.reserve(1);
   bool registeredAdd = false;
   nQXMRL100::iPrimitiveSupervisor* target = nullptr;
   {
@@ -482,22 +507,26 @@ void tSimulatedRuntime::deployRegistered(tState& s, uint64_t listSerial, const t
     if (status.isNotFatal() && find(entry.id) != nullptr) {
       setError(status, nQXMRL100::kAlreadyDeployed, kRuntimeFile, __LINE__);
     }
-    if (status.isNotFatal()) {
-      tPrimitive p;
-      p.id = entry.id;
-      p.supervisorName = entry.supervisor;
-      p.decoded.kind = tSettingsKind::registered;
-      p.decoded.runtimePrimitiveID = entry.id;
-      p.decoded.bytes = entry.bytes;
-      p.environmentKind = entry.environmentKind;
-      p.environmentName = entry.environmentName;
-      p.object = object;
-      p.objectClass = supervisorClass;
-      p.registered = supervisor;
-      primitives.push_back(std::move(p));
-      kept = true;
+    if (status.isNotFatal() && qxpalu_standin::ranShort([&] {
+          tPrimitive p;
+          p.id = entry.id;
+          p.supervisorName = entry.supervisor;
+          p.decoded.kind = tSettingsKind::registered;
+          p.decoded.runtimePrimitiveID = entry.id;
+          p.decoded.bytes = entry.bytes;
+          p.environmentKind = entry.environmentKind;
+          p.environmentName = entry.environmentName;
+          p.object = object;
+          p.objectClass = supervisorClass;
+          p.registered = supervisor;
+          primitives.push_back(std::move(p));
+          kept = true;
+        })) {
+      setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
     }
-    recordRegistered(s, listSerial, entry, status);
+    if (qxpalu_standin::ranShort([&] { recordRegistered(s, listSerial, entry, status); })) {
+      setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+    }
   }
   if (!kept && object != nullptr) {
     int32_t ignored = 0;
@@ -525,7 +554,7 @@ void tSimulatedRuntime::updateRegistered(tState& s, uint64_t listSerial, const t
 // The entries are taken from the list at the start; each one locks for
 // itself, so that a registered supervisor runs without the lock.
 void tSimulatedRuntime::applyChangeList(nQXMRL100::iRuntimeSpecificationChangeList& changeList,
-                                        nQXMDBG100::tStatus2& status) {
+                                        nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   tVector<tEntry> entries;
@@ -556,10 +585,12 @@ void tSimulatedRuntime::applyChangeList(nQXMRL100::iRuntimeSpecificationChangeLi
   e.runtime = serial;
   e.changeList = listSerial;
   e.result = status.code;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
 void tSimulatedRuntime::step(tEventKind kind, tCall call, bool (*allowed)(tReservation), tReservation next,
-                             nQXMDBG100::tStatus2& status) {
+                             nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   tLock lock(s);
@@ -569,14 +600,18 @@ void tSimulatedRuntime::step(tEventKind kind, tCall call, bool (*allowed)(tReser
   } else if (!allowed(reservation)) {
     setError(status, nQXMRL100::kRuntimeState, kRuntimeFile, __LINE__);
   } else {
-    reservation = next;
+    // The copies first: a reservation that memory is too short for stays
+    // where it was.
     if (next == tReservation::reserved) fillCopies(s);
+    reservation = next;
     if (next == tReservation::unreserved) dropCopies();
     resetStates();
   }
   tEventRecord& e = record(s, kind);
   e.runtime = serial;
   e.result = status.code;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
 void tSimulatedRuntime::prepareReserve(nQXMDBG100::tStatus2& status) {
@@ -603,7 +638,7 @@ void tSimulatedRuntime::unreserve(nQXMDBG100::tStatus2& status) {
       tReservation::unreserved, status);
 }
 
-void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
+void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   tLock lock(s);
@@ -613,6 +648,8 @@ void tSimulatedRuntime::recover(nQXMDBG100::tStatus2& status) {
   tEventRecord& e = record(s, tEventKind::recover);
   e.runtime = serial;
   e.result = status.code;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
 void tSimulatedRuntime::storageOperation(tState& s, tPrimitive& p, uint32_t operation,
@@ -668,7 +705,7 @@ void tSimulatedRuntime::storageOperation(tState& s, tPrimitive& p, uint32_t oper
 // A registered supervisor's operation runs without the lock; its event is
 // recorded when the operation starts and gets its result when it ends.
 void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQXMRL100::iControlParameterBlock* input,
-                                nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) {
+                                nQXMRL100::iControlParameterBlock* output, nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
   nQXMRL100::iPrimitiveSupervisor* target = nullptr;
@@ -725,6 +762,8 @@ void tSimulatedRuntime::control(nQXMRL100::iControlParameterBlock& operation, nQ
   }
   tPrimitive* p = find(id);
   if (p != nullptr && reservation == tReservation::reserved && status.isNotFatal()) transition(s, *p, code);
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
 void tSimulatedRuntime::getSupervisorClassName(uint32_t id, nQXORB100::tString& name,
@@ -745,7 +784,7 @@ void tSimulatedRuntime::getSupervisorClassName(uint32_t id, nQXORB100::tString& 
 // A built-in supervisor's object is made on the first lookup, by its name,
 // without the lock; of two threads that make one at once, the first to store
 // it wins and the other deletes its own.
-nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const {
+nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const try {
   if (status.isFatal()) return nullptr;
   tState& s = state();
   tText name;
@@ -778,34 +817,49 @@ nQXORB100::tObject* tSimulatedRuntime::getSupervisor(uint32_t id, nQXMDBG100::tS
   int32_t ignored = 0;
   cls.deleteInstance(made, ignored);
   return kept;
+} catch (const std::bad_alloc&) {
+  setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
+  return nullptr;
 }
 
 // What both factories do: an injected failure records the event with its
-// code and makes nothing; otherwise the object gets the next serial, and the
-// event that serial (0, with kMemoryFull, when the allocation failed).
+// code and makes nothing; otherwise the object gets the next serial and a
+// place in `live`, and the event that serial (0, with kMemoryFull, when
+// either failed; then nothing is made). An event that memory is too short
+// to record is lost.
 template <class T>
-T* createWithSerial(tCall call, tEventKind kind, uint64_t tState::*lastSerial,
+T* createWithSerial(tCall call, tEventKind kind, uint64_t tState::*lastSerial, tVector<T*> tState::*live,
                     uint64_t qxmrl_test::tEventHead::*eventSerial, const char* factory, int line,
-                    nQXMDBG100::tStatus2& status) {
+                    nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
-  tState& s = state();
+  tState* state = nullptr;
+  if (qxpalu_standin::ranShort([&] { state = &qxmrl::state(); })) return nullptr;
+  tState& s = *state;
   uint64_t serial;
   {
     tLock lock(s);
     int32_t injected = 0;
     if (takeFailure(s, call, injected)) {
       if (injected != 0) setError(status, injected, factory, line);
-      record(s, kind).result = injected;
+      qxpalu_standin::ranShort([&] { record(s, kind).result = injected; });
       return nullptr;
     }
     serial = ++(s.*lastSerial);
   }
-  auto* made = new T(serial);
-  tLock lock(s);
-  tEventRecord& e = record(s, kind);
-  e.*eventSerial = made != nullptr ? serial : 0;
-  e.result = made != nullptr ? 0 : nQXMRL100::kMemoryFull;
-  return made;
+  T* made = new T(serial);
+  bool kept = false;
+  {
+    tLock lock(s);
+    kept = made != nullptr && !qxpalu_standin::ranShort([&] { (s.*live).push_back(made); });
+    qxpalu_standin::ranShort([&] {
+      tEventRecord& e = record(s, kind);
+      e.*eventSerial = kept ? serial : 0;
+      e.result = kept ? 0 : nQXMRL100::kMemoryFull;
+    });
+  }
+  if (kept) return made;
+  delete made;
+  return nullptr;
 }
 
 }  // namespace qxmrl
@@ -817,7 +871,7 @@ iRuntime::~iRuntime() = default;
 iRuntime* tRuntimeFactory::createRuntime(nQXMDBG100::tStatus2& status) noexcept {
   return qxmrl::createWithSerial<qxmrl::tSimulatedRuntime>(
       qxmrl_test::tCall::createRuntime, qxmrl_test::tEventKind::runtimeCreate, &qxmrl::tState::runtimeSerial,
-      &qxmrl_test::tEventHead::runtime, "tRuntimeFactory", __LINE__, status);
+      &qxmrl::tState::runtimes, &qxmrl_test::tEventHead::runtime, "tRuntimeFactory", __LINE__, status);
 }
 
 iRuntime* tRuntimeFactory::createRuntime(const char* location, nQXMDBG100::tStatus2& status) noexcept {
@@ -831,8 +885,10 @@ void tRuntimeFactory::destroyRuntime(iRuntime* runtime, nQXMDBG100::tStatus2&) n
   qxmrl::tState& s = qxmrl::state();
   {
     qxmrl::tLock lock(s);
-    qxmrl::record(s, qxmrl_test::tEventKind::runtimeDestroy).runtime =
-        static_cast<qxmrl::tSimulatedRuntime*>(runtime)->serial;
+    qxpalu_standin::ranShort([&] {
+      qxmrl::record(s, qxmrl_test::tEventKind::runtimeDestroy).runtime =
+          static_cast<qxmrl::tSimulatedRuntime*>(runtime)->serial;
+    });
   }
   delete runtime;
 }
@@ -847,7 +903,8 @@ iRuntimeSpecificationChangeList* tRuntimeSpecificationChangeListFactory::createC
     nQXMDBG100::tStatus2& status) noexcept {
   return qxmrl::createWithSerial<qxmrl::tChangeList>(
       qxmrl_test::tCall::createChangeList, qxmrl_test::tEventKind::changeListCreate, &qxmrl::tState::changeListSerial,
-      &qxmrl_test::tEventHead::changeList, "tRuntimeSpecificationChangeListFactory", __LINE__, status);
+      &qxmrl::tState::changeLists, &qxmrl_test::tEventHead::changeList, "tRuntimeSpecificationChangeListFactory",
+      __LINE__, status);
 }
 
 void tRuntimeSpecificationChangeListFactory::destroyChangeList(iRuntimeSpecificationChangeList* changeList,
@@ -856,8 +913,10 @@ void tRuntimeSpecificationChangeListFactory::destroyChangeList(iRuntimeSpecifica
   qxmrl::tState& s = qxmrl::state();
   {
     qxmrl::tLock lock(s);
-    qxmrl::record(s, qxmrl_test::tEventKind::changeListDestroy).changeList =
-        static_cast<qxmrl::tChangeList*>(changeList)->serial;
+    qxpalu_standin::ranShort([&] {
+      qxmrl::record(s, qxmrl_test::tEventKind::changeListDestroy).changeList =
+          static_cast<qxmrl::tChangeList*>(changeList)->serial;
+    });
   }
   delete changeList;
 }

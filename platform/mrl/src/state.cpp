@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "qxmhwcf/deviceStore.h"
 #include "qxmrl/codes.h"
@@ -57,8 +58,8 @@ uint8_t* takeBlock() {
       return block;
     }
   }
-  auto* block = static_cast<uint8_t*>(std::malloc(qxmrl_test::kEEPROMSize));
-  if (block == nullptr) ssHalt("stand-in bookkeeping out of memory");
+  auto* block = static_cast<uint8_t*>(qxpalu_standin::bookkeepingAllocate(qxmrl_test::kEEPROMSize));
+  if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 
@@ -100,14 +101,17 @@ bool unreached(tDevice& d, const tState& s) {
 void forget(tDevice& d) { delete d.boundProxy; }
 
 void deviceLeftStore(const nQXORB100::tGUID& device) noexcept {
-  tState& s = state();
-  tLock lock(s);
-  for (tDevice& d : s.devices) {
-    if (d.guid != device) continue;
-    d.leftStore = true;
-    releaseUnreached(s);
-    return;
-  }
+  // A state that memory is too short to make knows no device.
+  qxpalu_standin::ranShort([&] {
+    tState& s = state();
+    tLock lock(s);
+    for (tDevice& d : s.devices) {
+      if (d.guid != device) continue;
+      d.leftStore = true;
+      releaseUnreached(s);
+      return;
+    }
+  });
 }
 
 // The store tells the framework which devices it removes, as long as this
@@ -151,14 +155,14 @@ void resetCatalogue(tState& s) {
     s.catalogue.push_back(tCatalogueEntry{entry.productNumber, entry.className});
 }
 
-tImage tImage::zeroed() noexcept {
+tImage tImage::zeroed() {
   tImage image;
   image._bytes = takeBlock();
   std::memset(image._bytes, 0, qxmrl_test::kEEPROMSize);
   return image;
 }
 
-tImage& tImage::operator=(const tImage& other) noexcept {
+tImage& tImage::operator=(const tImage& other) {
   if (this == &other) return *this;
   if (other._bytes == nullptr) {
     clear();
@@ -209,8 +213,9 @@ void releaseUnreached(tState& s) {
 }
 
 void proxyMade(tState& s, const nQXORB100::tGUID& device) {
+  tDevice& entry = deviceEntry(s, device);
   ++s.proxies;
-  ++deviceEntry(s, device).proxies;
+  ++entry.proxies;
 }
 
 void proxyGone(tState& s, const nQXORB100::tGUID& device) {

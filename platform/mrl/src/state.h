@@ -5,7 +5,8 @@
 // through a tLock; nothing calls out of the library (into client code:
 // settings, registered supervisors, create and delete functions) while
 // holding it, since that code may call the framework again on the same
-// thread.
+// thread. Its records throw std::bad_alloc when memory is short; every
+// operation of the framework's API reports that as kMemoryFull.
 
 #include <cstdint>
 #include <mutex>
@@ -64,13 +65,14 @@ struct tScript {
 // An EEPROM image of qxmrl_test::kEEPROMSize bytes, made zero-filled and
 // copied in one block; the blocks of cleared images are used again. A
 // default, moved-from or cleared image holds none.
+// Making or copying one throws std::bad_alloc when memory is short.
 class tImage {
  public:
   tImage() noexcept = default;
-  static tImage zeroed() noexcept;
-  tImage(const tImage& other) noexcept { *this = other; }
+  static tImage zeroed();
+  tImage(const tImage& other) { *this = other; }
   tImage(tImage&& other) noexcept : _bytes(std::exchange(other._bytes, nullptr)) {}
-  tImage& operator=(const tImage& other) noexcept;
+  tImage& operator=(const tImage& other);
   tImage& operator=(tImage&& other) noexcept;
   ~tImage() { clear(); }
 
@@ -178,7 +180,7 @@ void setError(nQXMDBG100::tStatus2& status, int32_t code, const char* file, int 
 // Whether the location is the framework's one; kUnknownLocation otherwise.
 bool knownLocation(const char* location, nQXMDBG100::tStatus2& status, const char* file, int line);
 struct tBoundProxies {
-  static nQXMRL120::tDriverProxy* of(const nQXORB100::tGUID& device, const char* name);
+  static nQXMRL120::tDriverProxy* of(const nQXORB100::tGUID& device, const char* name) noexcept;
 };
 
 // Writes a scripted reply: the bytes to the output block, then the code.

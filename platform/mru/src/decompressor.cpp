@@ -182,26 +182,34 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
   merge(status, code);
 
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (information != nullptr) {
-    s.live.push_back(tExpansion{information, handle});
-    expansionHandle = handle;
+  // An expansion the stand-in cannot keep track of is given back.
+  if (information != nullptr && qxpalu_standin::ranShort([&] { s.live.push_back(tExpansion{information, handle}); })) {
+    _memDelete(const_cast<tTopographyInformation*>(information));
+    _memDelete(handle);
+    information = nullptr;
+    handle = nullptr;
+    merge(status, kMemoryFull);
   }
+  if (information != nullptr) expansionHandle = handle;
   if (!qxpalu_standin::recording()) return information;
-  tDecompressionRecord record;
-  record.sequence = qxpalu_standin::nextEventSequence();
-  record.version = version.getPacked();
-  record.sizeWord = sizeWord;
-  record.blobAddress = blob;
-  record.information = information;
-  record.handle = handle;
-  record.result = status;
-  if (blob != nullptr) record.blob.assign(blob, blob + blobLength);
-  for (unsigned int i = 0; i < terminalSetCount; ++i) {
-    if (terminalSetIDs != nullptr) record.terminalSetIDs.push_back(terminalSetIDs[i]);
-    if (terminalSetNames != nullptr)
-      record.terminalSetNames.push_back(terminalSetNames[i] != nullptr ? terminalSetNames[i] : "(null)");
-  }
-  s.decompressions.push_back(std::move(record));
+  // A record that memory is too short to keep is lost.
+  qxpalu_standin::ranShort([&] {
+    tDecompressionRecord record;
+    record.sequence = qxpalu_standin::nextEventSequence();
+    record.version = version.getPacked();
+    record.sizeWord = sizeWord;
+    record.blobAddress = blob;
+    record.information = information;
+    record.handle = handle;
+    record.result = status;
+    if (blob != nullptr) record.blob.assign(blob, blob + blobLength);
+    for (unsigned int i = 0; i < terminalSetCount; ++i) {
+      if (terminalSetIDs != nullptr) record.terminalSetIDs.push_back(terminalSetIDs[i]);
+      if (terminalSetNames != nullptr)
+        record.terminalSetNames.push_back(terminalSetNames[i] != nullptr ? terminalSetNames[i] : "(null)");
+    }
+    s.decompressions.push_back(std::move(record));
+  });
   return information;
 }
 
@@ -223,7 +231,9 @@ void tDecompressor::cleanupTopographyDecompression(const tTopographyInformation*
   }
   merge(status, code);
   if (qxpalu_standin::recording()) {
-    s.cleanups.push_back(tCleanupRecord{asked.sequence, asked.information, asked.handle, status});
+    qxpalu_standin::ranShort([&] {
+      s.cleanups.push_back(tCleanupRecord{asked.sequence, asked.information, asked.handle, status});
+    });
   }
 }
 

@@ -139,8 +139,10 @@ class tFacade final : public nQXMRU220::iMRUFacade {
     tState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (qxpalu_standin::recording()) {
-      s.facadeCalls.push_back(tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source),
-                                            copyOf(destination), signalModifiers});
+      qxpalu_standin::ranShort([&] {
+        s.facadeCalls.push_back(tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source),
+                                              copyOf(destination), signalModifiers});
+      });
     }
     const int32_t failure = take(s.connectFailures);
     if (failure != 0) setError(status, failure, __LINE__);
@@ -151,8 +153,10 @@ class tFacade final : public nQXMRU220::iMRUFacade {
     tState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!qxpalu_standin::recording()) return;
-    s.facadeCalls.push_back(
-        tFacadeRecord{qxpalu_standin::nextEventSequence(), false, copyOf(source), copyOf(destination), 0});
+    qxpalu_standin::ranShort([&] {
+      s.facadeCalls.push_back(
+          tFacadeRecord{qxpalu_standin::nextEventSequence(), false, copyOf(source), copyOf(destination), 0});
+    });
   }
 };
 
@@ -195,15 +199,18 @@ iPrimitiveSettingsManager::~iPrimitiveSettingsManager() = default;
 
 // ---- specifiers
 
+// A specifier that memory is too short to record goes without a record.
 tSpecifier::tSpecifier(tKind kind) noexcept : _kind(kind) {
   tState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   _serial = ++s.serial;
   ++s.live;
-  tRecord r;
-  r.serial = _serial;
-  r.kind = testKind(kind);
-  s.records.push_back(r);
+  qxpalu_standin::ranShort([&] {
+    tRecord r;
+    r.serial = _serial;
+    r.kind = testKind(kind);
+    s.records.push_back(r);
+  });
 }
 
 tSpecifier::~tSpecifier() {
@@ -348,16 +355,19 @@ void tSpecifier::updateRecord() const noexcept {
   r->compiles = _compiles;
   r->released = _released;
   r->primitiveID = _primitive != nullptr ? _primitive->getRuntimePrimitiveID(quiet) : kNoID;
-  if (_kind == tKind::route) {
-    const auto* route = static_cast<const tRouteSpecifier*>(this);
-    r->source.assign(route->getSource());
-    r->destination.assign(route->getDestination());
-    r->modifiers = route->getSignalModifiers();
-  } else {
-    const auto* operation = static_cast<const nQXMRU230::tTerminalOperationSpecifier*>(this);
-    r->terminal.assign(operation->getTerminal());
-    r->whatToDo = operation->getWhatToDo();
-  }
+  // Texts that memory is too short for keep their old values.
+  qxpalu_standin::ranShort([&] {
+    if (_kind == tKind::route) {
+      const auto* route = static_cast<const tRouteSpecifier*>(this);
+      r->source.assign(route->getSource());
+      r->destination.assign(route->getDestination());
+      r->modifiers = route->getSignalModifiers();
+    } else {
+      const auto* operation = static_cast<const nQXMRU230::tTerminalOperationSpecifier*>(this);
+      r->terminal.assign(operation->getTerminal());
+      r->whatToDo = operation->getWhatToDo();
+    }
+  });
 }
 
 tRouteSpecifier::tRouteSpecifier() noexcept : tSpecifier(tKind::route) {}

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "qxneutral/asciiCase.h"
@@ -50,7 +51,8 @@ bool readCode(const tText& line, int32_t& code) {
 // until `take` returns false or the file's structure ends the reading.
 template <class Take>
 void readFile(const tText& path, Take take) {
-  std::FILE* file = openForReading(path);
+  const tFile opened(openForReading(path));
+  std::FILE* file = opened.get();
   if (file == nullptr) return;
   tText line;
   tText body;
@@ -81,19 +83,21 @@ void readFile(const tText& path, Take take) {
       if (!take(lineCode, body)) break;
     }
   }
-  std::fclose(file);
 }
 
 // The paths of the explanation files of `directory` in name order; false
 // when it cannot be read.
 bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
-  DIR* dir = opendir(directory.c_str());
+  struct tCloser {
+    void operator()(DIR* dir) const noexcept { closedir(dir); }
+  };
+  std::unique_ptr<DIR, tCloser> dir(opendir(directory.c_str()));
   if (dir == nullptr) return false;
   qxpalu_standin::tVector<tText> names;
-  while (dirent* entry = readdir(dir)) {
+  while (dirent* entry = readdir(dir.get())) {
     if (hasExplanationExtension(entry->d_name)) names.emplace_back(entry->d_name);
   }
-  closedir(dir);
+  dir.reset();
   std::sort(names.begin(), names.end());
   for (const tText& name : names) {
     tText path = directory;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "explanationFiles.h"
@@ -18,6 +19,8 @@ using qxmsai::tText;
 using qxmsai::tWideText;
 
 constexpr char kComponent[] = "qxmsai";
+// The status library's code for a lack of memory.
+constexpr int32_t kMemoryFull = -50352;
 constexpr char kShareDirConfig[] = "/etc/quorvex/share/share.dir";
 constexpr char kDefaultSharedDir[] = "/usr/local/quorvex/share";
 constexpr char kShareDirVariable[] = "QXDMM_SHARE_DIR";
@@ -88,18 +91,18 @@ tText sharedDirectory() {
     std::lock_guard<std::mutex> lock(s.mutex);
     path = s.configPath;
   }
-  std::FILE* file = qxmsai::openForReading(path);
+  const qxmsai::tFile file(qxmsai::openForReading(path));
   if (file == nullptr) return kDefaultSharedDir;
   tText text;
   int c = 0;
-  while ((c = std::fgetc(file)) != EOF && c != '\n') text.push_back(static_cast<char>(c));
-  std::fclose(file);
+  while ((c = std::fgetc(file.get())) != EOF && c != '\n') text.push_back(static_cast<char>(c));
   return trimmedDirectory(std::move(text));
 }
 
-// The language's directory below `root`, then English.
+// The language's directory below `root`, then English. Throws
+// std::bad_alloc when memory is short; a directory read in part is not kept.
 const wchar_t* lookUp(const tText& root, int32_t code, nQXMSAI100::tStatusStringLanguage language,
-                      nQXMDBG100::tStatus2& status) noexcept {
+                      nQXMDBG100::tStatus2& status) {
   int32_t index = language >= 0 && language < 6 ? language : 0;
   if (const wchar_t* text = findIn(root + kLanguageDirs[index] + "/", code)) return text;
   if (index != 0) {
@@ -120,13 +123,23 @@ const wchar_t* MAPIGetStatusString(const wchar_t* directory, int32_t code, tStat
     status.setCode(kStatusStringNotFound, kComponent, "statusString", __LINE__);
     return nullptr;
   }
-  return lookUp(qxmsai::encodeUtf8(directory), code, language, status);
+  try {
+    return lookUp(qxmsai::encodeUtf8(directory), code, language, status);
+  } catch (const std::bad_alloc&) {
+    status.setCode(kMemoryFull, kComponent, "statusString", __LINE__);
+    return nullptr;
+  }
 }
 
 const wchar_t* MAPIGetStatusString(int32_t code, tStatusStringLanguage language,
                                    nQXMDBG100::tStatus2& status) noexcept {
   if (status.isFatal()) return nullptr;
-  return lookUp(sharedDirectory() + "/errors/", code, language, status);
+  try {
+    return lookUp(sharedDirectory() + "/errors/", code, language, status);
+  } catch (const std::bad_alloc&) {
+    status.setCode(kMemoryFull, kComponent, "statusString", __LINE__);
+    return nullptr;
+  }
 }
 
 }  // namespace nQXMSAI100
@@ -137,6 +150,12 @@ void setShareDirConfigPath(const char* path) {
   tTextStore& s = store();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.configPath = path != nullptr ? path : kShareDirConfig;
+}
+
+void forgetDirectories() {
+  tTextStore& s = store();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.catalogues.clear();
 }
 
 }  // namespace qxmsai_test

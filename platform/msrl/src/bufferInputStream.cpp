@@ -62,7 +62,8 @@ class tSimulatedStream final : public iBufferInputStream {
     {
       tStreamState& s = streamState();
       std::lock_guard<std::mutex> lock(s.mutex);
-      s.reads.push_back({count, timeout, writer.size()});
+      // A read that memory is too short to record is not recorded.
+      qxpalu_standin::ranShort([&] { s.reads.push_back({count, timeout, writer.size()}); });
       if (!s.replies.empty()) {
         reply = std::move(s.replies.front());
         s.replies.erase(s.replies.begin());

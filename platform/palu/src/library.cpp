@@ -49,8 +49,9 @@ const char* baseNameOf(const char* locator) {
 
 class tLoadedLibrary final : public iLib {
  public:
-  tLoadedLibrary(const char* locator, const char* baseName, const qxpalu_standin::tText& path, void* handle)
-      : _locator(locator), _baseName(baseName), _path(path), _handle(handle) {}
+  // Throws std::bad_alloc when memory is short; the library is opened after.
+  tLoadedLibrary(const char* locator, const char* baseName, const qxpalu_standin::tText& path)
+      : _locator(locator), _baseName(baseName), _path(path) {}
   ~tLoadedLibrary() = default;
 
   const char* getLocator() const noexcept override { return _locator.c_str(); }
@@ -60,13 +61,14 @@ class tLoadedLibrary final : public iLib {
   void* getFunctionPointer(const char* name, int32_t* status) noexcept override;
 
   void* handle() const { return _handle; }
+  void setHandle(void* handle) { _handle = handle; }
   uint32_t references = 1;
 
  private:
   qxpalu_standin::tText _locator;
   qxpalu_standin::tText _baseName;
   qxpalu_standin::tText _path;
-  void* _handle;
+  void* _handle = nullptr;
 };
 
 struct tLoaderState {
@@ -111,22 +113,25 @@ qxpalu_standin::tText ownDirectory() {
 
 // Until a test replaces them: in the build tree the configured directories,
 // ':'-separated; installed, the directory the loader lies in, where the
-// family drivers are installed beside it.
+// family drivers are installed beside it. Made whole or not at all (memory
+// short: std::bad_alloc, and the next call makes it again).
 const qxpalu_standin::tVector<qxpalu_standin::tText>& searchPath(tLoaderState& s) {
   if (!s.searchPathSet) {
-    s.searchPathSet = true;
+    qxpalu_standin::tVector<qxpalu_standin::tText> made;
     qxpalu_standin::tText own = ownDirectory();
     if (!own.empty() && own != realPathOf(QXPALU_BUILD_DIR)) {
-      s.searchPath.push_back(own);
-      return s.searchPath;
+      made.push_back(own);
+    } else {
+      const char* text = QXPALU_LIBRARY_DIRS;
+      while (*text != '\0') {
+        const char* end = std::strchr(text, ':');
+        if (end == nullptr) end = text + std::strlen(text);
+        if (end != text) made.emplace_back(text, end);
+        text = *end == ':' ? end + 1 : end;
+      }
     }
-    const char* text = QXPALU_LIBRARY_DIRS;
-    while (*text != '\0') {
-      const char* end = std::strchr(text, ':');
-      if (end == nullptr) end = text + std::strlen(text);
-      if (end != text) s.searchPath.emplace_back(text, end);
-      text = *end == ':' ? end + 1 : end;
-    }
+    s.searchPath.swap(made);
+    s.searchPathSet = true;
   }
   return s.searchPath;
 }
@@ -134,9 +139,7 @@ const qxpalu_standin::tVector<qxpalu_standin::tText>& searchPath(tLoaderState& s
 // The text of the thread's last failed load.
 thread_local char tLastFailure[512] = "";
 
-void noteFailure(const qxpalu_standin::tText& text) {
-  std::snprintf(tLastFailure, sizeof tLastFailure, "%s", text.c_str());
-}
+void noteFailure(const char* text) { std::snprintf(tLastFailure, sizeof tLastFailure, "%s", text); }
 
 // Takes one scripted failure, if any.
 int32_t takeFailure(int32_t& code, uint32_t& times) {
@@ -173,10 +176,9 @@ void* tLoadedLibrary::getFunctionPointer(const char* name, int32_t* status) noex
   return symbol;
 }
 
-}  // namespace
-
-iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
-  if (status != nullptr && *status < 0) return nullptr;
+// libLoad's work; throws std::bad_alloc when the loader's records cannot
+// grow, before any library is opened.
+iLib* load(const iLib::tParamLoad& param, int32_t* status) {
   tLoaderState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   int32_t failure = takeFailure(s.loadFailure, s.loadFailures);
@@ -184,8 +186,9 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
   if (failure != 0) noteFailure("the load was made to fail");
   if (failure == 0 && baseName == nullptr) {
     failure = kLibInvalidParameter;
-    noteFailure(qxpalu_standin::tText("not a locator: \"") + (param.locator != nullptr ? param.locator : "(null)") +
-                "\"");
+    noteFailure(
+        (qxpalu_standin::tText("not a locator: \"") + (param.locator != nullptr ? param.locator : "(null)") + "\"")
+            .c_str());
   }
   qxpalu_standin::tText path;
   if (failure == 0) {
@@ -202,8 +205,9 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
       searched = searched + directory.c_str();
     }
     if (failure != 0) {
-      noteFailure(qxpalu_standin::tText("lib") + baseName + ".so is in none of the directories searched: " +
-                  (searched.empty() ? "(none)" : searched.c_str()));
+      noteFailure((qxpalu_standin::tText("lib") + baseName +
+                   ".so is in none of the directories searched: " + (searched.empty() ? "(none)" : searched.c_str()))
+                      .c_str());
     }
   }
   if (failure == 0) {
@@ -214,32 +218,55 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
         return library;
       }
     }
+    // The library's record and its place in the list first: nothing can
+    // fail once the library is open.
+    s.libraries.reserve(s.libraries.size() + 1);
     void* block = _memNewUsingCRT(sizeof(tLoadedLibrary), 0, nullptr);
+    tLoadedLibrary* library = nullptr;
     if (block == nullptr) {
       failure = kLibMemoryFull;
       noteFailure("no memory for the library object");
-    }
-    void* handle = nullptr;
-    if (failure == 0) {
-      handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      if (handle == nullptr) {
-        const char* message = dlerror();
-        noteFailure(message != nullptr ? message : "the dynamic loader refused the file");
+    } else {
+      try {
+        library = new (block) tLoadedLibrary(param.locator, baseName, path);
+      } catch (...) {
         _memDelete(block);
-        failure = kLibLoadFailed;
+        throw;
       }
     }
     if (failure == 0) {
-      s.fileOpens.fetch_add(1);
-      s.loads.fetch_add(1);
-      auto* library = new (block) tLoadedLibrary(param.locator, baseName, path, handle);
-      s.libraries.push_back(library);
-      return library;
+      void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) {
+        const char* message = dlerror();
+        noteFailure(message != nullptr ? message : "the dynamic loader refused the file");
+        library->~tLoadedLibrary();
+        _memDelete(block);
+        failure = kLibLoadFailed;
+      } else {
+        s.fileOpens.fetch_add(1);
+        s.loads.fetch_add(1);
+        library->setHandle(handle);
+        s.libraries.push_back(library);
+        return library;
+      }
     }
   }
   s.failedLoads.fetch_add(1);
   setStatus(status, failure);
   return nullptr;
+}
+
+}  // namespace
+
+iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
+  if (status != nullptr && *status < 0) return nullptr;
+  try {
+    return load(param, status);
+  } catch (const std::bad_alloc&) {
+    noteFailure("no memory for the loader's records");
+    setStatus(status, kLibMemoryFull);
+    return nullptr;
+  }
 }
 
 void libUnload(iLib* library, int32_t*) noexcept {

@@ -92,19 +92,24 @@ tSSVersion::tText tSSVersion::toString() const noexcept {
   return result;
 }
 
+// An entry that memory is too short to keep is lost.
 void pkgModulePackageEventLog(int32_t event, const char* libraryName, const char* buildText, const char* hookName,
                               tPkgEventHandler handler) noexcept {
-  tPackageState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  keep(s.events, tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)),
-                              qxpalu_standin::tText(orEmpty(buildText)), qxpalu_standin::tText(orEmpty(hookName)),
-                              handler});
+  qxpalu_standin::ranShort([&] {
+    tPackageState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    keep(s.events,
+         tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)), qxpalu_standin::tText(orEmpty(buildText)),
+                      qxpalu_standin::tText(orEmpty(hookName)), handler});
+  });
 }
 
 void libSetSSPackageClientLoadStatus(int32_t status) noexcept {
-  tPackageState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  keep(s.loadStatuses, int32_t{status});
+  qxpalu_standin::ranShort([&] {
+    tPackageState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    keep(s.loadStatuses, int32_t{status});
+  });
 }
 
 int32_t palCompareVersion(const tSSVersion& desiredCurrent, const tSSVersion& desiredOldest) noexcept {

@@ -77,19 +77,24 @@ tSyncRecords& records() {
   return *r;
 }
 
-void recordOpen(const iSync::tParam& param, bool opened) {
+// A record that memory is too short to keep is lost.
+void recordOpen(const iSync::tParam& param, bool opened) noexcept {
   if (!qxpalu_standin::recording()) return;
-  tSyncRecords& r = records();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.opens.push_back(tOpenRecord{qxpalu_standin::nextEventSequence(), param,
-                                qxpalu_standin::tText(param.name != nullptr ? param.name : ""), opened});
+  qxpalu_standin::ranShort([&] {
+    tSyncRecords& r = records();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.opens.push_back(tOpenRecord{qxpalu_standin::nextEventSequence(), param,
+                                  qxpalu_standin::tText(param.name != nullptr ? param.name : ""), opened});
+  });
 }
 
-void recordWait(uint32_t timeout) {
+void recordWait(uint32_t timeout) noexcept {
   if (!qxpalu_standin::recording()) return;
-  tSyncRecords& r = records();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.waits.push_back(qxpalu_test::tSyncWait{qxpalu_standin::nextEventSequence(), timeout});
+  qxpalu_standin::ranShort([&] {
+    tSyncRecords& r = records();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.waits.push_back(qxpalu_test::tSyncWait{qxpalu_standin::nextEventSequence(), timeout});
+  });
 }
 
 tSyncState gSync;

@@ -3,9 +3,9 @@
 #include <sched.h>
 #include <time.h>
 
-#include <cerrno>
 #include <mutex>
 
+#include "qxneutral/monotonicSleep.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
 
@@ -66,14 +66,14 @@ void tThreadUtility::sleep(uint64_t duration, tTimerTimeUnit unit) noexcept {
     tClockState& s = clockState();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.installed) {
-      s.sleeps.push_back(qxpalu_test::tSleep{qxpalu_standin::nextEventSequence(), nanoseconds});
+      qxpalu_standin::ranShort([&] {
+        s.sleeps.push_back(qxpalu_test::tSleep{qxpalu_standin::nextEventSequence(), nanoseconds});
+      });
       s.now += nanoseconds;
       return;
     }
   }
-  timespec left{static_cast<time_t>(nanoseconds / 1000000000u), static_cast<long>(nanoseconds % 1000000000u)};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  qxneutral::sleepFor(nanoseconds);
 }
 
 void tThreadUtility::yield() noexcept {

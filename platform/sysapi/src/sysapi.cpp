@@ -1,14 +1,13 @@
 #include "qxsysapi/sysapi.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <utility>
 
+#include "qxneutral/monotonicSleep.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxsysapi/testing.h"
@@ -115,13 +114,19 @@ tText toUtf8(const char16_t* text) {
   return out;
 }
 
-// Objects come from the platform allocator, like everything the API hands out.
+// Objects come from the platform allocator, like everything the API hands
+// out; null when memory is short.
 template <class T, class... Args>
-T* create(Args&&... args) {
+T* create(Args&&... args) noexcept {
   void* block = _memNewUsingCRT(sizeof(T), 0, nullptr);
   if (block == nullptr) return nullptr;
+  T* made = nullptr;
+  if (qxpalu_standin::ranShort([&] { made = new (block) T(std::forward<Args>(args)...); })) {
+    _memDelete(block);
+    return nullptr;
+  }
   state().liveObjects.fetch_add(1);
-  return new (block) T(std::forward<Args>(args)...);
+  return made;
 }
 
 template <class Interface>
@@ -149,7 +154,9 @@ class tFilter final : public tCounted<qxsys::iFilter> {
  public:
   tResult setString(uint32_t property, const char16_t* value) noexcept override {
     if (value == nullptr) return qxsys::kInvalidArgument;
-    if (property == kPropertyAlias) alias = toUtf8(value);
+    if (property == kPropertyAlias && qxpalu_standin::ranShort([&] { alias = toUtf8(value); })) {
+      return qxsys::kOutOfMemory;
+    }
     return 0;
   }
   tText alias;
@@ -280,18 +287,21 @@ class tFramework final : public tCounted<qxsys::iFramework> {
     s.searches.fetch_add(1);
     tEnumeration* enumeration = create<tEnumeration>();
     if (enumeration == nullptr) return qxsys::kOutOfMemory;
-    {
+    tResult injected = 0;
+    bool fails = false;
+    const bool shortOfMemory = qxpalu_standin::ranShort([&] {
       std::lock_guard<std::mutex> lock(s.mutex);
       s.lastSearchPath = toUtf8(searchPath);
-      tResult injected;
-      if (take(s.search, injected)) {
-        enumeration->release();
-        return injected;
-      }
+      fails = take(s.search, injected);
+      if (fails) return;
       const tText& alias = static_cast<tFilter*>(filter)->alias;
       for (const tRecord& record : s.devices) {
         if (record.alias == alias) enumeration->records.push_back(record);
       }
+    });
+    if (shortOfMemory || fails) {
+      enumeration->release();
+      return shortOfMemory ? qxsys::kOutOfMemory : injected;
     }
     if (enumeration->records.empty()) {
       enumeration->release();
@@ -331,20 +341,22 @@ extern "C" qxsys::tResult qxsysInstantiateFramework3(int32_t, int32_t, int32_t, 
                                                      qxsys::iFramework** framework) noexcept {
   if (framework == nullptr) return qxsys::kInvalidArgument;
   *framework = nullptr;
+  uint32_t delay = 0;
+  bool nullFramework = false;
+  tResult injected = 0;
+  bool fails = false;
   tState& s = state();
   s.instantiations.fetch_add(1);
-  uint32_t delay;
-  bool nullFramework;
-  tResult injected = 0;
-  bool fails;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.lastFrameworkList = toUtf8(frameworkList);
-    delay = s.delayMilliseconds;
-    nullFramework = std::exchange(s.nullFramework, false);
-    fails = take(s.instantiation, injected);
+  if (qxpalu_standin::ranShort([&] {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.lastFrameworkList = toUtf8(frameworkList);
+        delay = s.delayMilliseconds;
+        nullFramework = std::exchange(s.nullFramework, false);
+        fails = take(s.instantiation, injected);
+      })) {
+    return qxsys::kOutOfMemory;
   }
-  if (delay != 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  if (delay != 0) qxneutral::sleepFor(uint64_t{delay} * 1000000u);
   if (fails) return injected;
   if (nullFramework) return 0;
   *framework = create<tFramework>();

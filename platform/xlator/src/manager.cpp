@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,6 +29,7 @@ constexpr char kComponent[] = "qxxlator";
 constexpr uint32_t kUnknownLine = 128;
 constexpr int32_t kResourceNotFound = -52006;
 constexpr char kResourceNotFoundConstant[] = "qxapalerr_resourceNotFound";
+constexpr int32_t kMemoryFull = -52000;
 
 // Providers in the order they are asked: the V22A driver carries all six
 // term dictionaries.
@@ -70,15 +72,15 @@ void appendJsonString(qxpalu_standin::tText& out, const char* text) {
 // Takes `code` under the merge rule and, when taken, replaces the detail with
 // `text`. When the detail cannot grow the code stays taken and the detail
 // holds "{}".
-void writeStatus(qxerr::Status* status, int32_t code, const qxpalu_standin::tText& text) {
+void writeStatus(qxerr::Status* status, int32_t code, const char* text) noexcept {
   auto& record = *reinterpret_cast<tXlatorStatusRecord*>(status);
   const bool taken = (record.code == 0 && code != 0) || (code < 0 && record.code > 0);
   if (!taken) return;
   record.code = code;
-  const size_t needed = text.size() + 2;
+  const size_t needed = std::strlen(text) + 2;
   const bool room = needed <= 0x7FFFFFFFu &&
                     (record.detailCapacity >= needed || record.resize(*status, static_cast<uint32_t>(needed)));
-  const char* written = room ? text.c_str() : "{}";
+  const char* written = room ? text : "{}";
   if (record.detail == nullptr || record.detailCapacity < std::strlen(written) + 2) return;
   const size_t length = std::strlen(written);
   std::memcpy(record.detail, written, length);
@@ -86,18 +88,29 @@ void writeStatus(qxerr::Status* status, int32_t code, const qxpalu_standin::tTex
   record.detail[record.detailCapacity - 1] = 'J';
 }
 
-void failUnknown(qxerr::Status* status, const char* name) {
-  qxpalu_standin::tText text = "{\"error_constant\":\"";
-  text += kResourceNotFoundConstant;
-  text += "\",\"file\":\"";
-  text += kUnit;
-  text += "\",\"line\":" + std::to_string(kUnknownLine);
-  text += ",\"component\":\"";
-  text += kComponent;
-  text += "\",\"qxxlatormgr_debug\":{\"debug\":\"unknown translator\",\"xlatorName\":";
-  appendJsonString(text, name);
-  text += "}}";
-  writeStatus(status, kResourceNotFound, text);
+// The detail is "{}" when memory is too short to write it.
+void failUnknown(qxerr::Status* status, const char* name) noexcept {
+  qxpalu_standin::tText text;
+  const bool whole = !qxpalu_standin::ranShort([&] {
+    text = "{\"error_constant\":\"";
+    text += kResourceNotFoundConstant;
+    text += "\",\"file\":\"";
+    text += kUnit;
+    text += "\",\"line\":" + std::to_string(kUnknownLine);
+    text += ",\"component\":\"";
+    text += kComponent;
+    text += "\",\"qxxlatormgr_debug\":{\"debug\":\"unknown translator\",\"xlatorName\":";
+    appendJsonString(text, name);
+    text += "}}";
+  });
+  writeStatus(status, kResourceNotFound, whole ? text.c_str() : "{}");
+}
+
+// The manager's own records could not grow (line 129 of its unit).
+void failMemoryFull(qxerr::Status* status) noexcept {
+  writeStatus(status, kMemoryFull,
+              "{\"error_constant\":\"qxapalerr_memoryFull\",\"file\":\"qxxlatormgr/manager\",\"line\":129,"
+              "\"component\":\"qxxlator\"}");
 }
 
 const tXlatorRegistration* findIn(void* provider, const char* name) {
@@ -136,7 +149,12 @@ bool isError(const qxerr::Status* status) {
 
 extern "C" __attribute__((visibility("default"))) void* qxxlatormgr_createSession(qxerr::Status* status) {
   if (status != nullptr && isError(status)) return nullptr;
-  return new (qxpalu_standin::tMallocAllocator<tManagerSession>().allocate(1)) tManagerSession();
+  void* block = qxpalu_standin::bookkeepingAllocate(sizeof(tManagerSession));
+  if (block == nullptr) {
+    if (status != nullptr) failMemoryFull(status);
+    return nullptr;
+  }
+  return new (block) tManagerSession();
 }
 
 extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySession(void* handle) {
@@ -147,7 +165,7 @@ extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySessio
     if (session->providers[i] != nullptr) dlclose(session->providers[i]);
   }
   session->~tManagerSession();
-  qxpalu_standin::tMallocAllocator<tManagerSession>().deallocate(session, 1);
+  std::free(session);
 }
 
 extern "C" __attribute__((visibility("default"))) tXlatorInterface* qxxlatormgr_createXlator(void* handle,
@@ -160,6 +178,11 @@ extern "C" __attribute__((visibility("default"))) tXlatorInterface* qxxlatormgr_
       session != nullptr && name != nullptr ? findRegistration(*session, name) : nullptr;
   if (registration == nullptr) {
     failUnknown(status, name != nullptr ? name : "");
+    return nullptr;
+  }
+  // Room to keep the translator first, so one that is made is always kept.
+  if (qxpalu_standin::ranShort([&] { session->translators.reserve(session->translators.size() + 1); })) {
+    failMemoryFull(status);
     return nullptr;
   }
   tXlatorInterface* translator = registration->create(name, registration->settings, status);

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "impexp/importexport/errors.h"
+#include "qxneutral/monotonicSleep.h"
 #include "qxrt/errnoRecord.h"
 
 namespace impexp {
@@ -189,7 +189,10 @@ tLock lockWhole(FileSystemInterface& files, int fd, short type, std::chrono::mil
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return tLock::kNone;
     Clock::time_point now = Clock::now();
     if (now >= deadline) return tLock::kBusy;
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    // Each pause runs to a deadline of its own: a signal does not stretch it.
+    const auto step =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::min<Clock::duration>(pause, deadline - now));
+    qxneutral::sleepFor(static_cast<uint64_t>(step.count()));
     pause = std::min(pause * 2, kLongestLockPause);
   }
 }

@@ -41,7 +41,8 @@ class tSemaphore {
   // into `status`.
   bool initUnnamed(int32_t count, tFixedStatus& status) noexcept;
   // True when taken. 0 tries once, kWaitForever waits without limit, anything
-  // else until a CLOCK_REALTIME deadline; a time-out is -52007.
+  // else until a deadline on the monotonic clock; a time-out is -52007. A
+  // signal neither ends nor lengthens the wait.
   bool wait(uint32_t timeoutMs, tFixedStatus& status) noexcept;
   // Blocks until taken; reports nothing.
   void waitForever() noexcept;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "fifoRelease.h"
 #include "heldDescriptor.h"
 #include "localeScope.h"
@@ -175,6 +176,46 @@ TEST_F(StatusStrings, ADirectoryThatCannotBeReadIsTriedAgain) {
   // A text once handed out stays the same text.
   EXPECT_EQ(MAPIGetStatusString(driverDir().c_str(), 5, 1, status), first);
   EXPECT_EQ(status.code, 0);
+}
+
+// Memory that runs short at any step of a lookup (the service's own records:
+// the path, the lines of the files, their decoding) gives -50352 and no
+// text, never an abort; a directory read in part is not kept, so the next
+// lookup reads it whole.
+TEST_F(StatusStrings, MemoryRunningShortAtAnyStepGivesAStatus) {
+  constexpr int32_t kMemoryFull = -50352;
+  write("mwerrors/qxDMM/English/a.txt",
+        std::string(kHeader) + "<qxerror code=\"7\">\nsept \xc3\xa9t\xc3\xa9s\n</qxerror>\n");
+  write("errors/English/g.txt", std::string(kHeader) + "<qxerror code=\"-200235\">\nnone \xc3\xa9\n</qxerror>\n");
+  const struct {
+    const char* what;
+    bool general;
+    int32_t code;
+    const wchar_t* text;
+  } cases[] = {
+      {"the driver's files", false, 7, L"sept \u00e9t\u00e9s"},
+      {"the general tables", true, -200235, L"none \u00e9"},
+  };
+  const qxtest::tStandInBookkeepingSweeps bookkeeping;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          nQXMDBG100::tStatus2 status;
+          fail.arm();
+          const wchar_t* text = c.general ? MAPIGetStatusString(c.code, 0, status)
+                                          : MAPIGetStatusString(driverDir().c_str(), c.code, 0, status);
+          fail.disarm();
+          if (status.code == 0) {
+            EXPECT_STREQ(text, c.text) << fail.nth();
+          } else {
+            EXPECT_EQ(text, nullptr) << fail.nth();
+          }
+          return status.code;
+        },
+        {kMemoryFull});
+    EXPECT_GT(result.failedRuns, 3u);
+  }
 }
 
 TEST_F(StatusStrings, ConcurrentCallersGetOneImmutableText) {

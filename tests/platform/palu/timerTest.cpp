@@ -5,6 +5,7 @@
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
 #include "qxpalu/timer.h"
+#include "signalStorm.h"
 
 namespace {
 
@@ -130,6 +131,29 @@ TEST_F(Timer, WithoutTheTestClockTheCounterRunsAndSleepsWait) {
   EXPECT_GE(timebase.getCounter(status) - first, 2 * kMs);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(qxpalu_test::sleeps().empty());
+}
+
+// A host's signal timer interrupts the pause every millisecond: it still ends
+// at its deadline, not later by what each restart would add (the storm's
+// slack, so a pause restarted with the time left would never shrink).
+TEST_F(Timer, APauseInterruptedByFrequentSignalsEndsAtItsDeadline) {
+  using std::chrono::milliseconds;
+  const milliseconds pause{200};
+  std::chrono::steady_clock::duration took{};
+  uint64_t signals = 0;
+  {
+    qxtest::tSignalStorm storm(std::chrono::microseconds(1000), std::chrono::microseconds(2000), milliseconds(5000));
+    ASSERT_TRUE(storm.armed());
+    const auto start = std::chrono::steady_clock::now();
+    tThreadUtility::sleep(pause.count(), kTimerUnitMilliseconds);
+    took = std::chrono::steady_clock::now() - start;
+    signals = storm.handled();
+  }
+  EXPECT_GT(signals, 0u);
+  EXPECT_GE(took, pause);
+  // Generous: a loaded machine still meets it; restarts with the time left
+  // run on as long as the storm lasts and beyond.
+  EXPECT_LT(took, pause + milliseconds(4000)) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
 }  // namespace

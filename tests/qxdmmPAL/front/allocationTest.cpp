@@ -1,12 +1,18 @@
 // Refused platform allocations in every step of a simulated open, read and
-// close, in the error texts and in the driver-setup options: each run ends
-// in success or a reported error, with nothing left live.
+// close, in the error texts and in the driver-setup options, and refused
+// memory of the stand-ins on a read's message path: each run ends in success
+// or a reported error, with nothing left live.
+#include <optional>
+
 #include "allocationSweep.h"
 #include "driverCommon/tAttributeStateTable.h"
 #include "driverSetupOptions.h"
 #include "frontFixture.h"
 #include "privateObjects.h"
+#include "qxmsai/testing.h"
+#include "qxmsg/messageLookupTesting.h"
 #include "qxslgen/tGrowableArray.h"
+#include "recordingOff.h"
 
 namespace fronttest {
 namespace {
@@ -17,7 +23,14 @@ using FrontAllocation = FrontTest;
 const std::initializer_list<int32_t> kOutOfMemoryCodes = {
     static_cast<int32_t>(0xBFFA0056), static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFF003C),
     -50352, -52000};
+// The same with the family library's load refused: the loader's records could
+// not grow, and a failed load is 0xBFFA000A whatever its reason.
+const std::initializer_list<int32_t> kOutOfMemoryOrLoadCodes = {
+    static_cast<int32_t>(0xBFFA0056), static_cast<int32_t>(0xBFFA4006), static_cast<int32_t>(0xBFFF003C),
+    -50352, -52000, kDriverLoadFailed};
 
+// The platform allocator's refusals, then the stand-ins' own memory running
+// short (as a host runs, without recordings).
 TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
   // The process's singletons first.
   ViSession warm = openSimulated("Model:V31A");
@@ -27,31 +40,38 @@ TEST_F(FrontAllocation, ASimulatedOpenReadAndCloseSurviveEveryRefusal) {
   ASSERT_EQ(qxdmmPAL_close(warm), VI_SUCCESS);
   Ivi_ClearErrorInfo(0);
 
-  qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
-      [&](qxtest::tFailPoint& fail) {
-        ViSession vi = 77;
-        fail.arm();
-        ViStatus status =
-            qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A", &vi);
-        ViStatus read = VI_SUCCESS;
-        ViStatus closed = VI_SUCCESS;
-        if (status >= 0) {
-          read = qxdmmPAL_Read(vi, -1, &reading);
-          closed = qxdmmPAL_close(vi);
-        }
-        fail.disarm();
-        Ivi_ClearErrorInfo(0);
-        // Whatever failed, the session and its simulated device are gone.
-        EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore) << "allocation " << fail.nth();
-        EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore) << "allocation " << fail.nth();
-        if (status < 0) {
-          EXPECT_EQ(vi, 0u) << "allocation " << fail.nth();
-          return status;
-        }
-        return read < 0 ? read : closed;
-      },
-      kOutOfMemoryCodes);
-  EXPECT_GT(result.failedRuns, 10u);
+  const qxtest::tRecordingOff asAHostRuns;
+  for (const bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "the stand-ins' memory" : "the platform allocator");
+    std::optional<qxtest::tStandInBookkeepingSweeps> bookkeeping;
+    if (standIns) bookkeeping.emplace();
+    qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          ViSession vi = 77;
+          fail.arm();
+          ViStatus status =
+              qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A", &vi);
+          ViStatus read = VI_SUCCESS;
+          ViStatus closed = VI_SUCCESS;
+          if (status >= 0) {
+            read = qxdmmPAL_Read(vi, -1, &reading);
+            closed = qxdmmPAL_close(vi);
+          }
+          fail.disarm();
+          Ivi_ClearErrorInfo(0);
+          // Whatever failed, the session and its simulated device are gone.
+          EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore) << "allocation " << fail.nth();
+          EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore) << "allocation " << fail.nth();
+          if (status < 0) {
+            EXPECT_EQ(vi, 0u) << "allocation " << fail.nth();
+            return status;
+          }
+          return read < 0 ? read : closed;
+        },
+        standIns ? kOutOfMemoryOrLoadCodes : kOutOfMemoryCodes);
+    // The stand-ins keep little for a session (the loader's search, for one).
+    EXPECT_GT(result.failedRuns, standIns ? 1u : 10u);
+  }
 }
 
 TEST_F(FrontAllocation, ErrorTextsAndTheDriverSetupOptionsSurviveEveryRefusal) {
@@ -81,6 +101,44 @@ TEST_F(FrontAllocation, ErrorTextsAndTheDriverSetupOptionsSurviveEveryRefusal) {
         return status.code;
       },
       kOutOfMemoryCodes);
+}
+
+// The next message lookups start cold, as a process's first do: the runtime
+// builds its message directory again and the status-string service reads its
+// files again.
+void forgetMessageTexts() {
+  resetMessageDirectoryForTesting();
+  qxmsai_test::forgetDirectories();
+}
+
+// Memory refused at each step of a read's check of its message texts, as in
+// a process's first read (message directory, the status-string service's
+// path, files and decoding), by the platform allocator or the stand-ins'
+// own: a status, never an abort.
+TEST_F(FrontAllocation, TheReadsMessagePathSurvivesEveryRefusal) {
+  const qxtest::tRecordingOff asAHostRuns;
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  ViReal64 reading = 0;
+  ASSERT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+  for (const bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "the stand-ins' memory" : "the platform allocator");
+    std::optional<qxtest::tStandInBookkeepingSweeps> bookkeeping;
+    if (standIns) bookkeeping.emplace();
+    forgetMessageTexts();
+    const qxtest::tSweepResult read = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          fail.arm();
+          const ViStatus status = qxdmmPAL_Read(vi, -1, &reading);
+          fail.disarm();
+          forgetMessageTexts();
+          Ivi_ClearErrorInfo(vi);
+          return status;
+        },
+        kOutOfMemoryCodes);
+    EXPECT_GT(read.failedRuns, 3u);
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 TEST_F(FrontAllocation, TheIdCollectionSurvivesEveryRefusal) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "qxmrl/testing.h"
 #include "qxorb/testing.h"
 #include "qxrt/codes.h"
+#include "recordingOff.h"
 
 namespace inittest {
 
@@ -215,24 +217,31 @@ TEST_F(V31xInitFailure, CloseWithAnOpenExternalCalibrationStillTakesTheEngineDow
 
 // A refused platform allocation anywhere in initialization and close of a
 // V31C session ends in an error or in success: no crash, no engine left
-// behind, no block leaked.
+// behind, no block leaked. So does the driver framework's and the other
+// stand-ins' own memory running short (as a host runs, without recordings).
 TEST_F(V31xInitFailure, EveryRefusedAllocationOfInitAndCloseEndsCleanly) {
   constexpr int32_t kPlatformMemoryFull = -52000;
-  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
-      [](qxtest::tFailPoint& fail) -> int32_t {
-        qxmrl_test::reset();
-        qxtest::tDriverSession session(0x70D6);
-        if (!session.ready()) return -1;
-        fail.arm();
-        ViStatus code = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi());
-        if (code == VI_SUCCESS) code = qxdmm20_IviClose(session.vi());
-        fail.disarm();
-        EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_QXGEL_PTR)) << fail.nth();
-        EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0) << fail.nth();
-        return code;
-      },
-      {nQXDMM220::kMissingObject, nQXDMM220::kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull});
-  EXPECT_GT(result.failedRuns, 10u);
+  const qxtest::tRecordingOff asAHostRuns;
+  for (const bool standIns : {false, true}) {
+    SCOPED_TRACE(standIns ? "the stand-ins' memory" : "the platform allocator");
+    std::optional<qxtest::tStandInBookkeepingSweeps> bookkeeping;
+    if (standIns) bookkeeping.emplace();
+    const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [](qxtest::tFailPoint& fail) -> int32_t {
+          qxmrl_test::reset();
+          qxtest::tDriverSession session(0x70D6);
+          if (!session.ready()) return -1;
+          fail.arm();
+          ViStatus code = qxdmm20_IviInit("Dev", VI_FALSE, VI_FALSE, session.vi());
+          if (code == VI_SUCCESS) code = qxdmm20_IviClose(session.vi());
+          fail.disarm();
+          EXPECT_FALSE(exists(session.vi(), QXDMM_ATTR_QXGEL_PTR)) << fail.nth();
+          EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0) << fail.nth();
+          return code;
+        },
+        {nQXDMM220::kMissingObject, nQXDMM220::kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull});
+    EXPECT_GT(result.failedRuns, 10u);
+  }
 }
 
 // A reset of a simulated device is a reset like any other: it loads the

@@ -1,10 +1,12 @@
 // The deadline timer and the simulated generator on the platform's test
-// clock: nothing here waits in real time.
+// clock: nothing here waits in real time but the read under a host's signal
+// timer, which waits out its budget on the platform's own clock.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -13,6 +15,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "qxpalu/testing.h"
 #include "scriptedWordReader.h"
+#include "signalStorm.h"
 #include "streams/tDeadlineTimer.h"
 #include "streams/tSimulStreamGenerator.h"
 #include "streams/wordDecoders.h"
@@ -371,6 +374,31 @@ TEST_F(SimulatedStream, ResetStartsOverAndIDsReachTheKeptReaders) {
   }
   EXPECT_EQ(log->dataID, 5u);
   EXPECT_TRUE(log->destroyed);
+}
+
+// A read past the end of a finite acquisition waits out its whole budget on
+// the platform's clock: a host's signal timer that interrupts the wait every
+// millisecond neither ends it early nor keeps it from ending at the budget.
+TEST(SimulatedStreamUnderSignals, AReadEndsWhenItsBudgetRunsOut) {
+  using std::chrono::milliseconds;
+  constexpr uint32_t kBudgetMs = 300;
+  tSimulStreamGenerator generator(3, 1, nullptr, nullptr, 10.0, 5.5, 0.010);
+  tStatus2 status;
+  generator.restart(status);
+  double values[5];
+  std::chrono::steady_clock::duration took{};
+  {
+    qxtest::tSignalStorm storm(std::chrono::microseconds(1000), std::chrono::microseconds(2000), milliseconds(5000));
+    ASSERT_TRUE(storm.armed());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(generator.read(values, 5, kBudgetMs, status), 3u);
+    took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(storm.handled(), 0u);
+  }
+  EXPECT_EQ(status.code, kMaxTimeExceeded);
+  EXPECT_GE(took, milliseconds(kBudgetMs));
+  // Generous, for a loaded machine.
+  EXPECT_LT(took, milliseconds(kBudgetMs + 4000)) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
 }  // namespace

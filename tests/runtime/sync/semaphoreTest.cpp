@@ -10,8 +10,10 @@
 
 #include "allocationSweep.h"
 #include "qxrt/codes.h"
+#include "qxrt/semaphoreTesting.h"
 #include "qxrt/tSemaphore.h"
 #include "runtimeCopy.h"
+#include "signalStorm.h"
 
 namespace {
 
@@ -161,6 +163,55 @@ TEST(Semaphore, WaitTriesOnceTimesOutOrTakes) {
   EXPECT_FALSE(semaphore.wait(0, closed));
   EXPECT_EQ(closed.code, qxrt::kInvalidParameter);
   EXPECT_EQ(semaphore.post(), -1);
+}
+
+int64_t monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+struct tObservedDeadline {
+  int calls = 0;
+  clockid_t clock = -1;
+  int64_t nanoseconds = 0;
+};
+tObservedDeadline gObservedDeadline;
+
+// A timed wait's deadline lies on the monotonic clock, so setting the wall
+// clock neither lengthens the wait nor ends it; a host's frequent signals do
+// neither either.
+TEST(Semaphore, ATimedWaitRunsToADeadlineOnTheMonotonicClock) {
+  tName name;
+  tSemaphore semaphore;
+  tFixedStatus status = tFixedStatus::make();
+  semaphore.open(0, name.c_str(), tSemaphore::kCreateExclusive, status);
+  ASSERT_EQ(status.code, 0);
+  gObservedDeadline = {};
+  observeSemaphoreDeadlinesForTesting([](clockid_t clock, const timespec& deadline) noexcept {
+    ++gObservedDeadline.calls;
+    gObservedDeadline.clock = clock;
+    gObservedDeadline.nanoseconds = int64_t{deadline.tv_sec} * 1000000000 + deadline.tv_nsec;
+  });
+  constexpr int64_t kLimitMs = 300;
+  tFixedStatus timed = tFixedStatus::make();
+  const int64_t before = monotonicNanoseconds();
+  const auto start = Clock::now();
+  {
+    qxtest::tSignalStorm storm(std::chrono::microseconds(1000), std::chrono::microseconds(2000), milliseconds(5000));
+    EXPECT_FALSE(semaphore.wait(kLimitMs, timed));
+    EXPECT_GT(storm.handled(), 0u);
+  }
+  const long long waited = elapsedMs(start);
+  const int64_t after = monotonicNanoseconds();
+  observeSemaphoreDeadlinesForTesting(nullptr);
+  EXPECT_EQ(timed.code, qxrt::kTimeout);
+  ASSERT_EQ(gObservedDeadline.calls, 1);
+  EXPECT_EQ(gObservedDeadline.clock, CLOCK_MONOTONIC);
+  EXPECT_GE(gObservedDeadline.nanoseconds, before + kLimitMs * 1000000);
+  EXPECT_LE(gObservedDeadline.nanoseconds, after + kLimitMs * 1000000);
+  EXPECT_GE(waited, kLimitMs);
+  EXPECT_LT(waited, kLimitMs + 4000);
 }
 
 TEST(Semaphore, PostFromAnotherProcessEndsTheWait) {

@@ -78,7 +78,8 @@ class QXMRL_API iDriverProxy {
 class QXMRL_API tDriverProxy final : public iDriverProxy {
  public:
   // Bound to the device of that identity under that name (copied; null is
-  // ""). When the copy cannot be made, every later call reports kMemoryFull.
+  // ""). When the copy cannot be made, or the framework's records cannot
+  // take the proxy, every later call reports kMemoryFull.
   tDriverProxy(const nQXORB100::tGUID& device, const char* name) noexcept;
   ~tDriverProxy() override;
   tDriverProxy(const tDriverProxy&) = delete;
@@ -102,7 +103,9 @@ class QXMRL_API tDriverProxy final : public iDriverProxy {
 
   nQXORB100::tGUID _device;
   nQXORB100::tString _name;
-  bool _nameFailed = false;
+  bool _failed = false;
+  // Counted among the device's proxies.
+  bool _counted = false;
   // Made by duplicate(); its deletion is recorded.
   bool _duplicate = false;
   bool _bound = false;

@@ -5,7 +5,11 @@
 //
 // The stand-ins keep their records on malloc, off the platform allocator, so
 // that injected allocation failures hit only what the code under test
-// allocates. Running out of malloc memory halts the process: nothing throws.
+// allocates. Running short of that memory throws std::bad_alloc out of the
+// containers, the one way they can fail; every stand-in catches it at its
+// API and reports its own out-of-memory status there (or, where an operation
+// has no status, does without what it could not keep). Nothing throws out
+// of a stand-in and nothing halts.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +23,21 @@
 
 namespace qxpalu_standin {
 
+// Storage of the stand-ins' bookkeeping: malloc, or null when memory is
+// short or a test refuses it (qxpalu_test::failBookkeeping). Freed with
+// std::free.
+QXPALU_API void* bookkeepingAllocate(size_t bytes) noexcept;
+
 template <class T>
 struct tMallocAllocator {
   using value_type = T;
   tMallocAllocator() noexcept = default;
   template <class U>
   tMallocAllocator(const tMallocAllocator<U>&) noexcept {}
-  T* allocate(size_t n) noexcept {
-    void* p = n <= SIZE_MAX / sizeof(T) ? std::malloc(n * sizeof(T) + (n == 0 ? 1 : 0)) : nullptr;
-    if (p == nullptr) ssHalt("stand-in bookkeeping out of memory");
+  // Throws std::bad_alloc when memory is short.
+  T* allocate(size_t n) {
+    void* p = n <= SIZE_MAX / sizeof(T) ? bookkeepingAllocate(n * sizeof(T)) : nullptr;
+    if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t) noexcept { std::free(p); }
@@ -42,14 +52,28 @@ using tVector = std::vector<T, tMallocAllocator<T>>;
 using tText = std::basic_string<char, std::char_traits<char>, tMallocAllocator<char>>;
 using tWideText = std::basic_string<wchar_t, std::char_traits<wchar_t>, tMallocAllocator<wchar_t>>;
 
-// A T on malloc that is never destroyed, for tables that other libraries
-// exit handlers may still reach while the process ends. Keep the pointer in a
-// function-local static.
+// The library's one T, never destroyed, for tables that other libraries'
+// exit handlers may still reach while the process ends. It lies in the
+// library's own storage, so making it takes no memory that could run short;
+// every call returns the same object (keep the pointer in a function-local
+// static). A T whose constructor throws is made again by the next call.
 template <class T>
-T* createImmortal() noexcept {
-  void* block = std::malloc(sizeof(T));
-  if (block == nullptr) ssHalt("stand-in bookkeeping out of memory");
-  return new (block) T();
+T* createImmortal() noexcept(noexcept(T())) {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* const object = new (storage) T();
+  return object;
+}
+
+// Runs `body` and tells whether the bookkeeping ran short inside it, for the
+// caller to report; what the body changed before stays changed.
+template <class Body>
+bool ranShort(Body&& body) noexcept {
+  try {
+    body();
+    return false;
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
 }
 
 // Whether the stand-ins record their events: off until a test switches it on

@@ -5,7 +5,10 @@
 // Allocation failure: failAllocation(n) makes the n-th call of _memNewUsingCRT
 // from now (n >= 1) return null; with `andLater` every call after it fails too.
 // The hook is off until armed and is disarmed by disarm() or by a single
-// failure that has fired. All of it is thread-safe.
+// failure that has fired. All of it is thread-safe. failBookkeeping(n) does
+// the same, apart, for the stand-ins' own bookkeeping
+// (qxpalu_standin::bookkeepingAllocate), so a test sees a stand-in run short
+// of memory.
 //
 // Counters count every call since the process started: allocations (attempts),
 // failures, _memDelete calls (null included) and blocks currently live.
@@ -44,6 +47,11 @@ QXPALU_API bool armed();
 // Number of allocations refused since the hook was last armed.
 QXPALU_API uint64_t refusedSinceArmed();
 QXPALU_API tAllocationCounters counters();
+QXPALU_API void failBookkeeping(uint64_t nth, bool andLater = false);
+QXPALU_API void disarmBookkeeping();
+QXPALU_API uint64_t bookkeepingRefusedSinceArmed();
+// Calls of bookkeepingAllocate since the process started.
+QXPALU_API uint64_t bookkeepingAllocations();
 
 // Package system. Every pkgModulePackageEventLog and
 // libSetSSPackageClientLoadStatus call is recorded in call order, for the

@@ -31,6 +31,7 @@
 #include "childProcess.h"
 #include "impexp/file/TextFile.h"
 #include "impexpTestSupport.h"
+#include "signalStorm.h"
 #include "unixSocket.h"
 
 namespace {
@@ -1217,6 +1218,36 @@ TEST_F(TextFiles, ADocumentAnotherProgramKeepsLockedFailsAfterTheWait) {
   }
   EXPECT_FALSE(writeNew().thrown);
   EXPECT_EQ(described(content(path)), described(kNewText));
+}
+
+// The wait for another program's lock ends at its limit however often a
+// host's signal timer interrupts its pauses.
+TEST_F(TextFiles, ALockWaitUnderFrequentSignalsEndsAtItsLimit) {
+  using std::chrono::milliseconds;
+  constexpr milliseconds kWait{300};
+  const std::string path = directory + "/config.json";
+  write(path, kOldText);
+  int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
+  std::chrono::steady_clock::duration took{};
+  bool thrown = false;
+  {
+    qxtest::tSignalStorm storm(std::chrono::microseconds(1000), std::chrono::microseconds(2000), milliseconds(5000));
+    ASSERT_TRUE(storm.armed());
+    const auto start = std::chrono::steady_clock::now();
+    thrown = failureOf([&] { ::impexp::TextFileReader(path, kWait).readAll(); }).thrown;
+    took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(storm.handled(), 0u);
+  }
+  close(holder);
+  EXPECT_TRUE(thrown);
+  EXPECT_GE(took, kWait);
+  // Generous, for a loaded machine.
+  EXPECT_LT(took, kWait + milliseconds(4000)) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
 // The POSIX ACL entry in its extended attribute's form: header, then
