@@ -5,8 +5,8 @@
 // hands each of its close calls to the test: the test looks at the
 // descriptor being closed and lets the call go on. An operation that writes
 // is given a FIFO it finds full, so it waits in its write until the test has
-// looked and drains it; the test finds its descriptor by the FIFO's device
-// and inode among those of the process. No sleep decides anything, and a
+// looked and drains it; the test takes its descriptor from the write it
+// waits in (the thread's system call as the kernel shows it). No sleep decides anything, and a
 // wait bounded by kSignalTimeoutMs ends the watch of an operation that never
 // opens the file.
 
@@ -63,24 +63,55 @@ inline int descriptorOnFile(dev_t device, ino_t inode, int except) {
   return found;
 }
 
+// The descriptor the thread `tid` of this process waits on in a write, when
+// it waits in one; -1 otherwise. Its system call and first argument, as the
+// kernel shows them.
+inline int descriptorWrittenBy(pid_t tid) {
+  const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[256] = {};
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  char* end = nullptr;
+  const long call = std::strtol(text, &end, 10);
+  if (end == text || (call != SYS_write && call != SYS_writev && call != SYS_pwrite64)) return -1;
+  const unsigned long descriptor = std::strtoul(end, &end, 16);
+  return descriptor <= 0x7fffffff ? static_cast<int>(descriptor) : -1;
+}
+
 // Runs `operation` on a thread of its own and looks at the descriptor it
-// opens on the FIFO `fifo` (not `own`, the test's end); then `release` lets
-// it go on.
+// writes the FIFO `fifo` through (not `own`, the test's end) while it waits
+// in that write; then `release` lets it go on. The descriptor is the one the
+// write names, so one the operation held only on its way (opened, then
+// moved) is never taken for it.
 inline tHeldDescriptor watchHeldDescriptor(const struct stat& fifo, int own, const std::function<void()>& operation,
                                            const std::function<void()>& release) {
   tHeldDescriptor held;
   std::atomic<bool> done{false};
+  std::atomic<pid_t> tid{0};
   std::thread worker([&] {
+    tid.store(static_cast<pid_t>(syscall(SYS_gettid)), std::memory_order_release);
     operation();
     done.store(true, std::memory_order_release);
   });
   int fd = -1;
   pollUntil(
       [&] {
-        fd = descriptorOnFile(fifo.st_dev, fifo.st_ino, own);
+        const pid_t thread = tid.load(std::memory_order_acquire);
+        const int written = thread != 0 ? descriptorWrittenBy(thread) : -1;
+        struct stat info {};
+        if (written >= 0 && written != own && fstat(written, &info) == 0 && info.st_dev == fifo.st_dev &&
+            info.st_ino == fifo.st_ino) {
+          fd = written;
+        }
         return fd >= 0 || done.load(std::memory_order_acquire);
       },
       kSignalTimeoutMs);
+  // An operation that ended without waiting in a write still shows whether
+  // it kept the file open.
+  if (fd < 0) fd = descriptorOnFile(fifo.st_dev, fifo.st_ino, own);
   if (fd >= 0) {
     held.seen = true;
     held.descriptor = fd;
