@@ -231,19 +231,42 @@ class tReadAttributes {
   bool _latencyForced = false;
 };
 
+// The session's configuration as a document: what a refused import puts
+// back. Empty when it cannot be had; the import then runs without it.
+qxstd::string configurationSnapshot(ViSession vi) {
+  qxstd::string document;
+  const ViStatus size = qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+  if (size <= 0 || !document.resize(static_cast<size_t>(size))) return {};
+  if (qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, size, document.data()) < 0) return {};
+  return document;
+}
+
+ViStatus resetConfiguration(ViSession vi) {
+  tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
+  reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
+  return reset.finish();
+}
+
 ViStatus importExportFrame(ViSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
                            ViInt32 size, bool resetFirst, bool warningsAsSuccess) {
   tExportFrame frame(vi);
+  // An import starts from the defaults; one that is refused (a missing or
+  // invalid document, a value the session does not take) leaves the session
+  // with the configuration it had before, not with the defaults or half of
+  // the document.
+  qxstd::string before;
   if (resetFirst && frame.running()) {
-    tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
-    reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
-    ViStatus resetStatus = reset.finish();
+    before = configurationSnapshot(vi);
+    ViStatus resetStatus = resetConfiguration(vi);
     frame.take(resetStatus);
     if (resetStatus < 0) frame.markRecorded();
   }
   if (!frame.running()) return frame.finish();
   ViStatus result = operation(vi, data, size);
   frame.markRecorded();
+  if (result < 0 && !before.empty() && resetConfiguration(vi) >= 0) {
+    qxdmmPAL_aux_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(before.size()), before.c_str());
+  }
   frame.keep(warningsAsSuccess && result > 0 ? VI_SUCCESS : result);
   return frame.finish();
 }

@@ -499,7 +499,8 @@ TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind)
 
 // The texts of a refused import or revert give its reason: the system's for
 // a document that cannot be opened, that nothing was saved for a revert
-// without a save, the place and the attribute of a value of the wrong kind.
+// without a save, the place and the attribute of a value of the wrong kind;
+// and each leaves the configuration the session had.
 TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
   ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
   qxpalu_test::resetLibrarySearchPath();
@@ -541,6 +542,8 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
        {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
        {}},
   };
+  // A configuration apart from the defaults, which each refusal must leave.
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5), VI_SUCCESS);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(c.call(), c.code);
@@ -549,6 +552,12 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
     EXPECT_EQ(code, c.code);
     for (const std::string& said : c.said) EXPECT_NE(text.find(said), std::string::npos) << text;
     for (const std::string& notSaid : c.notSaid) EXPECT_EQ(text.find(notSaid), std::string::npos) << text;
+    ViReal64 range = 0.0;
+    ViReal64 digits = 0.0;
+    EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, &range), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS, &digits), VI_SUCCESS);
+    EXPECT_EQ(range, 100.0);
+    EXPECT_EQ(digits, 6.5);
   }
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
@@ -596,10 +605,11 @@ TEST_F(PluginOnFakeFamily, TheFamilyResetsTheConfigurationBeforeAnImportNotBefor
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
   ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
-  // An import that fails has reset all the same: it leaves the defaults.
+  // An import that fails has reset all the same, and resets again to put
+  // back the configuration it found.
   EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"),
             static_cast<ViStatus>(0xBFFA0003u));
-  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 2);
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 3);
 
   // A failed reset fails the import.
   fake20.control().results[kResetConfigurationSlot] = static_cast<ViStatus>(0xBFFA4006u);
