@@ -8,6 +8,10 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "heapInUse.h"
 #include "libraryLoads.h"
 #include "qxdmmPAL.h"
@@ -38,14 +42,22 @@ TEST(PluginReload, LoadsAndUnloadsLeaveTheHeapAsTheyFoundIt) {
   // later cycle lost about 800 bytes.
   constexpr int kWarmUp = 70;
   constexpr int kCycles = 30;
-  constexpr size_t kBound = 6 * 1024;
   for (int i = 0; i < kWarmUp; ++i) ASSERT_NO_FATAL_FAILURE(loadRefuseAndUnload());
   const unsigned long long loads = qxtest::libraryLoads();
   const size_t heap = qxtest::heapInUse();
   for (int i = 0; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(loadRefuseAndUnload());
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps an exit function of its own, never freed, for each
+  // one a library registers while it loads, so under it the heap grows with
+  // every load: what must not be is a block lost with an unload.
+  static_cast<void>(heap);
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+  constexpr size_t kBound = 6 * 1024;
   const size_t now = qxtest::heapInUse();
   const size_t grown = now > heap ? now - heap : 0;
   EXPECT_LE(grown, kBound) << grown / kCycles << " bytes a cycle";
+#endif
   // The plug-in was loaded anew in every cycle, so each unload took it away.
   EXPECT_GE(qxtest::libraryLoads() - loads, static_cast<unsigned long long>(kCycles));
 }
