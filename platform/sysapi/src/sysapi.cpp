@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxsysapi/testing.h"
@@ -79,6 +80,10 @@ tState& state() {
   static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+// A device lookup reads the devices.
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 bool take(tInjection& injection, tResult& result) {
   if (injection.times == 0) return false;

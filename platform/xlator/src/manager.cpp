@@ -18,6 +18,7 @@
 #include <iterator>
 #include <new>
 
+#include "qxpalu/library.h"
 #include "qxpalu/standin.h"
 #include "qxxlatormgr/manager.h"
 
@@ -116,7 +117,9 @@ const tXlatorRegistration* findRegistration(tManagerSession& session, const char
   for (size_t i = 0; i < kProviderCount; ++i) {
     if (!session.tried[i]) {
       session.tried[i] = true;
+      libLockLoads();
       session.providers[i] = dlopen(kProviders[i], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+      libUnlockLoads();
     }
     if (session.providers[i] == nullptr) continue;
     if (const tXlatorRegistration* registration = findIn(session.providers[i], name)) return registration;
@@ -143,9 +146,11 @@ extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySessio
   auto* session = static_cast<tManagerSession*>(handle);
   if (session == nullptr) return;
   for (tXlatorInterface* translator : session->translators) destroyTranslator(translator);
+  libLockLoads();
   for (size_t i = kProviderCount; i-- > 0;) {
     if (session->providers[i] != nullptr) dlclose(session->providers[i]);
   }
+  libUnlockLoads();
   session->~tManagerSession();
   qxpalu_standin::tMallocAllocator<tManagerSession>().deallocate(session, 1);
 }
