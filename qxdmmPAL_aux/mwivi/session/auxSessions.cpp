@@ -74,7 +74,8 @@ struct tRegistryHolder {
   explicit tRegistryHolder(std::atomic<SessionRegistry<T>*>& published)
       : lockStatus(tFixedStatus::make()), registry(lockStatus), _published(published) {
     tThrowIfFixedStatusFailedOnExit check(lockStatus);
-    _published.store(&registry);
+    // A failed lock throws as the constructor ends: nothing to publish.
+    if (!lockStatus.isError()) _published.store(&registry);
   }
   ~tRegistryHolder() { _published.store(nullptr); }
   tRegistryHolder(const tRegistryHolder&) = delete;
@@ -89,10 +90,12 @@ struct tRegistryHolder {
 
 std::atomic<SessionRegistry<Session>*> gSessionRegistry{nullptr};
 std::atomic<SessionRegistry<ImportExportSessionBase>*> gAuxRegistry{nullptr};
+std::atomic<LanguageAccessor<Session>*> gLanguageAccessor{nullptr};
 
 // A fork holds the load-time mutexes, in the order the code nests them, then
-// the writer side of each registry built: no object is being built and no
-// registration or lookup is under way. The child's one thread makes the
+// the writer side of each registry and of the language accessor built: no
+// object is being built and no registration, lookup or language read is under
+// way. The child's one thread makes the
 // mutexes afresh: it cannot release a priority-inheriting mutex that a thread
 // id it does not have took.
 void beforeFork() noexcept {
@@ -102,9 +105,11 @@ void beforeFork() noexcept {
   }
   if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->beforeFork();
   if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->beforeFork();
+  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->beforeFork();
 }
 
 void afterForkInParent() noexcept {
+  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->afterForkInParent();
   if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->afterForkInParent();
   if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->afterForkInParent();
   for (int i = kLoadTimeMutexCount; i-- > 0;) {
@@ -114,6 +119,7 @@ void afterForkInParent() noexcept {
 }
 
 void afterForkInChild() noexcept {
+  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->afterForkInChild();
   if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->afterForkInChild();
   if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->afterForkInChild();
   for (int i = 0; i < kLoadTimeMutexCount; ++i) {
@@ -133,7 +139,12 @@ SessionRegistry<Session>& sessionRegistry() {
 struct tAccessorHolder {
   tAccessorHolder() : lockStatus(tFixedStatus::make()), accessor(&sessionRegistry(), jwLanguageFromHost(), lockStatus) {
     tThrowIfFixedStatusFailedOnExit check(lockStatus);
+    if (!lockStatus.isError()) gLanguageAccessor.store(&accessor);
   }
+  ~tAccessorHolder() { gLanguageAccessor.store(nullptr); }
+  tAccessorHolder(const tAccessorHolder&) = delete;
+  tAccessorHolder& operator=(const tAccessorHolder&) = delete;
+
   tFixedStatus lockStatus;
   LanguageAccessor<Session> accessor;
 };
