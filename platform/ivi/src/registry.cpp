@@ -32,6 +32,9 @@ Registry& registry() {
   return *instance;
 }
 
+// Made when the library loads, so that a fork never makes it.
+const bool gRegistryMadeAtLoad = (registry(), true);
+
 // A fork holds the registry's locks (the tables' one is taken under the
 // registry's), so that a child's sessions find both free and the maps whole.
 // The child's one thread makes the readers-writer lock afresh: it cannot
