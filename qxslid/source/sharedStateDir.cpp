@@ -297,6 +297,11 @@ std::atomic<const char*> gBase{nullptr};
 char gBaseStorage[PATH_MAX];
 pthread_mutex_t gBaseMutex = PTHREAD_MUTEX_INITIALIZER;
 
+// A fork holds it: a child never finds it held by a thread it does not have.
+void lockBase() noexcept { pthread_mutex_lock(&gBaseMutex); }
+void unlockBase() noexcept { pthread_mutex_unlock(&gBaseMutex); }
+const int gBaseForkHandlers = pthread_atfork(lockBase, unlockBase, unlockBase);
+
 bool stateBase(qxhtl::String& out, qxerr::Status& status) {
   if (status.isError()) return false;
   if (const char* base = gBase.load(std::memory_order_acquire)) return out.assign(base, status);

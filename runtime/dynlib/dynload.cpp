@@ -25,7 +25,10 @@ tElaborationWriter beginFailure(qxerr::Status& status, uint32_t line, const char
 
 void* qxdynlib_load(const char* path, int flags, qxerr::Status& status) noexcept {
   if (status.isError()) return nullptr;
+  // The program's own handle (a null path) loads nothing.
+  if (path != nullptr) dynlibLockLoads();
   void* handle = dlopen(path, flags);
+  if (path != nullptr) dynlibUnlockLoads();
   if (handle != nullptr) return handle;
   tElaborationWriter writer = beginFailure(status, kLoadLine, "failed to qxdynlib_load library");
   writer.addString("path", path).endObject();
@@ -47,7 +50,10 @@ void* qxdynlib_symbol(void* handle, const char* name, qxerr::Status& status) noe
 
 int dynlibClose(void* handle) noexcept {
   if (handle == nullptr) return -1;
-  return dlclose(handle);
+  dynlibLockLoads();
+  const int result = dlclose(handle);
+  dynlibUnlockLoads();
+  return result;
 }
 
 tElaborationWriter& dynlibErrorElaboration(tElaborationWriter& writer) noexcept {

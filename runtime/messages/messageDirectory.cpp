@@ -1,11 +1,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "qxdynlib/dynload.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxmsg/messageLookup.h"
 #include "qxmsg/tRecursiveSyncLock.h"
 #include "qxmsg/withFixedStatus.h"
+#include "qxpalu/fork.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
@@ -41,6 +43,8 @@ struct tMessageDirectoryCache {
 
 constinit tMessageDirectoryCache gCache;
 constinit const qxstd::wstring gNoDirectory;
+// Whether gCache.built was set when the lock was last released.
+std::atomic<bool> gDirectoryBuilt{false};
 
 // Opens the lock's synchronization object when the library loads; at unload
 // frees the directory and closes the lock, leaving both usable (and empty)
@@ -51,12 +55,28 @@ struct tCacheLifetime {
     qxstd::wstring released;
     released.swap(gCache.directory);
     gCache.built = false;
+    gDirectoryBuilt.store(false, std::memory_order_release);
     gCache.knownCount.store(0, std::memory_order_release);
     gCache.lock.close();
   }
 };
 
 tCacheLifetime gCacheLifetime;
+
+// A fork holds the cache's lock (after the load lock), so that no build or
+// change is under way; the parent releases it, the child's copy starts
+// afresh. Registered after the lock is opened, removed before it is closed.
+void holdCacheForFork() noexcept { gCache.lock.lock(); }
+void releaseCacheInParent() noexcept { gCache.lock.unlock(); }
+void renewCacheInChild() noexcept { gCache.lock.renewAfterFork(); }
+
+struct tCacheForkHandlers {
+  tCacheForkHandlers() noexcept { palRegisterForkHandlers(handlers); }
+  ~tCacheForkHandlers() { palUnregisterForkHandlers(handlers); }
+  tPalForkHandlers handlers{&holdCacheForFork, &releaseCacheInParent, &renewCacheInChild};
+};
+
+tCacheForkHandlers gCacheForkHandlers;
 
 bool buildMessageDirectory(const char* prefix, qxstd::wstring& out, nQXMDBG100::tStatus2& status) {
   withFixedStatus(
@@ -78,15 +98,26 @@ bool buildMessageDirectory(const char* prefix, qxstd::wstring& out, nQXMDBG100::
 }  // namespace
 
 const qxstd::wstring& getMessageDirectory(const char* prefix, nQXMDBG100::tStatus2& status) noexcept {
-  tRecursiveSyncLockGuard guard(gCache.lock);
-  if (!gCache.built && !status.isFatal()) {
-    qxstd::wstring built;
-    if (buildMessageDirectory(prefix != nullptr ? prefix : "", built, status)) {
-      gCache.directory.swap(built);
-      gCache.built = true;
+  // A build reads the standard-directory table, whose first build takes the
+  // load lock: until the directory is built, the load lock is taken first, in
+  // the order a fork takes both.
+  const bool built = gDirectoryBuilt.load(std::memory_order_acquire);
+  if (!built) dynlibLockLoads();
+  const qxstd::wstring* directory = &gNoDirectory;
+  {
+    tRecursiveSyncLockGuard guard(gCache.lock);
+    if (!gCache.built && !status.isFatal()) {
+      qxstd::wstring made;
+      if (buildMessageDirectory(prefix != nullptr ? prefix : "", made, status)) {
+        gCache.directory.swap(made);
+        gCache.built = true;
+        gDirectoryBuilt.store(true, std::memory_order_release);
+      }
     }
+    if (gCache.built) directory = &gCache.directory;
   }
-  return gCache.built ? gCache.directory : gNoDirectory;
+  if (!built) dynlibUnlockLoads();
+  return *directory;
 }
 
 bool messageTextKnown(int32_t code, int32_t language, const char* prefix) noexcept {
@@ -120,6 +151,7 @@ void resetMessageDirectoryForTesting() noexcept {
   qxstd::wstring released;
   released.swap(gCache.directory);
   gCache.built = false;
+  gDirectoryBuilt.store(false, std::memory_order_release);
   gCache.knownCount.store(0, std::memory_order_release);
 }
 #endif

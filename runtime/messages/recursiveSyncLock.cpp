@@ -28,6 +28,16 @@ void tRecursiveSyncLock::close() noexcept {
   _sync = nullptr;
 }
 
+void tRecursiveSyncLock::renewAfterFork() noexcept {
+  if (_sync != nullptr) _leftByFork = _sync;
+  _sync = nullptr;
+  open();
+  _owner.set(0);
+  _contenders.set(0);
+  _recursion.set(0);
+  _handOffs.set(0);
+}
+
 void tRecursiveSyncLock::lock() noexcept {
   uint32_t self = currentThreadId();
   if (_owner.get() == self) {

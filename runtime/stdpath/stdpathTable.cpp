@@ -1,5 +1,6 @@
 #include "qxrt/stdpathTable.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,9 @@ void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   b.detail = detail;
 }
 
+// Set once the table is built.
+std::atomic<bool> gTableBuilt{false};
+
 }  // namespace
 
 bool stdpathEntry::initFromStatus(const qxerr::Status& from) noexcept {
@@ -132,7 +136,16 @@ stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
     stdpathTable table;
     tLoaded() noexcept { table.load(qxrt::kRuntimeProfile.stdpathDuplicates, qxrt::kRuntimeProfile.stdpathRelocation); }
   };
+  // The build may take long (files, the relocation library). It runs under
+  // the load lock, which a fork holds: a child never finds the build's guard
+  // held for ever by a thread it does not have.
+  const bool built = gTableBuilt.load(std::memory_order_acquire);
+  if (!built) dynlibLockLoads();
   static tLoaded loaded;
+  if (!built) {
+    gTableBuilt.store(true, std::memory_order_release);
+    dynlibUnlockLoads();
+  }
   status.mergeFrom(loaded.table._loadStatus, nullptr);
   return loaded.table;
 }

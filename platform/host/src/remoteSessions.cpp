@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "qxhost/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/standin.h"
 
 namespace {
@@ -23,6 +24,9 @@ tState& state() {
   static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 }  // namespace
 

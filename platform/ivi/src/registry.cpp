@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -29,6 +31,31 @@ Registry& registry() {
   static Registry* instance = new Registry;
   return *instance;
 }
+
+// Made when the library loads, so that a fork never makes it.
+const bool gRegistryMadeAtLoad = (registry(), true);
+
+// A fork holds the registry's locks (the tables' one is taken under the
+// registry's), so that a child's sessions find both free and the maps whole.
+// The child's one thread makes the readers-writer lock afresh: it cannot
+// release it for the thread that took it in the parent.
+void beforeFork() noexcept {
+  Registry& r = registry();
+  r.mutex.lock();
+  r.tablesMutex.lock();
+}
+void afterForkInParent() noexcept {
+  Registry& r = registry();
+  r.tablesMutex.unlock();
+  r.mutex.unlock();
+}
+void afterForkInChild() noexcept {
+  Registry& r = registry();
+  r.tablesMutex.unlock();
+  new (&r.mutex) std::shared_mutex();
+}
+
+const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
 
 // The last session this thread found, kept without a reference so that a
 // disposed session's memory still goes with its last engine call.

@@ -5,6 +5,7 @@
 
 #include "qxmdbg/tCheck.h"
 #include "qxmdbg/tTrace.h"
+#include "qxpalu/fork.h"
 
 namespace nQXMDBG100 {
 
@@ -13,6 +14,9 @@ namespace {
 constinit std::mutex gMutex;
 constinit tCheckSink gSink = nullptr;
 constinit void* gUser = nullptr;
+
+std::mutex& checkMutex() { return gMutex; }
+tPalForkGuard<checkMutex> gForkGuard;
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 

@@ -10,6 +10,7 @@
 #include "qxmhwcf/deviceStore.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "table.h"
@@ -28,6 +29,8 @@ constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tStorageSession";
 
 constinit std::mutex gSessionsMutex;
+std::mutex& sessionsMutex() { return gSessionsMutex; }
+tPalForkGuard<sessionsMutex> gForkGuard;
 std::atomic<uint64_t> gOpened{0};
 
 qxpalu_standin::tVector<tStorageSession*>& liveSessions() {

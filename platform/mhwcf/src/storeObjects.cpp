@@ -7,6 +7,7 @@
 #include "qxmhwcf/storageSession.h"
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmhwcf/testing.h"
+#include "qxpalu/fork.h"
 #include "table.h"
 
 namespace nQXMHWCF100 {
@@ -42,6 +43,12 @@ tObjectState& objects() {
   static tObjectState* s = qxpalu_standin::createImmortal<tObjectState>();
   return *s;
 }
+
+// A simulated session's device is made in the store's table. The table's
+// lock and this one are never held together.
+std::mutex& objectsMutex() { return objects().mutex; }
+tPalForkGuard<objectsMutex> gForkGuard;
+tPalForkGuard<detail::tableMutex> gTableForkGuard;
 
 bool fails(tStoreOperation operation, nQXMDBG100::tStatus2& status, int line) {
   int32_t code = detail::takeStoreFailure(static_cast<int>(operation));

@@ -8,6 +8,7 @@
 #include "qxmhwcf/deviceStore.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/driverProxy.h"
+#include "qxpalu/fork.h"
 #include "runtime.h"
 
 namespace qxmrl {
@@ -140,6 +141,29 @@ tState& state() {
   }();
   return *s;
 }
+
+namespace {
+
+// A fork holds the state's lock, then the spare blocks' (the order the code
+// nests them): a child's session finds the framework free and whole.
+void holdForFork() noexcept {
+  state().mutex.lock();
+  spareBlocks().mutex.lock();
+}
+void releaseAfterFork() noexcept {
+  spareBlocks().mutex.unlock();
+  state().mutex.unlock();
+}
+
+struct tForkHandlersRegistration {
+  tForkHandlersRegistration() noexcept { palRegisterForkHandlers(handlers); }
+  ~tForkHandlersRegistration() { palUnregisterForkHandlers(handlers); }
+  tPalForkHandlers handlers{&holdForFork, &releaseAfterFork, &releaseAfterFork};
+};
+
+tForkHandlersRegistration gForkHandlers;
+
+}  // namespace
 
 void resetCatalogue(tState& s) {
   // Most resets find the default catalogue still in place: nothing to make.

@@ -8,6 +8,7 @@
 
 #include "qxmru/codes.h"
 #include "qxmru/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "routeServices.h"
@@ -72,6 +73,10 @@ tState& state() {
   static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+// A session's routes are expanded from the topographies.
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 void merge(int32_t& status, int32_t code) {
   if ((status == 0 && code != 0) || (code < 0 && status > 0)) status = code;

@@ -6,6 +6,7 @@
 #include "qxmru/iMRUFacade.h"
 #include "qxmru/routing.h"
 #include "qxmru/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "routeServices.h"
@@ -101,6 +102,10 @@ tState& state() {
   static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+// A session's device is made with its specifiers.
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 size_t index(tSpecifierKind kind) { return kind == tSpecifierKind::route ? 0 : 1; }
 

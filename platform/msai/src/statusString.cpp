@@ -12,6 +12,7 @@
 #include "explanationFiles.h"
 #include "qxmsai/testing.h"
 #include "qxneutral/installedShare.h"
+#include "qxpalu/fork.h"
 
 namespace {
 
@@ -42,6 +43,10 @@ tTextStore& store() {
   static tTextStore* instance = qxpalu_standin::createImmortal<tTextStore>();
   return *instance;
 }
+
+// A failure's text is looked up in the store.
+std::mutex& storeMutex() { return store().mutex; }
+tPalForkGuard<storeMutex> gForkGuard;
 
 // The text of `code` in `directory`, whose files are read at its first
 // lookup; a directory that cannot be read is tried again next time.

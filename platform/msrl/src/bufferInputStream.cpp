@@ -6,6 +6,7 @@
 #include <new>
 
 #include "qxmsrl/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/standin.h"
 #include "qxorb/tClass.h"
 
@@ -42,6 +43,9 @@ tStreamState& streamState() {
   static tStreamState* s = qxpalu_standin::createImmortal<tStreamState>();
   return *s;
 }
+
+std::mutex& streamMutex() { return streamState().mutex; }
+tPalForkGuard<streamMutex> gForkGuard;
 
 class tSimulatedStream final : public iBufferInputStream {
  public:

@@ -6,6 +6,7 @@
 #include "qxorb/tClass.h"
 #include "qxorb/tObject.h"
 #include "qxorb/testing.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 
 namespace nQXORB100 {
@@ -50,6 +51,14 @@ struct tRegistry {
 constinit std::mutex tRegistry::mutex;
 constinit tClassImplementation* tRegistry::first = nullptr;
 constinit tClassImplementation* tRegistry::last = nullptr;
+
+namespace {
+
+// Libraries register their classes while they load.
+std::mutex& registryMutex() { return tRegistry::mutex; }
+tPalForkGuard<registryMutex> gForkGuard;
+
+}  // namespace
 
 tClassImplementation::tClassImplementation(const char* name, tCreateFunction create, tDeleteFunction destroy,
                                            tClassID classID) noexcept

@@ -1,6 +1,7 @@
 #include "qxpalu/library.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <new>
 
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
@@ -92,6 +94,50 @@ tLoaderState& state() {
   static tLoaderState* s = qxpalu_standin::createImmortal<tLoaderState>();
   return *s;
 }
+
+// The load lock: a plain mutex and the depth of the calling thread's hold, so
+// that a forked child's one thread releases what it took before the fork.
+constinit std::mutex gLoads;
+thread_local unsigned tLoadsHeld = 0;
+
+// Holds the load lock for a scope.
+class tLoadHold {
+ public:
+  tLoadHold() noexcept { libLockLoads(); }
+  ~tLoadHold() { libUnlockLoads(); }
+  tLoadHold(const tLoadHold&) = delete;
+  tLoadHold& operator=(const tLoadHold&) = delete;
+};
+
+// The registered fork handlers (qxpalu/fork.h), in registration order.
+constinit std::mutex gForkHandlersLock;
+tPalForkHandlers* gFirstHandlers = nullptr;
+tPalForkHandlers* gLastHandlers = nullptr;
+
+void beforeFork() noexcept {
+  libLockLoads();
+  gForkHandlersLock.lock();
+  for (tPalForkHandlers* h = gLastHandlers; h != nullptr; h = h->previous) h->before();
+}
+
+void afterForkInParent() noexcept {
+  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) h->afterInParent();
+  gForkHandlersLock.unlock();
+  libUnlockLoads();
+}
+
+void afterForkInChild() noexcept {
+  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) h->afterInChild();
+  gForkHandlersLock.unlock();
+  libUnlockLoads();
+}
+
+// Registered when the library loads, before any library that registers here.
+const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+
+// A fork finds the loader's table free.
+std::mutex& loaderMutex() { return state().mutex; }
+tPalForkGuard<loaderMutex> gLoaderForkGuard;
 
 // The real path of a file or directory, "" when it has none.
 qxpalu_standin::tText realPathOf(const char* path) {
@@ -180,6 +226,7 @@ void* tLoadedLibrary::getFunctionPointer(const char* name, int32_t* status) noex
 // grow, before any library is opened.
 iLib* load(const iLib::tParamLoad& param, int32_t* status) {
   tLoaderState& s = state();
+  tLoadHold loads;
   std::lock_guard<std::mutex> lock(s.mutex);
   int32_t failure = takeFailure(s.loadFailure, s.loadFailures);
   const char* baseName = param.kind == kLibLoadByLocator ? baseNameOf(param.locator) : nullptr;
@@ -272,6 +319,7 @@ iLib* libLoad(const iLib::tParamLoad& param, int32_t* status) noexcept {
 void libUnload(iLib* library, int32_t*) noexcept {
   if (library == nullptr) return;
   tLoaderState& s = state();
+  tLoadHold loads;
   std::lock_guard<std::mutex> lock(s.mutex);
   for (auto it = s.libraries.begin(); it != s.libraries.end(); ++it) {
     if (*it != library) continue;
@@ -288,6 +336,33 @@ void libUnload(iLib* library, int32_t*) noexcept {
 }
 
 const char* libLoadFailureText() noexcept { return tLastFailure; }
+
+void palRegisterForkHandlers(tPalForkHandlers& handlers) noexcept {
+  std::lock_guard<std::mutex> hold(gForkHandlersLock);
+  handlers.previous = gLastHandlers;
+  handlers.next = nullptr;
+  (gLastHandlers != nullptr ? gLastHandlers->next : gFirstHandlers) = &handlers;
+  gLastHandlers = &handlers;
+}
+
+void palUnregisterForkHandlers(tPalForkHandlers& handlers) noexcept {
+  std::lock_guard<std::mutex> hold(gForkHandlersLock);
+  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) {
+    if (h != &handlers) continue;
+    (h->previous != nullptr ? h->previous->next : gFirstHandlers) = h->next;
+    (h->next != nullptr ? h->next->previous : gLastHandlers) = h->previous;
+    h->previous = h->next = nullptr;
+    return;
+  }
+}
+
+void libLockLoads() noexcept {
+  if (tLoadsHeld++ == 0) gLoads.lock();
+}
+
+void libUnlockLoads() noexcept {
+  if (tLoadsHeld > 0 && --tLoadsHeld == 0) gLoads.unlock();
+}
 
 namespace qxpalu_test {
 

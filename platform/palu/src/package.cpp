@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "qxpalu/fork.h"
 #include "qxpalu/package.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
@@ -43,6 +44,10 @@ tPackageState& state() {
   static tPackageState* s = qxpalu_standin::createImmortal<tPackageState>();
   return *s;
 }
+
+// Libraries log while they load and unload.
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 std::atomic<uint32_t> gCurrent{kPalCurrentVersion};
 std::atomic<uint32_t> gOldest{kPalOldestCompatibleVersion};

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
@@ -76,6 +77,9 @@ tSyncRecords& records() {
   static tSyncRecords* r = qxpalu_standin::createImmortal<tSyncRecords>();
   return *r;
 }
+
+std::mutex& recordsMutex() { return records().mutex; }
+tPalForkGuard<recordsMutex> gForkGuard;
 
 // A record that memory is too short to keep is lost.
 void recordOpen(const iSync::tParam& param, bool opened) noexcept {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "qxneutral/monotonicSleep.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 #include "qxpalu/standin.h"
 #include "qxsysapi/testing.h"
@@ -78,6 +79,10 @@ tState& state() {
   static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+// A device lookup reads the devices.
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<stateMutex> gForkGuard;
 
 bool take(tInjection& injection, tResult& result) {
   if (injection.times == 0) return false;

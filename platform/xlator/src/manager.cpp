@@ -19,6 +19,7 @@
 #include <iterator>
 #include <new>
 
+#include "qxpalu/library.h"
 #include "qxpalu/standin.h"
 #include "qxxlatormgr/manager.h"
 
@@ -129,7 +130,9 @@ const tXlatorRegistration* findRegistration(tManagerSession& session, const char
   for (size_t i = 0; i < kProviderCount; ++i) {
     if (!session.tried[i]) {
       session.tried[i] = true;
+      libLockLoads();
       session.providers[i] = dlopen(kProviders[i], RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+      libUnlockLoads();
     }
     if (session.providers[i] == nullptr) continue;
     if (const tXlatorRegistration* registration = findIn(session.providers[i], name)) return registration;
@@ -161,9 +164,11 @@ extern "C" __attribute__((visibility("default"))) void qxxlatormgr_destroySessio
   auto* session = static_cast<tManagerSession*>(handle);
   if (session == nullptr) return;
   for (tXlatorInterface* translator : session->translators) destroyTranslator(translator);
+  libLockLoads();
   for (size_t i = kProviderCount; i-- > 0;) {
     if (session->providers[i] != nullptr) dlclose(session->providers[i]);
   }
+  libUnlockLoads();
   session->~tManagerSession();
   std::free(session);
 }

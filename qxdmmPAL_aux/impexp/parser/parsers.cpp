@@ -1,7 +1,11 @@
 #include "impexp/parser/parsers.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <cstring>
+#include <mutex>
 
 #include "impexp/importexport/errors.h"
 #include "qxrt/caselessCompare.h"
@@ -14,6 +18,31 @@ constexpr char kDocumentParserUnit[] = "impexp/parser/JSONDocumentParser";
 constexpr char kAttributeParserUnit[] = "impexp/parser/AttributeJSONParser";
 
 using json::Value;
+
+// rapidjson makes its keyword strings and its typeless schema (statics of its
+// functions) the first time a schema is built and a document validated. Until
+// each has been done once it is done under this lock, which a fork holds: a
+// child never finds one of those statics half made by a thread it does not
+// have.
+constinit std::mutex gFirstUse;
+std::atomic<bool> gSchemaBuilt{false};
+std::atomic<bool> gDocumentValidated{false};
+
+void lockFirstUse() noexcept { gFirstUse.lock(); }
+void unlockFirstUse() noexcept { gFirstUse.unlock(); }
+const int gFirstUseForkHandlers = pthread_atfork(lockFirstUse, unlockFirstUse, unlockFirstUse);
+
+// Runs `step`, under gFirstUse until it has once run to its end.
+template <class Step>
+void firstUnderForkLock(std::atomic<bool>& done, Step&& step) {
+  if (done.load(std::memory_order_acquire)) {
+    step();
+    return;
+  }
+  std::lock_guard<std::mutex> hold(gFirstUse);
+  step();
+  done.store(true, std::memory_order_release);
+}
 
 std::string stringify(const json::Pointer& pointer) {
   json::StringBuffer buffer;
@@ -176,7 +205,8 @@ JSONStringParser::JSONStringParser(const std::string& schemaText) : _schemaText(
     raise(kErrInternalSoftware, {kStringParserUnit, 165},
           [](tElaborationWriter& items) { addCommentItem(items, "Invalid schema text."); });
   }
-  _schema = std::make_unique<json::SchemaDocument>(_schemaJson, nullptr, &_schemaPool);
+  firstUnderForkLock(gSchemaBuilt,
+                     [&] { _schema = std::make_unique<json::SchemaDocument>(_schemaJson, nullptr, &_schemaPool); });
 }
 
 JSONStringParser::~JSONStringParser() = default;
@@ -197,13 +227,20 @@ ParsedDocument JSONStringParser::parse(std::string&& text) {
   auto parsed = boost::make_shared<Parsed>();
   parsed->text = std::move(text);
   ParsedDocument document(parsed, &parsed->document);
-  json::SchemaValidator validator(*_schema);
-  ParseOutcome outcome = parseInPlace(parsed->text.data(), parsed->document, &validator);
+  ParseOutcome outcome = ParseOutcome::kMalformed;
+  std::string schemaPointer;
+  std::string keyword;
+  std::string documentPointer;
+  firstUnderForkLock(gDocumentValidated, [&] {
+    json::SchemaValidator validator(*_schema);
+    outcome = parseInPlace(parsed->text.data(), parsed->document, &validator);
+    if (outcome != ParseOutcome::kInvalid) return;
+    schemaPointer = stringify(validator.GetInvalidSchemaPointer());
+    keyword = validator.GetInvalidSchemaKeyword();
+    documentPointer = stringify(validator.GetInvalidDocumentPointer());
+  });
   if (outcome == ParseOutcome::kMalformed) raise(kErrCorruptedFormat, {kStringParserUnit, 191}, invalid);
   if (outcome == ParseOutcome::kInvalid) {
-    std::string schemaPointer = stringify(validator.GetInvalidSchemaPointer());
-    std::string keyword = validator.GetInvalidSchemaKeyword();
-    std::string documentPointer = stringify(validator.GetInvalidDocumentPointer());
     raise(kErrInvalidSchema, {kStringParserUnit, 196}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageSchemaRuleViolation, schemaPointer.c_str());
       addUsageItem(items, kUsageSchemaViolationType, keyword.c_str());

@@ -43,6 +43,12 @@ class LanguageAccessor : public LanguageAccessorInterface {
     _defaultLanguage = language;
   }
 
+  // Around a fork (tReadersWriterLock): no read or change of the default is
+  // under way while it is made, and the child finds the lock free.
+  void beforeFork() noexcept { _lock.beforeFork(); }
+  void afterForkInParent() noexcept { _lock.afterForkInParent(); }
+  void afterForkInChild() noexcept { _lock.afterForkInChild(); }
+
  private:
   SessionRegistry<T>* _registry;
   int32_t _defaultLanguage;

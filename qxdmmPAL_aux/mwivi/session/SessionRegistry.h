@@ -71,6 +71,12 @@ class SessionRegistry : public SessionRegistryInterface<T> {
     return found != _sessions.end() ? found->second : qxhtl::SharedPtr<T>();
   }
 
+  // Around a fork (tReadersWriterLock): no registration or lookup is under
+  // way while it is made, and the child finds the lock free.
+  void beforeFork() noexcept { _lock.beforeFork(); }
+  void afterForkInParent() noexcept { _lock.afterForkInParent(); }
+  void afterForkInChild() noexcept { _lock.afterForkInChild(); }
+
   // Finds and erases under one writer hold, so of two racing removals only
   // one gets the session; an empty pointer when the key has none.
   qxhtl::SharedPtr<T> extract(ViSession key) {

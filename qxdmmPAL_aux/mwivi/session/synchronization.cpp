@@ -61,4 +61,12 @@ void tReadersWriterLock::releaseWriter() noexcept {
   if (usable()) _semaphore.post();
 }
 
+void tReadersWriterLock::afterForkInChild() noexcept {
+  if (!usable()) return;
+  tFixedStatus status = tFixedStatus::make();
+  _mutexCreated = createRecursivePiMutex(_mutex, status);
+  _readers = 0;
+  _semaphore.post();
+}
+
 }  // namespace mwivi

@@ -46,6 +46,14 @@ class tReadersWriterLock {
   void acquireWriter() noexcept;
   void releaseWriter() noexcept;
 
+  // Around a fork: the writer side, so that no reader or writer is under
+  // way; after it the parent releases it, and the child, whose one thread
+  // holds it, makes the lock afresh (a reader that was waiting for the
+  // writer side held the mutex and counted itself in).
+  void beforeFork() noexcept { acquireWriter(); }
+  void afterForkInParent() noexcept { releaseWriter(); }
+  void afterForkInChild() noexcept;
+
  private:
   bool usable() const noexcept { return _mutexCreated && _semaphore.isOpen(); }
 

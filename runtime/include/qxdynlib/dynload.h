@@ -16,6 +16,14 @@ void* qxdynlib_symbol(void* handle, const char* name, qxerr::Status& status) noe
 // dlclose; -1 for a null handle.
 int dynlibClose(void* handle) noexcept;
 
+// The lock both are made under, which a fork takes first, so that a child
+// never inherits a library half loaded or half unloaded: the platform
+// library's load lock (libLockLoads); in the auxiliary library's set, which
+// links no platform library, a lock of its own with its own fork handlers.
+// A thread may take it again while it holds it.
+void dynlibLockLoads() noexcept;
+void dynlibUnlockLoads() noexcept;
+
 // Appends "internal_error": {"api":"dlerror","string":<dlerror text or "">}
 // and clears the loader's error state.
 tElaborationWriter& dynlibErrorElaboration(tElaborationWriter& writer) noexcept;

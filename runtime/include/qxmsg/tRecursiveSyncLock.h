@@ -28,11 +28,18 @@ class tRecursiveSyncLock {
   void lock() noexcept;
   void unlock() noexcept;
 
+  // In a forked child whose one thread took the lock before the fork: the
+  // lock is free again. The parent's threads that waited for it are not in
+  // the child, so the counts start afresh with an object of its own; the old
+  // object, on which they waited, is kept as it is (it cannot be destroyed).
+  void renewAfterFork() noexcept;
+
  private:
   void waitForHandOff() noexcept;
   void handOff() noexcept;
 
   tSyncObject* _sync = nullptr;
+  tSyncObject* _leftByFork = nullptr;
   tSyncAtomicU32 _owner;       // thread id of the owner, 0 when free
   tSyncAtomicU32 _contenders;  // the owner and the threads waiting for it
   tSyncAtomicU32 _recursion;   // the owner's depth

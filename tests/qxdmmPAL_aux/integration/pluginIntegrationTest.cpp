@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,14 +16,9 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's count of the bytes its allocator holds for the
-// program (its runtime exports it; GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
+#include "heapInUse.h"
 #include "libraryLoads.h"
 #include "ownProcess.h"
 #include "privateObjects.h"
@@ -426,17 +420,6 @@ std::string sessionError(ViSession vi, ViStatus& code) {
   return text;
 }
 
-// Bytes the process holds on its heap: the sanitizer's count in its
-// builds, where it replaces the C library's allocator.
-size_t heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
-}
-
 // A host that runs for days meets failures: a wrong value, a missing
 // document, a device that is not there. Each failure's text, made when the
 // host asks for it or inside the call, goes through the translator manager
@@ -483,9 +466,9 @@ TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind)
     SCOPED_TRACE(failure.kind);
     for (int i = 0; i < kWarmUp; ++i) ASSERT_LT(failure.call(), 0);
     const unsigned long long loads = qxtest::libraryLoads();
-    const size_t heap = heapInUse();
+    const size_t heap = qxtest::heapInUse();
     for (int i = 0; i < kCalls; ++i) ASSERT_LT(failure.call(), 0);
-    const size_t now = heapInUse();
+    const size_t now = qxtest::heapInUse();
     const size_t grown = now > heap ? now - heap : 0;
     EXPECT_LE(grown, kBound) << grown / kCalls << " bytes a call";
     EXPECT_EQ(qxtest::libraryLoads(), loads) << "libraries loaded by " << kCalls << " failures";

@@ -14,6 +14,10 @@
 // reference, every libUnload removes one, and the file is closed when the
 // last goes. All operations are thread-safe.
 //
+// Every load and unload runs under the process's load lock (libLockLoads),
+// which a fork takes first: a child never inherits a library half loaded or
+// half unloaded, nor a lock a loading thread held.
+//
 // Statuses are int32 codes: a new code reaches a status that holds 0, or a
 // warning when the code is an error. A null status pointer is allowed.
 
@@ -67,3 +71,10 @@ QXPALU_API void libUnload(iLib* library, int32_t* status) noexcept;
 // directories searched for a library none of them holds. "" before any
 // failure.
 QXPALU_API const char* libLoadFailureText() noexcept;
+
+// The load lock. libLoad and libUnload hold it; every other dlopen and
+// dlclose of the libraries is made under it too. A thread may take it again
+// while it holds it (a library's initializers load others). A fork takes it
+// before the locks registered for forks (qxpalu/fork.h).
+QXPALU_API void libLockLoads() noexcept;
+QXPALU_API void libUnlockLoads() noexcept;
