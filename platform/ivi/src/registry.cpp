@@ -26,9 +26,12 @@ struct Registry {
 };
 
 // Never destroyed: exit handlers of other libraries may still dispose of
-// sessions after this library's static objects are gone.
+// sessions after this library's static objects are gone. It lies in the
+// library's own storage, so a library unloaded with no session open leaves
+// nothing on the heap.
 Registry& registry() {
-  static Registry* instance = new Registry;
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
+  static Registry* instance = new (storage) Registry;
   return *instance;
 }
 

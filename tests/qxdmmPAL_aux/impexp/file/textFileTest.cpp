@@ -956,6 +956,12 @@ tTarget withDocument(const std::string& d, tTarget target) {
   return target;
 }
 
+// shared/link.json, a link to the document in the caller's home.
+tTarget sharedLinkToDocument(const std::string& d) {
+  symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
+  return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
+}
+
 tTarget sharedFifo(const std::string& d) {
   mkfifo((d + "/shared/fifo").c_str(), 0666);
   return tTarget{d + "/shared/fifo", "", open((d + "/shared/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
@@ -968,15 +974,9 @@ tTarget sharedFifo(const std::string& d) {
 TEST_F(TextFiles, InASharedStickyFolderOnlyTheCallersAndTheFolderOwnersLinksAndFilesAreUsed) {
   const tSharedCase cases[] = {
       {.kind = "your own link: followed",
-       .make = [](const std::string& d) {
-         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
-         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
-       }},
+       .make = sharedLinkToDocument},
       {.kind = "another user's link to your file: refused",
-       .make = [](const std::string& d) {
-         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
-         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
-       },
+       .make = sharedLinkToDocument,
        .owners = {{"shared/link.json", kOtherUser}},
        .refusal = "kImpexpLinkOfAnotherUser",
        .document = tAfter::kOld},
@@ -999,24 +999,15 @@ TEST_F(TextFiles, InASharedStickyFolderOnlyTheCallersAndTheFolderOwnersLinksAndF
        .document = tAfter::kOld},
       {.kind = "the folder owner's link: followed",
        .folderOwner = kOtherUser,
-       .make = [](const std::string& d) {
-         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
-         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
-       },
+       .make = sharedLinkToDocument,
        .owners = {{"shared/link.json", kOtherUser}}},
       {.kind = "another user's link in a folder that is not sticky: followed",
        .folderMode = 0777,
-       .make = [](const std::string& d) {
-         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
-         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
-       },
+       .make = sharedLinkToDocument,
        .owners = {{"shared/link.json", kOtherUser}}},
       {.kind = "another user's link in a sticky folder only its group may write: followed",
        .folderMode = 01770,
-       .make = [](const std::string& d) {
-         symlink((d + "/home/doc.json").c_str(), (d + "/shared/link.json").c_str());
-         return withDocument(d, {d + "/shared/link.json", d + "/home/doc.json"});
-       },
+       .make = sharedLinkToDocument,
        .owners = {{"shared/link.json", kOtherUser}}},
       {.kind = "another user's file: refused",
        .make = [](const std::string& d) {
