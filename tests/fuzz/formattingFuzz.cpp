@@ -2,8 +2,9 @@
 // buffers), the resolution conversions and the capability lookup by name.
 // The first byte chooses: 0 formatting, 1 conversions, 2 lookup by name.
 // A formatting success leaves three terminated texts; a refusal leaves
-// three empty ones.
+// three empty ones. A conversion answers a number or refuses its input.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -71,9 +72,18 @@ void convert(const uint8_t* data, size_t size) {
   const auto function = take<int32_t>(data, size);
   const auto range = take<double>(data, size);
   const auto value = take<double>(data, size);
-  ViReal64 out = 0;
-  check(qxdmmPAL_ConvertAbsoluteToDigits(deviceId, function, range, value, &out) == 0);
-  check(qxdmmPAL_ConvertDigitsToAbsolute(deviceId, function, range, value, &out) == 0);
+  // A value the conversion cannot use is refused at its parameter and the
+  // output left alone; an answer is always a number.
+  for (const bool toDigits : {true, false}) {
+    const ViReal64 untouched = -12345.0;
+    ViReal64 out = untouched;
+    const ViStatus status = toDigits ? qxdmmPAL_ConvertAbsoluteToDigits(deviceId, function, range, value, &out)
+                                     : qxdmmPAL_ConvertDigitsToAbsolute(deviceId, function, range, value, &out);
+    check(status == 0 || status == static_cast<ViStatus>(0xBFFA0010));
+    if (status == 0) check(std::isfinite(out));
+    if (status != 0) check(out == untouched);
+    Ivi_ClearErrorInfo(0);
+  }
 }
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
