@@ -401,10 +401,9 @@ TEST(GrowableSharedMemory, ASmallTmpfsGivesAnErrorNotASignal) {
       return table.size() == 4096 && hasPattern(table.address(), 4096) ? 0 : 5;
     });
     ASSERT_TRUE(child.wait());
-    if (child.exitCode() == kNoMount) {
-      std::printf("skipped \"%s\": no tmpfs can be mounted here\n", c.what);
-      continue;
-    }
+    // Both rows need the same mount: a run that cannot make it checks nothing
+    // here (the refused reservation above holds the same rule through the seam).
+    if (child.exitCode() == kNoMount) GTEST_SKIP() << "needs to mount a tmpfs (root in a mount namespace of its own)";
     EXPECT_EQ(child.signal(), 0) << strsignal(child.signal());
     EXPECT_EQ(child.exitCode(), 0);
   }

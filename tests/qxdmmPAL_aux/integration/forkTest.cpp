@@ -24,6 +24,10 @@
 #include "qxdmmPAL.h"
 #include "qxpalu/testing.h"
 
+// Not built with the address sanitizer: this compiler's takes no lock of its
+// allocator around a fork, so a child waits for ever on one that another
+// thread held, whatever the libraries do. The plain tree runs it.
+#if !defined(__SANITIZE_ADDRESS__)
 namespace forkwhileinside {
 namespace {
 
@@ -102,10 +106,6 @@ int host(bool warmedUp, int forks) {
 }
 
 TEST(ForkWhileInside, ChildrenOpenSessionsOfTheirOwnWhateverTheParentsThreadsDo) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "this compiler's address sanitizer takes no lock of its allocator around a fork: a child waits "
-                  "for ever on one that another thread held, whatever the libraries do";
-#endif
   if (!qxtest::inAProcessOfItsOwn()) return;
   qxpalu_test::resetLibrarySearchPath();
   // Nothing has made a text yet: each host makes the first.
@@ -131,3 +131,4 @@ TEST(ForkWhileInside, ChildrenOpenSessionsOfTheirOwnWhateverTheParentsThreadsDo)
 
 }  // namespace
 }  // namespace forkwhileinside
+#endif
