@@ -32,6 +32,7 @@
 #include "sharedStateDir.h"
 #include "simulatedDevice.h"
 #include "unixSocket.h"
+#include "wholeFileLock.h"
 
 namespace {
 
@@ -720,12 +721,8 @@ TEST_F(PluginOnFakeFamily, AnExportHeldUpByAnotherProgramsLockSaysSo) {
   std::fclose(file);
   // A second name: the export writes in place, under a lock.
   ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
-  int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int holder = qxtest::holdWholeFileLock(path.c_str(), F_WRLCK);
   ASSERT_GE(holder, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
 
   EXPECT_EQ(qxdmmPAL_ExportAttributeConfigurationFile(vi, path.c_str()), static_cast<ViStatus>(0xBFFA0004u));
   ViStatus code = 0;

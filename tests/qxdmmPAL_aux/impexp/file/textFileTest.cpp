@@ -33,6 +33,7 @@
 #include "impexpTestSupport.h"
 #include "signalStorm.h"
 #include "unixSocket.h"
+#include "wholeFileLock.h"
 
 namespace {
 
@@ -1192,12 +1193,8 @@ TEST_F(TextFiles, ADocumentAnotherProgramKeepsLockedFailsAfterTheWait) {
 
   for (short type : {F_WRLCK, F_RDLCK}) {
     SCOPED_TRACE(type == F_WRLCK ? "another writer" : "another reader");
-    int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int holder = qxtest::holdWholeFileLock(path.c_str(), type);
     ASSERT_GE(holder, 0);
-    struct flock whole {};
-    whole.l_type = type;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
     if (type == F_WRLCK) {
       expectFailure(read(), ::impexp::kErrReadingFile, kReaderUnit, readItems);
     } else {
@@ -1218,12 +1215,8 @@ TEST_F(TextFiles, ALockWaitUnderFrequentSignalsEndsAtItsLimit) {
   constexpr milliseconds kWait{300};
   const std::string path = directory + "/config.json";
   write(path, kOldText);
-  int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int holder = qxtest::holdWholeFileLock(path.c_str(), F_WRLCK);
   ASSERT_GE(holder, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &whole), 0);
   std::chrono::steady_clock::duration took{};
   bool thrown = false;
   {
