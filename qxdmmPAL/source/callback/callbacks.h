@@ -85,6 +85,17 @@ bool dcVoltsInputResistanceAllowed(ViReal64 range, ViReal64 coerced);
 // QXDMM_ATTR_SETTLE_TIME_USED := the value, then the measurement flags.
 ViStatus settleTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
 
+// The aperture time through the family's conversion into the seconds the
+// hardware runs it for. A write stores them in
+// QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, then sets the measurement flags; a
+// failed conversion stores nothing. A check refuses a value that is not a
+// finite number (0xBFFA0010), then checks the seconds against
+// QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, so that check and set agree.
+using tApertureSeconds = ViStatus (*)(ViSession vi, ViConstString channel, ViReal64 value, ViReal64& seconds);
+ViStatus writeApertureTime(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value,
+                           tApertureSeconds convert);
+ViStatus checkApertureTime(ViSession vi, ViConstString channel, ViReal64 value, tApertureSeconds convert);
+
 // Real settings without a range table: the reference-junction temperature
 // (kLowestReferenceJunction to kHighestReferenceJunction degrees Celsius),
 // the RTD's R0 (above 0 ohms), the RTD and thermistor coefficients and the

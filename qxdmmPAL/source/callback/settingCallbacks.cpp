@@ -1,5 +1,5 @@
 // Callbacks of single settings: function coercion, the input-resistance
-// check, settle time, the limits of real settings without a range table,
+// check, settle and aperture times, the limits of real settings without a range table,
 // simulation.
 #include <cfloat>
 #include <cmath>
@@ -87,6 +87,29 @@ ViStatus settleTimeWriteCallback(ViSession vi, ViSession io, ViConstString chann
     return result.code();
   }
   result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value));
+  return result.code();
+}
+
+ViStatus writeApertureTime(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value,
+                           tApertureSeconds convert) {
+  tIviResult result;
+  ViReal64 seconds = value;
+  if (!result.take(convert(vi, channel, value, seconds)) ||
+      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, seconds))) {
+    return result.code();
+  }
+  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
+  return result.code();
+}
+
+ViStatus checkApertureTime(ViSession vi, ViConstString channel, ViReal64 value, tApertureSeconds convert) {
+  // Before the conversion, which may turn any value, NaN too, into the
+  // automatic aperture (V31x capacitance and inductance).
+  if (!std::isfinite(value)) return kInvalidValue;
+  tIviResult result;
+  ViReal64 seconds = value;
+  if (!result.take(convert(vi, channel, value, seconds))) return result.code();
+  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, seconds));
   return result.code();
 }
 

@@ -95,25 +95,11 @@ ViStatus inputResistanceReadCallback(ViSession vi, ViSession, ViConstString chan
 }
 
 ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
-  tIviResult result;
-  ViReal64 seconds = value;
-  if (!result.take(apertureSeconds(vi, channel, value, seconds)) ||
-      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, seconds))) {
-    return result.code();
-  }
-  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
-  return result.code();
+  return writeApertureTime(vi, io, channel, id, value, apertureSeconds);
 }
 
 ViStatus apertureTimeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
-  // Before the conversion: capacitance and inductance would turn even NaN
-  // into the automatic aperture.
-  if (!std::isfinite(value)) return kInvalidValue;
-  tIviResult result;
-  ViReal64 seconds = value;
-  if (!result.take(apertureSeconds(vi, channel, value, seconds))) return result.code();
-  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, seconds));
-  return result.code();
+  return checkApertureTime(vi, channel, value, apertureSeconds);
 }
 
 ViStatus timeAttributeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViReal64* value) {

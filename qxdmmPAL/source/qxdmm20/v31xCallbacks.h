@@ -30,9 +30,7 @@ ViStatus inputResistanceCheckCallbackV31B(ViSession, ViConstString, ViAttr, ViRe
 // Aperture and settle times: the value in use, or the automatic one.
 ViStatus timeAttributeReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus apertureTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
-// An aperture that is not a finite number gives 0xBFFA0010; any other is
-// converted as the write converts it and checked against
-// QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, so that check and set agree.
+// Its check, as checkApertureTime (callbacks.h) makes it.
 ViStatus apertureTimeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 
 // Waveform rates the sample clock can divide to.

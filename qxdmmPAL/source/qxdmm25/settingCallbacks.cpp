@@ -1,6 +1,5 @@
 // V22A callbacks of the operation mode, function, aperture, input
 // resistance, automatic range value and digital potentiometer.
-#include <cmath>
 #include <cstdint>
 
 #include "callback/callbacks.h"
@@ -90,23 +89,11 @@ ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel
 }
 
 ViStatus apertureTimeWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
-  tIviResult result;
-  ViReal64 seconds = value;
-  if (!result.take(apertureSeconds(vi, channel, value, seconds)) ||
-      !result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, seconds))) {
-    return result.code();
-  }
-  result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
-  return result.code();
+  return writeApertureTime(vi, io, channel, id, value, apertureSeconds);
 }
 
 ViStatus apertureTimeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
-  if (!std::isfinite(value)) return kInvalidValue;
-  tIviResult result;
-  ViReal64 seconds = value;
-  if (!result.take(apertureSeconds(vi, channel, value, seconds))) return result.code();
-  result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, seconds));
-  return result.code();
+  return checkApertureTime(vi, channel, value, apertureSeconds);
 }
 
 ViStatus inputResistanceReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {

@@ -18,9 +18,7 @@ ViStatus functionWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViIn
 // into QXDMM_ATTR_APERTURE_TIME_IN_SECONDS; an aperture the hardware cannot
 // run is refused and nothing is stored.
 ViStatus apertureTimeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
-// An aperture that is not a finite number gives 0xBFFA0010; any other is
-// converted as the write converts it and checked against
-// QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, so that check and set agree.
+// Its check, as checkApertureTime (callbacks.h) makes it.
 ViStatus apertureTimeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 
 // Input resistance: 1e7 in AC volts, the stored value in DC volts and

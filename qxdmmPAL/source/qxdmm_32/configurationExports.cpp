@@ -228,28 +228,19 @@ class tConfigurator {
     _frame.failAtPosition(status, position, elaboration != nullptr ? elaboration : "");
   }
 
-  // A text argument the attribute refuses (its check, as a write runs it)
-  // ends the export before anything is written, recorded at the argument's
-  // position with its name text, also in a plain export.
-  bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
-    if (!running() || write.source != tSource::kStringArgument || write.argument >= arguments.size()) return running();
-    const ViConstString value = arguments.begin()[write.argument].string;
-    const ViStatus status = Ivi_CheckAttributeViString(session(), nullptr, write.attribute, kOptionNone, value);
-    if (status >= 0) return true;
-    lookUp(write.message);
-    if (running()) fail(status, write.position, write.message);
-    return false;
-  }
-
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
     return apply(write, arguments, setInt32, setReal64, setString);
   }
 
   // The writes' values as the writes would check them, before the first is
   // written: a refused value leaves the export's other values unwritten too.
+  // The text arguments come first.
   bool checkAll(std::span<const tWrite> writes, std::initializer_list<tArgument> arguments) noexcept {
     for (const tWrite& w : writes) {
-      if (!apply(w, arguments, checkInt32, checkReal64, checkString)) return false;
+      if (!checkText(w, arguments)) return false;
+    }
+    for (const tWrite& w : writes) {
+      if (!isText(w, arguments) && !apply(w, arguments, checkInt32, checkReal64, checkString)) return false;
     }
     return running();
   }
@@ -284,6 +275,23 @@ class tConfigurator {
       if (_texts[i].id == id) return _texts[i].text.c_str();
     }
     return nullptr;
+  }
+
+  // A write of a text argument the export was given.
+  static bool isText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
+    return write.source == tSource::kStringArgument && write.argument < arguments.size();
+  }
+
+  // A text argument the attribute refuses (its check, as a write runs it)
+  // ends the export before anything is written, recorded at the argument's
+  // position with its name text, also in a plain export.
+  bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
+    if (!running() || !isText(write, arguments)) return running();
+    const ViStatus status = checkString(session(), write.attribute, arguments.begin()[write.argument].string);
+    if (status >= 0) return true;
+    lookUp(write.message);
+    if (running()) fail(status, write.position, write.message);
+    return false;
   }
 
   using tInt32Step = ViStatus (*)(ViSession, ViAttr, ViInt32);
@@ -327,8 +335,6 @@ ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
-  for (size_t i = 0; i < row.writeCount && configurator.checkText(row.writes[i], arguments); ++i) {
-  }
   if (configurator.checkAll(std::span<const tWrite>(row.writes, row.writeCount), arguments)) {
     for (size_t i = 0; i < row.writeCount && configurator.write(row.writes[i], arguments); ++i) {
     }
