@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "qxneutral/monotonicSleep.h"
-
 #include "qxneutral/regularFile.h"
 
 namespace Kodrel {

@@ -145,23 +145,12 @@ tState& state() {
 namespace {
 
 // A fork holds the state's lock, then the spare blocks' (the order the code
-// nests them): a child's session finds the framework free and whole.
-void holdForFork() noexcept {
-  state().mutex.lock();
-  spareBlocks().mutex.lock();
-}
-void releaseAfterFork() noexcept {
-  spareBlocks().mutex.unlock();
-  state().mutex.unlock();
-}
-
-struct tForkHandlersRegistration {
-  tForkHandlersRegistration() noexcept { palRegisterForkHandlers(handlers); }
-  ~tForkHandlersRegistration() { palUnregisterForkHandlers(handlers); }
-  tPalForkHandlers handlers{&holdForFork, &releaseAfterFork, &releaseAfterFork};
-};
-
-tForkHandlersRegistration gForkHandlers;
+// nests them; a fork takes the later registered first): a child's session
+// finds the framework free and whole.
+std::mutex& spareBlocksMutex() { return spareBlocks().mutex; }
+std::mutex& stateMutex() { return state().mutex; }
+tPalForkGuard<spareBlocksMutex> gSpareBlocksForkGuard;
+tPalForkGuard<stateMutex> gStateForkGuard;
 
 }  // namespace
 

@@ -1,14 +1,12 @@
 #include "explanationFiles.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "qxneutral/asciiCase.h"
 #include "qxneutral/regularFile.h"
@@ -16,9 +14,7 @@
 namespace qxmsai {
 namespace {
 
-bool startsWithCaseless(const tText& line, const char* tag) {
-  return qxneutral::startsWithAsciiCaseless(std::string_view(line.data(), line.size()), tag);
-}
+bool startsWithCaseless(const tText& line, const char* tag) { return qxneutral::startsWithAsciiCaseless(line, tag); }
 
 // One line without its "\n"; false at the end of the file.
 bool readLine(std::FILE* file, tText& line) {
@@ -85,8 +81,9 @@ void readFile(const tText& path, Take take) {
   }
 }
 
-// The paths of the explanation files of `directory` in name order; false
-// when it cannot be read.
+// The paths of the explanation files of `directory` in name order (one that
+// names no regular file is refused when opened); false when it cannot be
+// read.
 bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
   struct tCloser {
     void operator()(DIR* dir) const noexcept { closedir(dir); }
@@ -103,8 +100,6 @@ bool listFiles(const tText& directory, qxpalu_standin::tVector<tText>& paths) {
     tText path = directory;
     if (!path.empty() && path.back() != '/') path.push_back('/');
     path.append(name);
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     paths.push_back(std::move(path));
   }
   return true;
