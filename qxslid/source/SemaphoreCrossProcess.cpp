@@ -54,6 +54,10 @@ bool namespacePath(const char* name, tEntryPath& path) {
   return true;
 }
 
+// A semaphore's entry that this user may remove or trust: a regular file of
+// the effective user.
+bool isOwnEntry(const struct stat& info) { return S_ISREG(info.st_mode) && qxrt::ownerOf(info) == geteuid(); }
+
 // Why the entry of an opened semaphore is not this user's; null when it is.
 // `before` is what the name held before the open (null: nothing): a name
 // that changed meanwhile may have been opened in another user's form.
@@ -63,13 +67,11 @@ const char* untrustedEntry(const char* path, const struct stat* before, char (&r
       after.st_ino != before->st_ino) {
     return "replaced while it was opened";
   }
+  if (isOwnEntry(after)) return nullptr;
   if (!S_ISREG(after.st_mode)) return "not a regular file";
-  if (qxrt::ownerOf(after) != geteuid()) {
-    std::snprintf(reason, sizeof reason, "owned by uid %u, not by this process's user (uid %u)",
-                  static_cast<unsigned>(qxrt::ownerOf(after)), static_cast<unsigned>(geteuid()));
-    return reason;
-  }
-  return nullptr;
+  std::snprintf(reason, sizeof reason, "owned by uid %u, not by this process's user (uid %u)",
+                static_cast<unsigned>(qxrt::ownerOf(after)), static_cast<unsigned>(geteuid()));
+  return reason;
 }
 
 }  // namespace
@@ -133,7 +135,7 @@ void forEachOwnSemaphore(const char* prefix, tSemaphoreVisitor visit, void* user
     if (std::strncmp(name, prefix, prefixLength) != 0) continue;
     struct stat info {};
     if (fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+    if (!isOwnEntry(info)) continue;
     visit(name, user);
   }
   closedir(listing);
@@ -143,7 +145,7 @@ void removeOwnSemaphore(const char* name) noexcept {
   tEntryPath path;
   if (name == nullptr || !namespacePath(name, path)) return;
   struct stat info {};
-  if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return;
+  if (lstat(path, &info) != 0 || !isOwnEntry(info)) return;
   char semaphoreName[kMaxName + 2];
   semaphoreName[0] = '/';
   std::memcpy(semaphoreName + 1, name, std::strlen(name) + 1);

@@ -33,6 +33,10 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr char kRefusedSubject[] = "Refused";
 constexpr char kNotOpenedSubject[] = "Not opened";
 constexpr char kFileSubject[] = "File";
+// What to do about a full file system or a used-up quota: the directory, the
+// variable.
+constexpr char kFreeSpaceRemedy[] =
+    "free space on the file system that holds %s, or set %s to a directory on another file system";
 
 class tDescriptor {
  public:
@@ -90,14 +94,12 @@ void describeShortage(tStateRefusal& refusal, int error) {
   refusal.subject = kNotOpenedSubject;
   if (error == EMFILE) {
     rlimit limit{};
+    char count[24] = "";
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      std::snprintf(refusal.reason, sizeof refusal.reason,
-                    "this process has no free file descriptor: all %llu its limit allows are open",
-                    static_cast<unsigned long long>(limit.rlim_cur));
-    } else {
-      std::snprintf(refusal.reason, sizeof refusal.reason,
-                    "this process has no free file descriptor: all its limit allows are open");
+      std::snprintf(count, sizeof count, " %llu", static_cast<unsigned long long>(limit.rlim_cur));
     }
+    std::snprintf(refusal.reason, sizeof refusal.reason,
+                  "this process has no free file descriptor: all%s its limit allows are open", count);
     std::snprintf(refusal.remedy, sizeof refusal.remedy,
                   "close the descriptors the process no longer needs, or raise its limit of open files "
                   "(RLIMIT_NOFILE, ulimit -n)");
@@ -145,9 +147,7 @@ void describeUnmade(tStateRefusal& refusal, const tRefused& r) {
                         "read-write (at most 254 bytes)",
                   kSharedStateVariable);
   } else if (r.madeError == ENOSPC || r.madeError == EDQUOT) {
-    std::snprintf(refusal.remedy, sizeof refusal.remedy,
-                  "free space on the file system that holds %s, or set %s to a directory on another file system",
-                  r.path, kSharedStateVariable);
+    std::snprintf(refusal.remedy, sizeof refusal.remedy, kFreeSpaceRemedy, r.path, kSharedStateVariable);
   } else if (set) {
     std::snprintf(refusal.remedy, sizeof refusal.remedy, "set %s to the absolute path of a directory you may write",
                   kSharedStateVariable);
@@ -445,9 +445,7 @@ void describeStateFileError(const char* subdirectory, const char* name, int erro
   if (error == ENOSPC || error == EDQUOT) {
     std::snprintf(refusal.reason, sizeof refusal.reason, "its space cannot be reserved: %s",
                   error == ENOSPC ? "the file system is full" : "the user's disk quota is used up");
-    std::snprintf(refusal.remedy, sizeof refusal.remedy,
-                  "free space on the file system that holds %s, or set %s to a directory on another file system",
-                  directory.c_str(), kSharedStateVariable);
+    std::snprintf(refusal.remedy, sizeof refusal.remedy, kFreeSpaceRemedy, directory.c_str(), kSharedStateVariable);
   } else {
     std::snprintf(refusal.reason, sizeof refusal.reason, "%s", std::strerror(error));
     std::snprintf(refusal.remedy, sizeof refusal.remedy, "check the file system that holds %s", directory.c_str());

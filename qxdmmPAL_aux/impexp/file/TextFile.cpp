@@ -214,6 +214,12 @@ bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t lengt
   return true;
 }
 
+// The folder part of a path with its final "/"; empty for a bare name.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // Whether what `info` describes at `path` may be used by the caller where
 // it lies: in a folder others may write whose sticky bit keeps them from
 // removing what is not theirs (/tmp and its like), only what the caller or
@@ -222,8 +228,7 @@ bool writeAll(FileSystemInterface& files, int fd, const char* data, size_t lengt
 // (protected_symlinks, protected_regular, protected_fifos), which it cannot
 // apply to a link the writer reads itself.
 bool mayUseThere(const tJob& job, const std::string& path, const struct stat& info) {
-  size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1) + ".";
+  const std::string folder = folderOf(path) + ".";
   struct stat folderInfo {};
   if (job.files.lstat(folder.c_str(), &folderInfo) != 0) writeFailure(job.path, 142, errno);
   const mode_t shared = S_ISVTX | S_IWOTH;
@@ -255,10 +260,7 @@ bool resolveTarget(const tJob& job, std::string& target, struct stat& info) {
     if (size < 0) writeFailure(job.path, 147, errno);
     if (static_cast<size_t>(size) == link.size()) writeFailure(job.path, 148, ENAMETOOLONG);
     link.resize(static_cast<size_t>(size));
-    if (link.empty() || link[0] != '/') {
-      size_t slash = target.rfind('/');
-      link.insert(0, slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
-    }
+    if (link.empty() || link[0] != '/') link.insert(0, folderOf(target));
     target = std::move(link);
   }
 }
@@ -485,9 +487,9 @@ tPrepared prepare(const tJob& job, const tOld* old, int folder, bool unnamed, tT
 // other failure (a full disk, a missing directory) raises, with nothing
 // changed.
 bool replace(const tJob& job, const std::string& target, const tOld* old) {
-  size_t slash = target.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string directory = folderOf(target);
+  std::string base = target.substr(directory.size());
+  if (directory.empty()) directory = ".";
   // A directory that may not be read is used by path only; it is then not synced.
   bool syncable = true;
   int fd = job.files.open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
