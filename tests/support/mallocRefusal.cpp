@@ -1,6 +1,7 @@
 #include "mallocRefusal.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <link.h>
 #include <poll.h>
 #include <sched.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -154,6 +156,17 @@ std::atomic<tMode> gMode{tMode::kOff};
 std::atomic<uint64_t> gCounted{0};
 std::atomic<uint64_t> gNth{0};
 std::atomic<bool> gRefused{false};
+// QX_REFUSAL_BACKTRACE set: a refusal prints the refused caller's stack to
+// the standard error, for a person finding out what a step reached.
+bool gBacktrace = false;
+
+void printBacktrace() {
+  void* frames[64];
+  const int depth = backtrace(frames, 64);
+  static const char kHead[] = "refused allocation at:\n";
+  if (write(STDERR_FILENO, kHead, sizeof kHead - 1) < 0) return;
+  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+}
 
 // True when the allocation asked for by `caller` is the one to refuse.
 bool refuse(const void* caller) {
@@ -162,6 +175,7 @@ bool refuse(const void* caller) {
   const uint64_t number = gCounted.fetch_add(1) + 1;
   if (mode != tMode::kRefusing || number != gNth.load()) return false;
   gRefused.store(true);
+  if (gBacktrace) printBacktrace();
   errno = ENOMEM;
   return true;
 }
@@ -216,6 +230,12 @@ namespace qxtest::mallocRefusal {
 
 void arm(uint64_t nth) {
   findSparedCallers();
+  gBacktrace = std::getenv("QX_REFUSAL_BACKTRACE") != nullptr;
+  if (gBacktrace) {
+    // The first call loads the unwinder.
+    void* frame;
+    backtrace(&frame, 1);
+  }
   gMode.store(tMode::kOff);
   gCounted.store(0);
   gRefused.store(false);
@@ -278,6 +298,20 @@ bool receiveRecord(tPipe& pipe, tHead& head, std::string& text, int timeoutMs) {
   return head.length == 0 || pipe.receive(text.data(), head.length, timeoutMs);
 }
 
+// A child's body: an exception that leaves it ends the child, which must
+// never run on in the caller's code (the test framework would run further
+// tests in it).
+constexpr int kThrew = 4;
+int guarded(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (...) {
+    static const char kText[] = "an exception left the step\n";
+    if (write(STDERR_FILENO, kText, sizeof kText - 1) < 0) return kThrew;
+    return kThrew;
+  }
+}
+
 struct tRunning {
   uint64_t nth;
   std::unique_ptr<tPipe> report;
@@ -290,6 +324,7 @@ std::string endedBadly(tChild& child) {
   if (child.signal() != 0) {
     return "ended by signal " + std::to_string(child.signal()) + " (" + strsignal(child.signal()) + ")";
   }
+  if (child.exitCode() == kThrew) return "an exception left it";
   if (child.exitCode() != 0) return "exited with " + std::to_string(child.exitCode());
   return "";
 }
@@ -308,8 +343,10 @@ void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned paralle
       const uint64_t nth = next;
       run.child = std::make_unique<tChild>([&report, &step, nth] {
         report.closeRead();
-        const tStepReport outcome = step(nth);
-        return sendRecord(report, tRecord::kStep, nth, outcome.refused, outcome.fault) ? 0 : 3;
+        return guarded([&] {
+          const tStepReport outcome = step(nth);
+          return sendRecord(report, tRecord::kStep, nth, outcome.refused, outcome.fault) ? 0 : 3;
+        });
       });
       run.report->closeWrite();
       if (!run.child->started()) {
@@ -355,13 +392,15 @@ tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::fun
   tPipe fromStage;
   tChild stage([&] {
     fromStage.closeRead();
-    const std::string failed = prepare();
-    if (!failed.empty()) {
-      sendRecord(fromStage, tRecord::kPrepareFailed, 0, false, failed);
+    return guarded([&] {
+      const std::string failed = prepare();
+      if (!failed.empty()) {
+        sendRecord(fromStage, tRecord::kPrepareFailed, 0, false, failed);
+        return 0;
+      }
+      runSteps(step, std::max(parallel, 1u), maxSteps, fromStage);
       return 0;
-    }
-    runSteps(step, std::max(parallel, 1u), maxSteps, fromStage);
-    return 0;
+    });
   });
   fromStage.closeWrite();
   uint64_t firstUnrefused = UINT64_MAX;

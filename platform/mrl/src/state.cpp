@@ -36,12 +36,14 @@ constexpr tDefaultClient kDefaultCatalogue[] = {
 // Blocks of cleared images, taken again by the next image that needs one: a
 // test that resets the stand-in and opens a device over and over would
 // otherwise have fresh 64 KB blocks made for every image and working copy.
-// At most kSpareBlocks are kept; the pool has a lock of its own, taken last.
+// At most kSpareBlocks are kept, in the pool's own storage, so that giving a
+// block back never allocates; the pool has a lock of its own, taken last.
 constexpr size_t kSpareBlocks = 8;
 
 struct tSpareBlocks {
   std::mutex mutex;
-  tVector<uint8_t*> blocks;
+  uint8_t* blocks[kSpareBlocks] = {};
+  size_t count = 0;
 };
 
 tSpareBlocks& spareBlocks() {
@@ -53,11 +55,7 @@ uint8_t* takeBlock() {
   tSpareBlocks& spare = spareBlocks();
   {
     std::lock_guard<std::mutex> lock(spare.mutex);
-    if (!spare.blocks.empty()) {
-      uint8_t* block = spare.blocks.back();
-      spare.blocks.pop_back();
-      return block;
-    }
+    if (spare.count > 0) return spare.blocks[--spare.count];
   }
   auto* block = static_cast<uint8_t*>(qxpalu_standin::bookkeepingAllocate(qxmrl_test::kEEPROMSize));
   if (block == nullptr) throw std::bad_alloc();
@@ -68,8 +66,8 @@ void giveBack(uint8_t* block) {
   tSpareBlocks& spare = spareBlocks();
   {
     std::lock_guard<std::mutex> lock(spare.mutex);
-    if (spare.blocks.size() < kSpareBlocks) {
-      spare.blocks.push_back(block);
+    if (spare.count < kSpareBlocks) {
+      spare.blocks[spare.count++] = block;
       return;
     }
   }

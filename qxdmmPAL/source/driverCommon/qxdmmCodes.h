@@ -21,7 +21,7 @@ namespace qxdmm {
 inline constexpr ViStatus kIviError = IVI_ERROR_BASE;
 // A family library that cannot be loaded, has no table or no entry point;
 // also the driver framework's failures to load the device's driver
-// (-50651 to -50000 of device creation).
+// (isDriverLoadError).
 inline constexpr ViStatus kDriverLoadFailed = QXDMM_ERROR_DRIVER_LOAD_FAILED;
 // A line of the calibration report could not be written to its file.
 inline constexpr ViStatus kWritingFileFailed = QXDMM_ERROR_WRITING_FILE;
@@ -192,6 +192,13 @@ inline constexpr int32_t kCalibrationOperationNotSupported = -200445;
 inline constexpr int32_t kCalibrationDateNotConvertible = -200501;
 // A value that does not fit its type.
 inline constexpr int32_t kValueOverflow = -50175;
+
+// The driver framework's failures to load the device's driver, which a
+// device creation reports as kDriverLoadFailed. The status library's memory
+// code lies among them but says that memory ran short, and stays itself.
+constexpr bool isDriverLoadError(int32_t code) {
+  return code >= -50651 && code <= -50000 && code != kStatus2MemoryFull;
+}
 
 }  // namespace qxdmm
 

@@ -34,9 +34,6 @@ constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineRangeTables = 97;
 constexpr int32_t kLineReset = 236;
 constexpr ViInt32 kEngineFlags = 0x8058;
-// Driver-framework load errors of device creation.
-constexpr int32_t kFirstLoadError = -50651;
-constexpr int32_t kLastLoadError = -50000;
 // The driver control that initializes the device's driver.
 constexpr uint32_t kInitializeControl = 16;
 constexpr ViInt32 kCloseWithoutStoring = 0;
@@ -64,7 +61,7 @@ ViStatus qxdmm20_IviInit(ViConstString, ViBoolean, ViBoolean reset, ViSession vi
     return r;
   }
   engine->createDevice(status);
-  if (status.code >= kFirstLoadError && status.code <= kLastLoadError) {
+  if (isDriverLoadError(status.code)) {
     takeDownEngine(vi, engine);
     return kDriverLoadFailed;
   }

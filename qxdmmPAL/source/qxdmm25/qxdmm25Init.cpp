@@ -29,9 +29,6 @@ constexpr int32_t kLineNoEngine = 40;
 constexpr int32_t kLineRangeTables = 97;
 constexpr int32_t kLineReset = 236;
 constexpr ViInt32 kEngineFlags = 0x8058;
-// Driver-framework load errors of device creation.
-constexpr int32_t kFirstLoadError = -50651;
-constexpr int32_t kLastLoadError = -50000;
 // The driver control that initializes the device's driver when no reset
 // does.
 constexpr uint32_t kInitializeWithoutReset = 19;
@@ -51,7 +48,7 @@ ViStatus setUpSession(ViSession vi, tQXGEL* engine, ViBoolean reset) noexcept {
   if (r < 0) return r;
   nQXMDBG100::tStatus2 status;
   engine->createDevice(status);
-  if (status.code >= kFirstLoadError && status.code <= kLastLoadError) return kDriverLoadFailed;
+  if (isDriverLoadError(status.code)) return kDriverLoadFailed;
   if (status.isFatal()) return status.code;
   r = addAttributes(vi);
   if (r < 0) return r;

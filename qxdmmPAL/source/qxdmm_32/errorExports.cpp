@@ -138,6 +138,21 @@ void moveErrorToThread(ViSession session, bool replace) noexcept {
   Ivi_SetErrorInfo(0, replace ? VI_TRUE : VI_FALSE, primary, secondary, elaboration[0] != '\0' ? elaboration : nullptr);
 }
 
+tKeptThreadError::tKeptThreadError() noexcept {
+  static_assert(sizeof _elaboration == kElaborationSize);
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &_primary);
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, kOptionNone, &_secondary);
+  Ivi_GetAttributeViString(0, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof _elaboration, _elaboration);
+}
+
+tKeptThreadError::~tKeptThreadError() {
+  if (_primary == 0) {
+    Ivi_ClearErrorInfo(0);
+    return;
+  }
+  Ivi_SetErrorInfo(0, VI_TRUE, _primary, _secondary, _elaboration[0] != '\0' ? _elaboration : nullptr);
+}
+
 ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept {
   if (result >= 0) return result;
   ViStatus recorded = 0;

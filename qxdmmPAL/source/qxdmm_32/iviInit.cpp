@@ -107,7 +107,25 @@ struct tSetUp {
 
   ViStatus run();
   void undo(bool driverInitialized);
+  ViStatus handOverSimulatedEntry();
 };
+
+// The session takes the simulated entry and its identity block here and
+// nowhere else: both attributes name them, and the set-up forgets them; or
+// the entry's attribute stays empty, and they remain the set-up's to free
+// (the removal frees nothing for a session without the entry).
+ViStatus tSetUp::handOverSimulatedEntry() {
+  if (entry == nullptr) return VI_SUCCESS;
+  ViStatus status = Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, identityCopy);
+  if (status >= 0) status = Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, entry);
+  if (status < 0) {
+    Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, nullptr);
+    return status;
+  }
+  entry = nullptr;
+  identityCopy = nullptr;
+  return VI_SUCCESS;
+}
 
 ViStatus tSetUp::run() {
   ViStatus status = VI_SUCCESS;
@@ -166,15 +184,10 @@ ViStatus tSetUp::run() {
                                static_cast<ViInt32>(info.kvelCommPath)));
   step(Ivi_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, kOptionNone,
                                static_cast<ViInt32>(info.productNumber)));
-  step(Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, kOptionNone, identityCopy));
-  step(Ivi_SetAttributeViAddr(vi, nullptr, QXDMM_ATTR_IVISIM_DEVICE_PTR, kOptionNone, entry));
   char serial[16];
   std::snprintf(serial, sizeof serial, "%X", info.serialNumber);
   step(Ivi_SetAttributeViString(vi, nullptr, QXDMM_ATTR_SERIAL_NUMBER, kOptionNone, serial));
-  if (status != VI_SUCCESS) return status;
-  // The session owns the entry and the identity block from here on.
-  entry = nullptr;
-  identityCopy = nullptr;
+  if (status != VI_SUCCESS || !step(handOverSimulatedEntry())) return status;
 
   if (!step(createFetchCache(vi))) return status;
   cacheCreated = true;

@@ -303,6 +303,10 @@ ViSession tOpening::commit() noexcept {
 
 tOpening::~tOpening() {
   if (_committed) return;
+  // The failure is the thread's before the undo, whose own failures are not
+  // the open's.
+  moveErrorToThread(_session, false);
+  tKeptThreadError failure;
   if (_remote != nullptr) {
     // The attribute must not hold the manager once it is gone.
     qxdmm::setSessionObject(_session, qxdmm::tSessionObject::kRemoteManager, kOptionDontMarkAsSetByUser, nullptr);
@@ -314,7 +318,6 @@ tOpening::~tOpening() {
     nQXMDBG100::tStatus2 ignored;
     removeSimulatedEntry(_session, ignored);
   }
-  moveErrorToThread(_session, false);
   Ivi_Dispose(_session);
 }
 
@@ -341,9 +344,15 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
   if (tableStatus.isError()) return recordTableFailure(tableStatus);
 
   // A failed open is undone as `opening` goes, still under the lock.
-  tOpening opening(resourceName, idQuery, reset, optionString, lock, manager);
-  const ViStatus status = opening.run();
-  if (status >= 0) *vi = opening.commit();
+  ViStatus status = VI_SUCCESS;
+  {
+    tOpening opening(resourceName, idQuery, reset, optionString, lock, manager);
+    status = opening.run();
+    if (status >= 0) *vi = opening.commit();
+  }
+  // A step that failed with a code of its own (the runtime's, the status
+  // library's) has it mapped here, its recorded text kept.
+  if (status < 0) setIviErrorFromStatus(0, status);
   return status;
 }
 

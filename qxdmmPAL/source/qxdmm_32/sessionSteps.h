@@ -25,6 +25,22 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 // takes the place of what the thread holds. Nothing for session 0.
 void moveErrorToThread(ViSession session, bool replace) noexcept;
 
+// The thread's error information as it was made: what the steps that undo
+// a failed open record after it is not theirs to keep, so it is
+// put back (or the thread's cleared, when it held nothing) as this goes.
+class tKeptThreadError {
+ public:
+  tKeptThreadError() noexcept;
+  ~tKeptThreadError();
+  tKeptThreadError(const tKeptThreadError&) = delete;
+  tKeptThreadError& operator=(const tKeptThreadError&) = delete;
+
+ private:
+  ViStatus _primary = 0;
+  ViStatus _secondary = 0;
+  char _elaboration[1024] = "";
+};
+
 // The description that the graphical hosts' wrappers return with a negative
 // result: the thread's error information, taken. When that information does
 // not hold the result (nothing was recorded, or an older error stayed), the

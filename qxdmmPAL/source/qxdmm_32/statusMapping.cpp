@@ -70,7 +70,6 @@ bool holds(const tRow& row, int32_t code) {
 // information of `session` holds `code`.
 bool recordedCode(ViSession session, ViStatus code, char* text, size_t size) {
   text[0] = '\0';
-  if (session == 0) return false;
   ViInt32 primary = 0;
   if (Ivi_GetAttributeViInt32(session, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary) < 0 || primary != code) {
     return false;
