@@ -155,6 +155,7 @@ enum class tMode { kOff, kCounting, kRefusing };
 std::atomic<tMode> gMode{tMode::kOff};
 std::atomic<uint64_t> gCounted{0};
 std::atomic<uint64_t> gNth{0};
+std::atomic<bool> gAndLater{false};
 std::atomic<bool> gRefused{false};
 // QX_REFUSAL_BACKTRACE set: a refusal prints the refused caller's stack to
 // the standard error, for a person finding out what a step reached.
@@ -173,7 +174,8 @@ bool refuse(const void* caller) {
   const tMode mode = gMode.load(std::memory_order_relaxed);
   if (mode == tMode::kOff || spared(caller)) return false;
   const uint64_t number = gCounted.fetch_add(1) + 1;
-  if (mode != tMode::kRefusing || number != gNth.load()) return false;
+  const uint64_t nth = gNth.load();
+  if (mode != tMode::kRefusing || number < nth || (number > nth && !gAndLater.load())) return false;
   gRefused.store(true);
   if (gBacktrace) printBacktrace();
   errno = ENOMEM;
@@ -228,7 +230,7 @@ void free(void* block) noexcept {
 
 namespace qxtest::mallocRefusal {
 
-void arm(uint64_t nth) {
+void arm(uint64_t nth, bool andLater) {
   findSparedCallers();
   gBacktrace = std::getenv("QX_REFUSAL_BACKTRACE") != nullptr;
   if (gBacktrace) {
@@ -240,6 +242,7 @@ void arm(uint64_t nth) {
   gCounted.store(0);
   gRefused.store(false);
   gNth.store(nth);
+  gAndLater.store(andLater);
   gMode.store(tMode::kRefusing);
 }
 
