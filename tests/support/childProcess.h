@@ -192,6 +192,7 @@ class tPipe {
   }
 
   int readEnd() const { return _ends[0]; }
+  int writeEnd() const { return _ends[1]; }
 
   void closeRead() {
     if (_ends[0] >= 0) close(_ends[0]);

@@ -124,8 +124,8 @@ std::atomic<bool> gSparedKnown{false};
 bool sparedLibrary(const char* path) {
   const char* slash = std::strrchr(path, '/');
   const char* name = slash != nullptr ? slash + 1 : path;
-  static const char* const kPrefixes[] = {"libc.so", "ld-linux", "libasan.so", "libubsan.so", "liblsan.so",
-                                          "libtsan.so"};
+  static const char* const kPrefixes[] = {"libc.so",     "ld-linux",   "libasan.so",
+                                          "libubsan.so", "liblsan.so", "libtsan.so"};
   for (const char* prefix : kPrefixes) {
     if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) return true;
   }
@@ -332,10 +332,11 @@ std::string endedBadly(tChild& child) {
   return "";
 }
 
-// The stage: each step in a child of its own, its outcome sent to the caller
-// as it ends.
+using tOnStep = std::function<void(uint64_t nth, bool refused, const std::string& fault)>;
+
+// Each step in a child of its own, its outcome handed on as it ends.
 void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned parallel, uint64_t maxSteps,
-              tPipe& toCaller) {
+              const tOnStep& onStep) {
   std::vector<tRunning> running;
   uint64_t next = 1;
   bool ended = false;  // a step refused nothing: no later one is started
@@ -353,7 +354,7 @@ void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned paralle
       });
       run.report->closeWrite();
       if (!run.child->started()) {
-        sendRecord(toCaller, tRecord::kStep, nth, true, "the child could not be started");
+        onStep(nth, true, "the child could not be started");
         ended = true;
         break;
       }
@@ -380,18 +381,64 @@ void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned paralle
       if (reported) fault = text;
       const bool refused = !reported || head.refused;
       if (!refused) ended = true;
-      sendRecord(toCaller, tRecord::kStep, run.nth, refused, fault);
+      onStep(run.nth, refused, fault);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  sendRecord(toCaller, tRecord::kEnd, next - 1, false, "");
 }
+
+// The steps' outcomes gathered into a sweep.
+class tCollector {
+ public:
+  void add(uint64_t nth, bool refused, const std::string& fault) {
+    ++_sweep.steps;
+    if (!refused) _firstUnrefused = std::min(_firstUnrefused, nth);
+    if (fault.empty()) return;
+    ++_sweep.faultySteps;
+    auto same = std::find_if(_distinct.begin(), _distinct.end(), [&fault](const tDistinct& d) { return d.what == fault; });
+    if (same != _distinct.end()) {
+      ++same->count;
+      same->first = std::min(same->first, nth);
+    } else if (_distinct.size() < kDistinctKept) {
+      _distinct.push_back({fault, 1, nth});
+    }
+  }
+  void fault(const std::string& what) {
+    ++_sweep.faultySteps;
+    _sweep.faults.push_back(what);
+  }
+  uint64_t steps() const { return _sweep.steps; }
+
+  tSweep finish() {
+    std::sort(_distinct.begin(), _distinct.end(), [](const tDistinct& a, const tDistinct& b) { return a.first < b.first; });
+    for (const tDistinct& d : _distinct) {
+      _sweep.faults.push_back(std::to_string(d.count) + " steps from step " + std::to_string(d.first) + ": " + d.what);
+    }
+    if (_firstUnrefused == UINT64_MAX) {
+      fault("no step ran to its end without a refusal");
+    } else {
+      _sweep.steps = _firstUnrefused;
+    }
+    return _sweep;
+  }
+
+ private:
+  struct tDistinct {
+    std::string what;
+    uint64_t count;
+    uint64_t first;
+  };
+  static constexpr size_t kDistinctKept = 40;
+  tSweep _sweep;
+  std::vector<tDistinct> _distinct;
+  uint64_t _firstUnrefused = UINT64_MAX;
+};
 
 }  // namespace
 
 tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::function<tStepReport(uint64_t)>& step,
                      unsigned parallel, uint64_t maxSteps) {
-  tSweep sweep;
+  tCollector collector;
   tPipe fromStage;
   tChild stage([&] {
     fromStage.closeRead();
@@ -401,60 +448,45 @@ tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::fun
         sendRecord(fromStage, tRecord::kPrepareFailed, 0, false, failed);
         return 0;
       }
-      runSteps(step, std::max(parallel, 1u), maxSteps, fromStage);
+      uint64_t steps = 0;
+      runSteps(step, std::max(parallel, 1u), maxSteps, [&](uint64_t nth, bool refused, const std::string& fault) {
+        sendRecord(fromStage, tRecord::kStep, nth, refused, fault);
+        ++steps;
+      });
+      sendRecord(fromStage, tRecord::kEnd, steps, false, "");
       return 0;
     });
   });
   fromStage.closeWrite();
-  uint64_t firstUnrefused = UINT64_MAX;
-  struct tDistinct {
-    std::string what;
-    uint64_t count;
-    uint64_t first;
-  };
-  std::vector<tDistinct> distinct;
-  constexpr size_t kDistinctKept = 40;
   for (;;) {
     tHead head{};
     std::string text;
     if (!receiveRecord(fromStage, head, text, kRecordTimeoutMs)) {
-      ++sweep.faultySteps;
-      sweep.faults.push_back("the sweep's stage ended or stalled after " + std::to_string(sweep.steps) + " steps");
+      collector.fault("the sweep's stage ended or stalled after " + std::to_string(collector.steps()) + " steps");
       break;
     }
     if (head.kind == tRecord::kEnd) break;
     if (head.kind == tRecord::kPrepareFailed) {
-      ++sweep.faultySteps;
-      sweep.faults.push_back("preparing the sweep: " + text);
+      collector.fault("preparing the sweep: " + text);
       break;
     }
-    ++sweep.steps;
-    if (!head.refused) firstUnrefused = std::min(firstUnrefused, head.nth);
-    if (text.empty()) continue;
-    ++sweep.faultySteps;
-    auto same = std::find_if(distinct.begin(), distinct.end(), [&text](const tDistinct& d) { return d.what == text; });
-    if (same != distinct.end()) {
-      ++same->count;
-      same->first = std::min(same->first, head.nth);
-    } else if (distinct.size() < kDistinctKept) {
-      distinct.push_back({text, 1, head.nth});
-    }
+    collector.add(head.nth, head.refused, text);
   }
-  std::sort(distinct.begin(), distinct.end(), [](const tDistinct& a, const tDistinct& b) { return a.first < b.first; });
-  for (const tDistinct& d : distinct) {
-    sweep.faults.push_back(std::to_string(d.count) + " steps from step " + std::to_string(d.first) + ": " + d.what);
+  if (!stage.wait() || stage.exitCode() != 0) collector.fault("the sweep's stage " + endedBadly(stage));
+  return collector.finish();
+}
+
+tSweep sweepRefusalsHere(const std::function<std::string()>& prepare,
+                         const std::function<tStepReport(uint64_t)>& step, unsigned parallel, uint64_t maxSteps) {
+  tCollector collector;
+  const std::string failed = prepare();
+  if (!failed.empty()) {
+    collector.fault("preparing the sweep: " + failed);
+    return collector.finish();
   }
-  if (!stage.wait() || stage.exitCode() != 0) {
-    ++sweep.faultySteps;
-    sweep.faults.push_back("the sweep's stage " + endedBadly(stage));
-  }
-  if (firstUnrefused == UINT64_MAX) {
-    ++sweep.faultySteps;
-    sweep.faults.push_back("no step ran to its end without a refusal");
-  } else {
-    sweep.steps = firstUnrefused;
-  }
-  return sweep;
+  runSteps(step, std::max(parallel, 1u), maxSteps,
+           [&](uint64_t nth, bool refused, const std::string& fault) { collector.add(nth, refused, fault); });
+  return collector.finish();
 }
 
 }  // namespace qxtest::mallocRefusal

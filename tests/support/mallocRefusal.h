@@ -55,9 +55,17 @@ struct tSweep {
 // in a step is a first open when the caller never opened.
 // `prepare` returns "" or what failed (the sweep then has one fault).
 // At most `parallel` children run at once.
-tSweep sweepRefusals(const std::function<std::string()>& prepare,
-                     const std::function<tStepReport(uint64_t nth)>& step, unsigned parallel = 2,
-                     uint64_t maxSteps = 20000);
+tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::function<tStepReport(uint64_t nth)>& step,
+                     unsigned parallel = 2, uint64_t maxSteps = 20000);
+
+// The same with this process as the stage: `prepare` runs here, and each
+// step is a child of this process. For a test that has a process of its own
+// (ownProcess.h) and whose steps check for leaks: in a child's child the
+// objects that fork handlers keep from the grandparent are no longer
+// reachable, which the leak checker reports.
+tSweep sweepRefusalsHere(const std::function<std::string()>& prepare,
+                         const std::function<tStepReport(uint64_t nth)>& step, unsigned parallel = 2,
+                         uint64_t maxSteps = 20000);
 
 // Children run at once for a sweep: the processors this process may use, at
 // most 4.
