@@ -1,6 +1,7 @@
 #include "qxsidl/errorText.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
@@ -21,8 +22,35 @@ constexpr size_t kElaborationBufferSize = 1024;
 constexpr uint32_t kLineCode = 40;
 constexpr char kSeparator[] = "\n\n";
 
-// The translator's description of a code; "" when it cannot be had.
-void describe(ViStatus code, int32_t language, qxhtl::String& text) {
+// The translator's words for a code it has no text for.
+constexpr char kNoDescription[] = "Error description not found";
+
+// The English text of `code` in the catalogues, compiled in; null when they
+// hold none.
+const char* fallbackDescription(ViStatus code) {
+  struct tRow {
+    int32_t code;
+    const char* text;
+  };
+  static constexpr tRow kRows[] = {
+#include "fallbackDescriptions.inc"
+  };
+  for (const tRow& row : kRows) {
+    if (row.code == code) return row.text;
+  }
+  return nullptr;
+}
+
+// A code's description: the translator's, else, when the translator gives
+// none or has none (its catalogue cannot be read, for one, when memory or
+// descriptors ran short), the English one compiled in.
+struct tDescription {
+  qxhtl::String translated;
+  const char* text = "";
+  size_t size = 0;
+};
+
+void describe(ViStatus code, int32_t language, tDescription& description) {
   qxerr::Status status;
   if (status.setCodeAt(code, tApalSourceLocation{kFile, kLineCode, qxrt::kComponent, nullptr}, nullptr) &&
       code != 0) {
@@ -31,10 +59,53 @@ void describe(ViStatus code, int32_t language, qxhtl::String& text) {
     writer.addUsageElaboration("errorCode");
   }
   qxerr::Status own;
-  qxxlator::mxlateStatusToText(status, language, kDescribeCode, text, own);
-  if (own.isError()) text.clear();
+  qxhtl::String& translated = description.translated;
+  qxxlator::mxlateStatusToText(status, language, kDescribeCode, translated, own);
+  if (own.isError()) translated.clear();
+  const bool found = !translated.empty() && std::strcmp(translated.c_str(), kNoDescription) != 0;
+  const char* fallback = found || code == 0 ? nullptr : fallbackDescription(code);
+  if (fallback != nullptr) {
+    description.text = fallback;
+    description.size = std::strlen(fallback);
+  } else if (!translated.empty()) {
+    description.text = translated.c_str();
+    description.size = translated.size();
+  }
 }
 
+// Texts joined by empty lines, copied out without a heap.
+class tJoinedText {
+ public:
+  void add(const char* text, size_t size) {
+    if (size == 0 || _count == std::size(_texts)) return;
+    _texts[_count] = text;
+    _sizes[_count++] = size;
+  }
+  size_t size() const {
+    size_t total = 0;
+    for (size_t i = 0; i < _count; ++i) total += (i == 0 ? 0 : std::strlen(kSeparator)) + _sizes[i];
+    return total;
+  }
+  // The first `length` characters into `out`, then a NUL.
+  void copy(char* out, size_t length) const {
+    size_t written = 0;
+    auto put = [&](const char* text, size_t size) {
+      const size_t taken = size < length - written ? size : length - written;
+      std::memcpy(out + written, text, taken);
+      written += taken;
+    };
+    for (size_t i = 0; i < _count; ++i) {
+      if (i != 0) put(kSeparator, std::strlen(kSeparator));
+      put(_texts[i], _sizes[i]);
+    }
+    out[written] = '\0';
+  }
+
+ private:
+  const char* _texts[3] = {};
+  size_t _sizes[3] = {};
+  size_t _count = 0;
+};
 
 }  // namespace
 
@@ -73,30 +144,25 @@ ViStatus getError(ViSession session, ViStatus* code, ViInt32 bufferSize, ViChar*
     Ivi_GetAttributeViInt32(session, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
   }
 
-  qxerr::Status growth;
-  qxhtl::String text;
-  describe(primary, language, text);
-  if (secondary != 0) {
-    qxhtl::String part;
-    describe(secondary, language, part);
-    // Two codes without a text (no catalogue) have the same one: it is not
-    // said twice.
-    if (part.size() != text.size() || std::memcmp(part.c_str(), text.c_str(), part.size()) != 0) {
-      text.append(kSeparator, growth);
-      text.append(part.c_str(), part.c_str() + part.size(), growth);
-    }
+  tJoinedText text;
+  tDescription primaryText;
+  describe(primary, language, primaryText);
+  text.add(primaryText.text, primaryText.size);
+  tDescription secondaryText;
+  if (secondary != 0) describe(secondary, language, secondaryText);
+  // Two codes with the same text (none, without a catalogue) have it said
+  // once.
+  if (secondaryText.size != primaryText.size ||
+      std::memcmp(secondaryText.text, primaryText.text, secondaryText.size) != 0) {
+    text.add(secondaryText.text, secondaryText.size);
   }
-  if (elaboration[0] != '\0') {
-    text.append(kSeparator, growth);
-    text.append(elaboration, growth);
-  }
+  text.add(elaboration, std::strlen(elaboration));
   size_t length = text.size() < kMaximumErrorText ? text.size() : kMaximumErrorText;
   ViStatus result = static_cast<ViStatus>(length + 1);
   if (bufferSize != 0) {
     size_t room = bufferSize < 0 ? length : static_cast<size_t>(bufferSize) - 1;
     size_t copied = length < room ? length : room;
-    std::memcpy(buffer, text.c_str(), copied);
-    buffer[copied] = '\0';
+    text.copy(buffer, copied);
     if (bufferSize < 0 || copied == length) result = VI_SUCCESS;
   }
   if (code != nullptr) *code = primary;

@@ -15,6 +15,7 @@
 #include "qxrt/codes.h"
 #include "qxrt/errnoRecord.h"
 #include "qxrt/fileUtil.h"
+#include "qxrt/shortage.h"
 #include "qxslid/sharedStateDir.h"
 #include "slidStatus.h"
 
@@ -44,6 +45,7 @@ constexpr size_t kSizeWordBytes = 4;
 void reportErrno(qxerr::Status& status, const tErrorSite& site) {
   tErrnoRecord error;
   captureErrno(error);
+  qxrt::noteShortage(qxrt::shortageOfErrno(error.code));
   recordErrnoError(status, site, error);
 }
 

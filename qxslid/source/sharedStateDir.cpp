@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "qxjson/json.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
+#include "qxrt/shortage.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTable.h"
 
@@ -89,27 +89,16 @@ bool variableSet() {
   return value != nullptr && value[0] != '\0';
 }
 
-// The reason and remedy of a process or a system without a free descriptor.
+// The reason and remedy of a process or a system without a free descriptor,
+// noted for the thread.
 void describeShortage(tStateRefusal& refusal, int error) {
   refusal.subject = kNotOpenedSubject;
-  if (error == EMFILE) {
-    rlimit limit{};
-    char count[24] = "";
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      std::snprintf(count, sizeof count, " %llu", static_cast<unsigned long long>(limit.rlim_cur));
-    }
-    std::snprintf(refusal.reason, sizeof refusal.reason,
-                  "this process has no free file descriptor: all%s its limit allows are open", count);
-    std::snprintf(refusal.remedy, sizeof refusal.remedy,
-                  "close the descriptors the process no longer needs, or raise its limit of open files "
-                  "(RLIMIT_NOFILE, ulimit -n)");
-  } else {
-    std::snprintf(refusal.reason, sizeof refusal.reason,
-                  "the system has no free file descriptor: its table of open files is full");
-    std::snprintf(refusal.remedy, sizeof refusal.remedy,
-                  "close files that programs no longer need, or raise the system's limit of open files "
-                  "(fs.file-max)");
-  }
+  const qxrt::tShortage shortage = qxrt::shortageOfErrno(error);
+  qxrt::noteShortage(shortage);
+  qxrt::tShortageWords words;
+  qxrt::describeShortage(shortage, words);
+  std::snprintf(refusal.reason, sizeof refusal.reason, "%s", words.reason);
+  std::snprintf(refusal.remedy, sizeof refusal.remedy, "%s", words.remedy);
 }
 
 // What a level of the walk is.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -139,13 +140,12 @@ const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterFor
 std::mutex& loaderMutex() { return state().mutex; }
 tPalForkGuard<loaderMutex> gLoaderForkGuard;
 
-// The real path of a file or directory, "" when it has none.
+// The real path of a file or directory, "" when it has none. The C
+// library's block goes also when the copy cannot be made.
 qxpalu_standin::tText realPathOf(const char* path) {
-  char* real = realpath(path, nullptr);
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path, nullptr), &std::free);
   if (real == nullptr) return {};
-  qxpalu_standin::tText result(real);
-  std::free(real);
-  return result;
+  return qxpalu_standin::tText(real.get());
 }
 
 // The directory this library was loaded from, "" when it cannot be told.

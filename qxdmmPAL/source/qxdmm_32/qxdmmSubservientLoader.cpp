@@ -286,11 +286,15 @@ ViStatus loadSubservientDriver(ViSession session, const char* resourceName, qxdm
   int32_t loadStatus = 0;
   iLib* library = libLoad(iLib::tParamLoad{kLibLoadByLocator, locator.c_str(), 0}, &loadStatus);
   if (library == nullptr) {
-    recordUnusableLibrary(session, locator.c_str(), libLoadFailureText(),
+    char remedy[256];
+    const char* reason = libLoadFailureText();
+    recordUnusableLibrary(session, locator.c_str(), reason,
                           loadStatus == kLibNotFound
                               ? "install it, with the libraries it needs, in one of the directories searched"
-                              : "make the libraries it needs loadable (their directory on LD_LIBRARY_PATH), or "
-                                "install it again");
+                              : loadRemedy(reason, loadStatus,
+                                           "make the libraries it needs loadable (their directory on "
+                                           "LD_LIBRARY_PATH), or install it again",
+                                           remedy));
     return kDriverLoadFailed;
   }
   auto entry = reinterpret_cast<getFunctionPtrsFunction>(library->getFunctionPointer(kEntryName, &loadStatus));

@@ -25,6 +25,7 @@
 #include "qxmsg/hostLanguage.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/nString.h"
+#include "qxrt/shortage.h"
 #include "qxsidl/sessionCreation.h"
 #include "qxslgen/tGrowableArray.h"
 #include "qxslid/AutoClose.h"
@@ -321,19 +322,9 @@ tOpening::~tOpening() {
   Ivi_Dispose(_session);
 }
 
-ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
-                           ViSession* vi) {
-  if (resourceName == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
-    if (vi != nullptr) *vi = 0;
-    return kNullPointer;
-  }
-  if (vi == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(5), "Null address for Instrument Handle");
-    return kNullPointer;
-  }
-  *vi = 0;
-
+// The open after its arguments' checks.
+ViStatus openSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
+                     ViSession* vi) {
   qxerr::Status tableStatus;
   qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(tableStatus);
   if (tableStatus.code != 0) {
@@ -353,6 +344,24 @@ ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolea
   // A step that failed with a code of its own (the runtime's, the status
   // library's) has it mapped here, its recorded text kept.
   if (status < 0) setIviErrorFromStatus(0, status);
+  return status;
+}
+
+ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
+                           ViSession* vi) {
+  if (resourceName == nullptr) {
+    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
+    if (vi != nullptr) *vi = 0;
+    return kNullPointer;
+  }
+  if (vi == nullptr) {
+    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(5), "Null address for Instrument Handle");
+    return kNullPointer;
+  }
+  *vi = 0;
+  qxrt::clearShortageNote();
+  const ViStatus status = openSession(resourceName, idQuery, reset, optionString, vi);
+  if (status < 0) nameShortage();
   return status;
 }
 

@@ -4,17 +4,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "processLanguage.h"
 #include "qxerr/Status.h"
 #include "qxerr/detailText.h"
 #include "qxerr/translatorBlock.h"
+#include "qxivi/engine.h"
 #include "qxjson/json.h"
 #include "qxrt/component.h"
+#include "qxrt/shortage.h"
 #include "qxrt/stdpath.h"
 #include "qxxlator/mxlate.h"
 #include "remote/tRemoteSessionManager.h"
@@ -29,6 +34,14 @@ constexpr char kUnit[] = "qxdmmPAL/source/qxdmm_32/setupElaboration";
 constexpr uint32_t kLineMessage = 40;
 // Where the driver's message files lie below the shared directory.
 constexpr char kMessageFolder[] = "/mwerrors/qxDMM";
+// The elaboration a failure keeps.
+constexpr size_t kElaborationSize = 1024;
+
+// The codes that say memory ran short: the runtime's, the status library's,
+// the engine's and the I/O library's.
+bool isMemoryCode(ViStatus code) {
+  return code == qxrt::kMemoryFull || code == kStatus2MemoryFull || code == kOutOfMemory || code == kSessionOutOfMemory;
+}
 
 }  // namespace
 
@@ -92,6 +105,53 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text, tFold
   translateItems(status, text);
 }
 
+const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char* otherwise,
+                       char (&buffer)[256]) noexcept {
+  const qxrt::tShortage shortage =
+      loadStatus == qxrt::kMemoryFull ? qxrt::tShortage::kMemory : qxrt::shortageInLoaderMessage(loaderMessage);
+  if (shortage == qxrt::tShortage::kNone) return otherwise;
+  qxrt::noteShortage(shortage);
+  qxrt::tShortageWords words;
+  qxrt::describeShortage(shortage, words);
+  std::snprintf(buffer, sizeof buffer, "%s", words.remedy);
+  return buffer;
+}
+
+void nameShortage() noexcept {
+  ViStatus primary = 0;
+  ViStatus secondary = 0;
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &primary);
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, kOptionNone, &secondary);
+  if (primary >= 0) return;
+  qxrt::tShortage shortage = qxrt::notedShortage();
+  if (shortage == qxrt::tShortage::kNone && (isMemoryCode(primary) || isMemoryCode(secondary))) {
+    shortage = qxrt::tShortage::kMemory;
+  }
+  if (shortage == qxrt::tShortage::kNone) return;
+  qxrt::tShortageWords words;
+  qxrt::describeShortage(shortage, words);
+  char elaboration[kElaborationSize] = "";
+  Ivi_GetAttributeViString(0, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof elaboration, elaboration);
+  if (std::strstr(elaboration, words.remedy) != nullptr) return;
+  // What ran short first, then what the failure said, cut to what the
+  // error information keeps.
+  char text[kElaborationSize] = "";
+  size_t used = 0;
+  auto append = [&](const char* piece) {
+    const size_t size = std::min(std::strlen(piece), sizeof text - 1 - used);
+    std::memcpy(text + used, piece, size);
+    used += size;
+    text[used] = '\0';
+  };
+  const char* const pieces[] = {"Reason: ", words.reason, "\nWhat to do: ", words.remedy};
+  for (const char* piece : pieces) append(piece);
+  if (elaboration[0] != '\0') {
+    append("\n\n");
+    append(elaboration);
+  }
+  Ivi_SetErrorInfo(0, VI_TRUE, primary, secondary, text);
+}
+
 ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept {
   // The loader's own message.
   const char* loader = failure.detail != nullptr ? jsonFindMember(failure.detail, "internal_error") : nullptr;
@@ -100,10 +160,13 @@ ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noe
   qxerr::Status items;
   items.mergeFrom(failure, nullptr);
   tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, items);
+  char remedy[256];
   addSetupItems(writer, "Host driver library", tRemoteSessionManager::kHostLibrary,
                 reason[0] == '\0' ? nullptr : reason,
-                "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the dynamic "
-                "linker finds it");
+                loadRemedy(reason, failure.code,
+                           "put the directory that holds libqxdmm.so on LD_LIBRARY_PATH, or install it where the "
+                           "dynamic linker finds it",
+                           remedy));
   qxhtl::String text;
   translateItems(items, text);
   ViStatus code = failure.code;

@@ -36,7 +36,22 @@ void describeMissingMessage(int32_t id, int32_t code, qxhtl::String& text,
 
 // The host driver's library could not be loaded or bound (`failure`, with
 // the loader's detail): mapped and recorded on the session with the
-// library, the loader's message and what to do. Returns the mapped code.
+// library, the loader's message and what to do (a library the loader could
+// not open for lack of memory or descriptors is not missing, and the remedy
+// says what ran short). Returns the mapped code.
 ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept;
+
+// What to do about a library that exists but could not be loaded: what ran
+// short, told by the loader's message (`loaderMessage`) or `loadStatus`
+// (the platform loader's memory code), noted for the thread; `otherwise`
+// when nothing ran short.
+const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char* otherwise,
+                       char (&buffer)[256]) noexcept;
+
+// The end of a failed open: when memory or descriptors ran short (the
+// first shortage the thread noted since the open began, or memory when the
+// thread's error codes say so), the thread's error says so first, with what
+// to do, unless its text says that already. Made in fixed buffers.
+void nameShortage() noexcept;
 
 }  // namespace qxdmmPAL

@@ -147,12 +147,18 @@ std::vector<std::string> unusableProgram(const std::string& dir, const std::stri
 
 std::vector<std::string> missingProgram(const std::string& dir) { return unusableProgram(dir, "not found"); }
 
+// The English texts of the code and of its secondary code (the message
+// service's "no text"), which the library carries for a catalogue it cannot
+// read.
+const std::string kInternalErrorWithoutText =
+    "An internal driver error occurred.\n\nNo description is available for this status code.";
+
 // The text when the driver's message catalogue is not in `share` (the
-// QXDMM_SHARE_DIR of the row) and the code's text is missing with it, said
-// once for the code and its secondary code.
+// QXDMM_SHARE_DIR of the row): the codes' English texts, then the
+// catalogue and why it gives no text.
 std::vector<std::string> missingCatalogue(const std::string& share, const std::string& reason) {
-  return {"code=" + std::to_string(kInternalError) + "\nError description not found\n\nMessage catalogue: " + share +
-          "/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: " + reason +
+  return {"code=" + std::to_string(kInternalError) + "\n" + kInternalErrorWithoutText +
+          "\n\nMessage catalogue: " + share + "/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: " + reason +
           "\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share directory (in a "
           "checkout: its share folder), which holds mwerrors/qxDMM"};
 }
@@ -337,8 +343,9 @@ const std::vector<tRow>& rows() {
        },
        tOperation::kOpenAndRead, kInternalError,
        [](const std::string& dir) -> std::vector<std::string> {
-         // Both codes lack a text without the catalogue: it is said once.
-         return {"code=" + std::to_string(kInternalError) + "\nError description not found\n\nMessage catalogue: " + dir +
+         // Without the catalogue both codes have the English texts the library carries.
+         return {"code=" + std::to_string(kInternalError) + "\n" + kInternalErrorWithoutText +
+                 "\n\nMessage catalogue: " + dir +
                  "/share/mwerrors/qxDMM (QXDMM_SHARE_DIR)\nReason: no such directory: the text of message 3070 "
                  "cannot be read\nWhat to do: set QXDMM_SHARE_DIR to the absolute path of the installation's share "
                  "directory (in a checkout: its share folder), which holds mwerrors/qxDMM"};
