@@ -20,8 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -151,10 +153,11 @@ struct tOperation {
   ViStatus (*call)(ViSession vi, const tWorkplace& place, uint64_t nth);
   // A failure must leave the session's configuration as it was.
   bool keepsConfiguration;
-  // Swept under the address sanitizer too, which alone finds leaks (a step
-  // costs it ten times what it costs the plain tree): the first open, whose
-  // steps reach nearly every step of a later one, and the imports.
-  bool underSanitizer;
+  // The models swept under the address sanitizer too, which alone finds
+  // leaks, but where a step costs ten times what it costs the plain tree:
+  // the first open of a V31A, whose steps reach nearly every step of a later
+  // one and those of the family library's first load, and the imports.
+  const char* sanitized[2];
 };
 
 ViStatus readOnce(ViSession vi, const tWorkplace&, uint64_t nth) {
@@ -188,13 +191,13 @@ ViStatus importFile(ViSession vi, const tWorkplace& place, uint64_t nth) {
 
 // clang-format off
 const tOperation kOperations[] = {
-  {.name = "FirstOpen",    .target = tTarget::kFirstOpen, .call = nullptr,      .keepsConfiguration = false, .underSanitizer = true},
-  {.name = "LaterOpen",    .target = tTarget::kLaterOpen, .call = nullptr,      .keepsConfiguration = false, .underSanitizer = false},
-  {.name = "Read",         .target = tTarget::kSession,   .call = readOnce,     .keepsConfiguration = false, .underSanitizer = false},
-  {.name = "ExportBuffer", .target = tTarget::kSession,   .call = exportBuffer, .keepsConfiguration = false, .underSanitizer = false},
-  {.name = "ExportFile",   .target = tTarget::kSession,   .call = exportFile,   .keepsConfiguration = false, .underSanitizer = false},
-  {.name = "ImportBuffer", .target = tTarget::kSession,   .call = importBuffer, .keepsConfiguration = true,  .underSanitizer = true},
-  {.name = "ImportFile",   .target = tTarget::kSession,   .call = importFile,   .keepsConfiguration = true,  .underSanitizer = true},
+  {.name = "FirstOpen",    .target = tTarget::kFirstOpen, .call = nullptr,      .keepsConfiguration = false, .sanitized = {"V31A", nullptr}},
+  {.name = "LaterOpen",    .target = tTarget::kLaterOpen, .call = nullptr,      .keepsConfiguration = false, .sanitized = {nullptr, nullptr}},
+  {.name = "Read",         .target = tTarget::kSession,   .call = readOnce,     .keepsConfiguration = false, .sanitized = {nullptr, nullptr}},
+  {.name = "ExportBuffer", .target = tTarget::kSession,   .call = exportBuffer, .keepsConfiguration = false, .sanitized = {nullptr, nullptr}},
+  {.name = "ExportFile",   .target = tTarget::kSession,   .call = exportFile,   .keepsConfiguration = false, .sanitized = {nullptr, nullptr}},
+  {.name = "ImportBuffer", .target = tTarget::kSession,   .call = importBuffer, .keepsConfiguration = true,  .sanitized = {"V31A", "V22A"}},
+  {.name = "ImportFile",   .target = tTarget::kSession,   .call = importFile,   .keepsConfiguration = true,  .sanitized = {"V31A", "V22A"}},
 };
 // clang-format on
 
@@ -244,7 +247,11 @@ std::string prepareSession(const tModel& model, tWorkplace& place, ViSession& vi
 class MallocRefusal : public testing::TestWithParam<tCase> {
  protected:
   void SetUp() override {
-    if (refusal::underAddressSanitizer() && !GetParam().operation->underSanitizer) {
+    const auto& sanitized = GetParam().operation->sanitized;
+    if (refusal::underAddressSanitizer() &&
+        std::none_of(std::begin(sanitized), std::end(sanitized), [](const char* name) {
+          return name != nullptr && std::strcmp(name, GetParam().model.name) == 0;
+        })) {
       GTEST_SKIP() << "swept in the plain tree";
     }
     std::string pattern = std::filesystem::temp_directory_path() / "qx-refusal-XXXXXX";
@@ -290,12 +297,13 @@ TEST_P(MallocRefusal, EveryStepGivesADriverCodeWithATextNamingTheMemory) {
   std::string configuration;
   auto prepare = [&]() -> std::string {
     if (operation.target == tTarget::kFirstOpen) return "";
+    // A text made once: the steps' texts then cost them little, and the
+    // message catalogue, which the first export that names a message
+    // reads whole (a thousand allocations of one loop), is read; the first
+    // open's steps make texts from nothing.
+    ViChar text[256];
+    qxdmmPAL_GetErrorMessage(0, kOutOfMemory, sizeof text, text);
     if (operation.target == tTarget::kLaterOpen) {
-      // A text made once, which a later open never makes: the steps' texts
-      // then cost them little. (A read may make the first text of the
-      // process: its sweep finds the translator not loaded yet.)
-      ViChar text[256];
-      qxdmmPAL_GetErrorMessage(0, kOutOfMemory, sizeof text, text);
       const ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, model.options, &vi);
       if (status < 0) return "the first open gave " + hex(status);
       qxdmmPAL_close(vi);
