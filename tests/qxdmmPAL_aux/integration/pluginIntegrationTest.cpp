@@ -499,6 +499,23 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
   ASSERT_NE(value, std::string::npos);
   const size_t valueEnd = document.find('\n', value);
   document.replace(value, valueEnd - value, "\"value\": null");
+  // A document with the value of its first member `name` replaced.
+  auto withValue = [](std::string text, const std::string& name, const std::string& replacement) {
+    const size_t at = text.find("\"" + name + "\": ");
+    if (at == std::string::npos) return text;
+    const size_t from = at + name.size() + 4;
+    text.replace(from, text.find_first_of(",\n", from) - from, replacement);
+    return text;
+  };
+  auto import = [&](const std::string& text) {
+    return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str());
+  };
+  const std::string exported = exportText(vi);
+  const std::string newerFormat =
+      withValue(withValue(exported, "formatVersion", "1000"), "oldestCompatibleFormatVersion", "1000");
+  const std::string badVersion = withValue(exported, "version", "\"22.5\"");
+  ASSERT_NE(newerFormat, withValue(exported, "formatVersion", "1000"));
+  ASSERT_NE(badVersion, exported);
 
   const struct {
     const char* kind;
@@ -525,6 +542,22 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
        static_cast<ViStatus>(0xBFFA87B6u),
        {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
        {}},
+      // The words of the schema's refusals are labelled, never the code's own.
+      {"an import of a document whose attributes are null",
+       [&] { return import(R"({"attributes": null})"); },
+       static_cast<ViStatus>(0xBFFA87B7u),
+       {"Schema Rule Broken: #/properties/attributes\nSchema Keyword: type\nPlace in the Document: #/attributes"},
+       {"impexp_"}},
+      {"an import of a document of a newer format",
+       [&] { return import(newerFormat); },
+       static_cast<ViStatus>(0xBFFA87B3u),
+       {"Oldest Compatible Format Version of the Driver: ", "\nOldest Compatible Format Version of the Document: 1000"},
+       {"impexp_"}},
+      {"an import of a document whose generator version is not one",
+       [&] { return import(badVersion); },
+       static_cast<ViStatus>(0xBFFA87B2u),
+       {"Generator Version in the Document: 22.5"},
+       {"impexp_"}},
   };
   // A configuration apart from the defaults, which each refusal must leave.
   ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5), VI_SUCCESS);
