@@ -453,17 +453,20 @@ TEST_F(RealFamily, UndefinedEnumerationValuesAreRefusedAtTheirParameter) {
 
 // Terminal texts that cannot be routed or read: not UTF-8 (a lone lead byte,
 // an overlong form, a surrogate, a value beyond U+10FFFF), with a control
-// character, or longer than 255 bytes, through every export that takes one.
+// character, or longer than 255 bytes (also by a last character of two),
+// through every export that takes one.
 // What the session had stays, and reads go on.
 TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
   const std::string bad[] = {
       "\xff\xfe\xc3\x28",  "PXI_Trig\xc3",         "\xc0\xaf",      "PXI\xed\xa0\x80",
       "\xf4\x90\x80\x80",  "PXI_Trig0\n",          "PXI\x7fTrig",   "PXI_\xc2\x85Trig",
-      std::string(256, 'T'), std::string(100 * 1024, 'T'),
+      std::string(256, 'T'), std::string(254, 'T') + "\xc3\xa9",  std::string(100 * 1024, 'T'),
   };
   std::vector<tRefusedCall> calls;
   for (const std::string& name : bad) {
-    const std::string shown = name.size() > 32 ? std::to_string(name.size()) + " bytes" : ::testing::PrintToString(name);
+    const std::string shown = name.size() > 32 ? std::to_string(name.size()) + " bytes ending in " +
+                                                     ::testing::PrintToString(name.substr(name.size() - 2))
+                                               : ::testing::PrintToString(name);
     calls.push_back({"ExportSignal " + shown,
                      [name](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, name.c_str()); }, 3,
                      "Output Terminal", {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, QXDMM_ATTR_MEAS_COMPLETE_DEST}});
@@ -499,7 +502,8 @@ TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
 // Names that can be routed are kept as given, a UTF-8 one in a process whose
 // locale ("C") cannot encode it too, and the session measures with them.
 TEST_F(RealFamily, UsableTerminalNamesAreKeptAndMeasuredWith) {
-  const std::string good[] = {"PXI_Trig1", "/Dev1/PXI_Trig2", "Trig\xc3\xa9", std::string(255, 'T'), ""};
+  const std::string good[] = {
+      "PXI_Trig1", "/Dev1/PXI_Trig2", "Trig\xc3\xa9", std::string(255, 'T'), std::string(253, 'T') + "\xc3\xa9", ""};
   for (const tFamily& family : kFamilies) {
     ViSession vi = open(family);
     ASSERT_NE(vi, 0u);
