@@ -7,6 +7,7 @@
 // come from the runtime's test controls, so the rows hold for root and for
 // other users alike.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -596,7 +597,25 @@ TEST(CatalogueFolder, TheReasonTellsWhatIsWrongWithTheFolder) {
   EXPECT_EQ(qxdmmPAL::probeMessageFolder(file.c_str()), ENOTDIR);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((pattern + "/missing").c_str()), ENOENT);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((file + "/below").c_str()), ENOTDIR);
+  // A folder that may be found but not read: as root (who may read every
+  // folder), one of root's with mode 0700 probed by a child that has become
+  // another user; else one of this user's with mode 0000.
+  const bool root = geteuid() == 0;
+  const std::string closed = pattern + "/closed";
+  ASSERT_EQ(chmod(pattern.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(closed.c_str(), 0), 0);
+  ASSERT_EQ(chmod(closed.c_str(), root ? 0700 : 0), 0);
+  if (root) {
+    qxtest::tChild other([&] {
+      if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) return 10;
+      return qxdmmPAL::probeMessageFolder(closed.c_str()) == EACCES ? 0 : 1;
+    });
+    EXPECT_TRUE(other.succeeded()) << "exit code " << other.exitCode();
+  } else {
+    EXPECT_EQ(qxdmmPAL::probeMessageFolder(closed.c_str()), EACCES);
+  }
   std::error_code ignored;
+  fs::permissions(closed, fs::perms::owner_all, ignored);
   fs::remove_all(pattern, ignored);
 }
 
