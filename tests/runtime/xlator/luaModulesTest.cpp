@@ -152,8 +152,6 @@ TEST_F(LuaModules, Stdint) {
   EXPECT_EQ(run(kCases), "");
 }
 
-// The terms of the translator's dictionaries that the libraries' code names
-// as texts and that the translator's scripts name.
 // The folders of the libraries' sources.
 constexpr const char* kSourceFolders[] = {"runtime", "qxdmmPAL", "qxdmmPAL_aux", "qxsidl",  "qxslid",  "qxsld",
                                           "qxslgen", "qxsldd",   "qxslsdc",      "dmmcaps", "neutral", "common"};
@@ -173,6 +171,8 @@ void forEachSource(Read&& read) {
   }
 }
 
+// The terms of the translator's dictionaries that the libraries' code names
+// as texts and that the translator's scripts name.
 std::set<std::string> termsTheCodeNames() {
   const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)")re");
   const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)\b)re");
@@ -308,6 +308,8 @@ tRecordedUsages usagesTheCodeRecords() {
   const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"$)re");
   const std::regex constant(R"re(^(?:\w+::)*(k\w+)$)re");
   const std::regex call(R"re(^(\w+)\s*\(.*\)$)re");
+  // A parameter of a declaration or definition, "const char* usage".
+  const std::regex parameter(R"re(^(?:const\s+)?[\w:]+(?:\s*[*&]+\s*|\s+)\w+(?:\s*=.*)?$)re");
   std::function<void(const std::string&, int)> resolve = [&](const std::string& argument, int depth) {
     std::smatch match;
     std::vector<std::string> values;
@@ -323,7 +325,7 @@ tRecordedUsages usagesTheCodeRecords() {
     }
     for (const std::string& value : values) resolve(value, depth + 1);
     if (values.empty() && argument != "nullptr" && passedOn.count(argument) == 0 &&
-        argument.find("char") == std::string::npos) {  // not a declaration's parameter
+        !std::regex_match(argument, parameter)) {
       recorded.unread.insert(argument);
     }
   };
