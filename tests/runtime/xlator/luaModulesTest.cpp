@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -220,6 +221,29 @@ std::vector<std::string> callArguments(const std::string& source, size_t open) {
   return arguments;
 }
 
+// The places where `word` stands in `source` as a whole identifier.
+std::vector<size_t> wordsIn(const std::string& source, const std::string& word) {
+  auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::vector<size_t> places;
+  for (size_t at = source.find(word); at != std::string::npos; at = source.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !inWord(source[at - 1])) && (end == source.size() || !inWord(source[end]))) places.push_back(at);
+  }
+  return places;
+}
+
+// The value assigned at `at` ("= value;", trimmed), or "" when no
+// assignment stands there.
+std::string assignedAt(const std::string& source, size_t at) {
+  const size_t equals = source.find_first_not_of(" \t\n", at);
+  if (equals == std::string::npos || source[equals] != '=' || source.compare(equals, 2, "==") == 0) return "";
+  const size_t first = source.find_first_not_of(" \t\n", equals + 1);
+  const size_t end = source.find(';', equals);
+  if (first == std::string::npos || end == std::string::npos || first >= end) return "";
+  const size_t last = source.find_last_not_of(" \t\n", end - 1);
+  return source.substr(first, last - first + 1);
+}
+
 // What the sources record as usages of the translator's items (the
 // "usage" of a usage item or of an elaboration), read where a call records
 // one: a literal, or a named constant of the sources.
@@ -247,30 +271,26 @@ tRecordedUsages usagesTheCodeRecords() {
   const std::set<std::string> passedOn = {"usage", "elaboration", "cause", "subjectLabel", "refusal.subject", "kind"};
   // Functions that give a usage, read from their return statements.
   constexpr const char* kGivers[] = {"kindOf"};
-  // The label of a shared-state refusal, set apart from its recording call.
-  const std::regex subject(R"re(\bsubject\s*=\s*([^;=]+);)re");
-
   std::vector<std::string> sources;
   forEachSource([&](const std::filesystem::path& path, const std::string& source) {
     const std::string extension = path.extension().string();
     if (extension == ".cpp" || extension == ".h") sources.push_back(source);
   });
 
+  const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"$)re");
+  const std::regex constant(R"re(^(?:\w+::)*(k\w+)$)re");
+
   std::vector<std::string> arguments;
   for (const std::string& source : sources) {
-    if (source.find("subject") != std::string::npos) {
-      for (std::sregex_iterator it(source.begin(), source.end(), subject), end; it != end; ++it) {
-        arguments.push_back((*it)[1].str());
-      }
+    // The label of a shared-state refusal, set apart from its recording call.
+    for (size_t at : wordsIn(source, "subject")) {
+      const std::string value = assignedAt(source, at + std::strlen("subject"));
+      if (!value.empty()) arguments.push_back(value);
     }
     for (const tRecorder& recorder : kRecorders) {
-      const std::string function = recorder.function;
-      for (size_t at = source.find(function); at != std::string::npos; at = source.find(function, at + 1)) {
-        const bool wordStart =
-            at == 0 || !(std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '_');
-        size_t open = at + function.size();
-        while (open < source.size() && std::isspace(static_cast<unsigned char>(source[open]))) ++open;
-        if (!wordStart || open >= source.size() || source[open] != '(') continue;
+      for (size_t at : wordsIn(source, recorder.function)) {
+        const size_t open = source.find_first_not_of(" \t\n", at + std::strlen(recorder.function));
+        if (open == std::string::npos || source[open] != '(') continue;
         const std::vector<std::string> given = callArguments(source, open);
         if (given.size() > recorder.index) arguments.push_back(given[recorder.index]);
       }
@@ -280,24 +300,28 @@ tRecordedUsages usagesTheCodeRecords() {
   // The values a constant of that name is defined with, or a giver returns.
   auto valuesOf = [&](const std::string& name, bool giver) {
     std::vector<std::string> values;
-    const std::regex definition(giver ? R"(\b)" + name + R"(\s*\([^()]*\)\s*\{)"
-                                      : R"(\b)" + name + R"re((?:\[\])?\s*=\s*("(?:[^"\\]|\\.)*"|k\w+)\s*;)re");
-    const std::regex returned(R"re(\breturn\s+([^;]+);)re");
     for (const std::string& source : sources) {
-      if (source.find(name) == std::string::npos) continue;
-      for (std::sregex_iterator it(source.begin(), source.end(), definition), end; it != end; ++it) {
+      for (size_t at : wordsIn(source, name)) {
+        size_t after = at + name.size();
         if (!giver) {
-          values.push_back((*it)[1].str());
+          if (source.compare(after, 2, "[]") == 0) after += 2;
+          const std::string value = assignedAt(source, after);
+          if (std::regex_match(value, literal) || std::regex_match(value, constant)) values.push_back(value);
           continue;
         }
-        const size_t open = static_cast<size_t>(it->position(0) + it->length(0));
-        size_t close = open;
+        const size_t open = source.find_first_not_of(" \t\n", after);
+        if (open == std::string::npos || source[open] != '(') continue;
+        const size_t brace = source.find_first_not_of(" \t\n", source.find(')', open) + 1);
+        if (brace == std::string::npos || source[brace] != '{') continue;  // a call, not the definition
+        size_t close = brace + 1;
         for (int depth = 1; close < source.size() && depth > 0; ++close) {
           depth += source[close] == '{' ? 1 : source[close] == '}' ? -1 : 0;
         }
-        const std::string body = source.substr(open, close - open);
-        for (std::sregex_iterator r(body.begin(), body.end(), returned), stop; r != stop; ++r) {
-          values.push_back((*r)[1].str());
+        const std::string body = source.substr(brace, close - brace);
+        for (size_t r : wordsIn(body, "return")) {
+          const size_t end = body.find(';', r);
+          const size_t first = body.find_first_not_of(" \t\n", r + std::strlen("return"));
+          if (end != std::string::npos && first < end) values.push_back(body.substr(first, end - first));
         }
       }
     }
@@ -305,8 +329,6 @@ tRecordedUsages usagesTheCodeRecords() {
   };
 
   tRecordedUsages recorded;
-  const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"$)re");
-  const std::regex constant(R"re(^(?:\w+::)*(k\w+)$)re");
   const std::regex call(R"re(^(\w+)\s*\(.*\)$)re");
   // A parameter of a declaration or definition, "const char* usage".
   const std::regex parameter(R"re(^(?:const\s+)?[\w:]+(?:\s*[*&]+\s*|\s+)\w+(?:\s*=.*)?$)re");
@@ -317,6 +339,7 @@ tRecordedUsages usagesTheCodeRecords() {
       recorded.usages.insert(match[1].str());
       return;
     }
+    if (argument == "nullptr" || passedOn.count(argument) != 0 || std::regex_match(argument, parameter)) return;
     if (depth < 4 && std::regex_match(argument, match, constant)) {
       values = valuesOf(match[1].str(), false);
     } else if (depth < 4 && std::regex_match(argument, match, call) &&
@@ -324,10 +347,7 @@ tRecordedUsages usagesTheCodeRecords() {
       values = valuesOf(match[1].str(), true);
     }
     for (const std::string& value : values) resolve(value, depth + 1);
-    if (values.empty() && argument != "nullptr" && passedOn.count(argument) == 0 &&
-        !std::regex_match(argument, parameter)) {
-      recorded.unread.insert(argument);
-    }
+    if (values.empty()) recorded.unread.insert(argument);
   };
   for (const std::string& argument : arguments) resolve(argument, 0);
   return recorded;
