@@ -16,6 +16,7 @@ local terms = {
   kUsageTypeFilePath = "Dateipfad",
   kUsageTypeInvalidValue = "Ungültiger Wert",
   kUsageTypeMinValue = "Mindestwert",
+  kUsageTypeMaxValue = "Höchstwert",
   kUsageTypeParameterName = "Parametername",
   kUsageTypeSystemError = "Systemfehler",
   kUsageTypeValue = "Wert",

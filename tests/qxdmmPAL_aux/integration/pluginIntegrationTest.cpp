@@ -481,24 +481,35 @@ TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind)
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+// The document with the value of attribute `id` replaced by `value`.
+std::string withValue(std::string document, ViAttr id, const std::string& value) {
+  const size_t element = document.find("         \"id\": " + std::to_string(id) + ",");
+  EXPECT_NE(element, std::string::npos) << document;
+  if (element == std::string::npos) return document;
+  const size_t at = document.find("\"value\": ", element);
+  const size_t end = document.find('\n', at);
+  if (at == std::string::npos || end == std::string::npos) return document;
+  return document.replace(at, end - at, "\"value\": " + value);
+}
+
 // The texts of a refused import or revert give its reason: the system's for
 // a document that cannot be opened, that nothing was saved for a revert
-// without a save, the place and the attribute of a value of the wrong kind;
-// and each leaves the configuration the session had.
+// without a save, the place and the attribute of a value of the wrong kind
+// or one the session refuses; and each leaves the configuration the session
+// had.
 TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
   ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
   qxpalu_test::resetLibrarySearchPath();
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
-  std::string document = exportText(vi);
-  const std::string rangeValue = "         \"id\": " + std::to_string(QXDMM_ATTR_RANGE) + ",";
-  const size_t range = document.find(rangeValue);
-  ASSERT_NE(range, std::string::npos) << document;
-  const size_t value = document.find("\"value\": ", range);
-  ASSERT_NE(value, std::string::npos);
-  const size_t valueEnd = document.find('\n', value);
-  document.replace(value, valueEnd - value, "\"value\": null");
+  const std::string exported = exportText(vi);
+  const std::string document = withValue(exported, QXDMM_ATTR_RANGE, "null");
+  const std::string unknownFunction = withValue(exported, QXDMM_ATTR_FUNCTION, "99");
+  const std::string rangeBelowAll = withValue(exported, QXDMM_ATTR_RANGE, "-1e308");
+  const auto importOf = [&](const std::string& text) {
+    return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str());
+  };
 
   const struct {
     const char* kind;
@@ -518,11 +529,19 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
        {"No configuration was saved in this session, so there is none to revert to. Save one first."},
        {"damaged or are not valid JSON"}},
       {"an import of a null range",
-       [&] {
-         return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(document.size() + 1),
-                                                            document.c_str());
-       },
+       [&] { return importOf(document); },
        static_cast<ViStatus>(0xBFFA87B6u),
+       {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
+       {}},
+      {"an import of a function the session does not have",
+       [&] { return importOf(unknownFunction); },
+       static_cast<ViStatus>(0xBFFA0010u),
+       {"Place in the Document: #/attributes/",
+        "/value\nAttribute Id: 0x001312D1\nAttribute Name: QXDMM_ATTR_FUNCTION"},
+       {}},
+      {"an import of a range below every range",
+       [&] { return importOf(rangeBelowAll); },
+       static_cast<ViStatus>(0xBFFA0010u),
        {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
        {}},
   };
