@@ -81,7 +81,13 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    sample count, less those fetched) waits the whole budget and returns
    0xBFFA2003 with the points that came (5 of a 5-point acquisition in an
    array of 8) and *actualPoints = 5; the elements after them hold no
-   readings. */
+   readings.
+
+   Sizes: an acquisition's points, values and buffer bytes must each fit 32
+   bits. A sample count, trigger count, averaging count or buffer size that
+   the present configuration cannot acquire with is refused by the initiate
+   or read with 0xBFFA0010, whose error information names the attribute, its
+   value and the largest value the rest of the configuration lets it take. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
