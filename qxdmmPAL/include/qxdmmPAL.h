@@ -81,7 +81,13 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    sample count, less those fetched) waits the whole budget and returns
    0xBFFA2003 with the points that came (5 of a 5-point acquisition in an
    array of 8) and *actualPoints = 5; the elements after them hold no
-   readings. */
+   readings.
+
+   Sizes: an acquisition's points, values and buffer bytes must each fit 32
+   bits. A sample count, trigger count, averaging count or buffer size that
+   the present configuration cannot acquire with is refused by the initiate
+   or read with 0xBFFA0010, whose error information names the attribute, its
+   value and the largest value the rest of the configuration lets it take. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -236,9 +242,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* auto
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
 
 /* ---- Configuration -------------------------------------------------------
-   Attribute writes checked by the family driver. The named exports return a
-   failed write's status as it is, with the parameter's position and name in
-   the error information. An export checks all its values before the first
+   Attribute writes checked by the family driver. A refused value is
+   returned as it is, with the parameter's position and name in the error
+   information; the named exports return any failed write's status so. An
+   export checks all its values before the first
    write and writes none of them when one is refused, except
    qxdmmPAL_ConfigureMultiPoint, whose later writes depend on its earlier
    ones, and the older qxdmmPAL_Configure, qxdmmPAL_Measure and
@@ -412,7 +419,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSoftwareTrigger(ViSession vi) QXDMMPAL_NOE
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetMeasurementPeriod(ViSession vi, ViReal64* period) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* multiplier,
                                                     ViReal64* offset) QXDMMPAL_NOEXCEPT;
-/* Returns the driver's warnings too. */
+/* Returns the driver's warnings too. Every value is checked before the
+   first write, as by the configuration exports; fewer than one point gives
+   QXDMM_ERROR_WAVEFORM_POINTS_INVALID at position 5. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
                                                                ViReal64 rate, ViInt32 points) QXDMMPAL_NOEXCEPT;
 /* Over range: NaN and positive infinity; under range: negative infinity. */

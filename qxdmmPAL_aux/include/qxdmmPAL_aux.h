@@ -31,11 +31,11 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Initialize(ViSession vi, ViInt32 langu
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Close(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 /* With size 0: the size the document needs. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                             void* buffer) QXDMMPAL_AUX_NOEXCEPT;
+                                                                             void* configuration) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                            const char* path) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                             const char* buffer) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(
+    ViSession vi, ViInt32 size, const char* configuration) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSession vi,
                                                                            const char* path) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;

@@ -32,7 +32,7 @@ constexpr ViAttr kLegacyStartTriggerFirst = 1150008;
 constexpr ViAttr kLegacyStartTriggerSecond = 1150009;
 
 enum class tVariant : uint8_t {
-  kPlain,                  // every failure mapped
+  kPlain,                  // a failed write mapped; an argument its check refuses named as below
   kNamed,                  // a failed write recorded with its position and name text, unmapped
   kUnsupportedToFunction,  // named; a missing attribute reported as an unsupported function
 };
@@ -98,11 +98,12 @@ constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
 constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate)}};
 constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0, 2, kMessageTriggerDelay)}};
 constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal),
     textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
-    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
     intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
     realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
@@ -162,7 +163,8 @@ constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, kMessageOpenCableCompConductance),
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, kMessageOpenCableCompSusceptance)}};
 constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
-    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0), intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1)}};
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination),
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1, 3, kMessageMeasCompleteSlope)}};
 // clang-format on
 
 // An export's argument as the write's attribute type takes it.
@@ -229,7 +231,8 @@ class tConfigurator {
   }
 
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
-    return apply(write, arguments, setInt32, setReal64, setString);
+    if (!running()) return false;
+    return take(apply(write, arguments, setInt32, setReal64, setString), write.position, write.message);
   }
 
   // The writes' values as the writes would check them, before the first is
@@ -240,7 +243,8 @@ class tConfigurator {
       if (!checkText(w, arguments)) return false;
     }
     for (const tWrite& w : writes) {
-      if (!isText(w, arguments) && !apply(w, arguments, checkInt32, checkReal64, checkString)) return false;
+      if (isText(w, arguments)) continue;
+      if (!running() || !takeCheck(w, apply(w, arguments, checkInt32, checkReal64, checkString))) return false;
     }
     return running();
   }
@@ -283,12 +287,16 @@ class tConfigurator {
   }
 
   // A text argument the attribute refuses (its check, as a write runs it)
-  // ends the export before anything is written, recorded at the argument's
-  // position with its name text, also in a plain export.
+  // ends the export before anything is written.
   bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
     if (!running() || !isText(write, arguments)) return running();
-    const ViStatus status = checkString(session(), write.attribute, arguments.begin()[write.argument].string);
-    if (status >= 0) return true;
+    return takeCheck(write, checkString(session(), write.attribute, arguments.begin()[write.argument].string));
+  }
+
+  // A check's result: an argument's refusal is recorded at its position with
+  // its name text, also in a plain export; a constant's as its write's would be.
+  bool takeCheck(const tWrite& write, ViStatus status) noexcept {
+    if (status >= 0 || write.position == 0) return take(status, write.position, write.message);
     lookUp(write.message);
     if (running()) fail(status, write.position, write.message);
     return false;
@@ -298,10 +306,9 @@ class tConfigurator {
   using tReal64Step = ViStatus (*)(ViSession, ViAttr, ViReal64);
   using tStringStep = ViStatus (*)(ViSession, ViAttr, ViConstString);
 
-  // One write's value through the step of its type; a failure ends the export.
-  bool apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
-             tReal64Step real64Step, tStringStep stringStep) noexcept {
-    if (!running()) return false;
+  // One write's value through the step of its type.
+  ViStatus apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
+                 tReal64Step real64Step, tStringStep stringStep) noexcept {
     ViStatus status = kInternalDriverError;
     const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
     switch (write.source) {
@@ -321,7 +328,7 @@ class tConfigurator {
         if (value != nullptr) status = stringStep(session(), write.attribute, value->string);
         break;
     }
-    return take(status, write.position, write.message);
+    return status;
   }
 
   tExportFrame _frame;

@@ -72,7 +72,7 @@ int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
     }
     return static_cast<int32_t>(needed);
   }
-  if (buffer == nullptr) invalidParameter("buffer", 73);
+  if (buffer == nullptr) invalidParameter("configuration", 73);
   if (static_cast<uint64_t>(size) < needed) {
     raise(kErrBufferTooSmall, {kImporterExporterUnit, 75}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageInvalidValue, size);

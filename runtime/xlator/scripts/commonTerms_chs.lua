@@ -18,6 +18,7 @@ local terms = {
   kUsageTypeFilePath = "文件路径",
   kUsageTypeInvalidValue = "无效值",
   kUsageTypeMinValue = "最小值",
+  kUsageTypeMaxValue = "最大值",
   kUsageTypeParameterName = "参数名",
   kUsageTypeSystemError = "系统错误",
   kUsageTypeValue = "值",

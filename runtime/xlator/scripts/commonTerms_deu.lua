@@ -17,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "Dateipfad",
   kUsageTypeInvalidValue = "Ungültiger Wert",
   kUsageTypeMinValue = "Mindestwert",
+  kUsageTypeMaxValue = "Höchstwert",
   kUsageTypeParameterName = "Parametername",
   kUsageTypeSystemError = "Systemfehler",
   kUsageTypeValue = "Wert",

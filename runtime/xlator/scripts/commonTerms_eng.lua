@@ -17,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "File Path",
   kUsageTypeInvalidValue = "Invalid Value",
   kUsageTypeMinValue = "Minimum Value",
+  kUsageTypeMaxValue = "Maximum Value",
   kUsageTypeParameterName = "Parameter Name",
   kUsageTypeSystemError = "System Error",
   kUsageTypeValue = "Value",

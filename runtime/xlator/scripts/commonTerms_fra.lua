@@ -17,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "Chemin du fichier",
   kUsageTypeInvalidValue = "Valeur non valide",
   kUsageTypeMinValue = "Valeur minimale",
+  kUsageTypeMaxValue = "Valeur maximale",
   kUsageTypeParameterName = "Nom du paramètre",
   kUsageTypeSystemError = "Erreur système",
   kUsageTypeValue = "Valeur",

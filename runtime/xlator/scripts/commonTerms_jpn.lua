@@ -17,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "ファイルパス",
   kUsageTypeInvalidValue = "無効な値",
   kUsageTypeMinValue = "最小値",
+  kUsageTypeMaxValue = "最大値",
   kUsageTypeParameterName = "パラメータ名",
   kUsageTypeSystemError = "システムエラー",
   kUsageTypeValue = "値",

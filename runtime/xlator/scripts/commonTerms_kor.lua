@@ -18,6 +18,7 @@ local terms = {
   kUsageTypeFilePath = "파일 경로",
   kUsageTypeInvalidValue = "유효하지 않은 값",
   kUsageTypeMinValue = "최소값",
+  kUsageTypeMaxValue = "최대값",
   kUsageTypeParameterName = "파라미터 이름",
   kUsageTypeSystemError = "시스템 오류",
   kUsageTypeValue = "값",
