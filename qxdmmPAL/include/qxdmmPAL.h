@@ -36,6 +36,14 @@ typedef long (*CloseFunctionPtr)(unsigned long session);
    auto-close behaviour "AnyProcess" fails. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr closeFunction) QXDMMPAL_NOEXCEPT;
 
+/* A handle that names no session (0, a closed session's, one never given
+   out) fails with 0xBFFA1190 (IVI_ERROR_INVALID_SESSION_HANDLE), recorded
+   for the calling thread: qxdmmPAL_GetError with session 0, or with that
+   handle, says the session is not valid and names the export and the
+   handle ("qxdmmPAL_Read, session 0x7fff1234"). The exports that need no
+   session (the code texts, qxdmmPAL_GetViReal64Type) answer as for session
+   0; qxdmmPAL_CloseExtCal answers 0xBFFA0011 whatever the handle. */
+
 /* ---- Session open ------------------------------------------------------
    The option string is the IVI engine's ("Simulate=1", ...) with the
    driver's "DriverSetup=<tag>:<value>;..." item; its tags are Model,
@@ -147,7 +155,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCod
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize,
                                                   ViChar* message) QXDMMPAL_NOEXCEPT;
 /* The session's (vi 0: the thread's) error and its description, at most
-   1023 characters: size 0 gives the size needed and keeps the error; a
+   1023 characters (for a handle that names no session the thread's, which
+   holds the failure of the call made with it, else this call's own): size 0 gives the size needed and keeps the error; a
    positive size takes it and copies what fits (0 when all of it did, else
    the size needed); a negative size takes it and copies the whole text. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize,
@@ -165,9 +174,14 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt3
 /* ---- Attribute access ----------------------------------------------------
    The engine's typed set, check and get as direct user calls (user-writable
    and range rules apply) and the engine's session services; these take no
-   lock of their own and return the engine's status as it is. A real value the
-   session refuses leaves error information that names the attribute; set and
-   check refuse the same values. */
+   lock of their own and return the engine's status as it is; set and check
+   refuse the same values. Every refusal of the typed set, check and get (and
+   of qxdmmPAL_SetAutoZero and qxdmmPAL_SetPowerlineFrequency) leaves error
+   information that names the attribute ("QXDMM_ATTR_RANGE"; an id the
+   session does not know as "attribute ID 1159999") and, where the channel is
+   the reason (0xBFFA0020), the channel as given ("QXDMM_ATTR_RANGE, channel
+   \"NoSuchChannel\"", bytes outside printable ASCII as \xNN, cut after 64
+   bytes); a record the driver made for the refusal stays first. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
@@ -203,7 +217,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViBoolean(ViSession vi, ViConstStr
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId,
                                                         ViSession* value) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
-/* The engine's VI_TRUE or VI_FALSE. */
+/* The engine's VI_TRUE or VI_FALSE; 0xBFFA1190 for a handle that names no
+   session (this one takes the session's lock to tell). */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channelName,
                                                         ViAttr attributeId) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) QXDMMPAL_NOEXCEPT;

@@ -112,7 +112,9 @@ TEST_F(AttributeExportsV31C, TheUserCallRulesApplyToSetCheckAndGet) {
   // Not user-writable: refused to the user, set and checked by the driver.
   ViStatus refused = qxdmmPAL_SetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, 3);
   EXPECT_LT(refused, 0);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_TRIGGER_TYPE");
   EXPECT_LT(qxdmmPAL_CheckAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, 3), 0);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_TRIGGER_TYPE");
   ViInt32 value = -7;
   EXPECT_EQ(qxdmmPAL_GetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, &value), VI_SUCCESS);
   EXPECT_EQ(value, 0);
