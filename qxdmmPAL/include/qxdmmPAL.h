@@ -49,7 +49,11 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr close
    driver's "DriverSetup=<tag>:<value>;..." item; its tags are Model,
    BoardType, Bus, DebugSession, AutoCloseBehavior, Priority, Token0 to
    Token3 and Language. A failure leaves *vi 0 and its error information for
-   no session (qxdmmPAL_GetError with session 0). Warnings are returned as 0. */
+   no session (qxdmmPAL_GetError with session 0). Warnings are returned as 0.
+   A resource name longer than 255 bytes gives 0xBFFA0010; one the locale
+   cannot convert gives 0xBFFA4006, which says, under a UTF-8 locale, that
+   the name is not valid UTF-8, under another that it holds characters the
+   locale cannot represent. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -62,7 +66,10 @@ QXDMMPAL_EXPORT ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName,
                                                      ViConstString optionString, ViSession* vi,
                                                      ViInt32 descriptionSize, ViChar* description) QXDMMPAL_NOEXCEPT;
 /* Whether the device of the resource name is open in any process, and open
-   with the behaviour "Never", the whole device and usage class 0. */
+   with the behaviour "Never", the whole device and usage class 0. A null
+   pointer gives 0xBFFA000F at its position; the name is checked as an open
+   checks it; an unknown name gives 0xBFFA4000. Errors are recorded for
+   session 0. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceName, ViBoolean* isOpen,
                                                        ViBoolean* isOpenExclusively) QXDMMPAL_NOEXCEPT;
 /* The driver-side set-up of a new IVI session: loads the family driver and

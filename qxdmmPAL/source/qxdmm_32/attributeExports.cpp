@@ -186,7 +186,7 @@ ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) n
 
 ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* valid) noexcept {
   tExportFrame frame(vi);
-  if (frame.running() && valid == nullptr) frame.keep(kNullPointer);
+  frame.checkPointer(valid, 4, "Null address for Valid");
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_ValidateAttrForChannel(vi, channel, id);
   if (status == kAttributeNotSupported) {

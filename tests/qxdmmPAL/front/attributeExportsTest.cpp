@@ -76,6 +76,7 @@ TEST_F(AttributeExportsV31C, ANullPointerIsRecordedAtItsPositionWithoutTheEngine
     {"GetApertureTimeInfo units", [](ViSession vi) { ViReal64 t = 0; return qxdmmPAL_GetApertureTimeInfo(vi, &t, nullptr); }, 3, "Null address for Aperture Time Units"},
     {"GetDigitsOfPrecision", [](ViSession vi) { return qxdmmPAL_GetDigitsOfPrecision(vi, nullptr); }, 2, "Null address for Digits"},
     {"GetAutoRangeValue", [](ViSession vi) { return qxdmmPAL_GetAutoRangeValue(vi, nullptr); }, 2, "Null address for Auto Range Value"},
+    {"IsAttributeValid", [](ViSession vi) { return qxdmmPAL_IsAttributeValid(vi, nullptr, QXDMM_ATTR_FUNCTION, nullptr); }, 4, "Null address for Valid"},
   };
   // clang-format on
   for (const tAttrNullCase& c : cases) {
@@ -87,13 +88,6 @@ TEST_F(AttributeExportsV31C, ANullPointerIsRecordedAtItsPositionWithoutTheEngine
     EXPECT_EQ(info.elaboration, c.text);
     expectUnlocked();
   }
-  // IsAttributeValid maps its null pointer without a text.
-  EXPECT_EQ(qxdmmPAL_IsAttributeValid(_vi, nullptr, QXDMM_ATTR_FUNCTION, nullptr), kNullPointer);
-  tErrorInfo info = takeError(_vi);
-  EXPECT_EQ(info.primary, kNullPointer);
-  EXPECT_EQ(info.secondary, 0);
-  EXPECT_EQ(info.elaboration, "");
-  expectUnlocked();
 }
 
 TEST_F(AttributeExportsV31C, SizeZeroWithANullBufferReachesTheEngine) {

@@ -14,6 +14,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -596,6 +598,61 @@ TEST(CatalogueFolder, TheReasonTellsWhatIsWrongWithTheFolder) {
   EXPECT_EQ(qxdmmPAL::probeMessageFolder(file.c_str()), ENOTDIR);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((pattern + "/missing").c_str()), ENOENT);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((file + "/below").c_str()), ENOTDIR);
+  std::error_code ignored;
+  fs::remove_all(pattern, ignored);
+}
+
+// The texts a caller reads for refused arguments, with the translator as a
+// product installation has it: words, never a status's raw tokens.
+TEST(RefusalTexts, SayWhatWasRefusedInWords) {
+  const tRow withTranslator{"", true, {}, tOperation::kOpen, 0, {}};
+  if (!qxtest::inAProcessOfItsOwn({libraryPathOf(withTranslator)})) return;
+  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  std::string pattern = fs::temp_directory_path().string() + "/qxdmm-refusal-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  stateWithLockDirectory(pattern);
+  ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, kSimulated, &vi), VI_SUCCESS);
+  ViBoolean open = VI_FALSE;
+  ViBoolean exclusively = VI_FALSE;
+  ViSession never = 0;
+  const struct {
+    const char* what;
+    std::function<ViStatus()> call;
+    ViStatus code;
+    std::vector<std::string> said;
+    bool onTheSession = false;  // else for the thread
+  } rows[] = {
+      {"IsSessionInitialized of an unknown name", [&] { return qxdmmPAL_IsSessionInitialized("Nowhere", &open, &exclusively); },
+       static_cast<ViStatus>(0xBFFA4000), {"The device was not found in the system configuration."}},
+      {"IsSessionInitialized without a name", [&] { return qxdmmPAL_IsSessionInitialized(nullptr, &open, &exclusively); },
+       static_cast<ViStatus>(0xBFFA000F), {"Null address for Resource Name"}},
+      {"IsSessionInitialized of a name that is not UTF-8", [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
+       kInternalError, {"The resource name is not valid UTF-8."}},
+      {"an open of a name that is not UTF-8", [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
+       kInternalError, {"The resource name is not valid UTF-8."}},
+      {"a read on a handle never given out", [] { ViReal64 r = 0; return qxdmmPAL_Read(0x7fff1234, -1, &r); },
+       static_cast<ViStatus>(0xBFFA1190), {"session handle is not valid", "qxdmmPAL_Read, session 0x7fff1234"}},
+      {"an integer the attribute refuses", [&] { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, INT32_MIN); },
+       static_cast<ViStatus>(0xBFFA0010), {"QXDMM_ATTR_FUNCTION"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ivi_ClearErrorInfo(0);
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(row.call(), row.code);
+    ViStatus code = 0;
+    char text[2048] = "";
+    qxdmmPAL_GetError(row.onTheSession ? vi : 0, &code, sizeof text, text);
+    EXPECT_EQ(code, row.code);
+    const std::string whole = text;
+    for (const std::string& said : row.said) EXPECT_NE(whole.find(said), std::string::npos) << whole;
+    for (const char* token : {"errorCode", "\"usage\"", "impexp_", "kUsage", "Run the program under"}) {
+      EXPECT_EQ(whole.find(token), std::string::npos) << whole;
+    }
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   std::error_code ignored;
   fs::remove_all(pattern, ignored);
 }
