@@ -162,10 +162,11 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCod
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize,
                                                   ViChar* message) QXDMMPAL_NOEXCEPT;
 /* The session's (vi 0: the thread's) error and its description, at most
-   1023 characters (for a handle that names no session the thread's, which
-   holds the failure of the call made with it, else this call's own): size 0 gives the size needed and keeps the error; a
-   positive size takes it and copies what fits (0 when all of it did, else
-   the size needed); a negative size takes it and copies the whole text. */
+   1023 characters; for a handle that names no session the thread's, which
+   holds the failure of the call made with it, else this call's own. Size 0
+   gives the size needed and keeps the error; a positive size takes it and
+   copies what fits (0 when all of it did, else the size needed); a negative
+   size takes it and copies the whole text. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize,
                                            ViChar* description) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearError(ViSession vi) QXDMMPAL_NOEXCEPT;

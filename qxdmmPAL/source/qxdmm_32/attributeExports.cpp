@@ -4,10 +4,10 @@
 // the restore of saved attributes.
 #include <cstring>
 
+#include "attributeRefusal.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
-#include "attributeRefusal.h"
 #include "exportFrame.h"
 #include "measurementSupport.h"
 #include "qxdmmPAL.h"

@@ -14,7 +14,6 @@ namespace qxdmmPAL {
 // \"NoSuchChannel\""; bytes outside printable ASCII as \xNN, cut after 64).
 // A record the driver made for the refusal stays first; a handle that names
 // no session is recorded for the thread (recordMissingSession).
-ViStatus nameAttributeRefusal(const tExportSession& caller, ViConstString channel, ViAttr id,
-                              ViStatus status) noexcept;
+ViStatus nameAttributeRefusal(const tExportSession& caller, ViConstString channel, ViAttr id, ViStatus status) noexcept;
 
 }  // namespace qxdmmPAL

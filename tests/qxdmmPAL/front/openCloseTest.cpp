@@ -410,8 +410,14 @@ TEST_F(OpenClose, AResourceNameThatIsNotUtf8IsSaidToBeSo) {
   const char* const kSaysNotUtf8 = "resource name is not valid UTF-8";
   const char* const kAdvice = "Run the program under a UTF-8 locale";
   const std::function<ViStatus()> opens[] = {
-      [&] { ViSession vi = 7; return qxdmmPAL_InitWithOptions(kNotUtf8, VI_FALSE, VI_FALSE, "Simulate=1", &vi); },
-      [&] { ViSession vi = 7; return qxdmmPAL_init(kNotUtf8, VI_FALSE, VI_FALSE, &vi); },
+      [&] {
+        ViSession vi = 7;
+        return qxdmmPAL_InitWithOptions(kNotUtf8, VI_FALSE, VI_FALSE, "Simulate=1", &vi);
+      },
+      [&] {
+        ViSession vi = 7;
+        return qxdmmPAL_init(kNotUtf8, VI_FALSE, VI_FALSE, &vi);
+      },
       [&] { return qxdmmPAL_SelfTestPrep(kNotUtf8, VI_FALSE, VI_FALSE, "password"); },
   };
   const struct {
@@ -455,33 +461,53 @@ TEST_F(OpenClose, AResourceNameThatIsNotUtf8IsSaidToBeSo) {
 // as the open says it.
 TEST_F(OpenClose, IsSessionInitializedAnswersWithTheDriversCodesAndTexts) {
   const std::string names[] = {std::string(256, 'n'), std::string(64 * 1024, 'n'), std::string(255, 'n')};
+  constexpr char kTooLong[] = "The resource name is longer than 255 characters.";
+  struct tRow {
+    const char* what;
+    const char* name = "Dev1";
+    bool withOpen = true;
+    bool withExclusively = true;
+    ViStatus code;
+    ViStatus secondary = 0;
+    const char* elaboration = "";
+  };
+  const tRow rows[] = {
+      {.what = "no name",
+       .name = nullptr,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(1),
+       .elaboration = "Null address for Resource Name"},
+      {.what = "no open flag",
+       .withOpen = false,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(2),
+       .elaboration = "Null address for Is Open"},
+      {.what = "no second flag",
+       .withExclusively = false,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(3),
+       .elaboration = "Null address for Is Open Exclusively"},
+      {.what = "256 bytes", .name = names[0].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
+      {.what = "64 KiB", .name = names[1].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
+      {.what = "not UTF-8",
+       .name = "\xff\xfe",
+       .code = kInternalError,
+       .secondary = -52027,
+       .elaboration = "The resource name is not valid UTF-8."},
+      {.what = "empty", .name = "", .code = kDeviceNotFound},
+      {.what = "unknown", .name = "Nowhere", .code = kDeviceNotFound},
+      {.what = "255 bytes, unknown", .name = names[2].c_str(), .code = kDeviceNotFound},
+  };
   ViBoolean open = 9;
   ViBoolean exclusively = 9;
-  const struct {
-    const char* what;
-    const char* name;
-    ViBoolean* open;
-    ViBoolean* exclusively;
-    ViStatus code;
-    ViStatus secondary;
-    const char* elaboration;
-  } rows[] = {
-      {"no name", nullptr, &open, &exclusively, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name"},
-      {"no open flag", "Dev1", nullptr, &exclusively, kNullPointer, Ivi_ParamPositionError(2), "Null address for Is Open"},
-      {"no second flag", "Dev1", &open, nullptr, kNullPointer, Ivi_ParamPositionError(3), "Null address for Is Open Exclusively"},
-      {"256 bytes", names[0].c_str(), &open, &exclusively, kInvalidValue, 0, "The resource name is longer than 255 characters."},
-      {"64 KiB", names[1].c_str(), &open, &exclusively, kInvalidValue, 0, "The resource name is longer than 255 characters."},
-      {"not UTF-8", "\xff\xfe", &open, &exclusively, kInternalError, -52027, "The resource name is not valid UTF-8."},
-      {"empty", "", &open, &exclusively, kDeviceNotFound, 0, ""},
-      {"unknown", "Nowhere", &open, &exclusively, kDeviceNotFound, 0, ""},
-      {"255 bytes, unknown", names[2].c_str(), &open, &exclusively, kDeviceNotFound, 0, ""},
-  };
   qxtest::tLocaleScope locale("C.UTF-8");
   ASSERT_TRUE(locale.active());
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Ivi_ClearErrorInfo(0);
-    EXPECT_EQ(qxdmmPAL_IsSessionInitialized(row.name, row.open, row.exclusively), row.code);
+    EXPECT_EQ(qxdmmPAL_IsSessionInitialized(row.name, row.withOpen ? &open : nullptr,
+                                            row.withExclusively ? &exclusively : nullptr),
+              row.code);
     EXPECT_EQ(open, 9);
     EXPECT_EQ(exclusively, 9);
     EXPECT_TRUE(isDriverCode(row.code));

@@ -624,18 +624,35 @@ TEST(RefusalTexts, SayWhatWasRefusedInWords) {
     std::vector<std::string> said;
     bool onTheSession = false;  // else for the thread
   } rows[] = {
-      {"IsSessionInitialized of an unknown name", [&] { return qxdmmPAL_IsSessionInitialized("Nowhere", &open, &exclusively); },
-       static_cast<ViStatus>(0xBFFA4000), {"The device was not found in the system configuration."}},
-      {"IsSessionInitialized without a name", [&] { return qxdmmPAL_IsSessionInitialized(nullptr, &open, &exclusively); },
-       static_cast<ViStatus>(0xBFFA000F), {"Null address for Resource Name"}},
-      {"IsSessionInitialized of a name that is not UTF-8", [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
-       kInternalError, {"The resource name is not valid UTF-8."}},
-      {"an open of a name that is not UTF-8", [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
-       kInternalError, {"The resource name is not valid UTF-8."}},
-      {"a read on a handle never given out", [] { ViReal64 r = 0; return qxdmmPAL_Read(0x7fff1234, -1, &r); },
-       static_cast<ViStatus>(0xBFFA1190), {"session handle is not valid", "qxdmmPAL_Read, session 0x7fff1234"}},
-      {"an integer the attribute refuses", [&] { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, INT32_MIN); },
-       static_cast<ViStatus>(0xBFFA0010), {"QXDMM_ATTR_FUNCTION"}, true},
+      {.what = "IsSessionInitialized of an unknown name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("Nowhere", &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA4000),
+       .said = {"The device was not found in the system configuration."}},
+      {.what = "IsSessionInitialized without a name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized(nullptr, &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA000F),
+       .said = {"Null address for Resource Name"}},
+      {.what = "IsSessionInitialized of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "an open of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "a read on a handle never given out",
+       .call =
+           [] {
+             ViReal64 r = 0;
+             return qxdmmPAL_Read(0x7fff1234, -1, &r);
+           },
+       .code = static_cast<ViStatus>(0xBFFA1190),
+       .said = {"session handle is not valid", "qxdmmPAL_Read, session 0x7fff1234"}},
+      {.what = "an integer the attribute refuses",
+       .call = [&] { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, INT32_MIN); },
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"QXDMM_ATTR_FUNCTION"},
+       .onTheSession = true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
