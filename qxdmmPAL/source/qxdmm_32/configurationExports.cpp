@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "attributeRefusal.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -202,7 +203,7 @@ ViStatus checkString(ViSession vi, ViAttr attribute, ViConstString value) {
 // then the writes; a failure ends it.
 class tConfigurator {
  public:
-  tConfigurator(ViSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
+  tConfigurator(tExportSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
                 std::initializer_list<int32_t> messages) noexcept
       : _frame(vi, check), _variant(variant) {
     if (_variant == tVariant::kPlain) return;
@@ -338,7 +339,7 @@ class tConfigurator {
 };
 
 // A table row's export: every write checked, then written.
-ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
+ViStatus configure(tExportSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
@@ -351,7 +352,7 @@ ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list
 
 // Both cable-compensation values are normal numbers, and both pass their
 // checks, before either is written.
-ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
+ViStatus cableCompValues(tExportSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {row.writes[0].message, row.writes[1].message});
   const ViReal64 values[] = {first, second};
   for (size_t i = 0; i < 2 && configurator.running(); ++i) {
@@ -386,7 +387,7 @@ void takeRead(tExportFrame& frame, ViStatus status) {
 
 // The cable-compensation measurement: the capability record's codes of one
 // kind go to slot 35 with the two result pointers.
-ViStatus cableCompMeasurement(ViSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
+ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
                               const char* secondText) {
   tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
   if (!frame.running()) {
@@ -599,10 +600,13 @@ ViStatus qxdmmPAL_PerformOpenCableComp(ViSession vi, ViReal64* conductance, ViRe
                               "Null address for Suscpetance");
 }
 
-ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept { return setInt32(vi, QXDMM_ATTR_AUTO_ZERO, mode); }
+ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept {
+  return nameAttributeRefusal(vi, nullptr, QXDMM_ATTR_AUTO_ZERO, setInt32(vi, QXDMM_ATTR_AUTO_ZERO, mode));
+}
 
 ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) noexcept {
-  return setReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, frequency);
+  return nameAttributeRefusal(vi, nullptr, QXDMM_ATTR_POWERLINE_FREQ,
+                              setReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, frequency));
 }
 
 ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) noexcept {
@@ -610,6 +614,8 @@ ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 sec
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerFirst, first);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerSecond, second);
   if (status >= 0) return VI_SUCCESS;
+  // A handle that names no session is recorded with the export's name first.
+  withSessionRecorded(vi, status);
   setIviErrorFromStatus(vi, status);
   return status;
 }
@@ -664,8 +670,12 @@ ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maxi
 }
 
 ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) noexcept {
-  ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
-  if (status >= 0) return VI_SUCCESS;
-  setIviErrorFromStatus(vi, status);
-  return status;
+  // The trigger's frame is nested into this one, which answers for a handle
+  // that names no session.
+  tExportFrame frame(vi);
+  if (!frame.running()) return frame.finish();
+  const ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
+  frame.keep(status >= 0 ? VI_SUCCESS : status);
+  frame.markRecorded();
+  return frame.finish();
 }

@@ -94,7 +94,7 @@ bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* 
 
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
-ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
+ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
   frame.take(
       Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
@@ -138,7 +138,7 @@ ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 reso
 }
 
 // The waveform rule: mode 1, the checks, one slot; its warning reaches the caller.
-ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
+ViStatus waveform(tExportSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
                   ViInt32* actualPoints, int32_t sizeMessage,
                   ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
   tExportFrame frame(vi);
@@ -247,7 +247,7 @@ ViStatus resetConfiguration(ViSession vi) {
   return reset.finish();
 }
 
-ViStatus importExportFrame(ViSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
+ViStatus importExportFrame(tExportSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
                            ViInt32 size, bool resetFirst, bool warningsAsSuccess) {
   tExportFrame frame(vi);
   // An import starts from the defaults; one that is refused (a missing or
@@ -280,7 +280,7 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
   return mode == expected ? VI_SUCCESS : kWrongOperationMode;
 }
 
-ViStatus revertAttributes(ViSession session) noexcept {
+ViStatus revertAttributes(const tExportSession& session) noexcept {
   return importExportFrame(
       session, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr, 0,
       false, true);

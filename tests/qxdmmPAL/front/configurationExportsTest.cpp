@@ -403,6 +403,7 @@ TEST_F(Configuration, TheLegacyEntryPoints) {
   fake().failAttribute = QXDMM_ATTR_AUTO_ZERO;
   fake().failStatus = -50410;
   EXPECT_EQ(qxdmmPAL_SetAutoZero(_vi, 1), -50410);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_AUTO_ZERO");
   fake().failAttribute = 0;
 
   // Neither family driver has the start-trigger attributes.

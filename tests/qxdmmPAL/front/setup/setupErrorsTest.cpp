@@ -15,6 +15,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -616,6 +618,78 @@ TEST(CatalogueFolder, TheReasonTellsWhatIsWrongWithTheFolder) {
   }
   std::error_code ignored;
   fs::permissions(closed, fs::perms::owner_all, ignored);
+  fs::remove_all(pattern, ignored);
+}
+
+// The texts a caller reads for refused arguments, with the translator as a
+// product installation has it: words, never a status's raw tokens.
+TEST(RefusalTexts, SayWhatWasRefusedInWords) {
+  const tRow withTranslator{"", true, {}, tOperation::kOpen, 0, {}};
+  if (!qxtest::inAProcessOfItsOwn({libraryPathOf(withTranslator)})) return;
+  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  std::string pattern = fs::temp_directory_path().string() + "/qxdmm-refusal-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  stateWithLockDirectory(pattern);
+  ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, kSimulated, &vi), VI_SUCCESS);
+  ViBoolean open = VI_FALSE;
+  ViBoolean exclusively = VI_FALSE;
+  ViSession never = 0;
+  const struct {
+    const char* what;
+    std::function<ViStatus()> call;
+    ViStatus code;
+    std::vector<std::string> said;
+    bool onTheSession = false;  // else for the thread
+  } rows[] = {
+      {.what = "IsSessionInitialized of an unknown name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("Nowhere", &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA4000),
+       .said = {"The device was not found in the system configuration."}},
+      {.what = "IsSessionInitialized without a name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized(nullptr, &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA000F),
+       .said = {"Null address for Resource Name"}},
+      {.what = "IsSessionInitialized of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "an open of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "a read on a handle never given out",
+       .call =
+           [] {
+             ViReal64 r = 0;
+             return qxdmmPAL_Read(0x7fff1234, -1, &r);
+           },
+       .code = static_cast<ViStatus>(0xBFFA1190),
+       .said = {"session handle is not valid", "qxdmmPAL_Read, session 0x7fff1234"}},
+      {.what = "an integer the attribute refuses",
+       .call = [&] { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, INT32_MIN); },
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"QXDMM_ATTR_FUNCTION"},
+       .onTheSession = true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ivi_ClearErrorInfo(0);
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(row.call(), row.code);
+    ViStatus code = 0;
+    char text[2048] = "";
+    qxdmmPAL_GetError(row.onTheSession ? vi : 0, &code, sizeof text, text);
+    EXPECT_EQ(code, row.code);
+    const std::string whole = text;
+    for (const std::string& said : row.said) EXPECT_NE(whole.find(said), std::string::npos) << whole;
+    for (const char* token : {"errorCode", "\"usage\"", "impexp_", "kUsage", "Run the program under"}) {
+      EXPECT_EQ(whole.find(token), std::string::npos) << whole;
+    }
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  std::error_code ignored;
   fs::remove_all(pattern, ignored);
 }
 
