@@ -263,8 +263,7 @@ const std::vector<tBadValue>& badValues() {
     add(r, {.what = "QXDMM_ATTR_APERTURE_TIME", .attribute = QXDMM_ATTR_APERTURE_TIME}, nonFinite);
     // Finite values whose seconds lie outside the limits: the check converts
     // them as the set does.
-    add(r, {.what = "QXDMM_ATTR_APERTURE_TIME", .models = kV31x, .attribute = QXDMM_ATTR_APERTURE_TIME},
-        {-5.0, 1e300});
+    add(r, {.what = "QXDMM_ATTR_APERTURE_TIME", .attribute = QXDMM_ATTR_APERTURE_TIME}, {-5.0, -0.5, 1e300});
     add(r,
         {.what = "QXDMM_ATTR_RESOLUTION_ABSOLUTE",
          .attribute = QXDMM_ATTR_RESOLUTION_ABSOLUTE,
