@@ -248,10 +248,10 @@ ViStatus tOpening::registerDevice() {
     Ivi_SetErrorInfo(0, VI_FALSE, kResourceReserved, 0, reservationText);
     return kResourceReserved;
   }
-  if (registrationStatus.code != 0) {
-    recordTranslated(registrationStatus);
-    return registrationStatus.code;
-  }
+  // Anything else the table met (another process's objects removed while
+  // they were opened, a watcher that did not answer) is the driver's code
+  // with what the table's items say.
+  if (registrationStatus.code != 0) return recordTableFailure(registrationStatus);
   status = lookupStatus.code;
   if (status == 0) return VI_SUCCESS;
   // A lookup that failed for another reason than an unknown alias says why.
