@@ -362,6 +362,16 @@ const std::string& AttributeImport::lastName() const {
   return *entry.name;
 }
 
+void AttributeImport::addSessionValues() {
+  std::vector<ExportableAttributeInformation::ExportedAttribute> read = _information.readExportable();
+  _elements.reserve(_elements.size() + read.size());
+  for (ExportableAttributeInformation::ExportedAttribute& attribute : read) {
+    const Entry& entry = _information.findEntry(*attribute.key);
+    _elements.push_back(&entry);
+    _values[entry.ordinal] = std::move(attribute.value);
+  }
+}
+
 void AttributeImport::write() const {
   for (const Entry* element : _elements) {
     std::visit(

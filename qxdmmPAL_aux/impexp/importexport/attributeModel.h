@@ -293,6 +293,11 @@ class AttributeImport : private boost::noncopyable {
   // and what was written stays.
   void write() const;
 
+  // Adds as elements what an export would write of the session now
+  // (readExportable), in list order: a restore point whose write allocates
+  // nothing here.
+  void addSessionValues();
+
  private:
   using Entry = ExportableAttributeInformation::Entry;
 
