@@ -153,6 +153,7 @@ enum class tMode { kOff, kCounting, kRefusing };
 std::atomic<tMode> gMode{tMode::kOff};
 std::atomic<uint64_t> gCounted{0};
 std::atomic<uint64_t> gNth{0};
+std::atomic<bool> gAndLater{false};
 std::atomic<bool> gRefused{false};
 
 // True when the allocation asked for by `caller` is the one to refuse.
@@ -160,7 +161,8 @@ bool refuse(const void* caller) {
   const tMode mode = gMode.load(std::memory_order_relaxed);
   if (mode == tMode::kOff || spared(caller)) return false;
   const uint64_t number = gCounted.fetch_add(1) + 1;
-  if (mode != tMode::kRefusing || number != gNth.load()) return false;
+  const uint64_t nth = gNth.load();
+  if (mode != tMode::kRefusing || number < nth || (number > nth && !gAndLater.load())) return false;
   gRefused.store(true);
   errno = ENOMEM;
   return true;
@@ -214,12 +216,13 @@ void free(void* block) noexcept {
 
 namespace qxtest::mallocRefusal {
 
-void arm(uint64_t nth) {
+void arm(uint64_t nth, bool andLater) {
   findSparedCallers();
   gMode.store(tMode::kOff);
   gCounted.store(0);
   gRefused.store(false);
   gNth.store(nth);
+  gAndLater.store(andLater);
   gMode.store(tMode::kRefusing);
 }
 

@@ -20,8 +20,9 @@
 
 namespace qxtest::mallocRefusal {
 
-// Refuse the nth counted allocation from now on (1: the next one).
-void arm(uint64_t nth);
+// Refuse the nth counted allocation from now on (1: the next one) and, with
+// `andLater`, every one after it: a heap that ran out.
+void arm(uint64_t nth, bool andLater = false);
 // Count without refusing.
 void count();
 void disarm();
