@@ -49,8 +49,10 @@ void loadRefuseAndUnload() {
 TEST(PluginReload, LoadsAndUnloadsLeaveTheHeapAsTheyFoundIt) {
   ASSERT_EQ(dlopen("libqxpalu.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "the platform library is loaded before the test";
   // The package log fills to its bound over the first cycles (a few records a
-  // cycle); the C library's allocator fills its caches. Before the mend each
-  // later cycle lost about 800 bytes.
+  // cycle); the C library's allocator fills its caches. Before the mends each
+  // later cycle lost about 800 bytes, and about 100 while the engine's
+  // registry kept its maps' storage over the unload; now the 30 cycles grow
+  // the heap by less than 400 bytes.
   constexpr int kWarmUp = 70;
   constexpr int kCycles = 30;
   for (int i = 0; i < kWarmUp; ++i) ASSERT_NO_FATAL_FAILURE(loadRefuseAndUnload());
@@ -64,7 +66,7 @@ TEST(PluginReload, LoadsAndUnloadsLeaveTheHeapAsTheyFoundIt) {
   static_cast<void>(heap);
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #else
-  constexpr size_t kBound = 6 * 1024;
+  constexpr size_t kBound = 2 * 1024;
   const size_t now = qxtest::heapInUse();
   const size_t grown = now > heap ? now - heap : 0;
   EXPECT_LE(grown, kBound) << grown / kCycles << " bytes a cycle";
