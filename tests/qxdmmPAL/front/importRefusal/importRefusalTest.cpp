@@ -110,17 +110,20 @@ std::string prepareStage(const char* options) {
 // The sweeps, each refusing one allocation a step or every one from it on.
 // A file's import differs from a buffer's only before the document is
 // parsed, a revert from an import only in its document: the sweeps that
-// catch most for their time.
+// catch most for their time. Under the address sanitizer, which costs
+// three times as much a step, only the import whose heap ran out runs.
 struct tSweepRow {
   const char* name;
   ViStatus (*call)();
   bool heapRanOut;
+  bool underTheSanitizer;
 };
 const tSweepRow kSweeps[] = {
-    {"an import", [] { return importText(gStage.vi, gStage.document); }, false},
+    {"an import", [] { return importText(gStage.vi, gStage.document); }, false, false},
     {"an import, every allocation from the step on refused", [] { return importText(gStage.vi, gStage.document); },
-     true},
-    {"a revert, every allocation from the step on refused", [] { return qxdmmPAL_RevertAttributes(gStage.vi); }, true},
+     true, true},
+    {"a revert, every allocation from the step on refused", [] { return qxdmmPAL_RevertAttributes(gStage.vi); }, true,
+     false},
 };
 
 // "" when the step's outcome is as it must be, else what is wrong.
@@ -147,6 +150,7 @@ class ImportRefusal : public ::testing::TestWithParam<tModel> {};
 TEST_P(ImportRefusal, EveryFailureLeavesEveryAttributeAsItRead) {
   const tModel& model = GetParam();
   for (const tSweepRow& row : kSweeps) {
+    if (refusal::underAddressSanitizer() && !row.underTheSanitizer) continue;
     SCOPED_TRACE(row.name);
     const refusal::tSweep sweep = refusal::sweepRefusals(
         [&] { return prepareStage(model.options); },
