@@ -58,14 +58,6 @@ constexpr uint64_t kChannelMask = 1;
 constexpr uint64_t kChannelCount = 1;
 constexpr uint32_t kNoLinkedSession = 0xFFFFFFFF;
 
-// Records a failure for no session with the status's translated text.
-void recordTranslated(const qxerr::Status& status) {
-  qxhtl::String text;
-  qxerr::Status own;
-  qxxlator::mxlateStatusToText(status, processLanguageIndex(), kTranslateStatus, text, own);
-  Ivi_SetErrorInfo(0, VI_FALSE, status.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
-}
-
 // A failure of the session table, mapped and recorded for no session; a
 // status that names its translator has its items (which directory or file
 // was refused, why, what to do) translated as elaboration.
@@ -286,10 +278,10 @@ ViStatus tOpening::registerDevice() {
     Ivi_SetErrorInfo(0, VI_FALSE, kResourceReserved, 0, reservationText);
     return kResourceReserved;
   }
-  if (registrationStatus.code != 0) {
-    recordTranslated(registrationStatus);
-    return registrationStatus.code;
-  }
+  // Anything else the table met (another process's objects removed while
+  // they were opened, a watcher that did not answer) is the driver's code
+  // with what the table's items say.
+  if (registrationStatus.code != 0) return recordTableFailure(registrationStatus);
   if (lookupStatus.code == 0) return VI_SUCCESS;
   status = recordLookupFailure(_session, lookupStatus);
   return status < 0 ? status : VI_SUCCESS;

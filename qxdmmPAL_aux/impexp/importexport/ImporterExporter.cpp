@@ -115,6 +115,22 @@ void ImporterExporter::importFromFile(const char* path) {
   importFromText(std::move(content), entity);
 }
 
+void ImporterExporter::takeRestorePoint() {
+  _restorePoint.reset();
+  auto point = std::make_unique<AttributeImport>(_information, _information.size());
+  point->addSessionValues();
+  _restorePoint = std::move(point);
+}
+
+void ImporterExporter::applyRestorePoint() {
+  if (!_restorePoint) {
+    raise(kErrSoftwareFault, {kImporterExporterUnit, 117},
+          [](tElaborationWriter& items) { addCommentItem(items, "No restore point was taken."); });
+  }
+  std::unique_ptr<AttributeImport> point = std::move(_restorePoint);
+  point->write();
+}
+
 void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
   _documentParser.setValueRetargeter(id, retargeter);
 }

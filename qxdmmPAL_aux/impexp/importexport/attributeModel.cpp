@@ -362,6 +362,16 @@ const std::string& AttributeImport::lastName() const {
   return *entry.name;
 }
 
+void AttributeImport::addSessionValues() {
+  std::vector<ExportableAttributeInformation::ExportedAttribute> read = _information.readExportable();
+  _elements.reserve(_elements.size() + read.size());
+  for (ExportableAttributeInformation::ExportedAttribute& attribute : read) {
+    const Entry& entry = _information.findEntry(*attribute.key);
+    _elements.push_back(&entry);
+    _values[entry.ordinal] = std::move(attribute.value);
+  }
+}
+
 void AttributeImport::write(ElementPlace place) const {
   for (std::size_t i = 0; i < _elements.size(); ++i) {
     const Entry* element = _elements[i];
@@ -394,7 +404,7 @@ void AttributeImport::describeRefusal(qxerr::Exception& refused, ElementPlace pl
     name = nullptr;
   }
   tElaborationWriter items = initElaborationWithTranslator(atat::kTranslatorName, refused.status);
-  place(items, index);
+  if (place != nullptr) place(items, index);
   addAttributeIdItem(items, element.key.id);
   if (name != nullptr) addUsageItem(items, kUsageAttributeName, name);
 }

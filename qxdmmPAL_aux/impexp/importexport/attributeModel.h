@@ -297,10 +297,15 @@ class AttributeImport : private boost::noncopyable {
   // Writes the elements in document order; the first failure ends the walk
   // and what was written stays. A write the session refuses (a value out of
   // range, an attribute it does not let be written) keeps its status, with
-  // the element's place (`place` writes it from the element's index) and the
-  // attribute's id and name as items.
+  // the element's place (`place` writes it from the element's index; a
+  // restore point has none) and the attribute's id and name as items.
   using ElementPlace = void (*)(tElaborationWriter& items, std::size_t element) noexcept;
-  void write(ElementPlace place) const;
+  void write(ElementPlace place = nullptr) const;
+
+  // Adds as elements what an export would write of the session now
+  // (readExportable), in list order: a restore point whose write allocates
+  // nothing here.
+  void addSessionValues();
 
  private:
   using Entry = ExportableAttributeInformation::Entry;

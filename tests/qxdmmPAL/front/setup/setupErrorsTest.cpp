@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "fifoRelease.h"
 #include "ownProcess.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
@@ -87,6 +88,10 @@ struct tRow {
   std::function<void()> beforeText = nullptr;
   // What the text must not hold.
   std::vector<std::string> absent = {};
+  // A FIFO the row's operation meets (its path, with the row's directory):
+  // an operation that waits for a writer is let go after a bound, and the
+  // row fails, instead of the run hanging until the test's time-out.
+  std::function<std::string(const std::string&)> fifo = nullptr;
 };
 
 void useState(const std::string& state) { setenv("QXDMM_SHARED_STATE_DIR", state.c_str(), 1); }
@@ -420,7 +425,8 @@ const std::vector<tRow>& rows() {
          mkfifo(acquisitionProgram(dir).c_str(), 0600);
        },
        tOperation::kOpenWithReset, kInternalError,
-       [](const std::string& dir) { return unusableProgram(dir, "The path names a FIFO, not a file."); }},
+       [](const std::string& dir) { return unusableProgram(dir, "The path names a FIFO, not a file."); }, nullptr,
+       {}, acquisitionProgram},
       {"qxdmmPAL_reset without the firmware file", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -526,7 +532,13 @@ TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
   std::string pattern = fs::temp_directory_path().string() + "/qxdmm-setup-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string dir = pattern;
-  const tOutcome outcome = runRow(row, dir);
+  tOutcome outcome;
+  if (row.fifo) {
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(row.fifo(dir), [&] { outcome = runRow(row, dir); }))
+        << "waited for a writer of " << row.fifo(dir);
+  } else {
+    outcome = runRow(row, dir);
+  }
   // The codes head the text, so a row can anchor its first line to them.
   const std::string text = "status=" + std::to_string(outcome.status) + " code=" + std::to_string(outcome.code) +
                            "\n" + outcome.text;
