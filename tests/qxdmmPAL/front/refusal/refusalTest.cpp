@@ -119,6 +119,14 @@ std::string configurationOf(ViSession vi) {
   return document;
 }
 
+// A session's settings: its configuration without the export's time stamp.
+std::string settingsOf(ViSession vi) {
+  std::string document = configurationOf(vi);
+  const size_t stamp = document.find("\"timeStamp\"");
+  if (stamp != std::string::npos) document.erase(stamp, document.find('\n', stamp) - stamp);
+  return document;
+}
+
 // Appends the leak sanitizer's verdict to a step's report.
 refusal::tStepReport finished(std::string fault) {
   const std::string leaks = refusal::leakCheck();
@@ -240,7 +248,7 @@ std::string prepareSession(const tModel& model, tWorkplace& place, ViSession& vi
   std::fclose(file);
   failed = openConfigured(model, kSessionRange, vi);
   if (!failed.empty() || configuration == nullptr) return failed;
-  *configuration = configurationOf(vi);
+  *configuration = settingsOf(vi);
   return configuration->empty() ? "no document of the session" : "";
 }
 
@@ -322,7 +330,7 @@ TEST_P(MallocRefusal, EveryStepGivesADriverCodeWithATextNamingTheMemory) {
     }
     const ViStatus status = operation.call(vi, _place, nth);
     std::string fault = judgeFailure(operation.name, status, vi);
-    if (status < 0 && operation.keepsConfiguration && configurationOf(vi) != configuration) {
+    if (status < 0 && operation.keepsConfiguration && settingsOf(vi) != configuration) {
       fault += "; the session's configuration changed";
     }
     if (qxdmmPAL_close(vi) < 0) fault += "; the session did not close";
