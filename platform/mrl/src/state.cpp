@@ -40,7 +40,7 @@ constexpr tDefaultClient kDefaultCatalogue[] = {
 constexpr size_t kSpareBlocks = 8;
 
 struct tSpareBlocks {
-  std::mutex mutex;
+  tPalForkMutex mutex{"spare image blocks"};
   tVector<uint8_t*> blocks;
 };
 
@@ -49,10 +49,14 @@ tSpareBlocks& spareBlocks() {
   return *spare;
 }
 
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (spareBlocks(), true);
+
 uint8_t* takeBlock() {
   tSpareBlocks& spare = spareBlocks();
   {
-    std::lock_guard<std::mutex> lock(spare.mutex);
+    std::lock_guard<tPalForkMutex> lock(spare.mutex);
     if (!spare.blocks.empty()) {
       uint8_t* block = spare.blocks.back();
       spare.blocks.pop_back();
@@ -67,7 +71,7 @@ uint8_t* takeBlock() {
 void giveBack(uint8_t* block) {
   tSpareBlocks& spare = spareBlocks();
   {
-    std::lock_guard<std::mutex> lock(spare.mutex);
+    std::lock_guard<tPalForkMutex> lock(spare.mutex);
     if (spare.blocks.size() < kSpareBlocks) {
       spare.blocks.push_back(block);
       return;
@@ -144,15 +148,11 @@ tState& state() {
 
 namespace {
 
-// A fork holds the state's lock, then the spare blocks' (the order the code
-// nests them; a fork takes the later registered first): a child's session
-// finds the framework free and whole.
-std::mutex& spareBlocksMutex() { return spareBlocks().mutex; }
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<spareBlocksMutex> gSpareBlocksForkGuard;
-tPalForkGuard<stateMutex> gStateForkGuard;
+tPalForkMutex gStateMutex{"driver framework"};
 
 }  // namespace
+
+tPalForkMutex& stateMutex() noexcept { return gStateMutex; }
 
 void resetCatalogue(tState& s) {
   // Most resets find the default catalogue still in place: nothing to make.
