@@ -83,9 +83,9 @@ void renewManagerSection(void* section) noexcept {
   SysAPIFrameworkMgr::dropUnjoinedInChild();
 }
 
-tPalForkHandlers gManagerForkHandlers{&holdSection,   &tryHoldSection,      &releaseSection,
+tPalForkHandlers gManagerForkHandlers{&holdSection,         &tryHoldSection,  &releaseSection,
                                       &renewManagerSection, &gManagerSection, "device lookup manager"};
-tPalForkHandlers gFrameworkForkHandlers{&holdSection,  &tryHoldSection,   &releaseSection,
+tPalForkHandlers gFrameworkForkHandlers{&holdSection,  &tryHoldSection,    &releaseSection,
                                         &renewSection, &gFrameworkSection, "device lookup framework"};
 const bool gSectionsRegistered = (palRegisterForkHandlersOfThisLibrary(gManagerForkHandlers),
                                   palRegisterForkHandlersOfThisLibrary(gFrameworkForkHandlers), true);

@@ -23,8 +23,8 @@ void startGeneration(void*) noexcept {
   gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-tPalForkHandlers gAdoptionForkHandlers{&holdAdoption, &tryHoldAdoption, &releaseAdoption, &startGeneration, nullptr,
-                                       "fork generation"};
+tPalForkHandlers gAdoptionForkHandlers{&holdAdoption,    &tryHoldAdoption, &releaseAdoption,
+                                       &startGeneration, nullptr,          "fork generation"};
 
 // Registered when the library loads, removed when it unloads.
 const bool gRegistered = (palRegisterForkHandlersOfThisLibrary(gAdoptionForkHandlers), true);

@@ -76,7 +76,7 @@ struct tCacheForkHandlers {
   tCacheForkHandlers() noexcept { palRegisterForkHandlers(handlers); }
   ~tCacheForkHandlers() { palUnregisterForkHandlers(handlers); }
   tPalForkHandlers handlers{&holdCacheForFork, &tryHoldCacheForFork, &releaseCacheInParent, &renewCacheInChild,
-                            nullptr, "message directory"};
+                            nullptr,           "message directory"};
 };
 
 tCacheForkHandlers gCacheForkHandlers;

@@ -86,8 +86,14 @@ bool CqxCS::tryLock() noexcept { return tryLockMutex(_holder); }
 void CqxCS::unlock() noexcept { unlockMutex(_holder); }
 
 void CqxCS::renewAfterFork() noexcept {
+  // The old mutex stays locked by a thread the child does not have: its
+  // storage goes without destroying it.
+  tMutexHolder* old = _holder;
   _holder = nullptr;
   createMutex(_holder);
+  if (old == nullptr) return;
+  delete old->record;
+  delete old;
 }
 
 }  // namespace Kodrel

@@ -11,6 +11,4 @@ void dynlibUnlockLoads() noexcept { libUnlockLoads(); }
 
 void dynlibRegisterForkHandlers(qxneutral::tForkHandlers& handlers) noexcept { palRegisterForkHandlers(handlers); }
 
-void dynlibUnregisterForkHandlers(qxneutral::tForkHandlers& handlers) noexcept {
-  palUnregisterForkHandlers(handlers);
-}
+void dynlibUnregisterForkHandlers(qxneutral::tForkHandlers& handlers) noexcept { palUnregisterForkHandlers(handlers); }

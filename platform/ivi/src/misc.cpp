@@ -43,8 +43,8 @@ void holdNames(void*) noexcept { logicalNames().mutex.lock(); }
 bool tryHoldNames(void*) noexcept { return logicalNames().mutex.try_lock(); }
 void releaseNames(void*) noexcept { logicalNames().mutex.unlock(); }
 
-qxneutral::tForkHandlers gLogicalNamesForkHandlers{&holdNames, &tryHoldNames, &releaseNames, &releaseNames, nullptr,
-                                                   "engine logical names"};
+qxneutral::tForkHandlers gLogicalNamesForkHandlers{&holdNames,    &tryHoldNames, &releaseNames,
+                                                   &releaseNames, nullptr,       "engine logical names"};
 
 // Made and registered when the library loads, so that a fork never makes it.
 const bool gLogicalNamesMadeAtLoad = (logicalNames(), forkList().add(gLogicalNamesForkHandlers), true);

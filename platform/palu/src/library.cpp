@@ -419,6 +419,4 @@ qxneutral::tForkWaitObserver observeForkWaits(qxneutral::tForkWaitObserver obser
   return gForkList.observeWaits(observer);
 }
 
-bool loadLockHeldByThisThread() { return tLoadsHeld > 0; }
-
 }  // namespace qxpalu_test

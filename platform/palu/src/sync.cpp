@@ -196,8 +196,8 @@ class tLock final : public iSync {
   std::mutex _mutex;
   std::condition_variable _free;
   bool _taken = false;
-  tPalForkHandlers _forkHandlers{&holdForFork, &tryHoldForFork, &releaseInParent, &renewInChild, this,
-                                 "platform locks"};
+  tPalForkHandlers _forkHandlers{&holdForFork, &tryHoldForFork, &releaseInParent, &renewInChild,
+                                 this,         "platform locks"};
 };
 
 // The device loader's event, signalled for good: waits return at once.

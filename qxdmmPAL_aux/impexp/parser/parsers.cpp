@@ -34,8 +34,8 @@ void unlockFirstUse(void*) noexcept { gFirstUse.unlock(); }
 struct tFirstUseForkHandlers {
   tFirstUseForkHandlers() noexcept { dynlibRegisterForkHandlers(handlers); }
   ~tFirstUseForkHandlers() { dynlibUnregisterForkHandlers(handlers); }
-  qxneutral::tForkHandlers handlers{&lockFirstUse, &tryLockFirstUse, &unlockFirstUse, &unlockFirstUse, nullptr,
-                                    "import/export parser first use"};
+  qxneutral::tForkHandlers handlers{&lockFirstUse,   &tryLockFirstUse, &unlockFirstUse,
+                                    &unlockFirstUse, nullptr,          "import/export parser first use"};
 };
 
 tFirstUseForkHandlers gFirstUseForkHandlers;

@@ -46,9 +46,9 @@ void renewLoadTimeMutex(void* context) noexcept {
   if (m->created) m->created = mwivi::createRecursivePiMutex(m->mutex, m->status);
 }
 
-constexpr const char* kLoadTimeMutexNames[kLoadTimeMutexCount] = {
-    "auxiliary language accessor construction", "auxiliary session registry construction",
-    "auxiliary import/export registry construction"};
+constexpr const char* kLoadTimeMutexNames[kLoadTimeMutexCount] = {"auxiliary language accessor construction",
+                                                                  "auxiliary session registry construction",
+                                                                  "auxiliary import/export registry construction"};
 
 struct tLoadTimeMutexes {
   tLoadTimeMutexes() noexcept {
@@ -56,7 +56,7 @@ struct tLoadTimeMutexes {
       tLoadTimeMutex& m = items[i];
       m.status = tFixedStatus::make();
       m.created = mwivi::createRecursivePiMutex(m.mutex, m.status);
-      forkHandlers[i] = {&holdLoadTimeMutex, &tryHoldLoadTimeMutex, &releaseLoadTimeMutex, &renewLoadTimeMutex, &m,
+      forkHandlers[i] = {&holdLoadTimeMutex,    &tryHoldLoadTimeMutex, &releaseLoadTimeMutex, &renewLoadTimeMutex, &m,
                          kLoadTimeMutexNames[i]};
       dynlibRegisterForkHandlers(forkHandlers[i]);
     }
@@ -168,9 +168,8 @@ struct tPublishedLock {
 
 tPublishedLock<SessionRegistry<Session>> gSessionRegistryForkLock(gSessionRegistry, "auxiliary session registry");
 tPublishedLock<SessionRegistry<ImportExportSessionBase>> gAuxRegistryForkLock(gAuxRegistry,
-                                                                               "auxiliary import/export registry");
-tPublishedLock<LanguageAccessor<Session>> gLanguageAccessorForkLock(gLanguageAccessor,
-                                                                     "auxiliary language accessor");
+                                                                              "auxiliary import/export registry");
+tPublishedLock<LanguageAccessor<Session>> gLanguageAccessorForkLock(gLanguageAccessor, "auxiliary language accessor");
 
 SessionRegistry<Session>& sessionRegistry() {
   tLoadTimeHold hold(kSessionRegistryMutex);

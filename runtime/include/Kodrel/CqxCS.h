@@ -20,8 +20,8 @@ class CqxCS : public CqxSyncObject {
   virtual void unlock() noexcept;
   // In a forked child whose one thread locked the section before the fork:
   // the section starts afresh with a mutex of its own (its thread cannot
-  // release the old one, which a thread id it does not have took). The old
-  // mutex is left as it is.
+  // release the old one, which a thread id it does not have took); the old
+  // one's storage is freed without destroying it.
   void renewAfterFork() noexcept;
 
  private:

@@ -1,13 +1,17 @@
-// A host forks while its other threads are inside the libraries: one opens
-// and closes simulated V22A sessions, one makes the process's first failure
-// text, which loads the translator manager and the V22A driver. Each child
-// opens a session of its own, fails a configure, reads the text and closes,
-// as the README allows. A fork that landed inside a load left the child a
-// library half loaded (a crash when it called into it); one that landed while
-// a thread held a lock of the libraries left the child waiting for it.
+// A host forks while its other threads are inside the libraries; every child
+// opens sessions of its own, as the README allows. A fork that landed inside
+// a load left the child a library half loaded (a crash when it called into
+// it); one that landed while a thread held a lock of the libraries left the
+// child waiting for it.
+// - Threads that open and close V22A sessions and make the process's first
+//   failure text (which loads the translator manager and the V22A driver).
+// - One row per lock that a fork holds, and per library load: a thread
+//   parked inside it while the host forks (tests/support/forkParking.h).
+// - A storm of children forked beside threads that use the libraries every
+//   way a host does.
 #include <dlfcn.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +33,7 @@
 #include "qxivi/testing.h"
 #include "qxpalu/library.h"
 #include "qxpalu/testing.h"
+#include "recordingOff.h"
 #include "sharedStateDir.h"
 
 // Not built with the address sanitizer: this compiler's takes no lock of its
@@ -216,6 +221,7 @@ int stormChild(int index) {
 // keeps `atOnce` children alive until `children` were forked. The exit code
 // is the number of children that hung, crashed or failed a step.
 int stormHost(int children, int atOnce) {
+  qxtest::tRecordingOff asAHostRuns;
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
   for (int t = 0; t < kStormThreads; ++t) {
@@ -386,7 +392,8 @@ int lockRowsHost(qxtest::tPipe& results) {
   for (ViInt32 i = 0; i < qxivi_testForkHeldLockCount(); ++i) held.emplace_back(qxivi_testForkHeldLockName(i));
   int withoutRow = 0;
   for (const std::string& name : held) {
-    if (std::none_of(std::begin(kLockRows), std::end(kLockRows), [&](const tLockRow& row) { return name == row.name; })) {
+    if (std::none_of(std::begin(kLockRows), std::end(kLockRows),
+                     [&](const tLockRow& row) { return name == row.name; })) {
       std::fprintf(stderr, "a fork holds \"%s\", which has no row\n", name.c_str());
       ++withoutRow;
     }

@@ -52,8 +52,7 @@ inline void palRegisterForkHandlersOfThisLibrary(tPalForkHandlers& handlers) noe
 class tPalForkMutex {
  public:
   // `name`: what the mutex guards, as tests name it (qxpalu_test::holdForkHeldLock).
-  explicit tPalForkMutex(const char* name) noexcept
-      : _handlers{&hold, &tryHold, &release, &release, this, name} {
+  explicit tPalForkMutex(const char* name) noexcept : _handlers{&hold, &tryHold, &release, &release, this, name} {
     palRegisterForkHandlersOfThisLibrary(_handlers);
   }
   tPalForkMutex(const tPalForkMutex&) = delete;

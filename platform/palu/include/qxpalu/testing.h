@@ -185,8 +185,6 @@ QXPALU_API bool holdForkHeldLock(const std::string& name, const std::function<vo
 // load lock) that the fork is about to wait for because another thread
 // holds it; null for none. Returns the observer it replaced.
 QXPALU_API qxneutral::tForkWaitObserver observeForkWaits(qxneutral::tForkWaitObserver observer);
-// Whether the calling thread holds the load lock.
-QXPALU_API bool loadLockHeldByThisThread();
 // Runs `whileInside` on the calling thread, once, at the next load or unload
 // event this thread logs for `libraryName` (pkgModulePackageEventLog, from
 // the library's initializers or finalizers): the thread is then inside that
