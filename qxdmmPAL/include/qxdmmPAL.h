@@ -36,12 +36,24 @@ typedef long (*CloseFunctionPtr)(unsigned long session);
    auto-close behaviour "AnyProcess" fails. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr closeFunction) QXDMMPAL_NOEXCEPT;
 
+/* A handle that names no session (0, a closed session's, one never given
+   out) fails with 0xBFFA1190 (IVI_ERROR_INVALID_SESSION_HANDLE), recorded
+   for the calling thread: qxdmmPAL_GetError with session 0, or with that
+   handle, says the session is not valid and names the export and the
+   handle ("qxdmmPAL_Read, session 0x7fff1234"). The exports that need no
+   session (the code texts, qxdmmPAL_GetViReal64Type) answer as for session
+   0; qxdmmPAL_CloseExtCal answers 0xBFFA0011 whatever the handle. */
+
 /* ---- Session open ------------------------------------------------------
    The option string is the IVI engine's ("Simulate=1", ...) with the
    driver's "DriverSetup=<tag>:<value>;..." item; its tags are Model,
    BoardType, Bus, DebugSession, AutoCloseBehavior, Priority, Token0 to
    Token3 and Language. A failure leaves *vi 0 and its error information for
-   no session (qxdmmPAL_GetError with session 0). Warnings are returned as 0. */
+   no session (qxdmmPAL_GetError with session 0). Warnings are returned as 0.
+   A resource name longer than 255 bytes gives 0xBFFA0010; one the locale
+   cannot convert gives 0xBFFA4006, which says, under a UTF-8 locale, that
+   the name is not valid UTF-8, under another that it holds characters the
+   locale cannot represent. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -54,7 +66,10 @@ QXDMMPAL_EXPORT ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName,
                                                      ViConstString optionString, ViSession* vi,
                                                      ViInt32 descriptionSize, ViChar* description) QXDMMPAL_NOEXCEPT;
 /* Whether the device of the resource name is open in any process, and open
-   with the behaviour "Never", the whole device and usage class 0. */
+   with the behaviour "Never", the whole device and usage class 0. A null
+   pointer gives 0xBFFA000F at its position; the name is checked as an open
+   checks it; an unknown name gives 0xBFFA4000. Errors are recorded for
+   session 0. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceName, ViBoolean* isOpen,
                                                        ViBoolean* isOpenExclusively) QXDMMPAL_NOEXCEPT;
 /* The driver-side set-up of a new IVI session: loads the family driver and
@@ -81,7 +96,13 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    sample count, less those fetched) waits the whole budget and returns
    0xBFFA2003 with the points that came (5 of a 5-point acquisition in an
    array of 8) and *actualPoints = 5; the elements after them hold no
-   readings. */
+   readings.
+
+   Sizes: an acquisition's points, values and buffer bytes must each fit 32
+   bits. A sample count, trigger count, averaging count or buffer size that
+   the present configuration cannot acquire with is refused by the initiate
+   or read with 0xBFFA0010, whose error information names the attribute, its
+   value and the largest value the rest of the configuration lets it take. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -147,9 +168,11 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCod
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize,
                                                   ViChar* message) QXDMMPAL_NOEXCEPT;
 /* The session's (vi 0: the thread's) error and its description, at most
-   1023 characters: size 0 gives the size needed and keeps the error; a
-   positive size takes it and copies what fits (0 when all of it did, else
-   the size needed); a negative size takes it and copies the whole text. */
+   1023 characters; for a handle that names no session the thread's, which
+   holds the failure of the call made with it, else this call's own. Size 0
+   gives the size needed and keeps the error; a positive size takes it and
+   copies what fits (0 when all of it did, else the size needed); a negative
+   size takes it and copies the whole text. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize,
                                            ViChar* description) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearError(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -165,9 +188,14 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt3
 /* ---- Attribute access ----------------------------------------------------
    The engine's typed set, check and get as direct user calls (user-writable
    and range rules apply) and the engine's session services; these take no
-   lock of their own and return the engine's status as it is. A real value the
-   session refuses leaves error information that names the attribute; set and
-   check refuse the same values. */
+   lock of their own and return the engine's status as it is; set and check
+   refuse the same values. Every refusal of the typed set, check and get (and
+   of qxdmmPAL_SetAutoZero and qxdmmPAL_SetPowerlineFrequency) leaves error
+   information that names the attribute ("QXDMM_ATTR_RANGE"; an id the
+   session does not know as "attribute ID 1159999") and, where the channel is
+   the reason (0xBFFA0020), the channel as given ("QXDMM_ATTR_RANGE, channel
+   \"NoSuchChannel\"", bytes outside printable ASCII as \xNN, cut after 64
+   bytes); a record the driver made for the refusal stays first. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
@@ -203,7 +231,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViBoolean(ViSession vi, ViConstStr
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstString channelName, ViAttr attributeId,
                                                         ViSession* value) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
-/* The engine's VI_TRUE or VI_FALSE. */
+/* The engine's VI_TRUE or VI_FALSE; 0xBFFA1190 for a handle that names no
+   session (this one takes the session's lock to tell). */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channelName,
                                                         ViAttr attributeId) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -236,9 +265,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* auto
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
 
 /* ---- Configuration -------------------------------------------------------
-   Attribute writes checked by the family driver. The named exports return a
-   failed write's status as it is, with the parameter's position and name in
-   the error information. An export checks all its values before the first
+   Attribute writes checked by the family driver. A refused value is
+   returned as it is, with the parameter's position and name in the error
+   information; the named exports return any failed write's status so. An
+   export checks all its values before the first
    write and writes none of them when one is refused, except
    qxdmmPAL_ConfigureMultiPoint, whose later writes depend on its earlier
    ones, and the older qxdmmPAL_Configure, qxdmmPAL_Measure and
@@ -412,7 +442,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSoftwareTrigger(ViSession vi) QXDMMPAL_NOE
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetMeasurementPeriod(ViSession vi, ViReal64* period) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* multiplier,
                                                     ViReal64* offset) QXDMMPAL_NOEXCEPT;
-/* Returns the driver's warnings too. */
+/* Returns the driver's warnings too. Every value is checked before the
+   first write, as by the configuration exports; fewer than one point gives
+   QXDMM_ERROR_WAVEFORM_POINTS_INVALID at position 5. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
                                                                ViReal64 rate, ViInt32 points) QXDMMPAL_NOEXCEPT;
 /* Over range: NaN and positive infinity; under range: negative infinity. */

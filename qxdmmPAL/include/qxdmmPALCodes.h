@@ -67,8 +67,10 @@
 /* The self-test found a test path outside its limits. */
 #define QXDMM_ERROR_SELF_TEST_FAILED ((ViStatus)0xBFFA4017)
 /* A waveform acquisition that cannot be configured: a rate the DC noise
-   rejection cannot serve; a negative number of points. */
+   rejection cannot serve. */
 #define QXDMM_ERROR_WAVEFORM_NOT_CONFIGURABLE ((ViStatus)0xBFFA4018)
+/* A number of waveform points no acquisition takes: fewer than one, fewer
+   than the rate's minimum, or too many for the tick count. */
 #define QXDMM_ERROR_WAVEFORM_POINTS_INVALID ((ViStatus)0xBFFA4019)
 /* The measurement-complete destination names a trigger's terminal. */
 #define QXDMM_ERROR_TERMINAL_CLASH ((ViStatus)0xBFFA401A)

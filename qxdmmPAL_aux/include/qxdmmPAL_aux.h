@@ -31,16 +31,24 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Initialize(ViSession vi, ViInt32 langu
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Close(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 /* With size 0: the size the document needs. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                             void* buffer) QXDMMPAL_AUX_NOEXCEPT;
+                                                                             void* configuration) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ExportAttributeConfigurationFile(ViSession vi,
                                                                            const char* path) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
-                                                                             const char* buffer) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(
+    ViSession vi, ViInt32 size, const char* configuration) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSession vi,
                                                                            const char* path) QXDMMPAL_AUX_NOEXCEPT;
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 /* Restores the snapshot of qxdmmPAL_aux_SaveAttributes. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+/* Keeps the session's configuration as it is now, with all that writing it
+   back takes, so that a caller about to change it can put it back:
+   qxdmmPAL_aux_ApplyRestorePoint writes it back onto the session the caller
+   has reset, and forgets it; qxdmmPAL_aux_DropRestorePoint forgets it. A
+   failed take keeps nothing. */
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
+QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 
 #ifdef __cplusplus
 }

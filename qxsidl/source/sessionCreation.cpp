@@ -45,17 +45,6 @@ ViStatus fail(ViSession session, ViStatus code) {
   return code;
 }
 
-// A resource name or option string that the resolved buffers cannot hold is
-// refused, with the limit said, rather than cut into another name.
-ViStatus checkFits(const char* text, const char* what) {
-  if (text == nullptr || std::strlen(text) < kResolvedBufferSize) return VI_SUCCESS;
-  char elaboration[96];
-  std::snprintf(elaboration, sizeof elaboration, "The %s is longer than %zu characters.", what,
-                kResolvedBufferSize - 1);
-  Ivi_SetErrorInfo(0, VI_FALSE, IVI_ERROR_INVALID_VALUE, 0, elaboration);
-  return IVI_ERROR_INVALID_VALUE;
-}
-
 // The language value of a driver-setup text held in the session's
 // driver-setup attribute.
 ViStatus languageOfDriverSetup(ViSession session, qxhtl::String& value) {
@@ -92,6 +81,15 @@ ViStatus failInvalidLanguage(ViSession session, int32_t language) {
 
 }  // namespace
 
+ViStatus checkResolvedLength(const char* text, const char* what) noexcept {
+  if (text == nullptr || strnlen(text, kResolvedBufferSize) < kResolvedBufferSize) return VI_SUCCESS;
+  char elaboration[96];
+  std::snprintf(elaboration, sizeof elaboration, "The %s is longer than %zu characters.", what,
+                kResolvedBufferSize - 1);
+  Ivi_SetErrorInfo(0, VI_FALSE, IVI_ERROR_INVALID_VALUE, 0, elaboration);
+  return IVI_ERROR_INVALID_VALUE;
+}
+
 ViStatus createSpecificDriverSession(const char* driverPrefix, const char* resourceName, const char* optionString,
                                      char* resolvedName, char* resolvedOptions, ViSession* session,
                                      ViBoolean* logicalName, int32_t& language, const int32_t* supported,
@@ -110,8 +108,8 @@ ViStatus createSpecificDriverSession(const char* driverPrefix, const char* resou
   qxhtl::String remainder;
   parser.splitLanguage(optionString, value, &remainder, splitStatus);
   if (splitStatus.isError()) status = fail(0, splitStatus.code);
-  if (status == VI_SUCCESS) status = checkFits(resourceName, "resource name");
-  if (status == VI_SUCCESS) status = checkFits(remainder.c_str(), "option string");
+  if (status == VI_SUCCESS) status = checkResolvedLength(resourceName, "resource name");
+  if (status == VI_SUCCESS) status = checkResolvedLength(remainder.c_str(), "option string");
   if (status == VI_SUCCESS) {
     status = Ivi_GetInfoFromResourceName(resourceName, remainder.c_str(), name, options, &isLogical);
     if (status < 0) {

@@ -23,9 +23,46 @@ constexpr tErrorSite kStatUnreadable{qxrt::kSoftwareFault, qxrt::kSoftwareFaultC
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The bytes of "/proc/<pid>/stat" into `line` (a longer file is cut); 0
+// when it cannot be read.
+size_t readStatLine(int64_t processId, char (&line)[1024]) {
+  char path[50];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(processId));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  size_t length = 0;
+  while (length < sizeof line) {
+    const ssize_t n = read(fd, line + length, sizeof line - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    length += static_cast<size_t>(n);
+  }
+  close(fd);
+  return length;
+}
+
+// A process that has ended but is not yet reaped by its parent (a zombie,
+// or one being reaped) still has its id, but runs nothing: no watcher of
+// its sessions answers, and a sweep takes its channel objects away.
+bool hasEnded(int64_t processId) {
+  char line[1024];
+  const char state = parseStatState(line, readStatLine(processId, line));
+  return state == 'Z' || state == 'X';
+}
+
 bool exists(int64_t processId) {
   if (processId <= 0 || processId > kMaxProcessId) return false;
-  return kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+  if (kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM) return false;
+  return !hasEnded(processId);
+}
+
+// Just past the last ")", where field 3 follows; null without one.
+const char* afterName(const char* bytes, size_t length) {
+  const char* close = nullptr;
+  for (const char* p = bytes; p < bytes + length; ++p) {
+    if (*p == ')') close = p;
+  }
+  return close != nullptr ? close + 1 : nullptr;
 }
 
 // The identity of this process, cached per fork generation: the tag is
@@ -36,15 +73,21 @@ std::atomic<uint64_t> gIdentityStart{0};
 
 }  // namespace
 
+char parseStatState(const char* bytes, size_t length) noexcept {
+  if (bytes == nullptr) return 0;
+  const char* end = bytes + length;
+  const char* p = afterName(bytes, length);
+  if (p == nullptr) return 0;
+  while (p < end && isBlank(*p)) ++p;
+  if (p == end || (p + 1 < end && !isBlank(p[1]))) return 0;
+  return *p;
+}
+
 uint64_t parseStatStartTime(const char* bytes, size_t length) noexcept {
   if (bytes == nullptr) return 0;
   const char* end = bytes + length;
-  const char* close = nullptr;
-  for (const char* p = bytes; p < end; ++p) {
-    if (*p == ')') close = p;
-  }
-  if (close == nullptr) return 0;
-  const char* p = close + 1;
+  const char* p = afterName(bytes, length);
+  if (p == nullptr) return 0;
   for (int field = 1; field <= kFieldsAfterName; ++field) {
     while (p < end && isBlank(*p)) ++p;
     if (p == end) return 0;
@@ -65,21 +108,9 @@ uint64_t parseStatStartTime(const char* bytes, size_t length) noexcept {
 
 uint64_t processStartTime(int64_t processId) noexcept {
   if (processId <= 0 || processId > kMaxProcessId) return 0;
-  char path[50];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(processId));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
   // The fields up to the start time fit easily; a longer line is cut.
   char line[1024];
-  size_t length = 0;
-  while (length < sizeof line) {
-    const ssize_t n = read(fd, line + length, sizeof line - length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    length += static_cast<size_t>(n);
-  }
-  close(fd);
-  return parseStatStartTime(line, length);
+  return parseStatStartTime(line, readStatLine(processId, line));
 }
 
 ProcessCheckerLinux::ProcessCheckerLinux(tStartTimeReader readStartTime) noexcept

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -58,15 +59,22 @@ bool namespacePath(const char* name, tEntryPath& path) {
 // the effective user.
 bool isOwnEntry(const struct stat& info) { return S_ISREG(info.st_mode) && qxrt::ownerOf(info) == geteuid(); }
 
+// Why an opened semaphore is not used, and what to do.
+constexpr char kReplaced[] = "replaced while it was opened";
+constexpr char kRemoveIt[] =
+    "only the session's own process makes its semaphores: remove this one (its owner or root may) and ask again";
+// Its owner removes an entry when its session ends, a sweep when its process
+// has ended: the session is gone or going.
+constexpr char kRemoved[] = "removed while it was opened: the session it belongs to has ended or is ending";
+constexpr char kAskAgain[] = "try again";
+
 // Why the entry of an opened semaphore is not this user's; null when it is.
 // `before` is what the name held before the open (null: nothing): a name
 // that changed meanwhile may have been opened in another user's form.
 const char* untrustedEntry(const char* path, const struct stat* before, char (&reason)[96]) {
   struct stat after {};
-  if (lstat(path, &after) != 0 || before == nullptr || after.st_dev != before->st_dev ||
-      after.st_ino != before->st_ino) {
-    return "replaced while it was opened";
-  }
+  if (lstat(path, &after) != 0) return errno == ENOENT && before != nullptr ? kRemoved : kReplaced;
+  if (before == nullptr || after.st_dev != before->st_dev || after.st_ino != before->st_ino) return kReplaced;
   if (isOwnEntry(after)) return nullptr;
   if (!S_ISREG(after.st_mode)) return "not a regular file";
   std::snprintf(reason, sizeof reason, "owned by uid %u, not by this process's user (uid %u)",
@@ -92,14 +100,17 @@ SemaphoreCrossProcess::SemaphoreCrossProcess(const char* name, tOpen how, qxerr:
     _semaphore.open(0, name, modeOf(how), fixed);
     char reason[96];
     const char* refused = nullptr;
-    if (!fixed.isError())
+    if (fixed.code == qxrt::kObjectNotFound && existed) {
+      // There at the check, gone at the open.
+      refused = kRemoved;
+    } else if (!fixed.isError()) {
       refused = named ? untrustedEntry(path, existed ? &before : nullptr, reason) : "not a plain name";
+    }
     if (refused != nullptr) {
       _semaphore.close();
       tElaborationWriter items = recordError(status, kNotOwnSemaphore);
       addSetupItems(items, "Refused", named ? path : name, refused,
-                    "only the session's own process makes its semaphores: remove this one (its owner or root may) "
-                    "and ask again");
+                    refused == kRemoved ? kAskAgain : kRemoveIt);
       return;
     }
   } else {

@@ -28,6 +28,7 @@ struct tGivenAway {
 tGivenAway gGivenAway;
 std::atomic<const char*> gRefusedDirectory{nullptr};
 std::atomic<int> gRefusal{0};
+std::atomic<void (*)(const char*)> gMakeObserver{nullptr};
 #endif
 
 // Whether the test controls refuse to make `path`; errno is then set.
@@ -100,6 +101,9 @@ void makeDirectory(const char* path, qxerr::Status& status, bool* existed) noexc
 }
 
 int qxrt::makeDirectoryAt(int parent, const char* name, const char* path) noexcept {
+#ifdef QX_RUNTIME_TESTING
+  if (auto observer = gMakeObserver.load(std::memory_order_acquire); observer != nullptr) observer(path);
+#endif
   if (refusedForTesting(path != nullptr ? path : "") || mkdirat(parent, name, 0700) != 0) return errno;
   return 0;
 }
@@ -123,6 +127,10 @@ void giveAwayForTesting(const char* path, uid_t owner) noexcept {
   gGivenAway.inode.store(info.st_ino);
   gGivenAway.owner.store(owner);
   gGivenAway.set.store(true, std::memory_order_release);
+}
+
+void observeDirectoryMakesForTesting(void (*observer)(const char* path)) noexcept {
+  gMakeObserver.store(observer, std::memory_order_release);
 }
 
 void refuseDirectoryForTesting(const char* path, int error) noexcept {

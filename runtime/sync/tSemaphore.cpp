@@ -14,6 +14,8 @@
 #include "qxrt/unitStatus.h"
 
 #ifdef QX_RUNTIME_TESTING
+#include <atomic>
+
 #include "qxrt/semaphoreTesting.h"
 #endif
 
@@ -103,6 +105,7 @@ int openFlags(int32_t mode) {
 
 #ifdef QX_RUNTIME_TESTING
 tSemaphoreDeadlineObserver gDeadlineObserver = nullptr;
+std::atomic<tSemaphoreOpenObserver> gOpenObserver{nullptr};
 #endif
 
 // A deadline on the monotonic clock: setting the wall clock neither
@@ -124,6 +127,9 @@ int timedWait(sem_t* sem, uint32_t ms) {
 
 #ifdef QX_RUNTIME_TESTING
 void observeSemaphoreDeadlinesForTesting(tSemaphoreDeadlineObserver observer) noexcept { gDeadlineObserver = observer; }
+void observeSemaphoreOpensForTesting(tSemaphoreOpenObserver observer) noexcept {
+  gOpenObserver.store(observer, std::memory_order_release);
+}
 #endif
 
 tSemaphore::tSemaphore() noexcept : _unnamed(), _sem(nullptr), _name(nullptr), _owner(false) {}
@@ -147,6 +153,9 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
   }
   _name[0] = '/';
   std::memcpy(_name + 1, name, length + 1);
+#ifdef QX_RUNTIME_TESTING
+  if (auto observer = gOpenObserver.load(std::memory_order_acquire); observer != nullptr) observer(_name);
+#endif
   sem_t* opened = sem_open(_name, openFlags(mode), permissions, initialCount);
   if (opened == SEM_FAILED) {
     int error = errno;

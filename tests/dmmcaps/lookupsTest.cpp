@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "localeScope.h"
 #include "models.h"
 #include "qxdmmcaps/lookups.h"
 #include "qxdmmcaps/tDMMCaps.h"
@@ -36,7 +37,9 @@ TEST(FindDMMCaps, AnswersProductNumbersInItsFixedOrder) {
   }
 }
 
-TEST(FindDMMCapsByName, FoldsOnlyAsciiLettersAndMatchesWholeNames) {
+// Product names are the system's own words: folded the same in the calling
+// thread's locale, a Turkish one (whose "I" does not lower to "i") among them.
+void expectNamesFoldOnlyAsciiLettersAndMatchWhole() {
   for (const tModel& m : kModels) {
     const std::string name = std::string("QX ") + m.model;
     EXPECT_EQ(nQXDMMCAPS000::findDMMCapsByName(name.c_str()), &capsOf(m.model)) << name;
@@ -53,6 +56,13 @@ TEST(FindDMMCapsByName, FoldsOnlyAsciiLettersAndMatchesWholeNames) {
     tDMMCaps* caps = nQXDMMCAPS000::findDMMCapsByName(c.name);
     EXPECT_EQ(caps, c.model != nullptr ? &capsOf(c.model) : nullptr) << (c.name != nullptr ? c.name : "(null)");
   }
+}
+
+TEST(FindDMMCapsByName, FoldsOnlyAsciiLettersAndMatchesWholeNames) {
+  expectNamesFoldOnlyAsciiLettersAndMatchWhole();
+  qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+  ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+  expectNamesFoldOnlyAsciiLettersAndMatchWhole();
 }
 
 TEST(LoadTimeConstants, AreCompleteAfterLoadingAndARepeatedInitializerChangesNothing) {

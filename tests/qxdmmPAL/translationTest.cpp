@@ -176,7 +176,7 @@ std::set<std::string> preloads(tXlatorInterface* translator) {
 
 std::string koreanElaboration(tXlatorInterface* translator) {
   const char* json =
-      R"({"translator":"mxlator_qxDMM","translator_info":{"ordered_data":[{"type":"elaboration","usage":"kSidlInvalidTag"}]}})";
+      R"({"translator":"mxlator_qxDMM","translator_info":{"ordered_data":[{"type":"elaboration","usage":"kImpexpPathIsFolder"}]}})";
   qxerr::Status status;
   char* text =
       translator->getDynamicDesc(translator, json, kKorean, "json1", qxxlator::xlatorRealloc, nullptr, &status);
@@ -203,8 +203,8 @@ TEST(Translation, TheDriversCarryTheirOwnScriptLists) {
     std::set<std::string> scripts;
     const char* korean;
   } const drivers[] = {
-      {"libqxdmm25.so", v22a, R"("value":"kSidlInvalidTag")"},
-      {"libqxdmm20.so", common, R"("value":"Invalid DriverSetup tag")"},
+      {"libqxdmm25.so", v22a, "\"value\":\"이 경로는 파일이 아니라 폴더를 가리킵니다.\""},
+      {"libqxdmm20.so", common, R"("value":"The path names a folder, not a file.")"},
   };
   for (const auto& d : drivers) {
     SCOPED_TRACE(d.file);

@@ -369,6 +369,9 @@ void expectBehaviourKeywordsAreCaseless() {
       {"AutoCloseBehavior:anyprocess;Coexistence:respectautoclosebehavior", 2, 0, 0, nullptr},
       {"AutoCloseBehavior:SAMEPROCESS", 1, 0, 0, nullptr},
       {"AutoCloseBehavior:NEVER;Coexistence:ALLOWSESSIONOVERLAPSAMEPROCESS", 0, 1, 0, nullptr},
+      // Tags are found whatever their case: an "I" among them too.
+      {"AUTOCLOSEBEHAVIOR:Never;COEXISTENCE:AllowSessionOverlapSameProcess", 0, 1, 0, nullptr},
+      {"autoclosebehavior:never;coexistence:allowsessionoverlapsameprocess", 0, 1, 0, nullptr},
       {"AutoCloseBehavior:Always", 1, 0, kBadOptionValue, "Invalid value for AutoCloseBehavior"},
       {"Coexistence:Sometimes", 1, 0, kBadOptionValue, "Invalid value for CoexistenceBehavior"},
   };
@@ -378,7 +381,7 @@ void expectBehaviourKeywordsAreCaseless() {
     parser.addTag("AutoCloseBehavior", status);
     parser.addTag("Coexistence", status);
     parser.parseStrict(row.text, status);
-    ASSERT_EQ(status.code, 0);
+    ASSERT_EQ(status.code, 0) << row.text;
     int32_t autoClose = -1;
     int32_t coexistence = -1;
     bool found = false;

@@ -320,6 +320,52 @@ TEST(SharedStateDirectory, ALevelThatCannotBeMadeGivesItsOwnReason) {
   }
 }
 
+// The levels the swap below works on: the parent as it was checked, where it
+// goes, and the directory the link put in its place names.
+struct tSwappedParent {
+  std::string level;
+  std::string parent;
+  std::string moved;
+  std::string target;
+  bool swapped = false;
+};
+tSwappedParent gSwappedParent;
+
+// Once the parent of the level is open and checked, it is moved away and a
+// link to another directory takes its name.
+void swapParentForALink(const char* path) {
+  tSwappedParent& swap = gSwappedParent;
+  if (path == nullptr || swap.level != path || swap.swapped) return;
+  std::error_code error;
+  fs::rename(swap.parent, swap.moved, error);
+  if (!error) fs::create_directory_symlink(swap.target, swap.parent, error);
+  swap.swapped = !error;
+}
+
+// A level is made beside the parent that was opened and checked: when the
+// parent's name comes to name a link between the check and the make, the
+// level goes into the directory checked, never into the link's target.
+TEST(SharedStateDirectory, ALevelIsMadeInTheCheckedParentNotThroughALinkPutInItsPlace) {
+  const auto& state = qxtest::sharedStateDirectory();
+  qxtest::tFreshStateDirectory fresh;
+  fs::create_directories(state.stateDirectory());
+  tSwappedParent& swap = gSwappedParent;
+  swap = {state.lockDirectory(), state.stateDirectory(), state.path() + "/moved", state.path() + "/elsewhere"};
+  fs::remove_all(swap.moved);
+  fs::remove_all(swap.target);
+  fs::create_directories(swap.target);
+  observeDirectoryMakesForTesting(&swapParentForALink);
+  qxerr::Status status;
+  { MutexCrossProcess mutex("Swapped", status); }
+  observeDirectoryMakesForTesting(nullptr);
+  ASSERT_TRUE(swap.swapped);
+  EXPECT_TRUE(fs::is_empty(swap.target)) << "made through the link: " << fs::directory_iterator(swap.target)->path();
+  EXPECT_TRUE(fs::is_directory(swap.moved + "/lock"));
+  fs::remove(swap.parent);
+  fs::remove_all(swap.moved);
+  fs::remove_all(swap.target);
+}
+
 // A host that closed its standard streams (as daemons do) must not find its
 // own output, or a library's, written into the table: no file of the shared
 // state takes descriptor 0, 1 or 2, also after a growth and in a child that

@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -54,6 +55,29 @@ TEST(StatLine, TheStartTimeIsField22CountedAfterTheLastParenthesis) {
   };
   for (const tCase& c : cases) EXPECT_EQ(parse(c.line), c.start) << c.what;
   EXPECT_EQ(parseStatStartTime(nullptr, 10), 0u);
+}
+
+// The state letter is field 3, the first after the last parenthesis.
+TEST(StatLine, TheStateIsTheFieldAfterTheLastParenthesis) {
+  struct tCase {
+    const char* what;
+    std::string line;
+    char state;
+  };
+  std::string zombie = statLine("bash", "98765");
+  zombie.replace(zombie.find(") S") + 2, 1, "Z");
+  const tCase cases[] = {
+      {"sleeping", statLine("bash", "98765"), 'S'},
+      {"a zombie", zombie, 'Z'},
+      {"a name that holds a state", "4321 (a) Z (b) R 4 5\n", 'R'},
+      {"a longer word", "4321 (bash) ZZ 4 5\n", 0},
+      {"nothing after the name", "4321 (bash)", 0},
+      {"no parenthesis", "4321 bash S 4 5\n", 0},
+  };
+  for (const tCase& c : cases) {
+    EXPECT_EQ(qxslid::parseStatState(c.line.data(), c.line.size()), c.state) << c.what;
+  }
+  EXPECT_EQ(qxslid::parseStatState(nullptr, 10), 0);
 }
 
 TEST(ProcessCheckerLinux, LivenessByIdAndStartTime) {
@@ -200,6 +224,25 @@ TEST(ProcessCheckerLinux, AnotherUsersProcessIsJudgedByItsStartTime) {
     return status.code == 0 ? 0 : 3;
   });
   EXPECT_TRUE(child.succeeded()) << child.exitCode();
+}
+
+// A process that ended and waits for its parent to reap it (a zombie: as a
+// killed process is until then) keeps its id and its stat file, but runs
+// nothing: no watcher of its sessions answers, so they are dead.
+TEST(ProcessCheckerLinux, AnEndedProcessNotYetReapedIsDead) {
+  qxtest::tChild child([] { return 0; });
+  ASSERT_TRUE(child.started());
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child.pid()), &ended, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(qxtest::processState(child.pid()), 'Z');
+  const uint64_t start = processStartTime(child.pid());
+  ASSERT_NE(start, 0u);
+  ProcessCheckerLinux checker;
+  qxerr::Status status;
+  EXPECT_FALSE(checker.isAlive(child.pid(), start, status));
+  EXPECT_FALSE(qxslid::isAliveLow32(child.pid(), static_cast<int32_t>(start)));
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(child.wait());
 }
 
 TEST(ProcessCheckerLinux, ARenamedProcessKeepsItsStartTime) {

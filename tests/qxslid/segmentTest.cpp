@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "qxerr/Status.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtilTesting.h"
+#include "qxrt/semaphoreTesting.h"
 #include "qxslid/SemaphoreCrossProcess.h"
 #include "qxslid/SharedMemory.h"
 #include "qxslid/sharedStateDir.h"
@@ -242,26 +244,6 @@ TEST(GrowableSharedMemory, AnUntrustedSizeWordIsRepairedOrRefused) {
   }
 }
 
-TEST(GrowableSharedMemory, ATruncatedFileInUseIsExtendedNotFaulted) {
-  qxerr::Status status;
-  GrowableSharedMemory owner("SegTruncated", status);
-  ASSERT_EQ(status.code, 0);
-  ASSERT_EQ(truncate(contentsFile("SegTruncated", 4096).c_str(), 0), 0);
-  ASSERT_EQ(truncate(segmentFile("SegTruncatedGrowableSharedMemorySize").c_str(), 0), 0);
-  qxerr::Status emptied;
-  GrowableSharedMemory other("SegTruncated", emptied);
-  EXPECT_EQ(emptied.code, qxrt::kOsFault);  // the size word reads 0
-  {
-    ScopedLock guard(owner, status);
-    ASSERT_TRUE(guard.locked());
-    // Every byte of the mapping can be touched again.
-    writePattern(owner.address(), owner.size());
-  }
-  qxerr::Status fresh;
-  GrowableSharedMemory third("SegTruncated", fresh);
-  EXPECT_TRUE(lockedWithPattern(third));
-}
-
 // A remap that fails in lock leaves the lock free, and a later lock recovers.
 TEST(GrowableSharedMemory, AFailedRemapHoldsNothing) {
   qxerr::Status status;
@@ -315,6 +297,46 @@ void expectNoSpaceFor(const qxerr::Status& status, const std::string& file) {
                         R"(, or set QXDMM_SHARED_STATE_DIR to a directory on another file system")"),
             std::string::npos)
       << detail;
+}
+
+// A file in use may be cut short (another build, or a user, truncated it):
+// the next lock extends it with its blocks reserved, so no access faults.
+// Where they cannot be reserved (a full file system) the lock is refused
+// with the file, the reason and what to do, nothing is grown without its
+// blocks, and the table is kept for a later lock.
+TEST(GrowableSharedMemory, ATruncatedFileInUseIsExtendedNotFaulted) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "no space to reserve" : "space to reserve");
+    const std::string name = full ? "SegTruncatedFull" : "SegTruncated";
+    qxerr::Status status;
+    GrowableSharedMemory owner(name.c_str(), status);
+    ASSERT_EQ(status.code, 0);
+    ASSERT_EQ(truncate(contentsFile(name, 4096).c_str(), 0), 0);
+    ASSERT_EQ(truncate(segmentFile(name + "GrowableSharedMemorySize").c_str(), 0), 0);
+    qxerr::Status emptied;
+    GrowableSharedMemory other(name.c_str(), emptied);
+    EXPECT_EQ(emptied.code, qxrt::kOsFault);  // the size word reads 0
+    if (full) {
+      qxerr::Status refused;
+      {
+        tFullFileSystem noSpace;
+        ScopedLock guard(owner, refused);
+        EXPECT_FALSE(guard.locked());
+      }
+      expectNoSpaceFor(refused, name + "GrowableSharedMemoryContents4096");
+      EXPECT_FALSE(owner.isLocked());
+      EXPECT_EQ(fs::file_size(contentsFile(name, 4096)), 0u);
+    }
+    {
+      ScopedLock guard(owner, status);
+      ASSERT_TRUE(guard.locked());
+      // Every byte of the mapping can be touched again.
+      writePattern(owner.address(), owner.size());
+    }
+    qxerr::Status fresh;
+    GrowableSharedMemory third(name.c_str(), fresh);
+    EXPECT_TRUE(lockedWithPattern(third));
+  }
 }
 
 // On a full file system a store through the mapping of a file without its
@@ -406,6 +428,57 @@ TEST(GrowableSharedMemory, ASmallTmpfsGivesAnErrorNotASignal) {
     if (child.exitCode() == kNoMount) GTEST_SKIP() << "needs to mount a tmpfs (root in a mount namespace of its own)";
     EXPECT_EQ(child.signal(), 0) << strsignal(child.signal());
     EXPECT_EQ(child.exitCode(), 0);
+  }
+}
+
+// What the test's hook does to a name between the requester's check of its
+// entry and the open: replaces the semaphore with a new one, or removes it.
+enum class tEntryChange { kReplaced, kRemoved };
+struct tEntryChangeAtOpen {
+  std::string name;  // "/" and the name; empty once done
+  tEntryChange change;
+};
+tEntryChangeAtOpen gEntryChange;
+
+void changeEntryAtTheOpen(const char* name) noexcept {
+  if (gEntryChange.name != name) return;
+  gEntryChange.name.clear();
+  sem_unlink(name);
+  if (gEntryChange.change == tEntryChange::kRemoved) return;
+  sem_t* other = sem_open(name, O_CREAT | O_EXCL, 0600, 0);
+  if (other != SEM_FAILED) sem_close(other);
+}
+
+// A requester uses a semaphore only when its entry is the one it checked:
+// one replaced or removed between the check and the open is refused with
+// the entry and the reason, even when the new one is this user's own.
+TEST(SemaphoreCrossProcess, AnEntryChangedBetweenItsCheckAndTheOpenIsRefused) {
+  const struct {
+    tEntryChange change;
+    const char* reason;
+  } rows[] = {
+      {tEntryChange::kReplaced, "replaced while it was opened"},
+      {tEntryChange::kRemoved, "removed while it was opened: the session it belongs to has ended or is ending"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reason);
+    const std::string name = "qxtest_slid_swap_" + std::to_string(getpid());
+    qxerr::Status status;
+    qxslid::SemaphoreCrossProcess owner(name.c_str(), qxslid::SemaphoreCrossProcess::tOpen::kCreateOwned, status);
+    ASSERT_EQ(status.code, 0);
+    gEntryChange = {"/" + name, row.change};
+    observeSemaphoreOpensForTesting(&changeEntryAtTheOpen);
+    qxerr::Status opened;
+    qxslid::SemaphoreCrossProcess requester(name.c_str(), qxslid::SemaphoreCrossProcess::tOpen::kOpenExisting,
+                                            opened);
+    observeSemaphoreOpensForTesting(nullptr);
+    EXPECT_TRUE(gEntryChange.name.empty()) << "the open never came";
+    EXPECT_EQ(opened.code, qxrt::kResourceNotFound);
+    const std::string detail = opened.detail != nullptr ? opened.detail : "";
+    EXPECT_NE(detail.find(R"("usage":"Refused","value":"/dev/shm/sem.)" + name + '"'), std::string::npos) << detail;
+    EXPECT_NE(detail.find(std::string(R"("usage":"Reason","value":")") + row.reason + '"'), std::string::npos)
+        << detail;
+    sem_unlink(("/" + name).c_str());
   }
 }
 

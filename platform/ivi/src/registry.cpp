@@ -36,6 +36,25 @@ Registry& registry() {
   return *instance;
 }
 
+// When the library is unloaded (or the process ends) with no session and no
+// range table left, the maps give back the storage they grew on the heap; the
+// registry itself stays, empty, for exit handlers that still call in. A map
+// whose lock another thread holds keeps its storage.
+struct RegistryStorageRelease {
+  ~RegistryStorageRelease() {
+    Registry& r = registry();
+    if (r.mutex.try_lock()) {
+      if (r.sessions.empty()) decltype(r.sessions)().swap(r.sessions);
+      r.mutex.unlock();
+    }
+    if (r.tablesMutex.try_lock()) {
+      if (r.tableOwners.empty()) decltype(r.tableOwners)().swap(r.tableOwners);
+      r.tablesMutex.unlock();
+    }
+  }
+};
+const RegistryStorageRelease gRegistryStorageRelease;
+
 // A fork holds the registry's locks (the tables' one is taken under the
 // registry's), so that a child's sessions find both free and the maps whole.
 // The child's one thread makes the readers-writer lock afresh: it cannot

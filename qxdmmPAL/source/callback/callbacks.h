@@ -42,8 +42,13 @@ ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal6
 ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
 // A range that is not a finite number gives 0xBFFA0010, also where the
 // function has no range table to check it (temperature, the functions
-// without a range of their own); any other the engine's default check.
+// without a range of their own); any other must lie in the function's table.
 ViStatus rangeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
+// The range table and the range check of the callbacks above under
+// `function` instead of the present function, for an export that checks a
+// range before it writes the function (null: no table to check against).
+ViStatus rangeTableUnderFunction(ViSession vi, ViConstString channel, ViInt32 function, IviRangeTablePtr& table);
+ViStatus checkRangeUnderFunction(ViSession vi, ViConstString channel, ViInt32 function, ViReal64 value);
 
 // The range code of a temperature measurement: QXDMM_ATTR_RANGE_TEMPERATURE
 // looked up in the stored table of the transducer's range attribute. A value

@@ -120,9 +120,21 @@ ViStatus rangeWriteCallback(ViSession vi, ViSession io, ViConstString channel, V
   return result.code();
 }
 
-ViStatus rangeCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) {
+ViStatus rangeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal64 value) {
+  ViInt32 function = 0;
+  const ViStatus read = readFunction(vi, channel, function);
+  if (read < 0) return read;
+  return checkRangeUnderFunction(vi, channel, function, value);
+}
+
+ViStatus checkRangeUnderFunction(ViSession vi, ViConstString channel, ViInt32 function, ViReal64 value) {
   if (!std::isfinite(value)) return kInvalidValue;
-  return Ivi_DefaultCheckCallbackViReal64(vi, channel, id, value);
+  IviRangeTablePtr table = nullptr;
+  const ViStatus found = rangeTableUnderFunction(vi, channel, function, table);
+  if (found < 0 || table == nullptr) return found;
+  const ViStatus held =
+      Ivi_GetViReal64EntryFromValue(value, table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return held < 0 ? held : found;
 }
 
 ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
@@ -144,21 +156,24 @@ ViStatus rangeReadCallback(ViSession vi, ViSession, ViConstString channel, ViAtt
 
 ViStatus rangeRangeTableCallback(ViSession vi, ViConstString channel, ViAttr, IviRangeTablePtr* table) {
   if (table == nullptr) return kNullPointer;
-  tIviResult result;
   ViInt32 function = 0;
-  if (!result.take(readFunction(vi, channel, function))) return result.code();
+  const ViStatus read = readFunction(vi, channel, function);
+  if (read < 0) return read;
+  return rangeTableUnderFunction(vi, channel, function, *table);
+}
+
+ViStatus rangeTableUnderFunction(ViSession vi, ViConstString channel, ViInt32 function, IviRangeTablePtr& table) {
+  table = nullptr;
+  tIviResult result;
   // The temperature range is checked by its own attribute; a function
   // without a range of its own has none to check against, so a saved
   // configuration of it can be applied again.
   bool none = false;
   if (!keepsNoRange(result, vi, function, none)) return result.code();
-  if (function == kFunctionTemperature || none) {
-    *table = nullptr;
-    return result.code();
-  }
+  if (function == kFunctionTemperature || none) return result.code();
   ViAttr rangeAttribute = 0;
   if (!result.take(getRangeAttributeForFunction(vi, channel, function, &rangeAttribute))) return result.code();
-  result.take(Ivi_GetAttrRangeTable(vi, channel, rangeAttribute, table));
+  result.take(Ivi_GetAttrRangeTable(vi, channel, rangeAttribute, &table));
   return result.code();
 }
 

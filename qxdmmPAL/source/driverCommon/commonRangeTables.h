@@ -32,7 +32,7 @@ QX_SHARED_RANGE_TABLE(kCount, IVI_VAL_RANGED, span(0, 0), span(1, kLargestCount)
 QX_SHARED_RANGE_TABLE(kSlope, IVI_VAL_DISCRETE, value(0, 0), value(1, 1));
 QX_SHARED_RANGE_TABLE(kApertureTimeUnits, IVI_VAL_DISCRETE, value(kApertureSeconds), value(kAperturePowerLineCycles));
 QX_SHARED_RANGE_TABLE(kPowerlineFreq, IVI_VAL_DISCRETE, value(50), value(60));
-QX_SHARED_RANGE_TABLE(kCountOrAutomatic, IVI_VAL_RANGED, span(-1, -1), span(1, kLargestCount));  // averages, buffer size, latency
+QX_SHARED_RANGE_TABLE(kCountOrAutomatic, IVI_VAL_RANGED, span(-1, -1), span(1, kLargestCount));  // averages, latency
 QX_SHARED_RANGE_TABLE(kDataTransferMode, IVI_VAL_DISCRETE, value(-1, 0), value(0, 0), value(2, 2));
 QX_SHARED_RANGE_TABLE(kResolutionDigits, IVI_VAL_DISCRETE, value(3.5), value(4.5), value(5.5), value(6.5));
 QX_SHARED_RANGE_TABLE(kTriggerType, IVI_VAL_DISCRETE,
@@ -63,7 +63,8 @@ QX_SHARED_RANGE_TABLE(kMeasCompleteDestPxi, IVI_VAL_DISCRETE,
 }  // namespace commonTables
 
 // The tables common to every model of both families, in the order they are
-// installed.
+// installed. The buffer size's table is each family's: its largest value is
+// the largest buffer its commit can take.
 inline constexpr tTableStep kCommonRangeTableSteps[] = {
     install(QXDMM_ATTR_OPERATION_MODE, &commonTables::kOperationMode),
     install(QXDMM_ATTR_TRIGGER_DELAY, &commonTables::kTriggerDelay),
@@ -80,7 +81,6 @@ inline constexpr tTableStep kCommonRangeTableSteps[] = {
     install(QXDMM_ATTR_SETTLE_TIME, &commonTables::kTimeOrAutomatic),
     install(QXDMM_ATTR_SWITCH_TIME, &commonTables::kTimeOrAutomatic),
     install(QXDMM_ATTR_NUMBER_OF_AVERAGES, &commonTables::kCountOrAutomatic),
-    install(QXDMM_ATTR_BUFFER_SIZE, &commonTables::kCountOrAutomatic),
     install(QXDMM_ATTR_DATA_TRANSFER_MODE, &commonTables::kDataTransferMode),
     install(QXDMM_ATTR_RESOLUTION_DIGITS, &commonTables::kResolutionDigits),
     install(QXDMM_ATTR_TRIGGER_TYPE, &commonTables::kTriggerType),
@@ -88,7 +88,7 @@ inline constexpr tTableStep kCommonRangeTableSteps[] = {
     install(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, &commonTables::kTcRefJuncType),
     install(QXDMM_ATTR_TEMP_TC_TYPE, &commonTables::kTcType),
 };
-static_assert(std::size(kCommonRangeTableSteps) == 22);
+static_assert(std::size(kCommonRangeTableSteps) == 21);
 
 // Several step lists as one, in order.
 template <size_t... N>

@@ -27,6 +27,8 @@ inline constexpr ViStatus kDriverLoadFailed = QXDMM_ERROR_DRIVER_LOAD_FAILED;
 inline constexpr ViStatus kWritingFileFailed = QXDMM_ERROR_WRITING_FILE;
 inline constexpr ViStatus kAttributeNotSupported = IVI_ERROR_INVALID_ATTRIBUTE;
 inline constexpr ViStatus kAttributeNotWritable = IVI_ERROR_ATTR_NOT_WRITABLE;
+// A channel name the attribute has no instance of.
+inline constexpr ViStatus kBadChannelName = IVI_ERROR_BAD_CHANNEL_NAME;
 inline constexpr ViStatus kNullPointer = IVI_ERROR_NULL_POINTER;
 inline constexpr ViStatus kInvalidValue = IVI_ERROR_INVALID_VALUE;
 // Also an empty slot of a family driver's table.

@@ -1,7 +1,9 @@
 #include "qxdmm20/acquisitionPlan.h"
-#include "driverCommon/qxdmmValues.h"
 
 #include <cmath>
+
+#include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/qxdmmValues.h"
 
 namespace nQXDMM220 {
 
@@ -11,6 +13,15 @@ constexpr uint64_t kSmallestBuffer = 136;
 constexpr uint32_t kNoBuffer = 0xFFFFFFFF;
 
 bool fits(int64_t v) noexcept { return v >= 0 && v <= int64_t{UINT32_MAX}; }
+
+// The words of a multimeter point's values (a double takes two) and the
+// words a point takes beside them: the status word, or the six LC values
+// and the status word.
+int64_t valueWords(const tAcquisitionSettings& s, const tDataProcessingCodes& codes) noexcept {
+  return s.dataProcessing == codes.threeWord ? 2 : 1;
+}
+int64_t wordsBesideValues(const tAcquisitionSettings& s) noexcept { return s.lcMode ? 7 : 1; }
+bool averagedLc(const tAcquisitionSettings& s) noexcept { return s.lcMode && s.lcAverages >= 2; }
 
 // Words of one packed waveform record: two header words, the samples two to
 // a word, the status word.
@@ -28,13 +39,11 @@ tPlanResult planAcquisition(const tAcquisitionSettings& s, const tDataProcessing
   plan = tAcquisitionPlan{};
   int64_t size = 0;
   if (s.operationMode == kOperationMultimeter) {
-    const int64_t valueWords = s.dataProcessing == codes.threeWord ? 2 : 1;
-    int64_t w = valueWords + 1;
-    if (s.lcMode) {
-      // The six LC values follow the value words, as the pipeline reads them.
-      w = valueWords + 7;
-      if (s.lcAverages >= 2) w *= s.lcAverages;
-    }
+    // The six LC values follow the value words, as the pipeline reads them,
+    // as often as they are averaged.
+    int64_t w = valueWords(s, codes) + wordsBesideValues(s);
+    if (averagedLc(s)) w *= s.lcAverages;
+    if (!fits(w)) return tPlanResult::sizeTooLarge;
     plan.wordsPerPoint = static_cast<uint32_t>(w);
     if (s.readingRate != kAutomaticSetting) {
       plan.rate = s.readingRate;
@@ -91,6 +100,33 @@ tPlanResult streamBufferSize(const tAcquisitionSettings& s, const tDataProcessin
   if (!fits(size)) return tPlanResult::sizeTooLarge;
   bytes = static_cast<uint32_t>(size);
   return tPlanResult::ok;
+}
+
+tSizeLimit planSizeLimit(const tAcquisitionSettings& s, const tDataProcessingCodes& codes) noexcept {
+  const uint64_t perPoint = static_cast<uint64_t>(valueWords(s, codes) + wordsBesideValues(s));
+  const tSizeFactor averages{QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, static_cast<uint64_t>(s.lcAverages)};
+  // A point alone with more words than a size holds.
+  if (averagedLc(s) && sizeLimit(perPoint, {&averages, 1}).largest < averages.value) {
+    return sizeLimit(perPoint, {&averages, 1});
+  }
+  const tSizeFactor factors[] = {{QXDMM_ATTR_SAMPLE_COUNT, static_cast<uint64_t>(s.sampleCount)},
+                                 {QXDMM_ATTR_TRIGGER_COUNT, static_cast<uint64_t>(s.triggerCount)}, averages};
+  return sizeLimit(perPoint, std::span<const tSizeFactor>(factors, averagedLc(s) ? 3 : 2));
+}
+
+tSizeLimit bufferSizeLimit(const tAcquisitionSettings& s, const tDataProcessingCodes& codes,
+                           const tAcquisitionPlan& plan) noexcept {
+  const tSizeFactor buffer{QXDMM_ATTR_BUFFER_SIZE, static_cast<uint64_t>(s.bufferSize)};
+  if (s.operationMode == kOperationWaveform) {
+    // A record of the points and its status word; a packed one of two
+    // points a word and three words beside.
+    const uint64_t largest = s.dataProcessing == codes.packedWaveform ? 2 * (kLargestEngineSize / 4 - 3)
+                                                                      : kLargestV31xBufferSize;
+    return {buffer.attribute, buffer.value, largest};
+  }
+  // 4 bytes a word, and half as much again for doubles.
+  const uint64_t perPoint = uint64_t{4} * plan.wordsPerPoint;
+  return sizeLimit(s.dataProcessing == codes.threeWord ? perPoint * 3 / 2 : perPoint, {&buffer, 1});
 }
 
 bool waveformRateServesRejection(double rate, int32_t rejection) noexcept {

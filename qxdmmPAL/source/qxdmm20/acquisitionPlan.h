@@ -7,12 +7,20 @@
 #include <cstdint>
 
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 
 namespace nQXDMM220 {
 
 inline constexpr int32_t kAutomaticSetting = -1;
 // The largest host stream buffer of a DMA acquisition, in bytes.
 inline constexpr uint64_t kDmaBufferCap = 16777216;
+
+// The largest settings any commit can take, which their range tables hold:
+// a buffer of waveform points (4 bytes each and a status word) and LC
+// averages of an LC point of 8 words (a multimeter point takes more bytes
+// and words; its commit names the limit of its configuration).
+inline constexpr uint64_t kLargestV31xBufferSize = (kLargestEngineSize - 4) / 4;
+inline constexpr uint64_t kLargestLcAverages = kLargestEngineSize / 8;
 
 // Data-processing codes of the capability record.
 struct tDataProcessingCodes {
@@ -59,6 +67,14 @@ tPlanResult planAcquisition(const tAcquisitionSettings& settings, const tDataPro
 // bytes); 0xFFFFFFFF in operation modes without a buffer.
 tPlanResult streamBufferSize(const tAcquisitionSettings& settings, const tDataProcessingCodes& codes,
                              const tAcquisitionPlan& plan, uint32_t engineTransferMode, uint32_t& bytes) noexcept;
+
+// What a commit refused with sizeTooLarge names: the attribute of the
+// largest count in a multimeter acquisition's size, or of the LC averages
+// when a point alone has too many words / the buffer size, each with the
+// largest value the other settings let it take.
+tSizeLimit planSizeLimit(const tAcquisitionSettings& settings, const tDataProcessingCodes& codes) noexcept;
+tSizeLimit bufferSizeLimit(const tAcquisitionSettings& settings, const tDataProcessingCodes& codes,
+                           const tAcquisitionPlan& plan) noexcept;
 
 // Whether DC noise rejection `rejection` (1 and 2 filter) can serve a
 // waveform sampled at `rate` samples per second: the filters reach up to

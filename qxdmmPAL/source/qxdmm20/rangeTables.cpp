@@ -7,6 +7,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/rangeTableBuilder.h"
+#include "qxdmm20/acquisitionPlan.h"
 #include "qxdmm20/v31xCallbacks.h"
 #include "qxdmmcaps/tDMMCaps.h"
 
@@ -30,6 +31,7 @@ constexpr const char* kNone = "-1.0";
 // clang-format off
 
 // ---- Tables common to the V31x models beside the shared ones ----------
+QX_RANGE_TABLE(kBufferSize, kRanged, span(-1, -1), span(1, kLargestV31xBufferSize));
 QX_RANGE_TABLE(kWaveformRate, kRanged, span(10, 1800000));
 QX_RANGE_TABLE(kWaveformPoints, kRanged, span(1, kLargestCount));
 QX_RANGE_TABLE(kWaveformCoupling, kDiscrete, value(0), value(1));
@@ -130,12 +132,13 @@ QX_RANGE_TABLE(kRatiometricV31B, kCoerced, upTo(k10M, {{0.1, 6}, {1, 7}, {10, 8}
 QX_RANGE_TABLE(kCableCompType, kDiscrete, value(0, 0), value(1, 1), value(2, 2), value(3, 3));
 QX_RANGE_TABLE(kLcCalculationModel, kDiscrete, value(-1), value(1), value(0));
 QX_RANGE_TABLE(kDcBias, kDiscrete, value(0), value(1));
-QX_RANGE_TABLE(kLcMeasurementsToAverage, kRanged, span(1, kLargestCount));
+QX_RANGE_TABLE(kLcMeasurementsToAverage, kRanged, span(1, kLargestLcAverages));
 
 // ---- Installation steps -----------------------------------------------------------
 // The V31x models install the shared common tables, then these.
 constexpr tTableStep kV31xOwnCommonSteps[] = {
     install(QXDMM_ATTR_LATENCY, &kCountOrAutomatic),
+    install(QXDMM_ATTR_BUFFER_SIZE, &kBufferSize),
     install(QXDMM_ATTR_WAVEFORM_RATE, &kWaveformRate),
     install(QXDMM_ATTR_WAVEFORM_POINTS, &kWaveformPoints),
     install(QXDMM_ATTR_WAVEFORM_COUPLING, &kWaveformCoupling),

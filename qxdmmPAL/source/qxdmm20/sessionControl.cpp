@@ -153,6 +153,7 @@ ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2
   tAcquisitionPlan plan;
   const tPlanResult planned = planAcquisition(s, codes, plan);
   if (planned == tPlanResult::sizeTooLarge) {
+    if (s.operationMode == kOperationMultimeter) recordSizeLimit(vi, kInvalidValue, planSizeLimit(s, codes));
     setCode(status, kInvalidValue, kLineSizeTooLarge);
     return status.code;
   }
@@ -166,6 +167,7 @@ ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2
   engine->setIsContinuous(plan.continuous ? 1 : 0, status);
   uint32_t bytes = 0;
   if (streamBufferSize(s, codes, plan, engine->getDataTransferMode(status), bytes) != tPlanResult::ok) {
+    recordSizeLimit(vi, kInvalidValue, bufferSizeLimit(s, codes, plan));
     setCode(status, kInvalidValue, kLineSizeTooLarge);
     return status.code;
   }

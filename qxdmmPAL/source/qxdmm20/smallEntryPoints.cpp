@@ -3,6 +3,7 @@
 // calibration records kept in the EEPROM.
 #include <cstring>
 
+#include "callback/callbacks.h"
 #include "driverCommon/calibrationRecordAccess.h"
 #include "driverCommon/fetchRules.h"
 #include "driverCommon/qxdmmAttributes.h"
@@ -49,6 +50,17 @@ void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::t
   nQXMDBG100::tStatus2 restored;
   saved.restoreAll(restored);
   status.merge(restored);
+}
+
+// The function as its write checks it once the waveform mode has installed
+// the waveform function table, which it has not yet.
+ViStatus checkWaveformFunction(ViSession vi, ViInt32 function) noexcept {
+  ViAddr table = nullptr;
+  const ViStatus read = Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_WAVEFORM, 0, &table);
+  if (read < 0) return read;
+  if (table == nullptr) return kMissingObject;
+  return Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -174,19 +186,43 @@ extern "C" ViStatus qxdmm20_GetDevTemp(ViSession vi, ViConstString, ViReal64* te
 
 extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range,
                                                          ViReal64 rate, ViInt32 points) {
-  ViStatus result = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, 1);
   qxstd::string texts[4];
   const int32_t ids[4] = {kMessageFunction, kMessageRange, kMessageWaveformRate, kMessageWaveformPoints};
-  for (int i = 0; i < 4 && result >= 0; ++i) {
+  for (int i = 0; i < 4; ++i) {
     const int32_t looked = getLocalizedMessage(vi, ids[i], texts[i]);
-    if (looked != 0) result = looked;
+    if (looked != 0) {
+      Ivi_SetErrorInfo(vi, VI_FALSE, looked, 0, nullptr);
+      return looked;
+    }
   }
+  // Parameter positions 2 to 5 of the entry point. Every value is checked as
+  // its write would check it in waveform mode before the mode or any value
+  // is written, so that a refused value leaves the session as it was.
+  const auto refuse = [&](int index, ViStatus code) {
+    Ivi_SetErrorInfo(vi, VI_FALSE, code, Ivi_ParamPositionError(index + 2), texts[index].c_str());
+    return code;
+  };
+  const auto checkArgument = [&](int index) -> ViStatus {
+    switch (index) {
+      case 0: return checkWaveformFunction(vi, function);
+      case 1: return checkRangeUnderFunction(vi, "", function, range);
+      case 2: return Ivi_CheckAttributeViReal64(vi, "", QXDMM_ATTR_WAVEFORM_RATE, 0, rate);
+      default:
+        // Not a single point, no waveform.
+        if (points < 1) return kWaveformPointsInvalid;
+        return Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, 0, points);
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    const ViStatus checked = checkArgument(i);
+    if (checked < 0) return refuse(i, checked);
+  }
+  const ViStatus result = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, kOperationWaveform);
   if (result < 0) {
     Ivi_SetErrorInfo(vi, VI_FALSE, result, 0, nullptr);
     return result;
   }
-  // Parameter positions 2 to 5 of the entry point, set in this order; the
-  // first failing set ends the sequence.
+  // Set in this order; the first failing set ends the sequence.
   const auto setArgument = [&](int index) -> ViStatus {
     switch (index) {
       case 0: return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, 0, function);
@@ -197,10 +233,7 @@ extern "C" ViStatus qxdmm20_ConfigureWaveformAcquisition(ViSession vi, ViInt32 f
   };
   for (int i = 0; i < 4; ++i) {
     const ViStatus set = setArgument(i);
-    if (set < 0) {
-      Ivi_SetErrorInfo(vi, VI_FALSE, set, Ivi_ParamPositionError(i + 2), texts[i].c_str());
-      return set;
-    }
+    if (set < 0) return refuse(i, set);
   }
   return result;
 }

@@ -61,6 +61,7 @@ QX_RANGE_TABLE_LIMITS(kApertureTimeInSeconds, kRanged, kHasMinimum, kNoMaximum,
     coerced(-1, -1, -1, -1), coerced(0, kA1, kA.t1, 1), coerced(kA1, kA2, kA.t2, 2), coerced(kA2, kA.longest, kA.u, 3));
 QX_RANGE_TABLE_LIMITS(kAcMaxFreqV22A, kCoerced, kHasMinimum, kNoMaximum, coerced(10, 100000, 100000, 0));
 QX_RANGE_TABLE_LIMITS(kAcMinFreqV22A, kRanged, kHasMinimum, kNoMaximum, span(10, 100000, 0));
+QX_RANGE_TABLE(kBufferSize, kRanged, span(-1, -1), span(1, v22a::kLargestBufferSize));
 
 constexpr tTableStep kSteps[] = {
     install(QXDMM_ATTR_FUNCTION, &kFunction),
@@ -82,6 +83,7 @@ constexpr tTableStep kSteps[] = {
     install(QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, &kApertureTimeInSeconds),
     install(QXDMM_ATTR_AC_MAX_FREQ, &kAcMaxFreqV22A),
     install(QXDMM_ATTR_AC_MIN_FREQ, &kAcMinFreqV22A),
+    install(QXDMM_ATTR_BUFFER_SIZE, &kBufferSize),
     install(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, &kTransducerType),
     install(QXDMM_ATTR_TEMP_RTD_TYPE, &kRtdType),
     install(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, &kThermistorType),

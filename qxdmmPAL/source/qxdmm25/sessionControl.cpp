@@ -1,15 +1,18 @@
 // The V22A session's state machine, internal control and commit preparation.
 #include "qxdmm25/sessionControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionContext.h"
 #include "driverCommon/sessionStateMachine.h"
+#include "driverCommon/settingLimit.h"
 #include "driverCommon/tIVIRestoreState.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "driverCommon/tSubservientStatusWrapper.h"
@@ -18,6 +21,7 @@
 #include "qxdmm25/autorange.h"
 #include "qxdmm25/buildStreamPipeline.h"
 #include "qxdmm25/tV22AAttributeActualValue.h"
+#include "qxdmm25/v22aValues.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxrt/unitStatus.h"
@@ -47,10 +51,9 @@ constexpr ViInt32 kCommitted = tQXGEL::kRuntimeCommitted;
 constexpr ViInt32 kNotGiven = -1;
 constexpr ViInt32 kTransferModeAutomatic = -1;
 
-// Stream buffer sizes (bytes) and the bytes of one value.
+// Stream buffer sizes (bytes).
 constexpr int64_t kContinuousBufferBytes = 0x1000000;
 constexpr int64_t kSmallestBufferBytes = 136;
-constexpr int64_t kBytesPerValue = 4;
 
 bool simulated(tQXGEL* engine, nQXMDBG100::tStatus2& status) noexcept {
   return engine != nullptr && engine->getIsSimulated(status) != 0;
@@ -243,17 +246,30 @@ ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::
   const int64_t points = fittingProduct(sampleCount, triggerCount);
   const int64_t size = fittingProduct(points, perReading);
   const bool continuous = triggerCount == 0 || sampleCount == 0;
+  if (points < 0 || size < 0) {
+    // The values of a reading: its conversions, averaged when asked.
+    const bool averaged = averagesRequested != kNotGiven && averages == averagesRequested;
+    const tSizeFactor factors[] = {{QXDMM_ATTR_SAMPLE_COUNT, static_cast<uint64_t>(sampleCount)},
+                                   {QXDMM_ATTR_TRIGGER_COUNT, static_cast<uint64_t>(triggerCount)},
+                                   {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<uint64_t>(averages)}};
+    const uint64_t perValue = static_cast<uint64_t>(averaged ? perReading / averages : perReading);
+    recordSizeLimit(vi, kInvalidValue, sizeLimit(perValue, std::span<const tSizeFactor>(factors, averaged ? 3 : 2)));
+    setCode(status, kInvalidValue, kLineSizeTooLarge);
+    return status.code;
+  }
   int64_t bytes = 0;
   if (bufferSize != kNotGiven) {
-    bytes = fittingProduct(kBytesPerValue * perReading, bufferSize);
+    bytes = fittingProduct(v22a::kBytesPerValue * perReading, bufferSize);
   } else if (continuous) {
     bytes = kContinuousBufferBytes;
   } else {
-    bytes = fittingProduct(kBytesPerValue * perReading, points);
-    if (bytes >= 0 && bytes < kSmallestBufferBytes) bytes = kSmallestBufferBytes;
-    if (bytes > kContinuousBufferBytes) bytes = kContinuousBufferBytes;
+    // At most 16 MiB, whatever the size (which fits 32 bits).
+    bytes = std::clamp(v22a::kBytesPerValue * size, kSmallestBufferBytes, kContinuousBufferBytes);
   }
-  if (points < 0 || size < 0 || bytes < 0) {
+  if (bytes < 0) {
+    const tSizeFactor buffer{QXDMM_ATTR_BUFFER_SIZE, static_cast<uint64_t>(bufferSize)};
+    const uint64_t perBuffer = static_cast<uint64_t>(v22a::kBytesPerValue * perReading);
+    recordSizeLimit(vi, kInvalidValue, sizeLimit(perBuffer, {&buffer, 1}));
     setCode(status, kInvalidValue, kLineSizeTooLarge);
     return status.code;
   }

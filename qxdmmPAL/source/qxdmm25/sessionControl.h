@@ -24,7 +24,9 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
 // The engine's acquisition: rate, size, transfer mode, continuity and the
 // stream buffer. Every size is computed before the engine is given any; a
 // size beyond 32 bits, or a period of 0 or less where the rate needs it,
-// fails with 0xBFFA0010 and changes nothing. Returns the status code.
+// fails with 0xBFFA0010 and changes nothing, a size beyond 32 bits with the
+// count or buffer size it names (settingLimit.h). An acquisition's own
+// buffer is capped at 16 MiB. Returns the status code.
 ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status);
 
 // The plain fetch of a running session through its pipeline: up to `count`

@@ -54,6 +54,11 @@ ViStatus apertureSeconds(ViSession vi, ViConstString channel, ViReal64 value, Vi
   }
   const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
   if (!result.take(readCapsRecord(vi, caps))) return result.code();
+  // Seconds outside the table have no actual aperture: they are refused as a
+  // value, before the lookup would take them for a broken table.
+  if (!result.take(Ivi_CheckAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, kOptionNone, value))) {
+    return result.code();
+  }
   nQXMDBG100::tStatus2 status;
   uint32_t count = 0;
   getActualApertureTime(vi, value, count, caps, status);

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 
+#include "driverCommon/settingLimit.h"
 #include "qxivi/types.h"
 
 namespace nQXDMM220::v22a {
+
+// The bytes of one value in the stream buffer, and the largest
+// QXDMM_ATTR_BUFFER_SIZE a commit can take (readings of one value each),
+// which its range table holds.
+inline constexpr int64_t kBytesPerValue = 4;
+inline constexpr uint64_t kLargestBufferSize = kLargestEngineSize / kBytesPerValue;
 
 // QXDMM_ATTR_NUMBER_OF_AVERAGES and QXDMM_ATTR_MEAS_COMPLETE_DEST -1: none
 // given.

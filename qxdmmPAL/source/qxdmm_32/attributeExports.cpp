@@ -4,6 +4,7 @@
 // the restore of saved attributes.
 #include <cstring>
 
+#include "attributeRefusal.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -21,32 +22,21 @@ namespace {
 // Revision texts are read into buffers of this size (the callers' buffers
 // are 256 characters, as the IVI convention has them).
 constexpr ViInt32 kRevisionBufferSize = 256;
-// Attribute names are read into buffers of this size.
-constexpr ViInt32 kAttributeNameSize = 256;
 
 // The null check of the exports that run outside the frame: false, with
 // 0xBFFA000F recorded at `position`, for a null pointer.
 bool pointerGiven(ViSession vi, const void* pointer, ViInt32 position, const char* text) noexcept {
   if (pointer != nullptr) return true;
-  Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), text);
+  recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), text);
   return false;
 }
 
-// A typed user-call get after its null check.
+// A typed user-call get after its null check; a refusal names the attribute.
 template <class T>
-ViStatus userGet(ViSession vi, ViConstString channel, ViAttr id, T* value,
+ViStatus userGet(const tExportSession& vi, ViConstString channel, ViAttr id, T* value,
                  ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*)) noexcept {
   if (!pointerGiven(vi, value, 4, "Null address for Value")) return kNullPointer;
-  return get(vi, channel, id, kOptionDirectUserCall, value);
-}
-
-// The error information of a refused real value names the attribute; a
-// record the driver made for the refusal stays first.
-ViStatus nameRefusedAttribute(ViSession vi, ViAttr id, ViStatus status) noexcept {
-  if (status >= 0) return status;
-  ViChar name[kAttributeNameSize] = "";
-  if (Ivi_GetAttributeName(vi, id, kAttributeNameSize, name) >= 0) Ivi_SetErrorInfo(vi, VI_FALSE, status, 0, name);
-  return status;
+  return nameAttributeRefusal(vi, channel, id, get(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 // Records a non-zero result, mapped, and returns it as mapped.
@@ -68,62 +58,80 @@ void readInto(tExportFrame& frame, ViAttr id, T* value,
 using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return Ivi_LockSession(vi, callerHasLock);
+  return withSessionRecorded(vi, Ivi_LockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return Ivi_UnlockSession(vi, callerHasLock);
+  return withSessionRecorded(vi, Ivi_UnlockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
-  return Ivi_SetAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
-  return nameRefusedAttribute(vi, id, Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
+  return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
-  return Ivi_SetAttributeViString(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_SetAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value) noexcept {
-  return Ivi_SetAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_SetAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_SetAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession value) noexcept {
-  return Ivi_SetAttributeViSession(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_SetAttributeViSession(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
-  return Ivi_CheckAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_CheckAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
-  return nameRefusedAttribute(vi, id, Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_CheckAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
-  return Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean value) noexcept {
-  return Ivi_CheckAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_CheckAttributeViBoolean(vi, channel, id, kOptionDirectUserCall, value));
 }
 
 ViStatus qxdmmPAL_CheckAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession value) noexcept {
-  return Ivi_CheckAttributeViSession(vi, channel, id, kOptionDirectUserCall, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_CheckAttributeViSession(vi, channel, id, kOptionDirectUserCall, value));
 }
 
-ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) noexcept { return Ivi_InvalidateAllAttributes(vi); }
+ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) noexcept {
+  return withSessionRecorded(vi, Ivi_InvalidateAllAttributes(vi));
+}
 
 ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept {
-  return Ivi_AttributeWasSetByUser(vi, channel, id);
+  // The engine answers VI_FALSE for a handle that names no session too.
+  tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
+  if (!frame.running()) return frame.finish();
+  const ViBoolean set = Ivi_AttributeWasSetByUser(vi, channel, id);
+  frame.finish();
+  return set;
 }
 
-ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) noexcept { return Ivi_ClearInterchangeWarnings(vi); }
+ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) noexcept {
+  return withSessionRecorded(vi, Ivi_ClearInterchangeWarnings(vi));
+}
 
-ViStatus qxdmmPAL_ResetInterchangeCheck(ViSession vi) noexcept { return Ivi_ResetInterchangeCheck(vi); }
+ViStatus qxdmmPAL_ResetInterchangeCheck(ViSession vi) noexcept {
+  return withSessionRecorded(vi, Ivi_ResetInterchangeCheck(vi));
+}
 
 ViStatus qxdmmPAL_GetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32* value) noexcept {
   return userGet(vi, channel, id, value, Ivi_GetAttributeViInt32);
@@ -146,14 +154,15 @@ ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channel, ViAt
   if (bufferSize != 0 && !pointerGiven(vi, value, 5, "Null address for Value with non-zero Buffer Size")) {
     return kNullPointer;
   }
-  return Ivi_GetAttributeViString(vi, channel, id, kOptionDirectUserCall, bufferSize, value);
+  return nameAttributeRefusal(vi, channel, id,
+                              Ivi_GetAttributeViString(vi, channel, id, kOptionDirectUserCall, bufferSize, value));
 }
 
 ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar* warning) noexcept {
   if (bufferSize != 0 && !pointerGiven(vi, warning, 3, "Null address for Warning String with non-zero Buffer Size")) {
     return kNullPointer;
   }
-  return mapNonZero(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning));
+  return mapNonZero(vi, withSessionRecorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning)));
 }
 
 ViStatus qxdmmPAL_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar* record) noexcept {
@@ -177,7 +186,7 @@ ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) n
 
 ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* valid) noexcept {
   tExportFrame frame(vi);
-  if (frame.running() && valid == nullptr) frame.keep(kNullPointer);
+  frame.checkPointer(valid, 4, "Null address for Valid");
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_ValidateAttrForChannel(vi, channel, id);
   if (status == kAttributeNotSupported) {

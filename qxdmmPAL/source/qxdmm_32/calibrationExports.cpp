@@ -43,7 +43,7 @@ constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration);
 // A calibration-record query: its type, the self-calibration's or the
 // external calibration's, is checked before the pointers.
 template <class Slot, class... Args>
-ViStatus forwardRecordQuery(ViSession vi, const tForwardRow<Slot>& row, ViInt32 type,
+ViStatus forwardRecordQuery(tExportSession vi, const tForwardRow<Slot>& row, ViInt32 type,
                             std::initializer_list<const void*> pointers, Args... arguments) noexcept {
   tExportFrame frame(vi);
   if (frame.running() && type != kCalibrationSelf && type != kCalibrationExternal) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "attributeRefusal.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -32,7 +33,7 @@ constexpr ViAttr kLegacyStartTriggerFirst = 1150008;
 constexpr ViAttr kLegacyStartTriggerSecond = 1150009;
 
 enum class tVariant : uint8_t {
-  kPlain,                  // every failure mapped
+  kPlain,                  // a failed write mapped; an argument its check refuses named as below
   kNamed,                  // a failed write recorded with its position and name text, unmapped
   kUnsupportedToFunction,  // named; a missing attribute reported as an unsupported function
 };
@@ -98,11 +99,12 @@ constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
 constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate)}};
 constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
-    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware), realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0)}};
+    constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0, 2, kMessageTriggerDelay)}};
 constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal),
     textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
-    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1)}};
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
     intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
     realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
@@ -162,7 +164,8 @@ constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, kMessageOpenCableCompConductance),
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, kMessageOpenCableCompSusceptance)}};
 constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
-    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0), intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1)}};
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination),
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1, 3, kMessageMeasCompleteSlope)}};
 // clang-format on
 
 // An export's argument as the write's attribute type takes it.
@@ -200,7 +203,7 @@ ViStatus checkString(ViSession vi, ViAttr attribute, ViConstString value) {
 // then the writes; a failure ends it.
 class tConfigurator {
  public:
-  tConfigurator(ViSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
+  tConfigurator(tExportSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
                 std::initializer_list<int32_t> messages) noexcept
       : _frame(vi, check), _variant(variant) {
     if (_variant == tVariant::kPlain) return;
@@ -229,7 +232,8 @@ class tConfigurator {
   }
 
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
-    return apply(write, arguments, setInt32, setReal64, setString);
+    if (!running()) return false;
+    return take(apply(write, arguments, setInt32, setReal64, setString), write.position, write.message);
   }
 
   // The writes' values as the writes would check them, before the first is
@@ -240,7 +244,8 @@ class tConfigurator {
       if (!checkText(w, arguments)) return false;
     }
     for (const tWrite& w : writes) {
-      if (!isText(w, arguments) && !apply(w, arguments, checkInt32, checkReal64, checkString)) return false;
+      if (isText(w, arguments)) continue;
+      if (!running() || !takeCheck(w, apply(w, arguments, checkInt32, checkReal64, checkString))) return false;
     }
     return running();
   }
@@ -283,12 +288,16 @@ class tConfigurator {
   }
 
   // A text argument the attribute refuses (its check, as a write runs it)
-  // ends the export before anything is written, recorded at the argument's
-  // position with its name text, also in a plain export.
+  // ends the export before anything is written.
   bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
     if (!running() || !isText(write, arguments)) return running();
-    const ViStatus status = checkString(session(), write.attribute, arguments.begin()[write.argument].string);
-    if (status >= 0) return true;
+    return takeCheck(write, checkString(session(), write.attribute, arguments.begin()[write.argument].string));
+  }
+
+  // A check's result: an argument's refusal is recorded at its position with
+  // its name text, also in a plain export; a constant's as its write's would be.
+  bool takeCheck(const tWrite& write, ViStatus status) noexcept {
+    if (status >= 0 || write.position == 0) return take(status, write.position, write.message);
     lookUp(write.message);
     if (running()) fail(status, write.position, write.message);
     return false;
@@ -298,10 +307,9 @@ class tConfigurator {
   using tReal64Step = ViStatus (*)(ViSession, ViAttr, ViReal64);
   using tStringStep = ViStatus (*)(ViSession, ViAttr, ViConstString);
 
-  // One write's value through the step of its type; a failure ends the export.
-  bool apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
-             tReal64Step real64Step, tStringStep stringStep) noexcept {
-    if (!running()) return false;
+  // One write's value through the step of its type.
+  ViStatus apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
+                 tReal64Step real64Step, tStringStep stringStep) noexcept {
     ViStatus status = kInternalDriverError;
     const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
     switch (write.source) {
@@ -321,7 +329,7 @@ class tConfigurator {
         if (value != nullptr) status = stringStep(session(), write.attribute, value->string);
         break;
     }
-    return take(status, write.position, write.message);
+    return status;
   }
 
   tExportFrame _frame;
@@ -331,7 +339,7 @@ class tConfigurator {
 };
 
 // A table row's export: every write checked, then written.
-ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
+ViStatus configure(tExportSession vi, const tConfigureRow& row, std::initializer_list<tArgument> arguments = {}) {
   int32_t messages[kMostWrites] = {};
   for (size_t i = 0; i < row.writeCount; ++i) messages[i] = row.writes[i].message;
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {messages[0], messages[1], messages[2]});
@@ -344,7 +352,7 @@ ViStatus configure(ViSession vi, const tConfigureRow& row, std::initializer_list
 
 // Both cable-compensation values are normal numbers, and both pass their
 // checks, before either is written.
-ViStatus cableCompValues(ViSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
+ViStatus cableCompValues(tExportSession vi, const tConfigureRow& row, ViReal64 first, ViReal64 second) {
   tConfigurator configurator(vi, row.variant, row.remoteCheck, {row.writes[0].message, row.writes[1].message});
   const ViReal64 values[] = {first, second};
   for (size_t i = 0; i < 2 && configurator.running(); ++i) {
@@ -379,7 +387,7 @@ void takeRead(tExportFrame& frame, ViStatus status) {
 
 // The cable-compensation measurement: the capability record's codes of one
 // kind go to slot 35 with the two result pointers.
-ViStatus cableCompMeasurement(ViSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
+ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
                               const char* secondText) {
   tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
   if (!frame.running()) {
@@ -592,10 +600,13 @@ ViStatus qxdmmPAL_PerformOpenCableComp(ViSession vi, ViReal64* conductance, ViRe
                               "Null address for Suscpetance");
 }
 
-ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept { return setInt32(vi, QXDMM_ATTR_AUTO_ZERO, mode); }
+ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept {
+  return nameAttributeRefusal(vi, nullptr, QXDMM_ATTR_AUTO_ZERO, setInt32(vi, QXDMM_ATTR_AUTO_ZERO, mode));
+}
 
 ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) noexcept {
-  return setReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, frequency);
+  return nameAttributeRefusal(vi, nullptr, QXDMM_ATTR_POWERLINE_FREQ,
+                              setReal64(vi, QXDMM_ATTR_POWERLINE_FREQ, frequency));
 }
 
 ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) noexcept {
@@ -603,6 +614,8 @@ ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 sec
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerFirst, first);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerSecond, second);
   if (status >= 0) return VI_SUCCESS;
+  // A handle that names no session is recorded with the export's name first.
+  withSessionRecorded(vi, status);
   setIviErrorFromStatus(vi, status);
   return status;
 }
@@ -657,8 +670,12 @@ ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maxi
 }
 
 ViStatus qxdmmPAL_SendSWTrigger(ViSession vi) noexcept {
-  ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
-  if (status >= 0) return VI_SUCCESS;
-  setIviErrorFromStatus(vi, status);
-  return status;
+  // The trigger's frame is nested into this one, which answers for a handle
+  // that names no session.
+  tExportFrame frame(vi);
+  if (!frame.running()) return frame.finish();
+  const ViStatus status = qxdmmPAL_SendSoftwareTrigger(vi);
+  frame.keep(status >= 0 ? VI_SUCCESS : status);
+  frame.markRecorded();
+  return frame.finish();
 }

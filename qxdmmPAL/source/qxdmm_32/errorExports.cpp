@@ -160,37 +160,48 @@ ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMes
   return frame.finish();
 }
 
+// A code's text needs no session: a handle that names none gives the text in
+// the process's language, as session 0 does.
 ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
-  if (vi != 0) Ivi_LockSession(vi, nullptr);
-  ViStatus status = getErrorMessageText(vi, statusCode, kErrorMessageSize, message);
-  if (vi != 0) Ivi_UnlockSession(vi, nullptr);
+  const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
+  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message);
+  if (locked) Ivi_UnlockSession(vi, nullptr);
   return status > 0 ? VI_SUCCESS : status;
 }
 
 ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
-  if (vi != 0) Ivi_LockSession(vi, nullptr);
-  ViStatus status = getErrorMessageText(vi, statusCode, bufferSize, message);
-  if (vi != 0) Ivi_UnlockSession(vi, nullptr);
+  const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
+  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message);
+  if (locked) Ivi_UnlockSession(vi, nullptr);
   return status;
 }
 
+// The calls on a handle that names no session recorded their failures for
+// the thread: GetError and GetErrorInfo take them from there, after their own
+// failure, which an earlier one keeps second.
 ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) noexcept {
-  return qxsidl::getError(vi, errorCode, bufferSize, description, processLanguageIndex());
+  const ViStatus result = qxsidl::getError(vi, errorCode, bufferSize, description, processLanguageIndex());
+  if (result != kInvalidSession || vi == 0) return result;
+  recordMissingSession(vi, result);
+  return qxsidl::getError(0, errorCode, bufferSize, description, processLanguageIndex());
 }
 
-ViStatus qxdmmPAL_ClearError(ViSession vi) noexcept { return Ivi_ClearErrorInfo(vi); }
+ViStatus qxdmmPAL_ClearError(ViSession vi) noexcept { return withSessionRecorded(vi, Ivi_ClearErrorInfo(vi)); }
 
-ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) noexcept { return Ivi_ClearErrorInfo(vi); }
+ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) noexcept { return withSessionRecorded(vi, Ivi_ClearErrorInfo(vi)); }
 
 ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryError, ViStatus* secondaryError,
                                ViChar* errorElaboration) noexcept {
   if (primaryError == nullptr) {
-    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(2), "Null address for Primary Error");
+    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(2), "Null address for Primary Error");
     return kNullPointer;
   }
   if (secondaryError == nullptr) {
-    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "Null address for Secondary Error");
+    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "Null address for Secondary Error");
     return kNullPointer;
   }
-  return Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
+  const ViStatus result = Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
+  if (result != kInvalidSession || vi == 0) return result;
+  recordMissingSession(vi, result);
+  return Ivi_GetErrorInfo(0, primaryError, secondaryError, errorElaboration);
 }

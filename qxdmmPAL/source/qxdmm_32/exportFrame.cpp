@@ -1,5 +1,6 @@
 #include "exportFrame.h"
 
+#include <cstdio>
 #include <iterator>
 
 #include "driverCommon/qxdmmAttributes.h"
@@ -46,6 +47,18 @@ ViStatus checkRemoteControl(qxdmm::tSessionContext& context) noexcept {
 
 }  // namespace
 
+void recordMissingSession(const tExportSession& caller, ViStatus status) noexcept {
+  // The export's name, a separator and the handle in hexadecimal.
+  char text[128];
+  std::snprintf(text, sizeof text, "%s, session %#x", caller.exportName, static_cast<unsigned>(caller.handle));
+  setIviErrorFromStatus(caller.handle, status, text);
+}
+
+ViStatus withSessionRecorded(const tExportSession& caller, ViStatus result) noexcept {
+  if (result == kInvalidSession) recordMissingSession(caller, result);
+  return result;
+}
+
 ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept {
   qxdmm::tSessionContext context(session);
   return readSublibFuncs(context, table);
@@ -56,8 +69,8 @@ ViStatus checkRemoteSessionControl(ViSession session) noexcept {
   return checkRemoteControl(context);
 }
 
-tExportFrame::tExportFrame(ViSession session, tRemoteCheck check) noexcept
-    : _session(session), _context(session), _previous(gInnermostFrame) {
+tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check) noexcept
+    : _session(session.handle), _context(session.handle), _previous(gInnermostFrame) {
   for (tExportFrame* frame = gInnermostFrame; frame != nullptr; frame = frame->_previous) {
     if (frame->_session == session && frame->holdsSession()) {
       _enclosing = frame;
@@ -66,9 +79,13 @@ tExportFrame::tExportFrame(ViSession session, tRemoteCheck check) noexcept
   }
   gInnermostFrame = this;
   if (_enclosing != nullptr) return;
-  ViStatus locked = Ivi_LockSession(session, nullptr);
+  ViStatus locked = Ivi_LockSession(_session, nullptr);
   _locked = locked >= 0;
   take(locked);
+  if (!_locked) {
+    recordMissingSession(session, _status);
+    _recorded = true;
+  }
   if (check == kWithRemoteCheck && running()) take(checkRemoteControl(_context));
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The frame every export that works on an open session runs in:
 //
-//   1. lock the IVI session;
+//   1. lock the IVI session; a handle that names no session (0, closed, never
+//      given out) fails with the lock's status, recorded for the calling
+//      thread with the export's name and the handle as elaboration
+//      (recordMissingSession);
 //   2. let the remote-session manager take control back from a remote
 //      client (unless the export skips that check);
 //   3. check the pointer arguments in parameter order: a null one gives
@@ -46,6 +49,31 @@
 
 namespace qxdmmPAL {
 
+// A session handle as an export passed it on, with the export's name: a
+// handle converts into it where the export makes the call, so a helper that
+// takes it and opens the frame still names the export.
+struct tExportSession {
+  // Converting on purpose: `exportName` is the name of the function in which
+  // the handle was converted.
+  tExportSession(ViSession session,  // NOLINT(google-explicit-constructor)
+                 const char* exportName = __builtin_FUNCTION()) noexcept
+      : handle(session), exportName(exportName) {}
+  operator ViSession() const noexcept { return handle; }  // NOLINT(google-explicit-constructor)
+
+  ViSession handle;
+  const char* exportName;
+};
+
+// Records `status` (the lock's, 0xBFFA1190) for a handle that names no
+// session: on the thread, mapped, with "<export>, session <handle>" as
+// elaboration. A record already there stays first.
+void recordMissingSession(const tExportSession& caller, ViStatus status) noexcept;
+
+// The result of an export that calls the engine without a frame: 0xBFFA1190,
+// the engine's answer for a handle that names no session, is recorded as the
+// frame records it.
+ViStatus withSessionRecorded(const tExportSession& caller, ViStatus result) noexcept;
+
 // The session's table (QXDMM_ATTR_SUBLIB_FUNCS): 0 and the table, or the
 // failed read's status or 0xBFFA1190 for a null table, mapped and recorded.
 ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept;
@@ -58,7 +86,7 @@ class tExportFrame {
  public:
   enum tRemoteCheck { kWithRemoteCheck, kWithoutRemoteCheck };
 
-  explicit tExportFrame(ViSession session, tRemoteCheck check = kWithRemoteCheck) noexcept;
+  explicit tExportFrame(tExportSession session, tRemoteCheck check = kWithRemoteCheck) noexcept;
   // Unlocks when finish was not called.
   ~tExportFrame();
   tExportFrame(const tExportFrame&) = delete;

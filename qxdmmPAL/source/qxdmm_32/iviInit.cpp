@@ -12,6 +12,7 @@
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionContext.h"
+#include "exportFrame.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
 #include "qxdmmPAL.h"
@@ -229,7 +230,7 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) noexcept {
   using namespace qxdmmPAL;
   if (resourceName == nullptr) {
-    Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
+    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
     return kNullPointer;
   }
   ViStatus status = Ivi_CheckBooleanRange(idQuery, 2);
@@ -239,7 +240,7 @@ ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean res
     return status;
   }
   status = Ivi_LockSession(vi, nullptr);
-  if (status < 0) return status;
+  if (status < 0) return withSessionRecorded(vi, status);
 
   tSetUp setUp{vi, resourceName, idQuery, reset};
   status = setUp.run();

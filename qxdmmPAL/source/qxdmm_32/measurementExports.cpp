@@ -1,6 +1,8 @@
 // Configure, initiate, fetch and read, waveforms, reset, self-test and the
 // hooks around attribute-configuration import and export. Each runs in the
 // export frame and forwards to one slot of the family driver's table.
+#include <cstring>
+
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -12,6 +14,8 @@
 #include "qxivi/engine.h"
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/timer.h"
+#include "qxrt/memory.h"
+#include "qxsidl/errorText.h"
 #include "qxstd/String.h"
 #include "statusMapping.h"
 
@@ -94,7 +98,7 @@ bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* 
 
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
-ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
+ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
   frame.take(
       Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
@@ -138,7 +142,7 @@ ViStatus configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 reso
 }
 
 // The waveform rule: mode 1, the checks, one slot; its warning reaches the caller.
-ViStatus waveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
+ViStatus waveform(tExportSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
                   ViInt32* actualPoints, int32_t sizeMessage,
                   ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
   tExportFrame frame(vi);
@@ -231,42 +235,119 @@ class tReadAttributes {
   bool _latencyForced = false;
 };
 
-// The session's configuration as a document: what a refused import puts
-// back. Empty when it cannot be had; the import then runs without it.
-qxstd::string configurationSnapshot(ViSession vi) {
-  qxstd::string document;
-  const ViStatus size = qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
-  if (size <= 0 || !document.resize(static_cast<size_t>(size))) return {};
-  if (qxdmmPAL_aux_ExportAttributeConfigurationBuffer(vi, size, document.data()) < 0) return {};
-  return document;
-}
-
 ViStatus resetConfiguration(ViSession vi) {
   tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
   reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
   return reset.finish();
 }
 
-ViStatus importExportFrame(ViSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
-                           ViInt32 size, bool resetFirst, bool warningsAsSuccess) {
+// What an import or export operation may change of the session.
+enum class tChange {
+  kNothing,          // an export, a save
+  kConfiguration,    // a revert: what it writes
+  kResetAndWrites,   // an import: it starts from the defaults
+};
+
+// Held free while an operation runs and given back for a write-back: what
+// the reset (its range tables) and the engine's and the family driver's
+// work in the writes allocate beyond the restore point, so that a heap the
+// failed operation left short still has it.
+constexpr size_t kWriteBackReserve = 64 * 1024;
+
+constexpr char kResetToDefaults[] =
+    "The configuration the session had could not be put back: the session was reset to its defaults.";
+constexpr char kNeitherPutBackNorReset[] =
+    "The configuration the session had could not be put back, nor the defaults set: reset the session "
+    "(qxdmmPAL_reset) or close it before it measures again.";
+
+// Ends the elaboration of the recorded failure (`failure` when none is
+// recorded) with `sentence`, cutting the elaboration before the sentence
+// when both do not fit.
+void endElaborationWith(ViSession vi, ViStatus failure, const char* sentence) noexcept {
+  ViInt32 primary = 0;
+  ViInt32 secondary = 0;
+  char text[qxsidl::kMaximumErrorText + 1] = "";
+  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary);
+  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
+  Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_ERROR_ELABORATION, 0, sizeof text, text);
+  if (primary == 0) {
+    primary = failure;
+    secondary = 0;
+  }
+  const size_t room = sizeof text - std::strlen(sentence) - 2;
+  size_t length = std::strlen(text);
+  if (length > room) length = room;
+  if (length > 0) text[length++] = '\n';
+  std::memcpy(text + length, sentence, std::strlen(sentence) + 1);
+  Ivi_SetErrorInfo(vi, VI_TRUE, primary, secondary, text);
+}
+
+// The session's configuration, kept by the import/export library before an
+// operation that may change it, with the write-back's reserve; a failed
+// operation puts the configuration back. Whatever the operation leaves is
+// then the configuration the session had, or its defaults, as the text says.
+class tRestorePoint {
+ public:
+  explicit tRestorePoint(ViSession vi) noexcept : _vi(vi) {}
+  ~tRestorePoint() { release(); }
+  tRestorePoint(const tRestorePoint&) = delete;
+  tRestorePoint& operator=(const tRestorePoint&) = delete;
+
+  // False, with the failure kept and recorded in `frame`, when either cannot
+  // be had: the operation is refused before it changes anything.
+  bool take(tExportFrame& frame) noexcept {
+    const ViStatus taken = qxdmmPAL_aux_TakeRestorePoint(_vi);
+    if (taken < 0) {
+      frame.keep(taken);
+      frame.markRecorded();
+      return false;
+    }
+    _taken = true;
+    _reserve = memAllocate(kWriteBackReserve);
+    if (_reserve != nullptr) return true;
+    frame.keep(kOutOfMemory);
+    return false;
+  }
+
+  // Resets the session and writes the kept configuration back; a write-back
+  // that fails leaves the defaults where they can be set, and the text of
+  // the operation's failure says which.
+  void putBack(ViStatus failure) noexcept {
+    memFree(_reserve);
+    _reserve = nullptr;
+    _taken = false;
+    if (resetConfiguration(_vi) >= 0 && qxdmmPAL_aux_ApplyRestorePoint(_vi) >= 0) return;
+    qxdmmPAL_aux_DropRestorePoint(_vi);
+    endElaborationWith(_vi, failure, resetConfiguration(_vi) >= 0 ? kResetToDefaults : kNeitherPutBackNorReset);
+  }
+
+ private:
+  void release() noexcept {
+    memFree(_reserve);
+    _reserve = nullptr;
+    if (_taken) qxdmmPAL_aux_DropRestorePoint(_vi);
+    _taken = false;
+  }
+
+  ViSession _vi;
+  bool _taken = false;
+  void* _reserve = nullptr;
+};
+
+ViStatus importExportFrame(tExportSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
+                           ViInt32 size, tChange change, bool warningsAsSuccess) {
   tExportFrame frame(vi);
-  // An import starts from the defaults; one that is refused (a missing or
-  // invalid document, a value the session does not take) leaves the session
-  // with the configuration it had before, not with the defaults or half of
-  // the document.
-  qxstd::string before;
-  if (resetFirst && frame.running()) {
-    before = configurationSnapshot(vi);
-    ViStatus resetStatus = resetConfiguration(vi);
-    frame.take(resetStatus);
-    if (resetStatus < 0) frame.markRecorded();
-  }
   if (!frame.running()) return frame.finish();
-  ViStatus result = operation(vi, data, size);
+  // An import starts from the defaults; one that fails (a missing or invalid
+  // document, a value the session does not take, memory that runs short)
+  // leaves the session with the configuration it had before, not with the
+  // defaults or half of the document. So does a failed revert.
+  tRestorePoint before(vi);
+  if (change != tChange::kNothing && !before.take(frame)) return frame.finish();
+  ViStatus result = change == tChange::kResetAndWrites ? resetConfiguration(vi) : VI_SUCCESS;
+  if (result >= 0) result = operation(vi, data, size);
   frame.markRecorded();
-  if (result < 0 && !before.empty() && resetConfiguration(vi) >= 0) {
-    qxdmmPAL_aux_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(before.size()), before.c_str());
-  }
+  if (result < 0 && change != tChange::kNothing) before.putBack(result);
   frame.keep(warningsAsSuccess && result > 0 ? VI_SUCCESS : result);
   return frame.finish();
 }
@@ -280,10 +361,10 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
   return mode == expected ? VI_SUCCESS : kWrongOperationMode;
 }
 
-ViStatus revertAttributes(ViSession session) noexcept {
+ViStatus revertAttributes(const tExportSession& session) noexcept {
   return importExportFrame(
       session, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr, 0,
-      false, true);
+      tChange::kConfiguration, true);
 }
 
 }  // namespace qxdmmPAL
@@ -491,7 +572,7 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ExportAttributeConfigurationBuffer(session, n, const_cast<void*>(data));
       },
-      configuration, size, false, false);
+      configuration, size, tChange::kNothing, false);
 }
 
 ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
@@ -500,7 +581,7 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString f
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ExportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
-      filePath, 0, false, true);
+      filePath, 0, tChange::kNothing, true);
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViConstString configuration) noexcept {
@@ -509,7 +590,7 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ImportAttributeConfigurationBuffer(session, n, static_cast<const char*>(data));
       },
-      configuration, size, true, true);
+      configuration, size, tChange::kResetAndWrites, true);
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
@@ -518,11 +599,11 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString f
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ImportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
-      filePath, 0, true, true);
+      filePath, 0, tChange::kResetAndWrites, true);
 }
 
 ViStatus qxdmmPAL_SaveAttributes(ViSession vi) noexcept {
   return importExportFrame(
       vi, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
-      false, true);
+      tChange::kNothing, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the measurement exports that other export families use.
 
+#include "exportFrame.h"
 #include "qxivi/types.h"
 
 namespace qxdmmPAL {
@@ -12,6 +13,6 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept;
 // Restores the attributes the import/export session saved: locks the
 // session and makes the remote-session check (mapped), then returns the
 // import/export library's result unmapped, a warning as 0.
-ViStatus revertAttributes(ViSession session) noexcept;
+ViStatus revertAttributes(const tExportSession& session) noexcept;
 
 }  // namespace qxdmmPAL

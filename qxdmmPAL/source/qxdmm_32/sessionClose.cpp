@@ -47,9 +47,18 @@ const bool gCloseFunctionInstalled = (qxslid::setCloseFunctionPointer(&closeSess
 
 using namespace qxdmmPAL;
 
-ViStatus qxdmmPAL_close(ViSession vi) noexcept {
+namespace qxdmmPAL {
+namespace {
+
+// The close of qxdmmPAL_close and its wrapper, which a handle that names no
+// session names.
+ViStatus closeSession(const tExportSession& vi) noexcept {
   nQXMDBG100::tStatus2 status;
-  bool locked = Ivi_LockSession(vi, nullptr) >= 0;
+  const ViStatus lock = Ivi_LockSession(vi, nullptr);
+  const bool locked = lock >= 0;
+  // A handle that names no session: every step below fails on it too, and
+  // the thread learns it first, under the export's name.
+  if (!locked) withSessionRecorded(vi, lock);
   ViInt32 product = 0;
   ViStatus read = Ivi_GetAttributeViInt32(vi, nullptr, QXDMM_ATTR_CONFIG_PRODUCT_NUMBER, kOptionNone, &product);
   setCode(status, read, 58);
@@ -101,14 +110,21 @@ ViStatus qxdmmPAL_close(ViSession vi) noexcept {
   return status.code;
 }
 
+}  // namespace
+}  // namespace qxdmmPAL
+
+ViStatus qxdmmPAL_close(ViSession vi) noexcept { return closeSession(vi); }
+
 ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize, ViChar* description) noexcept {
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(qxdmmPAL_close(vi), descriptionSize, description);
+  return describeFailure(closeSession(vi), descriptionSize, description);
 }
 
 ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
-  bool locked = Ivi_LockSession(vi, nullptr) >= 0;
+  const ViStatus lock = Ivi_LockSession(vi, nullptr);
+  const bool locked = lock >= 0;
+  if (!locked) withSessionRecorded(vi, lock);
   ViStatus results[5] = {};
   results[0] = destroyAttributeStateTable(vi);
   results[1] = deleteFetchCache(vi);

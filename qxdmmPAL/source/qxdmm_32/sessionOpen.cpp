@@ -4,6 +4,8 @@
 // import/export session and the remote-session manager. The whole open runs
 // under the session table's lock, so opens are serialized across the
 // machine; a failure unwinds what was done.
+#include <langinfo.h>
+
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "qxivi/engine.h"
 #include "qxmsg/hostLanguage.h"
 #include "qxmsg/messageLookup.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
 #include "qxsidl/sessionCreation.h"
 #include "qxslgen/tGrowableArray.h"
@@ -54,14 +57,6 @@ constexpr int32_t kUsageClass = 0;
 constexpr uint64_t kChannelMask = 1;
 constexpr uint64_t kChannelCount = 1;
 constexpr uint32_t kNoLinkedSession = 0xFFFFFFFF;
-
-// Records a failure for no session with the status's translated text.
-void recordTranslated(const qxerr::Status& status) {
-  qxhtl::String text;
-  qxerr::Status own;
-  qxxlator::mxlateStatusToText(status, processLanguageIndex(), kTranslateStatus, text, own);
-  Ivi_SetErrorInfo(0, VI_FALSE, status.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
-}
 
 // A failure of the session table, mapped and recorded for no session; a
 // status that names its translator has its items (which directory or file
@@ -107,6 +102,41 @@ ViStatus toUtf8(const char* name, qxstd::string& utf8) {
     return fixed.code != 0 ? static_cast<ViStatus>(fixed.code) : kStatus2MemoryFull;
   }
   return utf8.failed() ? kStatus2MemoryFull : VI_SUCCESS;
+}
+
+// Whether the calling thread's locale (its own, else the process's) encodes
+// text in UTF-8.
+bool localeIsUtf8() noexcept {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// The resource name in UTF-8; a failure is mapped and recorded on the
+// session (0: for the thread). A name the locale cannot convert holds, under
+// a UTF-8 locale, bytes that are no UTF-8 (-52027, and the text says so);
+// under another locale it may be UTF-8 the locale cannot represent (-200811,
+// whose text advises a UTF-8 locale).
+ViStatus resourceNameToUtf8(ViSession session, const char* name, qxstd::string& utf8) {
+  ViStatus status = toUtf8(name, utf8);
+  if (status == VI_SUCCESS) return VI_SUCCESS;
+  const char* elaboration = nullptr;
+  if (status == qxrt::kTextNotConvertible && localeIsUtf8()) {
+    status = qxrt::kInvalidMultibyte;
+    elaboration = "The resource name is not valid UTF-8.";
+  }
+  setIviErrorFromStatus(session, status, elaboration);
+  return status;
+}
+
+// A failed device lookup, mapped and recorded on the session (0: for the
+// thread). An unknown name is said by the code's text alone; a lookup that
+// failed for another reason says why with its items.
+ViStatus recordLookupFailure(ViSession session, const qxerr::Status& lookup) {
+  ViStatus status = lookup.code;
+  qxhtl::String reason;
+  if (status != kDeviceNotFound) translateItems(lookup, reason);
+  setIviErrorFromStatus(session, status, reason.empty() ? nullptr : reason.c_str());
+  return status;
 }
 
 ViStatus initializeImportExport(ViSession vi, const qxstd::string& utf8Name, const char* optionString) {
@@ -217,8 +247,8 @@ ViStatus tOpening::readSessionSettings() {
 ViStatus tOpening::readDriverSetup() {
   nQXMDBG100::tStatus2 options;
   qxdmmDriverSetupOptions setup(mapLanguageIndex(_sessionLanguage));
-  ViStatus status = toUtf8(_resolvedName, _utf8Name);
-  if (mapped(_session, status)) return status;
+  ViStatus status = resourceNameToUtf8(_session, _resolvedName, _utf8Name);
+  if (status < 0) return status;
   setup.parseOptionString(_resolvedOptions, options);
   _autoClose = setup.getAutoCloseBehavior(options);
   setup.getTokens(_tokens.values, options);
@@ -248,16 +278,12 @@ ViStatus tOpening::registerDevice() {
     Ivi_SetErrorInfo(0, VI_FALSE, kResourceReserved, 0, reservationText);
     return kResourceReserved;
   }
-  if (registrationStatus.code != 0) {
-    recordTranslated(registrationStatus);
-    return registrationStatus.code;
-  }
-  status = lookupStatus.code;
-  if (status == 0) return VI_SUCCESS;
-  // A lookup that failed for another reason than an unknown alias says why.
-  qxhtl::String reason;
-  if (status != kDeviceNotFound) translateItems(lookupStatus, reason);
-  setIviErrorFromStatus(_session, status, reason.empty() ? nullptr : reason.c_str());
+  // Anything else the table met (another process's objects removed while
+  // they were opened, a watcher that did not answer) is the driver's code
+  // with what the table's items say.
+  if (registrationStatus.code != 0) return recordTableFailure(registrationStatus);
+  if (lookupStatus.code == 0) return VI_SUCCESS;
+  status = recordLookupFailure(_session, lookupStatus);
   return status < 0 ? status : VI_SUCCESS;
 }
 
@@ -391,31 +417,35 @@ ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQue
 
 ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceName, ViBoolean* isOpen,
                                        ViBoolean* isOpenExclusively) noexcept {
-  if (isOpen == nullptr || isOpenExclusively == nullptr) {
-    ViStatus status = qxdmmPAL::kNullPointer;
-    qxdmmPAL::setIviErrorFromStatus(0, status);
-    return status;
+  using namespace qxdmmPAL;
+  const struct {
+    const void* pointer;
+    const char* text;
+  } arguments[] = {{resourceName, "Null address for Resource Name"},
+                   {isOpen, "Null address for Is Open"},
+                   {isOpenExclusively, "Null address for Is Open Exclusively"}};
+  for (ViInt32 position = 1; position <= 3; ++position) {
+    if (arguments[position - 1].pointer != nullptr) continue;
+    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), arguments[position - 1].text);
+    return kNullPointer;
   }
+  // The name as an open takes it.
+  ViStatus status = qxsidl::checkResolvedLength(resourceName, "resource name");
+  if (status < 0) return status;
   qxstd::string utf8;
-  ViStatus converted = qxdmmPAL::toUtf8(resourceName != nullptr ? resourceName : "", utf8);
-  qxerr::Status status;
-  if (converted != 0) status.mergeCode(converted);
-  qxslid::DeviceInformation device{};
-  if (!status.isError()) device = qxslid::driverDeviceRetriever().getDeviceInformation(utf8.c_str(), status);
-  qxslid::SessionInformationManager* manager = nullptr;
-  if (!status.isError()) manager = qxslid::SessionInformationManagerSingleton::getInstance(status);
-  if (status.isError()) {
-    qxdmmPAL::recordTranslated(status);
-    return status.code;
-  }
-  qxslid::ScopedLock lock(*manager, status);
-  bool open = !status.isError() && manager->isDeviceOpen(lock, device.identity, status);
-  bool exclusively = !status.isError() && manager->isDeviceOpenWith(lock, device.identity, qxslid::kAutoCloseNever,
-                                                                     0, 1, status);
-  if (status.isError()) {
-    qxdmmPAL::recordTranslated(status);
-    return status.code;
-  }
+  status = resourceNameToUtf8(0, resourceName, utf8);
+  if (status < 0) return status;
+  qxerr::Status lookup;
+  const qxslid::DeviceInformation device = qxslid::driverDeviceRetriever().getDeviceInformation(utf8.c_str(), lookup);
+  if (lookup.isError()) return recordLookupFailure(0, lookup);
+  qxerr::Status table;
+  qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(table);
+  if (table.isError()) return recordTableFailure(table);
+  qxslid::ScopedLock lock(*manager, table);
+  const bool open = !table.isError() && manager->isDeviceOpen(lock, device.identity, table);
+  const bool exclusively = !table.isError() && manager->isDeviceOpenWith(lock, device.identity,
+                                                                         qxslid::kAutoCloseNever, 0, 1, table);
+  if (table.isError()) return recordTableFailure(table);
   *isOpen = open ? VI_TRUE : VI_FALSE;
   *isOpenExclusively = exclusively ? VI_TRUE : VI_FALSE;
   return VI_SUCCESS;

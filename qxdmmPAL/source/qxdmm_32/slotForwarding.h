@@ -57,7 +57,7 @@ ViStatus forwardIn(tExportFrame& frame, const tForwardRow<Slot>& row, std::initi
 
 // The same in a frame of its own.
 template <class Slot, class... Args>
-ViStatus forward(ViSession vi, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
+ViStatus forward(tExportSession vi, const tForwardRow<Slot>& row, std::initializer_list<const void*> pointers,
                  Args... arguments) noexcept {
   tExportFrame frame(vi);
   return forwardIn(frame, row, pointers, arguments...);

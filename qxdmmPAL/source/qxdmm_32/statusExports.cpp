@@ -28,7 +28,7 @@ constexpr auto kCalculateAccuracy = forwardTo(&S::calculateAccuracy,
 // clang-format on
 
 // Whether the reading's class is one of `wanted`, in the frame (no slot).
-ViStatus classify(ViSession vi, ViReal64 reading, ViBoolean* answer, std::initializer_list<ViInt32> wanted,
+ViStatus classify(tExportSession vi, ViReal64 reading, ViBoolean* answer, std::initializer_list<ViInt32> wanted,
                   const char* nullText) {
   tExportFrame frame(vi);
   if (frame.checkPointer(answer, 3, nullText)) {
@@ -113,7 +113,7 @@ ViStatus qxdmmPAL_GetLastRetrievedMeasurement(ViSession vi, ViInt32* acquisition
   const void* pointers[] = {acquisitionBacklog, changeCounter, reading, function};
   for (size_t i = 0; i < std::size(checks); ++i) {
     if (pointers[i] == nullptr) {
-      Ivi_SetErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(checks[i].position), checks[i].text);
+      recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(checks[i].position), checks[i].text);
       return kNullPointer;
     }
   }

@@ -95,6 +95,13 @@ tMappedStatus mapStatus(ViStatus code) noexcept {
   return {code, 0};
 }
 
+ViStatus recordErrorInfo(ViSession session, ViBoolean overwrite, ViStatus primary, ViStatus secondary,
+                         const char* elaboration) noexcept {
+  ViStatus recorded = Ivi_SetErrorInfo(session, overwrite, primary, secondary, elaboration);
+  if (recorded != IVI_ERROR_INVALID_SESSION_HANDLE || session == 0) return recorded;
+  return Ivi_SetErrorInfo(0, overwrite, primary, secondary, elaboration);
+}
+
 ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* elaboration) noexcept {
   tMappedStatus mapped = mapStatus(status);
   // A family driver that failed with an internal code may have recorded that
@@ -104,10 +111,10 @@ ViStatus setIviErrorFromStatus(ViSession session, ViStatus& status, const char* 
   if (mapped.primary != status && recordedCode(session, status, recorded, sizeof recorded)) {
     status = mapped.primary;
     const char* text = elaboration != nullptr ? elaboration : recorded[0] != '\0' ? recorded : nullptr;
-    return Ivi_SetErrorInfo(session, VI_TRUE, mapped.primary, mapped.secondary, text);
+    return recordErrorInfo(session, VI_TRUE, mapped.primary, mapped.secondary, text);
   }
   status = mapped.primary;
-  return Ivi_SetErrorInfo(session, VI_FALSE, mapped.primary, mapped.secondary, elaboration);
+  return recordErrorInfo(session, VI_FALSE, mapped.primary, mapped.secondary, elaboration);
 }
 
 }  // namespace qxdmmPAL

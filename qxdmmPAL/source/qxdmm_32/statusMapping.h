@@ -17,8 +17,14 @@ struct tMappedStatus {
 // mapping table whose ranges hold it.
 tMappedStatus mapStatus(ViStatus code) noexcept;
 
+// Records error information on the session; for a handle that names no
+// session (0, or one the engine does not know) on the calling thread, where
+// the caller's qxdmmPAL_GetError finds it.
+ViStatus recordErrorInfo(ViSession session, ViBoolean overwrite, ViStatus primary, ViStatus secondary,
+                         const char* elaboration) noexcept;
+
 // Rewrites `status` in place and records the mapped pair as the session's
-// error information (session 0: the thread's), with the elaboration given.
+// error information (recordErrorInfo), with the elaboration given.
 // Error information that holds the unmapped code (a family driver's record)
 // is replaced by the mapped pair, which keeps its elaboration unless one is
 // given.

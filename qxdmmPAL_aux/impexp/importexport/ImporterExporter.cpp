@@ -72,7 +72,7 @@ int32_t ImporterExporter::exportToBuffer(int32_t size, void* buffer) {
     }
     return static_cast<int32_t>(needed);
   }
-  if (buffer == nullptr) invalidParameter("buffer", 73);
+  if (buffer == nullptr) invalidParameter("configuration", 73);
   if (static_cast<uint64_t>(size) < needed) {
     raise(kErrBufferTooSmall, {kImporterExporterUnit, 75}, [&](tElaborationWriter& items) {
       addUsageItem(items, kUsageInvalidValue, size);
@@ -113,6 +113,22 @@ void ImporterExporter::importFromFile(const char* path) {
     content = reader.readAll();
   }
   importFromText(std::move(content), entity);
+}
+
+void ImporterExporter::takeRestorePoint() {
+  _restorePoint.reset();
+  auto point = std::make_unique<AttributeImport>(_information, _information.size());
+  point->addSessionValues();
+  _restorePoint = std::move(point);
+}
+
+void ImporterExporter::applyRestorePoint() {
+  if (!_restorePoint) {
+    raise(kErrSoftwareFault, {kImporterExporterUnit, 117},
+          [](tElaborationWriter& items) { addCommentItem(items, "No restore point was taken."); });
+  }
+  std::unique_ptr<AttributeImport> point = std::move(_restorePoint);
+  point->write();
 }
 
 void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {

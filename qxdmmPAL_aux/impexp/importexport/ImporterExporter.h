@@ -52,6 +52,13 @@ class ImporterExporterInterface {
   virtual void setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) = 0;
   // The session's document, rendered once.
   virtual std::string exportToString() = 0;
+  // Keeps the session's configuration as it is now, with all that writing
+  // it back takes, replacing one kept before; nothing is kept when it fails.
+  virtual void takeRestorePoint() = 0;
+  // Writes the kept configuration back (the caller has reset the session)
+  // and forgets it; the first refused write ends it, what was written stays.
+  virtual void applyRestorePoint() = 0;
+  virtual void dropRestorePoint() noexcept = 0;
 };
 
 class ImporterExporter : public ImporterExporterInterface {
@@ -68,6 +75,9 @@ class ImporterExporter : public ImporterExporterInterface {
   void exportToFile(const char* path) override;
   void setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) override;
   std::string exportToString() override;
+  void takeRestorePoint() override;
+  void applyRestorePoint() override;
+  void dropRestorePoint() noexcept override { _restorePoint.reset(); }
 
   const std::string& schemaText() const { return _schemaText; }
 
@@ -81,6 +91,7 @@ class ImporterExporter : public ImporterExporterInterface {
   JSONStringParser _stringParser;
   JSONDocumentParser _documentParser;
   ConfigurationBufferRenderer _renderer;
+  std::unique_ptr<AttributeImport> _restorePoint;
 };
 
 class SaverRestorerInterface {

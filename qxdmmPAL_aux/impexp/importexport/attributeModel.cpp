@@ -362,18 +362,51 @@ const std::string& AttributeImport::lastName() const {
   return *entry.name;
 }
 
-void AttributeImport::write() const {
-  for (const Entry* element : _elements) {
-    std::visit(
-        [&](const auto& value) {
-          using T = std::decay_t<decltype(value)>;
-          // Never a pointer from a document.
-          if constexpr (!std::is_same_v<T, std::monostate> && !std::is_pointer_v<T>) {
-            ExportableAttributeInformation::typedAttribute(*element, static_cast<T*>(nullptr)).setValue(value);
-          }
-        },
-        _values[element->ordinal]);
+void AttributeImport::addSessionValues() {
+  std::vector<ExportableAttributeInformation::ExportedAttribute> read = _information.readExportable();
+  _elements.reserve(_elements.size() + read.size());
+  for (ExportableAttributeInformation::ExportedAttribute& attribute : read) {
+    const Entry& entry = _information.findEntry(*attribute.key);
+    _elements.push_back(&entry);
+    _values[entry.ordinal] = std::move(attribute.value);
   }
+}
+
+void AttributeImport::write(ElementPlace place) const {
+  for (std::size_t i = 0; i < _elements.size(); ++i) {
+    const Entry* element = _elements[i];
+    try {
+      std::visit(
+          [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            // Never a pointer from a document.
+            if constexpr (!std::is_same_v<T, std::monostate> && !std::is_pointer_v<T>) {
+              ExportableAttributeInformation::typedAttribute(*element, static_cast<T*>(nullptr)).setValue(value);
+            }
+          },
+          _values[element->ordinal]);
+    } catch (qxerr::Exception& refused) {
+      describeRefusal(refused, place, i, *element);
+      throw;
+    }
+  }
+}
+
+void AttributeImport::describeRefusal(qxerr::Exception& refused, ElementPlace place, std::size_t index,
+                                      const Entry& element) noexcept {
+  // The name is read before any item is written: a read that fails leaves
+  // it out, and the refusal keeps its own status.
+  const char* name = nullptr;
+  try {
+    if (!element.name) element.name = element.attribute->getName();
+    name = element.name->c_str();
+  } catch (...) {
+    name = nullptr;
+  }
+  tElaborationWriter items = initElaborationWithTranslator(atat::kTranslatorName, refused.status);
+  if (place != nullptr) place(items, index);
+  addAttributeIdItem(items, element.key.id);
+  if (name != nullptr) addUsageItem(items, kUsageAttributeName, name);
 }
 
 }  // namespace impexp

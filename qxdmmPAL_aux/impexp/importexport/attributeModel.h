@@ -21,6 +21,11 @@
 
 #include "impexp/importexport/types.h"
 
+class tElaborationWriter;
+namespace qxerr {
+class Exception;
+}
+
 namespace impexp {
 
 class IviAttributeBaseInterface {
@@ -290,11 +295,23 @@ class AttributeImport : private boost::noncopyable {
   }
 
   // Writes the elements in document order; the first failure ends the walk
-  // and what was written stays.
-  void write() const;
+  // and what was written stays. A write the session refuses (a value out of
+  // range, an attribute it does not let be written) keeps its status, with
+  // the element's place (`place` writes it from the element's index; a
+  // restore point has none) and the attribute's id and name as items.
+  using ElementPlace = void (*)(tElaborationWriter& items, std::size_t element) noexcept;
+  void write(ElementPlace place = nullptr) const;
+
+  // Adds as elements what an export would write of the session now
+  // (readExportable), in list order: a restore point whose write allocates
+  // nothing here.
+  void addSessionValues();
 
  private:
   using Entry = ExportableAttributeInformation::Entry;
+
+  static void describeRefusal(qxerr::Exception& refused, ElementPlace place, std::size_t index,
+                              const Entry& element) noexcept;
 
   const ExportableAttributeInformation& _information;
   std::vector<const Entry*> _elements;

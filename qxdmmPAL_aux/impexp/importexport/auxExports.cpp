@@ -103,15 +103,16 @@ ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) noexcept {
   });
 }
 
-ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, void* buffer) noexcept {
+ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, void* configuration) noexcept {
   return sessionOperation(vi, [&](ImportExportSessionBase& session) {
-    return static_cast<ViStatus>(session.getImporterExporter().exportToBuffer(size, buffer));
+    return static_cast<ViStatus>(session.getImporterExporter().exportToBuffer(size, configuration));
   });
 }
 
-ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, const char* buffer) noexcept {
+ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                         const char* configuration) noexcept {
   return sessionOperation(vi, [&](ImportExportSessionBase& session) {
-    session.getImporterExporter().importFromBuffer(size, buffer);
+    session.getImporterExporter().importFromBuffer(size, configuration);
     return VI_SUCCESS;
   });
 }
@@ -126,6 +127,27 @@ ViStatus qxdmmPAL_aux_ExportAttributeConfigurationFile(ViSession vi, const char*
 ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSession vi, const char* path) noexcept {
   return sessionOperation(vi, [&](ImportExportSessionBase& session) {
     session.getImporterExporter().importFromFile(path);
+    return VI_SUCCESS;
+  });
+}
+
+ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) noexcept {
+  return sessionOperation(vi, [](ImportExportSessionBase& session) {
+    session.getImporterExporter().takeRestorePoint();
+    return VI_SUCCESS;
+  });
+}
+
+ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) noexcept {
+  return sessionOperation(vi, [](ImportExportSessionBase& session) {
+    session.getImporterExporter().applyRestorePoint();
+    return VI_SUCCESS;
+  });
+}
+
+ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) noexcept {
+  return sessionOperation(vi, [](ImportExportSessionBase& session) {
+    session.getImporterExporter().dropRestorePoint();
     return VI_SUCCESS;
   });
 }

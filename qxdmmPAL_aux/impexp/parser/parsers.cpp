@@ -96,6 +96,16 @@ class Path {
   });
 }
 
+// The place of the value of the document's attribute element `element`.
+void attributeValuePlace(tElaborationWriter& items, std::size_t element) noexcept {
+  try {
+    const std::string pointer = Path("#/attributes/", static_cast<rapidjson::SizeType>(element)).text("value");
+    addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str());
+  } catch (...) {
+    // Without room for the place the refusal still names the attribute.
+  }
+}
+
 const Value& requireObject(const Value& value, const char* unit, uint32_t line, const Path& pointer) {
   if (!value.IsObject()) refuse(unit, line, pointer);
   return value;
@@ -427,7 +437,7 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
       }
     });
   }
-  import.write();
+  import.write(attributeValuePlace);
 }
 
 }  // namespace impexp

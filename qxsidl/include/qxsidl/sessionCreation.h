@@ -17,6 +17,13 @@ inline constexpr size_t kResolvedBufferSize = 256;
 // SECM_ATTR_LANGUAGE's flags: not user-readable or -writable.
 inline constexpr ViInt32 kLanguageAttributeFlags = 24;
 
+// 0 for a text the resolved buffers hold (null included); else 0xBFFA0010,
+// recorded for no session as "The <what> is longer than 255 characters.",
+// so that a name is refused rather than cut into another. The session
+// creation checks the resource name and the option string so; a call that
+// takes a resource name without creating a session checks it the same way.
+ViStatus checkResolvedLength(const char* text, const char* what) noexcept;
+
 // Creates the session; every failure is recorded (on the session once it
 // exists, else for no session) and returned. Always: `session` is the
 // session created (0 if none), `language` the final language, and the

@@ -1,8 +1,9 @@
 #pragma once
 // A process is identified by its id together with its start time (field 22,
 // "starttime", of "/proc/<pid>/stat": clock ticks after boot), since ids are
-// reused. A record naming a process that has gone, or whose id now belongs
-// to a process with another start time, is dead. A process that exists but
+// reused. A record naming a process that has gone or ended (a zombie, not
+// yet reaped by its parent), or whose id now belongs to a process with
+// another start time, is dead. A process that exists but
 // whose start time cannot be read (/proc mounted with hidepid, a process
 // that made itself non-dumpable) is alive: only a readable start time that
 // differs tells that its id was reused.
@@ -26,6 +27,9 @@ struct tProcessIdentity {
 // from after the last ")" (field 3 onward). 0 when the line has fewer fields
 // or field 22 is not a decimal number that fits 64 bits.
 uint64_t parseStatStartTime(const char* bytes, size_t length) noexcept;
+// The state letter in a "/proc/<pid>/stat" line (field 3, counted as above:
+// "Z" for a process that ended and is not yet reaped); 0 without one.
+char parseStatState(const char* bytes, size_t length) noexcept;
 // The start time of a process; 0 when its stat file cannot be read.
 uint64_t processStartTime(int64_t processId) noexcept;
 // How the liveness checks read another process's start time (0: unreadable).
@@ -49,8 +53,9 @@ class ProcessCheckerLinux : public iProcessChecker {
   // True when the status already holds an error (so a failed caller erases
   // nothing). Otherwise false for an id outside 1..2^31-1, for a process
   // that `kill(pid, 0)` does not find (EPERM counts as found: another
-  // user's process), and for a start time that was read and differs; a
-  // process found whose start time cannot be read is alive.
+  // user's process) or whose stat file says it ended, and for a start time
+  // that was read and differs; a process found whose start time cannot be
+  // read is alive.
   bool isAlive(int64_t processId, uint64_t startTime, qxerr::Status& status) noexcept override;
   int64_t currentProcessId() noexcept override;
   // The calling process; read once per process and again after a fork.

@@ -16,6 +16,10 @@ void giveAwayForTesting(const char* path, uid_t owner) noexcept;
 // makeDirectory and makeDirectoryAt of exactly `path` fail as mkdir would
 // with `error`; null refuses nothing. The text must outlive its use.
 void refuseDirectoryForTesting(const char* path, int error) noexcept;
+// qxrt::makeDirectoryAt hands the path it is about to make to `observer`
+// once its parent is open and checked, just before the make, so a test can
+// change what the path names in between; null stops that.
+void observeDirectoryMakesForTesting(void (*observer)(const char* path)) noexcept;
 // qxrt::reserveFileSpace fails with `error` (a full file system: ENOSPC)
 // without reserving anything; 0 reserves again.
 void refuseReservationForTesting(int error) noexcept;

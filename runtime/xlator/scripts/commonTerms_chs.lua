@@ -1,6 +1,8 @@
 -- Simplified Chinese terms of the status descriptions: the usage types ("kUsageType...")
--- that the multimeter's statuses use and the elaborations of the configuration
--- files ("kImpexp..."); no session-information elaborations.
+-- that the multimeter's statuses use, the elaborations of the device lookup
+-- and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType..."); no session-information elaborations ("kSidl..."):
+-- the translator takes the English ones.
 
 local usageTypes_chs = { encoding = "utf-8" }
 
@@ -16,6 +18,7 @@ local terms = {
   kUsageTypeFilePath = "文件路径",
   kUsageTypeInvalidValue = "无效值",
   kUsageTypeMinValue = "最小值",
+  kUsageTypeMaxValue = "最大值",
   kUsageTypeParameterName = "参数名",
   kUsageTypeSystemError = "系统错误",
   kUsageTypeValue = "值",
@@ -29,6 +32,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "该路径经过共享文件夹（粘滞位，所有人可写）中另一个用户的符号链接；不会跟随这样的链接。",
   kImpexpFileOfAnotherUser = "该路径指向共享文件夹（粘滞位，所有人可写）中另一个用户的文件；不会写入这样的文件。",
   impexp_kUsageTypeSchemaErrorPath = "文档中的位置",
+  impexp_kUsageTypeSchemaRuleViolation = "违反的架构规则",
+  impexp_kUsageTypeSchemaViolationType = "架构关键字",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "驱动程序最早兼容的格式版本",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "文档最早兼容的格式版本",
+  impexp_kUsageTypeAttributeConfigurationVersion = "文档中的生成器版本",
+  errorCodeIfAliasNotFound = "系统配置中没有此名称的设备。",
+  errorCode = "错误代码",
+  error = "系统配置报告了错误。",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "驱动程序发生内部错误。",
 }
 
 function usageTypes_chs.getString(key)

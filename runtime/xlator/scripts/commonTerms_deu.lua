@@ -1,6 +1,7 @@
--- German terms of the status descriptions: the usage types ("kUsageType...")
--- the elaborations of the session-information layer ("kSidl...") and those
--- of the configuration files ("kImpexp...").
+-- German terms of the status descriptions: the usage types ("kUsageType..."),
+-- the elaborations of the session-information layer ("kSidl...") and of the
+-- device lookup, and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType...").
 
 local usageTypes_deu = { encoding = "utf-8" }
 
@@ -16,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "Dateipfad",
   kUsageTypeInvalidValue = "Ungültiger Wert",
   kUsageTypeMinValue = "Mindestwert",
+  kUsageTypeMaxValue = "Höchstwert",
   kUsageTypeParameterName = "Parametername",
   kUsageTypeSystemError = "Systemfehler",
   kUsageTypeValue = "Wert",
@@ -38,6 +40,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "Der Pfad führt über eine symbolische Verknüpfung eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); einer solchen Verknüpfung wird nicht gefolgt.",
   kImpexpFileOfAnotherUser = "Der Pfad bezeichnet eine Datei eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); in eine solche Datei wird nicht geschrieben.",
   impexp_kUsageTypeSchemaErrorPath = "Stelle im Dokument",
+  impexp_kUsageTypeSchemaRuleViolation = "Verletzte Schemaregel",
+  impexp_kUsageTypeSchemaViolationType = "Schema-Schlüsselwort",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Älteste kompatible Formatversion des Treibers",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Älteste kompatible Formatversion des Dokuments",
+  impexp_kUsageTypeAttributeConfigurationVersion = "Generatorversion im Dokument",
+  errorCodeIfAliasNotFound = "Die Systemkonfiguration kennt kein Gerät dieses Namens.",
+  errorCode = "Fehlercode",
+  error = "Die Systemkonfiguration hat einen Fehler gemeldet.",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "Im Treiber ist ein interner Fehler aufgetreten.",
 }
 
 function usageTypes_deu.getString(key)

@@ -1,6 +1,7 @@
--- English terms of the status descriptions: the usage types ("kUsageType...")
--- the elaborations of the session-information layer ("kSidl...") and those
--- of the configuration files ("kImpexp...").
+-- English terms of the status descriptions: the usage types ("kUsageType..."),
+-- the elaborations of the session-information layer ("kSidl...") and of the
+-- device lookup, and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType...").
 
 local usageTypes_eng = { encoding = "utf-8" }
 
@@ -16,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "File Path",
   kUsageTypeInvalidValue = "Invalid Value",
   kUsageTypeMinValue = "Minimum Value",
+  kUsageTypeMaxValue = "Maximum Value",
   kUsageTypeParameterName = "Parameter Name",
   kUsageTypeSystemError = "System Error",
   kUsageTypeValue = "Value",
@@ -38,6 +40,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "The path leads through a symbolic link of another user in a shared folder (sticky, writable by everyone); such a link is not followed.",
   kImpexpFileOfAnotherUser = "The path names a file of another user in a shared folder (sticky, writable by everyone); such a file is not written.",
   impexp_kUsageTypeSchemaErrorPath = "Place in the Document",
+  impexp_kUsageTypeSchemaRuleViolation = "Schema Rule Broken",
+  impexp_kUsageTypeSchemaViolationType = "Schema Keyword",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Oldest Compatible Format Version of the Driver",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Oldest Compatible Format Version of the Document",
+  impexp_kUsageTypeAttributeConfigurationVersion = "Generator Version in the Document",
+  errorCodeIfAliasNotFound = "The system configuration knows no device of this name.",
+  errorCode = "Error Code",
+  error = "The system configuration reported an error.",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "The driver met an internal fault.",
 }
 
 function usageTypes_eng.getString(key)

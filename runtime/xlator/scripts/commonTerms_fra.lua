@@ -1,6 +1,7 @@
--- French terms of the status descriptions: the usage types ("kUsageType...")
--- the elaborations of the session-information layer ("kSidl...") and those
--- of the configuration files ("kImpexp...").
+-- French terms of the status descriptions: the usage types ("kUsageType..."),
+-- the elaborations of the session-information layer ("kSidl...") and of the
+-- device lookup, and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType...").
 
 local usageTypes_fra = { encoding = "utf-8" }
 
@@ -16,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "Chemin du fichier",
   kUsageTypeInvalidValue = "Valeur non valide",
   kUsageTypeMinValue = "Valeur minimale",
+  kUsageTypeMaxValue = "Valeur maximale",
   kUsageTypeParameterName = "Nom du paramètre",
   kUsageTypeSystemError = "Erreur système",
   kUsageTypeValue = "Valeur",
@@ -38,6 +40,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "Le chemin passe par un lien symbolique d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel lien n'est pas suivi.",
   kImpexpFileOfAnotherUser = "Le chemin désigne un fichier d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel fichier n'est pas écrit.",
   impexp_kUsageTypeSchemaErrorPath = "Emplacement dans le document",
+  impexp_kUsageTypeSchemaRuleViolation = "Règle du schéma enfreinte",
+  impexp_kUsageTypeSchemaViolationType = "Mot-clé du schéma",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Plus ancienne version de format compatible du driver",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Plus ancienne version de format compatible du document",
+  impexp_kUsageTypeAttributeConfigurationVersion = "Version du générateur dans le document",
+  errorCodeIfAliasNotFound = "La configuration système ne connaît aucun périphérique de ce nom.",
+  errorCode = "Code d'erreur",
+  error = "La configuration système a signalé une erreur.",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "Le driver a rencontré une erreur interne.",
 }
 
 function usageTypes_fra.getString(key)

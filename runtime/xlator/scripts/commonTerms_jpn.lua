@@ -1,6 +1,7 @@
--- Japanese terms of the status descriptions: the usage types ("kUsageType...")
--- the elaborations of the session-information layer ("kSidl...") and those
--- of the configuration files ("kImpexp...").
+-- Japanese terms of the status descriptions: the usage types ("kUsageType..."),
+-- the elaborations of the session-information layer ("kSidl...") and of the
+-- device lookup, and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType...").
 
 local usageTypes_jpn = { encoding = "utf-8" }
 
@@ -16,6 +17,7 @@ local terms = {
   kUsageTypeFilePath = "ファイルパス",
   kUsageTypeInvalidValue = "無効な値",
   kUsageTypeMinValue = "最小値",
+  kUsageTypeMaxValue = "最大値",
   kUsageTypeParameterName = "パラメータ名",
   kUsageTypeSystemError = "システムエラー",
   kUsageTypeValue = "値",
@@ -38,6 +40,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのシンボリックリンクを経由しています。このようなリンクはたどりません。",
   kImpexpFileOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのファイルを指しています。このようなファイルには書き込みません。",
   impexp_kUsageTypeSchemaErrorPath = "ドキュメント内の位置",
+  impexp_kUsageTypeSchemaRuleViolation = "違反したスキーマ規則",
+  impexp_kUsageTypeSchemaViolationType = "スキーマのキーワード",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "ドライバの最も古い互換フォーマットバージョン",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "ドキュメントの最も古い互換フォーマットバージョン",
+  impexp_kUsageTypeAttributeConfigurationVersion = "ドキュメント内のジェネレータバージョン",
+  errorCodeIfAliasNotFound = "この名前のデバイスはシステム構成にありません。",
+  errorCode = "エラーコード",
+  error = "システム構成がエラーを報告しました。",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "ドライバで内部エラーが発生しました。",
 }
 
 function usageTypes_jpn.getString(key)

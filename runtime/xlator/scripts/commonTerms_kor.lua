@@ -1,6 +1,8 @@
 -- Korean terms of the status descriptions: the usage types ("kUsageType...")
--- that the multimeter's statuses use and the elaborations of the configuration
--- files ("kImpexp..."); no session-information elaborations.
+-- that the multimeter's statuses use, the elaborations of the device lookup
+-- and the terms of the configuration files ("kImpexp...",
+-- "impexp_kUsageType..."); no session-information elaborations ("kSidl..."):
+-- the translator takes the English ones.
 
 local usageTypes_kor = { encoding = "utf-8" }
 
@@ -16,6 +18,7 @@ local terms = {
   kUsageTypeFilePath = "파일 경로",
   kUsageTypeInvalidValue = "유효하지 않은 값",
   kUsageTypeMinValue = "최소값",
+  kUsageTypeMaxValue = "최대값",
   kUsageTypeParameterName = "파라미터 이름",
   kUsageTypeSystemError = "시스템 오류",
   kUsageTypeValue = "값",
@@ -29,6 +32,15 @@ local terms = {
   kImpexpLinkOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 심볼릭 링크를 거칩니다. 이러한 링크는 따라가지 않습니다.",
   kImpexpFileOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 파일을 가리킵니다. 이러한 파일에는 쓰지 않습니다.",
   impexp_kUsageTypeSchemaErrorPath = "문서 내 위치",
+  impexp_kUsageTypeSchemaRuleViolation = "위반된 스키마 규칙",
+  impexp_kUsageTypeSchemaViolationType = "스키마 키워드",
+  impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "드라이버의 가장 오래된 호환 포맷 버전",
+  impexp_kUsageTypeAttributeConfigurationExpectedVersion = "문서의 가장 오래된 호환 포맷 버전",
+  impexp_kUsageTypeAttributeConfigurationVersion = "문서의 생성기 버전",
+  errorCodeIfAliasNotFound = "시스템 구성에 이 이름의 장치가 없습니다.",
+  errorCode = "오류 코드",
+  error = "시스템 구성에서 오류를 보고했습니다.",
+  qxapalerr_softwareFaultAPALInternalUseOnly = "드라이버에서 내부 오류가 발생했습니다.",
 }
 
 function usageTypes_kor.getString(key)

@@ -185,13 +185,19 @@ function mxlator.getDynamicDesc(statusJson, language, environment, format)
   local adeName = mxlator.Ades[environment + 1]
 
   local attributes, internalErrorString = attributeTable(lang3, environment, adeName)
-  local dictionary = tryRequire("commonTerms_" .. lang3) or tryRequire("commonTerms_eng")
+  local english = tryRequire("commonTerms_eng")
+  local dictionary = tryRequire("commonTerms_" .. lang3) or english
   if dictionary then
     checkEncoding(dictionary)
   end
+  if english then
+    checkEncoding(english)
+  end
 
+  -- A term the language's dictionary lacks is given in English; only a key
+  -- no dictionary knows stands as it is.
   local function term(key)
-    return dictionary and dictionary.getString(key) or key
+    return dictionary and dictionary.getString(key) or english and english.getString(key) or key
   end
 
   local function attribute(number)

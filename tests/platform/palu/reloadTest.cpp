@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -23,23 +24,35 @@ const qxtest::tSharedStateDirectory& gReloadState = qxtest::sharedStateDirectory
 
 // Loads the plug-in, has an open of a model that does not exist refused and
 // unloads the plug-in; the text of the refusal is not read, so no session and
-// no text keeps a library loaded.
+// no text keeps a library loaded. The open runs on a thread of its own: what
+// a library keeps per thread (the engine's last lookup and error record) is
+// destroyed when the thread ends, and only then may the library go.
 void loadRefuseAndUnload() {
   void* plugin = dlopen(QX_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(plugin, nullptr) << dlerror();
   auto init = reinterpret_cast<decltype(&qxdmmPAL_InitWithOptions)>(dlsym(plugin, "qxdmmPAL_InitWithOptions"));
-  ViSession vi = 0;
-  const ViStatus status =
-      init != nullptr ? init("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V99Z", &vi) : VI_SUCCESS;
+  ViStatus status = VI_SUCCESS;
+  std::thread host([&] {
+    ViSession vi = 0;
+    if (init != nullptr) status = init("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V99Z", &vi);
+  });
+  host.join();
   dlclose(plugin);
   ASSERT_LT(status, 0);
+  // The engine went with the plug-in: what it keeps for the process (its
+  // session registry) is made anew with each load, and must leave nothing.
+  void* engine = dlopen("libivi.so", RTLD_NOW | RTLD_NOLOAD);
+  if (engine != nullptr) dlclose(engine);
+  ASSERT_EQ(engine, nullptr) << "the engine library stayed loaded";
 }
 
 TEST(PluginReload, LoadsAndUnloadsLeaveTheHeapAsTheyFoundIt) {
   ASSERT_EQ(dlopen("libqxpalu.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "the platform library is loaded before the test";
   // The package log fills to its bound over the first cycles (a few records a
-  // cycle); the C library's allocator fills its caches. Before the mend each
-  // later cycle lost about 800 bytes.
+  // cycle); the C library's allocator fills its caches. Before the mends each
+  // later cycle lost about 800 bytes, and about 100 while the engine's
+  // registry kept its maps' storage over the unload; now the 30 cycles grow
+  // the heap by less than 400 bytes.
   constexpr int kWarmUp = 70;
   constexpr int kCycles = 30;
   for (int i = 0; i < kWarmUp; ++i) ASSERT_NO_FATAL_FAILURE(loadRefuseAndUnload());
@@ -53,7 +66,7 @@ TEST(PluginReload, LoadsAndUnloadsLeaveTheHeapAsTheyFoundIt) {
   static_cast<void>(heap);
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #else
-  constexpr size_t kBound = 6 * 1024;
+  constexpr size_t kBound = 2 * 1024;
   const size_t now = qxtest::heapInUse();
   const size_t grown = now > heap ? now - heap : 0;
   EXPECT_LE(grown, kBound) << grown / kCycles << " bytes a cycle";

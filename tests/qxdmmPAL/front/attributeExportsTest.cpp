@@ -76,6 +76,7 @@ TEST_F(AttributeExportsV31C, ANullPointerIsRecordedAtItsPositionWithoutTheEngine
     {"GetApertureTimeInfo units", [](ViSession vi) { ViReal64 t = 0; return qxdmmPAL_GetApertureTimeInfo(vi, &t, nullptr); }, 3, "Null address for Aperture Time Units"},
     {"GetDigitsOfPrecision", [](ViSession vi) { return qxdmmPAL_GetDigitsOfPrecision(vi, nullptr); }, 2, "Null address for Digits"},
     {"GetAutoRangeValue", [](ViSession vi) { return qxdmmPAL_GetAutoRangeValue(vi, nullptr); }, 2, "Null address for Auto Range Value"},
+    {"IsAttributeValid", [](ViSession vi) { return qxdmmPAL_IsAttributeValid(vi, nullptr, QXDMM_ATTR_FUNCTION, nullptr); }, 4, "Null address for Valid"},
   };
   // clang-format on
   for (const tAttrNullCase& c : cases) {
@@ -87,13 +88,6 @@ TEST_F(AttributeExportsV31C, ANullPointerIsRecordedAtItsPositionWithoutTheEngine
     EXPECT_EQ(info.elaboration, c.text);
     expectUnlocked();
   }
-  // IsAttributeValid maps its null pointer without a text.
-  EXPECT_EQ(qxdmmPAL_IsAttributeValid(_vi, nullptr, QXDMM_ATTR_FUNCTION, nullptr), kNullPointer);
-  tErrorInfo info = takeError(_vi);
-  EXPECT_EQ(info.primary, kNullPointer);
-  EXPECT_EQ(info.secondary, 0);
-  EXPECT_EQ(info.elaboration, "");
-  expectUnlocked();
 }
 
 TEST_F(AttributeExportsV31C, SizeZeroWithANullBufferReachesTheEngine) {
@@ -112,7 +106,9 @@ TEST_F(AttributeExportsV31C, TheUserCallRulesApplyToSetCheckAndGet) {
   // Not user-writable: refused to the user, set and checked by the driver.
   ViStatus refused = qxdmmPAL_SetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, 3);
   EXPECT_LT(refused, 0);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_TRIGGER_TYPE");
   EXPECT_LT(qxdmmPAL_CheckAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, 3), 0);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_TRIGGER_TYPE");
   ViInt32 value = -7;
   EXPECT_EQ(qxdmmPAL_GetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_TRIGGER_TYPE, &value), VI_SUCCESS);
   EXPECT_EQ(value, 0);

@@ -1,11 +1,15 @@
-// Real values a session refuses, through the plug-in on simulated sessions of
+// Values a session refuses, through the plug-in on simulated sessions of
 // both families: NaN, the infinities and the values past a setting's limits,
 // through the configuration exports and through the attribute exports, whose
-// check and set agree. A refused value leaves every value the call names as
-// it was; the limits themselves are taken.
+// check and set agree. A refused value leaves the session as it was, and the
+// session still reads; the limits themselves are taken. A count or buffer
+// size the range takes but the present configuration cannot acquire with is
+// refused by the read, which names it.
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "driverCommon/qxdmmValues.h"
 #include "realFamily.h"
+#include "sessionSnapshot.h"
 
 namespace fronttest {
 namespace {
@@ -20,8 +25,10 @@ namespace {
 using nQXDMM220::kFunctionDCVolts;
 using nQXDMM220::kFunctionDeviceTemperature;
 using nQXDMM220::kFunctionTemperature;
+using nQXDMM220::kFunctionWaveformVoltage;
 
 constexpr ViStatus kBadNotNormal = static_cast<ViStatus>(0xBFFA401C);
+constexpr ViStatus kBadWaveformPoints = static_cast<ViStatus>(0xBFFA4019);
 constexpr double kBadNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kBadInf = std::numeric_limits<double>::infinity();
 
@@ -55,10 +62,13 @@ constexpr tNamedAttribute kCableValues[] = {
 #undef QX_NAMED
 
 // One value given to a session: through an export (the value in the place
-// of the parameter at `position`), or set and checked through the attribute
-// exports (`what` the attribute's name, which a refusal's error information
-// gives). The attributes `unchanged` read as before a refusal; a value taken
-// reads back from `attribute`.
+// of the parameter at `position`, whose name `parameter` the refusal's error
+// information gives when set; an integer parameter takes the value as it
+// converts), or set and checked through the attribute exports (`what` the
+// attribute's name, which a refusal's error information gives). After a
+// refusal the attributes `unchanged` read as before to the bit, every
+// attribute of the session reads as before, and the session reads; a value
+// taken reads back from `attribute`.
 struct tBadValue {
   const char* what;
   unsigned models = kAllModels;
@@ -68,6 +78,7 @@ struct tBadValue {
   double value = 0.0;
   ViStatus code = kInvalidValue;
   ViInt32 position = 0;
+  const char* parameter = nullptr;
   std::vector<ViAttr> unchanged = {};
 };
 
@@ -135,6 +146,92 @@ const std::vector<tBadValue>& badValues() {
          .position = 3,
          .unchanged = {QXDMM_ATTR_AC_MIN_FREQ, QXDMM_ATTR_AC_MAX_FREQ}},
         {kBadNaN, kBadInf});
+    // ---- waveform acquisition: function, range, rate and points, each
+    // refused before the operation mode or any of them is written
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(function, 10, 1000, 5)",
+         .models = kV31x,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, static_cast<ViInt32>(v), 10.0, 1000.0, 5);
+         },
+         .position = 2,
+         .parameter = "Measurement Function"},
+        {0, 1, -1, INT_MIN, INT_MAX, 6, 100, 104, 1051});
+    // Capacitance and inductance are waveform functions of the V31C only.
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(function, 1e-6, 1000, 5)",
+         .models = kV31A,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, static_cast<ViInt32>(v), 1e-6, 1000.0, 5);
+         },
+         .position = 2,
+         .parameter = "Measurement Function"},
+        {nQXDMM220::kFunctionCapacitance, nQXDMM220::kFunctionInductance});
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(waveform volts, range, 1000, 5)",
+         .models = kV31x,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, kFunctionWaveformVoltage, v, 1000.0, 5);
+         },
+         .position = 3,
+         .parameter = "Range"},
+        {kBadNaN, kBadInf, -kBadInf, DBL_MAX, -DBL_MAX, -1.0, 301.0});
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(waveform volts, 10, rate, 5)",
+         .models = kV31x,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, kFunctionWaveformVoltage, 10.0, v, 5);
+         },
+         .position = 4,
+         .parameter = "Waveform Rate"},
+        {kBadNaN, kBadInf, -kBadInf, DBL_MAX, -DBL_MAX, -0.0, 1e-320, 9.0, 1800001.0});
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(waveform volts, 10, 1000, points)",
+         .models = kV31x,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, kFunctionWaveformVoltage, 10.0, 1000.0,
+                                                        static_cast<ViInt32>(v));
+         },
+         .code = kBadWaveformPoints,
+         .position = 5,
+         .parameter = "Waveform Points"},
+        {INT_MIN, -1, 0});
+    // The V22A takes no waveform: refused whatever the values.
+    add(r,
+        {.what = "ConfigureWaveformAcquisition(waveform volts, 10, rate, 5)",
+         .models = kV22A,
+         .call = [](ViSession vi, double v) {
+           return qxdmmPAL_ConfigureWaveformAcquisition(vi, kFunctionWaveformVoltage, 10.0, v, 5);
+         },
+         .code = kNotSupported},
+        {1000.0, kBadNaN});
+    // ---- start triggers and the measurement-complete signal
+    add(r,
+        {.what = "ConfigureSoftwareStartTrigger(delay)",
+         .call = [](ViSession vi, double v) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, v); },
+         .position = 2,
+         .parameter = "Trigger Delay"},
+        {kBadNaN, kBadInf, -kBadInf, DBL_MAX, -DBL_MAX});
+    add(r,
+        {.what = "ConfigureDigitalEdgeStartTrigger(PXI_Trig1, delay)",
+         .call = [](ViSession vi, double v) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", v); },
+         .position = 3,
+         .parameter = "Trigger Delay"},
+        {kBadNaN, kBadInf, -kBadInf, DBL_MAX, -DBL_MAX});
+    add(r,
+        {.what = "ConfigureMeasurementComplete(destination, 1)",
+         .call = [](ViSession vi,
+                    double v) { return qxdmmPAL_ConfigureMeasurementComplete(vi, static_cast<ViInt32>(v), 1); },
+         .position = 2,
+         .parameter = "Measurement Complete Destination"},
+        {0, 1, 3, 110, 1002});
+    add(r,
+        {.what = "ConfigureMeasurementComplete(-1, slope)",
+         .call = [](ViSession vi,
+                    double v) { return qxdmmPAL_ConfigureMeasurementComplete(vi, -1, static_cast<ViInt32>(v)); },
+         .position = 3,
+         .parameter = "Measurement Complete Slope"},
+        {2, -1});
     add(r,
         {.what = "ConfigureShortCableCompValues(0.5, reactance)",
          .models = kV31C,
@@ -164,6 +261,9 @@ const std::vector<tBadValue>& badValues() {
     add(r, {.what = "QXDMM_ATTR_SWITCH_TIME", .attribute = QXDMM_ATTR_SWITCH_TIME, .code = VI_SUCCESS},
         {-1.0, 0.0, 149.130808});
     add(r, {.what = "QXDMM_ATTR_APERTURE_TIME", .attribute = QXDMM_ATTR_APERTURE_TIME}, nonFinite);
+    // Finite values whose seconds lie outside the limits: the check converts
+    // them as the set does.
+    add(r, {.what = "QXDMM_ATTR_APERTURE_TIME", .attribute = QXDMM_ATTR_APERTURE_TIME}, {-5.0, -0.5, 1e300});
     add(r,
         {.what = "QXDMM_ATTR_RESOLUTION_ABSOLUTE",
          .attribute = QXDMM_ATTR_RESOLUTION_ABSOLUTE,
@@ -209,12 +309,16 @@ class BadValues : public RealFamily {
                  std::to_string(row.function));
     ASSERT_EQ(qxdmmPAL_SetAttributeViInt32(vi, nullptr, QXDMM_ATTR_FUNCTION, row.function), VI_SUCCESS);
     const std::vector<double> before = read(vi, row.unchanged);
+    const tSnapshot session = snapshot(vi);
     Ivi_ClearErrorInfo(vi);
     if (row.call != nullptr) {
       EXPECT_EQ(row.call(vi, row.value), row.code);
       tErrorInfo info = takeError(vi);
       EXPECT_EQ(info.primary, row.code);
-      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position));
+      EXPECT_EQ(info.secondary, row.position != 0 ? Ivi_ParamPositionError(row.position) : VI_SUCCESS);
+      if (row.parameter != nullptr) {
+        EXPECT_EQ(info.elaboration, row.parameter);
+      }
     } else {
       EXPECT_EQ(qxdmmPAL_CheckAttributeViReal64(vi, nullptr, row.attribute, row.value), row.code) << "check";
       if (row.code < 0) {
@@ -235,6 +339,9 @@ class BadValues : public RealFamily {
     for (size_t i = 0; i < before.size(); ++i) {
       EXPECT_TRUE(sameBits(after[i], before[i])) << row.unchanged[i] << ": " << before[i] << " became " << after[i];
     }
+    expectSameSnapshot(vi, session, "after the refusal");
+    ViReal64 reading = kBadNaN;
+    EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS) << takeError(vi).elaboration;
   }
 };
 
@@ -273,6 +380,130 @@ TEST_F(BadValues, LeaveASessionThatStillReads) {
     ViReal64 period = kBadNaN;
     EXPECT_EQ(qxdmmPAL_GetMeasurementPeriod(vi, &period), VI_SUCCESS);
     EXPECT_TRUE(std::isfinite(period)) << period;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// Settings past what any read of the family can take are refused where they
+// are set, by check and set alike, and leave the setting as it was; the
+// largest is taken: a buffer of waveform points (V31x) or of one-value
+// readings (V22A) that fits the engine's 32-bit sizes, LC averages of an
+// 8-word point.
+TEST_F(BadValues, SettingsNoReadCanUseAreRefusedWhereTheyAreSet) {
+  const struct {
+    tModel model;
+    ViAttr attribute;
+    ViInt32 largest;
+  } cases[] = {
+      {kV31aModel, QXDMM_ATTR_BUFFER_SIZE, 1073741822},
+      {kV31cModel, QXDMM_ATTR_BUFFER_SIZE, 1073741822},
+      {kV22aModel, QXDMM_ATTR_BUFFER_SIZE, 1073741823},
+      {kV31cModel, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 536870911},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model.setup) + ", attribute " + std::to_string(c.attribute));
+    const ViSession vi = open(c.model);
+    ASSERT_NE(vi, 0u);
+    const ViInt32 before = int32Of(vi, c.attribute);
+    for (ViInt32 value : {c.largest + 1, INT_MAX}) {
+      EXPECT_EQ(qxdmmPAL_CheckAttributeViInt32(vi, "", c.attribute, value), kInvalidValue) << value;
+      EXPECT_EQ(qxdmmPAL_SetAttributeViInt32(vi, "", c.attribute, value), kInvalidValue) << value;
+      EXPECT_EQ(int32Of(vi, c.attribute), before);
+    }
+    EXPECT_EQ(qxdmmPAL_CheckAttributeViInt32(vi, "", c.attribute, c.largest), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_SetAttributeViInt32(vi, "", c.attribute, c.largest), VI_SUCCESS);
+    EXPECT_EQ(int32Of(vi, c.attribute), c.largest);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A setting whose limit depends on the rest of the configuration: taken
+// where it is set, refused by the read, whose error information names the
+// attribute, its value and the largest value the configuration lets it
+// take. Set back, the session reads.
+struct tReadLimit {
+  const char* what;
+  unsigned models;
+  std::function<ViStatus(ViSession)> set;
+  std::string named;  // the refusal's elaboration
+  std::function<ViStatus(ViSession)> undo;
+};
+
+std::string namedLimit(const char* attribute, const char* value, const char* largest) {
+  return std::string("Attribute Name: ") + attribute + "\nInvalid Value: " + value + "\nMaximum Value: " + largest;
+}
+
+ViStatus setInt32(ViSession vi, ViAttr attribute, ViInt32 value) {
+  return qxdmmPAL_SetAttributeViInt32(vi, "", attribute, value);
+}
+
+const std::vector<tReadLimit>& readLimits() {
+  static const std::vector<tReadLimit> rows = {
+      // Two words a multimeter point, 4 bytes a word.
+      {"the largest buffer in multimeter mode", kV31x,
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_BUFFER_SIZE, 1073741822); },
+       namedLimit("QXDMM_ATTR_BUFFER_SIZE", "1073741822", "536870911"),
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_BUFFER_SIZE, -1); }},
+      // Three conversions a reading under the automatic aperture, 4 bytes each.
+      {"the largest buffer of three-value readings", kV22A,
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_BUFFER_SIZE, 1073741823); },
+       namedLimit("QXDMM_ATTR_BUFFER_SIZE", "1073741823", "357913941"),
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_BUFFER_SIZE, -1); }},
+      {"the largest sample count of three-value readings", kV22A,
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, INT_MAX); },
+       namedLimit("QXDMM_ATTR_SAMPLE_COUNT", "2147483647", "1431655765"),
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1); }},
+      {"the largest trigger count of three-value readings", kV22A,
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPoint(vi, INT_MAX, 1, 1, 0.0); },
+       namedLimit("QXDMM_ATTR_TRIGGER_COUNT", "2147483647", "1431655765"),
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPoint(vi, 1, 1, 1, 0.0); }},
+      {"the largest sample count set alone, two triggers", kV22A,
+       [](ViSession vi) {
+         const ViStatus triggers = setInt32(vi, QXDMM_ATTR_TRIGGER_COUNT, 2);
+         return triggers < 0 ? triggers : setInt32(vi, QXDMM_ATTR_SAMPLE_COUNT, INT_MAX);
+       },
+       namedLimit("QXDMM_ATTR_SAMPLE_COUNT", "2147483647", "715827882"),
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1); }},
+      {"the largest trigger count set alone", kV22A,
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_TRIGGER_COUNT, INT_MAX); },
+       namedLimit("QXDMM_ATTR_TRIGGER_COUNT", "2147483647", "1431655765"),
+       [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_TRIGGER_COUNT, 1); }},
+      // An LC point of 8 words, averaged: one sample fits, two do not.
+      {"the largest LC averages of two samples", kV31C,
+       [](ViSession vi) {
+         ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, nQXDMM220::kFunctionCapacitance, 1e-6, 5.5);
+         if (status >= 0) status = setInt32(vi, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 536870911);
+         return status < 0 ? status : qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 2);
+       },
+       namedLimit("QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE", "536870911", "268435455"),
+       [](ViSession vi) {
+         ViStatus status = qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1);
+         if (status >= 0) status = setInt32(vi, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, 1);
+         return status < 0 ? status : qxdmmPAL_ConfigureMeasurement(vi, kFunctionDCVolts, 10.0, 5.5);
+       }},
+  };
+  return rows;
+}
+
+TEST_F(BadValues, AReadNamesTheSettingItsConfigurationCannotAcquireWith) {
+  for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
+    SCOPED_TRACE(model.setup);
+    const ViSession vi = open(model);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, kFunctionDCVolts, 10.0, 5.5), VI_SUCCESS);
+    for (const tReadLimit& row : readLimits()) {
+      if ((row.models & model.bit) == 0) continue;
+      SCOPED_TRACE(row.what);
+      ASSERT_EQ(row.set(vi), VI_SUCCESS) << takeError(vi).elaboration;
+      Ivi_ClearErrorInfo(vi);
+      ViReal64 reading = 0.0;
+      EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), kInvalidValue);
+      const tErrorInfo info = takeError(vi);
+      EXPECT_EQ(info.primary, kInvalidValue);
+      EXPECT_EQ(info.elaboration, row.named);
+      ASSERT_EQ(row.undo(vi), VI_SUCCESS) << takeError(vi).elaboration;
+      EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS) << takeError(vi).elaboration;
+    }
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }

@@ -54,7 +54,7 @@ class Configuration : public SessionExports {
 
 struct tExpectedWrite {
   ViAttr attribute;
-  ViInt32 position;  // named exports and the terminal texts: the parameter reported
+  ViInt32 position;  // the parameter a refusal reports; 0 for a value the export writes itself
   const char* text;
 };
 
@@ -80,9 +80,9 @@ const std::vector<tConfigureCase>& configureCases() {
     {"DisableStartTrigger", [](ViSession vi) { return qxdmmPAL_DisableStartTrigger(vi); }, false, true,
      {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}}},
     {"ConfigureSoftwareStartTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.5); }, false, true,
-     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_TRIGGER_DELAY, 0, ""}}},
+     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_TRIGGER_DELAY, 2, "Trigger Delay"}}},
     {"ConfigureDigitalEdgeStartTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.5); }, false, true,
-     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 2, "Trigger Source"}, {QXDMM_ATTR_TRIGGER_DELAY, 0, ""}}},
+     {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 2, "Trigger Source"}, {QXDMM_ATTR_TRIGGER_DELAY, 3, "Trigger Delay"}}},
     {"ConfigureTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureTrigger(vi, 3, 0.5); }, true, true,
      {{QXDMM_ATTR_TRIGGER_SOURCE, 2, "Trigger Source"}, {QXDMM_ATTR_TRIGGER_DELAY, 3, "Trigger Delay"}}},
     {"ConfigureTriggerSlope", [](ViSession vi) { return qxdmmPAL_ConfigureTriggerSlope(vi, 1); }, true, true,
@@ -143,7 +143,7 @@ const std::vector<tConfigureCase>& configureCases() {
      {{QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 2, "Open Cable Compensation Conductance"},
       {QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 3, "Open Cable Compensation Susceptance"}}},
     {"ConfigureMeasurementComplete", [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementComplete(vi, 111, 1); }, false, true,
-     {{QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, ""}, {QXDMM_ATTR_MEAS_DEST_SLOPE, 0, ""}}},
+     {{QXDMM_ATTR_MEAS_COMPLETE_DEST, 2, "Measurement Complete Destination"}, {QXDMM_ATTR_MEAS_DEST_SLOPE, 3, "Measurement Complete Slope"}}},
   };
   return cases;
 }
@@ -178,10 +178,10 @@ TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
       fake().writeCount = 0;
       ViStatus status = c.call(_vi);
       tErrorInfo info = takeError(_vi);
-      // A terminal text the attribute refuses is checked before any write,
-      // in a plain export too.
-      const bool textCheckedFirst = !c.named && failing.position != 0;
-      if (c.named || textCheckedFirst) {
+      // An argument the attribute refuses is checked before any write and
+      // named, in a plain export too.
+      const bool argumentCheckedFirst = !c.named && failing.position != 0;
+      if (c.named || argumentCheckedFirst) {
         // The write's own status, with the parameter's position and name.
         EXPECT_EQ(status, -50410);
         EXPECT_EQ(info.primary, -50410);
@@ -192,7 +192,7 @@ TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
       std::vector<ViAttr> expected;
-      const bool checkedFirst = textCheckedFirst || std::string(c.name) != "ConfigureMultiPoint";
+      const bool checkedFirst = argumentCheckedFirst || std::string(c.name) != "ConfigureMultiPoint";
       for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
       EXPECT_EQ(writes(), expected);
       expectUnlocked();
@@ -403,6 +403,7 @@ TEST_F(Configuration, TheLegacyEntryPoints) {
   fake().failAttribute = QXDMM_ATTR_AUTO_ZERO;
   fake().failStatus = -50410;
   EXPECT_EQ(qxdmmPAL_SetAutoZero(_vi, 1), -50410);
+  EXPECT_EQ(takeError(_vi).elaboration, "QXDMM_ATTR_AUTO_ZERO");
   fake().failAttribute = 0;
 
   // Neither family driver has the start-trigger attributes.

@@ -16,6 +16,7 @@
 
 #include "driverCommon/qxdmmValues.h"
 #include "realFamily.h"
+#include "sessionSnapshot.h"
 
 namespace fronttest {
 namespace {
@@ -453,17 +454,20 @@ TEST_F(RealFamily, UndefinedEnumerationValuesAreRefusedAtTheirParameter) {
 
 // Terminal texts that cannot be routed or read: not UTF-8 (a lone lead byte,
 // an overlong form, a surrogate, a value beyond U+10FFFF), with a control
-// character, or longer than 255 bytes, through every export that takes one.
+// character, or longer than 255 bytes (also by a last character of two),
+// through every export that takes one.
 // What the session had stays, and reads go on.
 TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
   const std::string bad[] = {
       "\xff\xfe\xc3\x28",  "PXI_Trig\xc3",         "\xc0\xaf",      "PXI\xed\xa0\x80",
       "\xf4\x90\x80\x80",  "PXI_Trig0\n",          "PXI\x7fTrig",   "PXI_\xc2\x85Trig",
-      std::string(256, 'T'), std::string(100 * 1024, 'T'),
+      std::string(256, 'T'), std::string(254, 'T') + "\xc3\xa9",  std::string(100 * 1024, 'T'),
   };
   std::vector<tRefusedCall> calls;
   for (const std::string& name : bad) {
-    const std::string shown = name.size() > 32 ? std::to_string(name.size()) + " bytes" : ::testing::PrintToString(name);
+    const std::string shown = name.size() > 32 ? std::to_string(name.size()) + " bytes ending in " +
+                                                     ::testing::PrintToString(name.substr(name.size() - 2))
+                                               : ::testing::PrintToString(name);
     calls.push_back({"ExportSignal " + shown,
                      [name](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, name.c_str()); }, 3,
                      "Output Terminal", {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, QXDMM_ATTR_MEAS_COMPLETE_DEST}});
@@ -499,7 +503,8 @@ TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
 // Names that can be routed are kept as given, a UTF-8 one in a process whose
 // locale ("C") cannot encode it too, and the session measures with them.
 TEST_F(RealFamily, UsableTerminalNamesAreKeptAndMeasuredWith) {
-  const std::string good[] = {"PXI_Trig1", "/Dev1/PXI_Trig2", "Trig\xc3\xa9", std::string(255, 'T'), ""};
+  const std::string good[] = {
+      "PXI_Trig1", "/Dev1/PXI_Trig2", "Trig\xc3\xa9", std::string(255, 'T'), std::string(253, 'T') + "\xc3\xa9", ""};
   for (const tFamily& family : kFamilies) {
     ViSession vi = open(family);
     ASSERT_NE(vi, 0u);
@@ -654,99 +659,6 @@ const tUserSetting kUserSettings[] = {
 };
 // clang-format on
 
-// What a measurement changes of its own and reports: the dirty flags, the
-// session state, the pipeline and the sizes and counts of the acquisition
-// it built, the range the device used last (the auto-range value reads it),
-// and the error information (each call's result is checked on its own).
-constexpr ViAttr kMeasurementBookkeeping[] = {
-    QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY,
-    QXDMM_ATTR_DEVICE_CONFIG_DIRTY,
-    QXDMM_ATTR_TRIGGER_CONFIG_DIRTY,
-    QXDMM_ATTR_SCANLIST_DIRTY,
-    QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY,
-    QXDMM_ATTR_SESSION_STATE,
-    QXDMM_ATTR_PREVIOUS_SESSION_STATE,
-    QXDMM_ATTR_DATA_TRANSFER_STREAM,
-    QXDMM_ATTR_VALUES_PER_POINT,
-    QXDMM_ATTR_SAMPLES_FETCHED_THIS_ACQ,
-    QXDMM_ATTR_CHANGE_SIM_DATA,
-    QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL,
-    QXDMM_ATTR_AUTO_RANGE_VALUE,
-    IVI_ATTR_PRIMARY_ERROR,
-    IVI_ATTR_SECONDARY_ERROR,
-    IVI_ATTR_ERROR_ELABORATION,
-};
-
-// Every other attribute of a session, as the engine enumerates them: its
-// value as it reads (reals by their bits, a failed read by its status) and
-// whether the user set it.
-using tSnapshot = std::map<ViAttr, std::string>;
-
-std::string valueText(ViSession vi, ViAttr id) {
-  ViInt32 type = 0;
-  ViStatus read = Ivi_GetAttributeType(vi, id, &type);
-  std::string text;
-  char buffer[512] = "";
-  switch (type) {
-    case IVI_VAL_INT32: {
-      ViInt32 value = 0;
-      read = Ivi_GetAttributeViInt32(vi, "", id, 0, &value);
-      text = std::to_string(value);
-      break;
-    }
-    case IVI_VAL_REAL64: {
-      ViReal64 value = 0;
-      read = Ivi_GetAttributeViReal64(vi, "", id, 0, &value);
-      std::snprintf(buffer, sizeof buffer, "%a", value);
-      text = buffer;
-      break;
-    }
-    case IVI_VAL_STRING:
-      read = Ivi_GetAttributeViString(vi, "", id, 0, sizeof buffer, buffer);
-      text = std::string("\"") + buffer + "\"";
-      break;
-    case IVI_VAL_BOOLEAN: {
-      ViBoolean value = 0;
-      read = Ivi_GetAttributeViBoolean(vi, "", id, 0, &value);
-      text = value ? "true" : "false";
-      break;
-    }
-    case IVI_VAL_SESSION: {
-      ViSession value = 0;
-      read = Ivi_GetAttributeViSession(vi, "", id, 0, &value);
-      text = std::to_string(value);
-      break;
-    }
-    case IVI_VAL_ADDR: {
-      ViAddr value = nullptr;
-      read = Ivi_GetAttributeViAddr(vi, "", id, 0, &value);
-      std::snprintf(buffer, sizeof buffer, "%p", value);
-      text = buffer;
-      break;
-    }
-    default:
-      text = "type " + std::to_string(type);
-  }
-  if (read < 0) text = "read fails with " + std::to_string(read);
-  return text + (Ivi_AttributeWasSetByUser(vi, "", id) ? ", set by the user" : "");
-}
-
-tSnapshot snapshot(ViSession vi) {
-  tSnapshot values;
-  ViInt32 count = 0;
-  EXPECT_EQ(Ivi_GetNumAttributes(vi, &count), VI_SUCCESS);
-  for (ViInt32 i = 1; i <= count; ++i) {
-    ViAttr id = 0;
-    EXPECT_EQ(Ivi_GetNthAttribute(vi, i, &id), VI_SUCCESS);
-    if (std::find(std::begin(kMeasurementBookkeeping), std::end(kMeasurementBookkeeping), id) ==
-        std::end(kMeasurementBookkeeping)) {
-      values[id] = valueText(vi, id);
-    }
-  }
-  Ivi_ClearErrorInfo(vi);
-  return values;
-}
-
 // The first value written to the attribute under test is refused; the
 // attribute's range table judges the others. The checks since it was armed
 // are counted.
@@ -824,16 +736,7 @@ class MomentaryChange : public RealFamily {
     takeError(_vi);
   }
 
-  void expectSnapshot(const tSnapshot& user, const std::string& run) {
-    const tSnapshot now = snapshot(_vi);
-    for (const auto& [id, value] : user) {
-      const auto found = now.find(id);
-      char name[256] = "";
-      Ivi_GetAttributeName(_vi, id, sizeof name, name);
-      EXPECT_EQ(found != now.end() ? found->second : "gone", value) << run << ": " << name << " (" << id << ")";
-    }
-    EXPECT_EQ(now.size(), user.size()) << run;
-  }
+  void expectSnapshot(const tSnapshot& user, const std::string& run) { expectSameSnapshot(_vi, user, run); }
 
   // Runs `call` over the user's configuration once as it is and once with
   // each of `sets` refused in turn: it succeeds or, refused, fails with the

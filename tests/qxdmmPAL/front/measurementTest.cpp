@@ -318,6 +318,94 @@ TEST_F(Measurement, AnImportResetsTheConfigurationFirstAndAuxResultsAreNotMapped
   EXPECT_EQ(aux->calls[qxtest::kAuxImportBuffer].load(), imports);
 }
 
+// An import or a revert keeps the session's configuration (the import/export
+// library's restore point) and the memory a write-back takes before it
+// changes anything; what cannot be had refuses it then. A failure resets the
+// session and writes the kept configuration back; a write-back that fails
+// leaves the defaults, or not even those, and the text says which.
+TEST_F(Measurement, AFailedImportOrRevertPutsTheConfigurationBack) {
+  qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
+  ASSERT_NE(aux, nullptr);
+  constexpr ViStatus kRefusedDocument = static_cast<ViStatus>(0xBFFA87B6);
+  constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFA0056);
+  constexpr ViStatus kResetRefused = -50410;
+  constexpr size_t kReset = 37;
+  struct tRow {
+    const char* what;
+    qxtest::tAuxExport operation;  // kAuxImportBuffer or kAuxRestore
+    ViStatus taken = VI_SUCCESS;    // the scripted results
+    ViStatus operated = VI_SUCCESS;
+    ViStatus applied = VI_SUCCESS;
+    ViStatus reset = VI_SUCCESS;
+    bool reserveRefused = false;   // the platform allocator refuses the first allocation
+    ViStatus expected = VI_SUCCESS;
+    uint32_t resets = 0;
+    uint32_t operations = 0;
+    uint32_t writeBacks = 0;
+    uint32_t drops = 0;
+    const char* said = nullptr;  // the end of the elaboration
+  };
+  const tRow rows[] = {
+      {.what = "an import that works", .operation = qxtest::kAuxImportBuffer, .resets = 1, .operations = 1,
+       .drops = 1},
+      {.what = "an import the library refuses", .operation = qxtest::kAuxImportBuffer, .operated = kRefusedDocument,
+       .expected = kRefusedDocument, .resets = 2, .operations = 1, .writeBacks = 1},
+      {.what = "a revert the library refuses", .operation = qxtest::kAuxRestore, .operated = kRefusedDocument,
+       .expected = kRefusedDocument, .resets = 1, .operations = 1, .writeBacks = 1},
+      {.what = "a configuration that cannot be kept", .operation = qxtest::kAuxImportBuffer, .taken = kOutOfMemory,
+       .expected = kOutOfMemory},
+      {.what = "no memory for a write-back", .operation = qxtest::kAuxImportBuffer, .reserveRefused = true,
+       .expected = kOutOfMemory, .drops = 1},
+      {.what = "a write-back that fails", .operation = qxtest::kAuxImportBuffer, .operated = kRefusedDocument,
+       .applied = kOutOfMemory, .expected = kRefusedDocument, .resets = 3, .operations = 1, .writeBacks = 1,
+       .drops = 1,
+       .said = "The configuration the session had could not be put back: the session was reset to its defaults."},
+      {.what = "a reset that fails", .operation = qxtest::kAuxImportBuffer, .reset = kResetRefused,
+       .expected = static_cast<ViStatus>(0xBFFA4015), .resets = 3, .drops = 1,
+       .said = "The configuration the session had could not be put back, nor the defaults set: reset the session "
+               "(qxdmmPAL_reset) or close it before it measures again."},
+  };
+  const char configuration[] = "{}";
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    qxtest::resetAuxDouble();
+    _fake20.reset();
+    aux->results[qxtest::kAuxTakeRestorePoint] = row.taken;
+    aux->results[row.operation] = row.operated;
+    aux->results[qxtest::kAuxApplyRestorePoint] = row.applied;
+    fake().results[kReset] = row.reset;
+    if (row.reserveRefused) qxtest::failAllocation(1);
+    const ViStatus status = row.operation == qxtest::kAuxRestore
+                                ? qxdmmPAL_RevertAttributes(_vi)
+                                : qxdmmPAL_ImportAttributeConfigurationBuffer(_vi, sizeof configuration, configuration);
+    qxtest::disarmAllocationFailure();
+    EXPECT_EQ(status, row.expected);
+    EXPECT_EQ(aux->calls[qxtest::kAuxTakeRestorePoint].load(), 1u);
+    EXPECT_EQ(_fake20.calls(kReset), row.resets);
+    EXPECT_EQ(aux->calls[row.operation].load(), row.operations);
+    EXPECT_EQ(aux->calls[qxtest::kAuxApplyRestorePoint].load(), row.writeBacks);
+    EXPECT_EQ(aux->calls[qxtest::kAuxDropRestorePoint].load(), row.drops);
+    if (row.writeBacks != 0) {
+      // Kept, then changed, then reset and written back.
+      EXPECT_LT(aux->lastCall[qxtest::kAuxTakeRestorePoint].load(), aux->lastCall[row.operation].load());
+      EXPECT_LT(aux->lastCall[row.operation].load(), aux->lastCall[qxtest::kAuxApplyRestorePoint].load());
+      if (row.drops == 0) {
+        EXPECT_LT(aux->lastCall[row.operation].load(), _fake20.lastCall(kReset));
+        EXPECT_LT(_fake20.lastCall(kReset), aux->lastCall[qxtest::kAuxApplyRestorePoint].load());
+      }
+    }
+    const tErrorInfo error = takeError(_vi);
+    if (row.said != nullptr) {
+      EXPECT_EQ(error.primary, row.expected);
+      const std::string said = row.said;
+      EXPECT_TRUE(error.elaboration.size() >= said.size() &&
+                  error.elaboration.compare(error.elaboration.size() - said.size(), said.size(), said) == 0)
+          << error.elaboration;
+    }
+  }
+  fake().results[kReset] = VI_SUCCESS;
+}
+
 TEST_F(Measurement, AFetchFailsWithTheLookupsStatusWithoutTheCatalogue) {
   const char* saved = std::getenv("QXDMM_SHARE_DIR");
   ASSERT_NE(saved, nullptr);

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "frontFixture.h"
+#include "localeScope.h"
 #include "ownProcess.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/threadControllerTesting.h"
@@ -381,6 +385,142 @@ TEST_F(OpenClose, ARealDeviceIsFoundRegisteredAndSeenByTheDriver) {
   ASSERT_EQ(qxdmmPAL_IsSessionInitialized("Dev1", &open, &exclusively), VI_SUCCESS);
   EXPECT_EQ(open, VI_FALSE);
   EXPECT_EQ(qxdmmPAL_IsSessionInitialized("Dev1", nullptr, &exclusively), kNullPointer);
+}
+
+// The thread's error and its whole description, taken.
+tErrorInfo takeDescribedError() {
+  tErrorInfo info;
+  char text[1024] = "";
+  EXPECT_EQ(qxdmmPAL_GetError(0, &info.primary, -1, text), VI_SUCCESS);
+  info.elaboration = text;
+  return info;
+}
+
+// A driver's code: 0, a warning or an error of the IVI families it uses.
+bool isDriverCode(ViStatus code) {
+  const uint32_t bits = static_cast<uint32_t>(code);
+  return code == 0 || (bits & 0xFFFF0000u) == 0xBFFA0000u || (bits & 0xFFFF0000u) == 0x3FFA0000u;
+}
+
+// What the open's answer and text are for a resource name that is not UTF-8:
+// a UTF-8 locale, the process's or the thread's, says so; another locale,
+// which may lack characters of a UTF-8 name, advises a UTF-8 locale.
+TEST_F(OpenClose, AResourceNameThatIsNotUtf8IsSaidToBeSo) {
+  const char* const kNotUtf8 = "\xff\xfe";
+  const char* const kSaysNotUtf8 = "resource name is not valid UTF-8";
+  const char* const kAdvice = "Run the program under a UTF-8 locale";
+  const std::function<ViStatus()> opens[] = {
+      [&] {
+        ViSession vi = 7;
+        return qxdmmPAL_InitWithOptions(kNotUtf8, VI_FALSE, VI_FALSE, "Simulate=1", &vi);
+      },
+      [&] {
+        ViSession vi = 7;
+        return qxdmmPAL_init(kNotUtf8, VI_FALSE, VI_FALSE, &vi);
+      },
+      [&] { return qxdmmPAL_SelfTestPrep(kNotUtf8, VI_FALSE, VI_FALSE, "password"); },
+  };
+  const struct {
+    const char* processLocale;
+    const char* threadLocale;
+    ViStatus secondary;
+    const char* said;
+    const char* notSaid;
+  } rows[] = {
+      {"C.UTF-8", nullptr, -52027, kSaysNotUtf8, kAdvice},
+      {"de_DE.UTF-8", nullptr, -52027, kSaysNotUtf8, kAdvice},
+      {"C", "C.UTF-8", -52027, kSaysNotUtf8, kAdvice},
+      {"C", nullptr, -200811, kAdvice, kSaysNotUtf8},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.processLocale) + " / " + (row.threadLocale != nullptr ? row.threadLocale : "-"));
+    qxtest::tLocaleScope process(row.processLocale);
+    ASSERT_TRUE(process.active());
+    std::optional<qxtest::tThreadLocaleScope> thread;
+    if (row.threadLocale != nullptr) {
+      ASSERT_TRUE(thread.emplace(row.threadLocale).active());
+    }
+    for (size_t i = 0; i < std::size(opens); ++i) {
+      SCOPED_TRACE(i);
+      Ivi_ClearErrorInfo(0);
+      EXPECT_EQ(opens[i](), kInternalError);
+      ViStatus secondary = 0;
+      Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
+      EXPECT_EQ(secondary, row.secondary);
+      const tErrorInfo info = takeDescribedError();
+      EXPECT_NE(info.elaboration.find(row.said), std::string::npos) << info.elaboration;
+      EXPECT_EQ(info.elaboration.find(row.notSaid), std::string::npos) << info.elaboration;
+    }
+  }
+}
+
+// Whether a device is open: the name is checked as an open checks it, null
+// pointers are refused at their position, and every answer is one of the
+// driver's codes, with a text of its own and an elaboration of words, never
+// of a status's raw tokens. An unknown name is said by the code's text alone,
+// as the open says it.
+TEST_F(OpenClose, IsSessionInitializedAnswersWithTheDriversCodesAndTexts) {
+  const std::string names[] = {std::string(256, 'n'), std::string(64 * 1024, 'n'), std::string(255, 'n')};
+  constexpr char kTooLong[] = "The resource name is longer than 255 characters.";
+  struct tRow {
+    const char* what;
+    const char* name = "Dev1";
+    bool withOpen = true;
+    bool withExclusively = true;
+    ViStatus code;
+    ViStatus secondary = 0;
+    const char* elaboration = "";
+  };
+  const tRow rows[] = {
+      {.what = "no name",
+       .name = nullptr,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(1),
+       .elaboration = "Null address for Resource Name"},
+      {.what = "no open flag",
+       .withOpen = false,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(2),
+       .elaboration = "Null address for Is Open"},
+      {.what = "no second flag",
+       .withExclusively = false,
+       .code = kNullPointer,
+       .secondary = Ivi_ParamPositionError(3),
+       .elaboration = "Null address for Is Open Exclusively"},
+      {.what = "256 bytes", .name = names[0].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
+      {.what = "64 KiB", .name = names[1].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
+      {.what = "not UTF-8",
+       .name = "\xff\xfe",
+       .code = kInternalError,
+       .secondary = -52027,
+       .elaboration = "The resource name is not valid UTF-8."},
+      {.what = "empty", .name = "", .code = kDeviceNotFound},
+      {.what = "unknown", .name = "Nowhere", .code = kDeviceNotFound},
+      {.what = "255 bytes, unknown", .name = names[2].c_str(), .code = kDeviceNotFound},
+  };
+  ViBoolean open = 9;
+  ViBoolean exclusively = 9;
+  qxtest::tLocaleScope locale("C.UTF-8");
+  ASSERT_TRUE(locale.active());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ivi_ClearErrorInfo(0);
+    EXPECT_EQ(qxdmmPAL_IsSessionInitialized(row.name, row.withOpen ? &open : nullptr,
+                                            row.withExclusively ? &exclusively : nullptr),
+              row.code);
+    EXPECT_EQ(open, 9);
+    EXPECT_EQ(exclusively, 9);
+    EXPECT_TRUE(isDriverCode(row.code));
+    char codeText[256] = "";
+    EXPECT_EQ(qxdmmPAL_GetErrorMessage(0, row.code, sizeof codeText, codeText), VI_SUCCESS);
+    EXPECT_NE(codeText[0], '\0');
+    ViStatus secondary = 1;
+    Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
+    EXPECT_EQ(secondary, row.secondary);
+    const tErrorInfo recorded = takeError(0);
+    EXPECT_EQ(recorded.primary, row.code);
+    EXPECT_EQ(recorded.elaboration, row.elaboration);
+  }
 }
 
 TEST_F(OpenClose, AnUnknownDeviceIsNotFound) {

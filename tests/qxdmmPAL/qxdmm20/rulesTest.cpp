@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmm20/acquisitionPlan.h"
@@ -159,6 +160,79 @@ TEST(AcquisitionPlanLimits, BuffersBeyond32BitsAndOtherModes) {
   EXPECT_EQ(bytes, 0xFFFFFFFFu);
 
   EXPECT_EQ(planAcquisition(waveform(-1, 1, -5, 1000.0), kCodes, plan), tPlanResult::sizeTooLarge);
+}
+
+// The largest buffer and LC averaging count the tables take fit a commit's
+// 32-bit sizes in some configuration, one more in none: a waveform record of
+// 4-byte points and its status word (the packed record needs fewer bytes);
+// an LC point of 8 words in a continuous acquisition.
+TEST(AcquisitionPlanLimits, TheTablesLargestSettingsFitAndOneMoreDoesNot) {
+  const int32_t largestBuffer = static_cast<int32_t>(kLargestV31xBufferSize);
+  for (int32_t b : {largestBuffer, largestBuffer + 1}) {
+    for (int32_t t : {kCodes.standard, kCodes.packedWaveform}) {
+      const tAcquisitionSettings s = waveform(b, t, 1000, 1000.0);
+      tAcquisitionPlan plan;
+      ASSERT_EQ(planAcquisition(s, kCodes, plan), tPlanResult::ok);
+      uint32_t bytes = 0;
+      const bool packed = t == kCodes.packedWaveform;
+      EXPECT_EQ(streamBufferSize(s, kCodes, plan, 2, bytes),
+                b == largestBuffer || packed ? tPlanResult::ok : tPlanResult::sizeTooLarge)
+          << b << " type " << t;
+    }
+  }
+  const int32_t largestAverages = static_cast<int32_t>(kLargestLcAverages);
+  tAcquisitionPlan plan;
+  EXPECT_EQ(planAcquisition(lc(largestAverages, kCodes.standard, 0), kCodes, plan), tPlanResult::ok);
+  EXPECT_EQ(plan.wordsPerPoint, 8u * kLargestLcAverages);
+  EXPECT_EQ(planAcquisition(lc(largestAverages + 1, kCodes.standard, 0), kCodes, plan), tPlanResult::sizeTooLarge);
+}
+
+// What a commit names when its sizes are refused: the largest of the counts
+// (sample count first of equal ones), or the LC averages of a point too large
+// on its own, or the buffer size, each with the largest value the other
+// settings let it take.
+TEST(AcquisitionPlanLimits, ARefusedSizeNamesItsSettingAndLimit) {
+  const struct {
+    const char* name;
+    tAcquisitionSettings settings;
+    bool buffer;  // the stream buffer refused, not the acquisition
+    ViAttr attribute;
+    uint64_t value;
+    uint64_t largest;
+  } cases[] = {
+      {"samples of two words", multimeter(-1, -1, -1, kCodes.standard, 2147483647, 3, 0.1), false,
+       QXDMM_ATTR_SAMPLE_COUNT, 2147483647, 715827882},
+      {"triggers of three words", multimeter(-1, -1, -1, kCodes.threeWord, 2, 1000000000, 0.1), false,
+       QXDMM_ATTR_TRIGGER_COUNT, 1000000000, 715827882},
+      {"equal counts", multimeter(-1, -1, -1, kCodes.standard, 70000, 70000, 0.1), false, QXDMM_ATTR_SAMPLE_COUNT,
+       70000, 30678},
+      {"averaged LC points", lc(100000000, kCodes.standard, 6), false, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE,
+       100000000, 89478485},
+      {"an LC point alone", lc(536870912, kCodes.standard, 0), false, QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE,
+       536870912, 536870911},
+      {"a buffer of two-word points", multimeter(1073741822, -1, -1, kCodes.standard, 1, 1, 0.1), true,
+       QXDMM_ATTR_BUFFER_SIZE, 1073741822, 536870911},
+      {"a buffer of doubles", multimeter(300000000, -1, -1, kCodes.threeWord, 1, 1, 0.1), true,
+       QXDMM_ATTR_BUFFER_SIZE, 300000000, 238609294},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tAcquisitionPlan plan;
+    const tPlanResult planned = planAcquisition(c.settings, kCodes, plan);
+    tSizeLimit limit;
+    if (c.buffer) {
+      ASSERT_EQ(planned, tPlanResult::ok);
+      uint32_t bytes = 0;
+      ASSERT_EQ(streamBufferSize(c.settings, kCodes, plan, 2, bytes), tPlanResult::sizeTooLarge);
+      limit = bufferSizeLimit(c.settings, kCodes, plan);
+    } else {
+      ASSERT_EQ(planned, tPlanResult::sizeTooLarge);
+      limit = planSizeLimit(c.settings, kCodes);
+    }
+    EXPECT_EQ(limit.attribute, c.attribute);
+    EXPECT_EQ(limit.value, c.value);
+    EXPECT_EQ(limit.largest, c.largest);
+  }
 }
 
 // The DC noise rejection filters serve waveform rates up to 200000 samples

@@ -247,9 +247,10 @@ TEST_F(SessionEntryPoints, WaveformConfigurationNamesTheFailingParameter) {
   EXPECT_EQ(primary, failed);
   EXPECT_EQ(secondary, Ivi_ParamPositionError(4));
   EXPECT_STREQ(elaboration, "Waveform Rate");
-  // The earlier arguments were taken.
-  EXPECT_EQ(s.int32(QXDMM_ATTR_OPERATION_MODE), 1);
-  EXPECT_EQ(s.int32(QXDMM_ATTR_FUNCTION), 1003);
+  // Every value is checked before the first write: the mode and the earlier
+  // arguments are as they were.
+  EXPECT_EQ(s.int32(QXDMM_ATTR_OPERATION_MODE), 0);
+  EXPECT_EQ(s.int32(QXDMM_ATTR_FUNCTION), 1);
 }
 
 // ---- measurement period

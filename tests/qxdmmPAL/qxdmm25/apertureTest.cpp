@@ -56,12 +56,12 @@ TEST_F(V22ATest, AnApertureRunsAsTheHardwareCanRunIt) {
   // Automatic stays automatic.
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, -1), VI_SUCCESS);
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS), -1);
-  // Beyond the longest aperture: refused, nothing changed.
+  // Beyond the longest aperture: refused as a value, nothing changed.
   ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, 0.1), VI_SUCCESS);
   ASSERT_EQ(Ivi_SetAttributeViBoolean(vi, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, IVI_VAL_DONT_MARK_AS_SET_BY_USER,
                                       VI_FALSE),
             VI_SUCCESS);
-  EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, 73), nQXDMM220::kInternalDriverError);
+  EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, 73), nQXDMM220::kInvalidValue);
   EXPECT_DOUBLE_EQ(getReal64(vi, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS), 90 * u);
   EXPECT_DOUBLE_EQ(getReal64(vi, QXDMM_ATTR_APERTURE_TIME), 90 * u);
   EXPECT_FALSE(getBoolean(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY));

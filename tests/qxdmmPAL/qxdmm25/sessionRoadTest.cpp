@@ -180,7 +180,7 @@ TEST_F(V22ATest, AcquisitionSizesAndTheirRefusals) {
       {"a large acquisition is capped", 5000000, 1, -1, -1, 0, 15000000, 0x1000000, 0},
       {"points beyond 32 bits", 70000, 70000, -1, -1, kInvalidValue, 0, 0, 0},
       {"values beyond 32 bits", 1 << 30, 2, -1, 4, kInvalidValue, 0, 0, 0},
-      {"buffer beyond 32 bits", 1, 1, INT_MAX, -1, kInvalidValue, 0, 0, 0},
+      {"buffer beyond 32 bits", 1, 1, 1073741823, -1, kInvalidValue, 0, 0, 0},
   };
   for (const tAcquisitionCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,6 +207,28 @@ TEST_F(V22ATest, AcquisitionSizesAndTheirRefusals) {
     EXPECT_EQ(s.engine().continuous(), c.continuous);
     EXPECT_EQ(s.engine().effectiveRate(), 1000.0);
   }
+}
+
+// Readings of one conversion: the largest sample count, twice, nearly fills
+// the acquisition's 32 bits and is taken, its automatic buffer capped at
+// 16 MiB like any other; three times is refused.
+TEST_F(V22ATest, AnAcquisitionOfOneValueReadingsFillsThirtyTwoBits) {
+  using nQXDMM220::kInvalidValue;
+  tV22ASession s(qxtest::kV22AModels[qxtest::kModelPxiV22A], true, 0x50, false);
+  ASSERT_TRUE(s.ready());
+  const ViSession vi = s.vi();
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_READING_RATE, 0, 1000), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0, 1.0 / 3000), VI_SUCCESS);
+  tStatus2 status;
+  ASSERT_EQ(nQXDMM220::getSamplesPerReading(vi, "", nQXDMM220::getCapsPtr(vi), status), 1u);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, INT_MAX), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 3), VI_SUCCESS);
+  tStatus2 thrice;
+  EXPECT_EQ(nQXDMM220::qxdmm25_ConfigureAcquisition(vi, &s.engine(), thrice), kInvalidValue);
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_COUNT, 0, 2), VI_SUCCESS);
+  EXPECT_EQ(nQXDMM220::qxdmm25_ConfigureAcquisition(vi, &s.engine(), status), VI_SUCCESS);
+  EXPECT_EQ(s.engine().acqSize(), 2u * INT_MAX);
+  EXPECT_EQ(s.engine().streamBufferSize(), 0x1000000u);
 }
 
 // The automatic transfer mode is programmed I/O on USB (a USB device has

@@ -481,24 +481,48 @@ TEST(PluginIntegration, FailuresWithTheirTextsLoadNothingAndLeaveNoMemoryBehind)
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+// The document with the value of attribute `id` replaced by `value`.
+std::string withValue(std::string document, ViAttr id, const std::string& value) {
+  const size_t element = document.find("         \"id\": " + std::to_string(id) + ",");
+  EXPECT_NE(element, std::string::npos) << document;
+  if (element == std::string::npos) return document;
+  const size_t at = document.find("\"value\": ", element);
+  const size_t end = document.find('\n', at);
+  if (at == std::string::npos || end == std::string::npos) return document;
+  return document.replace(at, end - at, "\"value\": " + value);
+}
+
 // The texts of a refused import or revert give its reason: the system's for
 // a document that cannot be opened, that nothing was saved for a revert
-// without a save, the place and the attribute of a value of the wrong kind;
-// and each leaves the configuration the session had.
+// without a save, the place and the attribute of a value of the wrong kind
+// or one the session refuses; and each leaves the configuration the session
+// had.
 TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
   ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
   qxpalu_test::resetLibrarySearchPath();
   ViSession vi = openSimulated("Model:V31A;BoardType:PXI");
   ASSERT_NE(vi, 0u);
   ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
-  std::string document = exportText(vi);
-  const std::string rangeValue = "         \"id\": " + std::to_string(QXDMM_ATTR_RANGE) + ",";
-  const size_t range = document.find(rangeValue);
-  ASSERT_NE(range, std::string::npos) << document;
-  const size_t value = document.find("\"value\": ", range);
-  ASSERT_NE(value, std::string::npos);
-  const size_t valueEnd = document.find('\n', value);
-  document.replace(value, valueEnd - value, "\"value\": null");
+  const std::string exported = exportText(vi);
+  const std::string document = withValue(exported, QXDMM_ATTR_RANGE, "null");
+  const std::string unknownFunction = withValue(exported, QXDMM_ATTR_FUNCTION, "99");
+  const std::string rangeBelowAll = withValue(exported, QXDMM_ATTR_RANGE, "-1e308");
+  // A document with the value of its first member `name` replaced.
+  auto withMember = [](std::string text, const std::string& name, const std::string& replacement) {
+    const size_t at = text.find("\"" + name + "\": ");
+    if (at == std::string::npos) return text;
+    const size_t from = at + name.size() + 4;
+    text.replace(from, text.find_first_of(",\n", from) - from, replacement);
+    return text;
+  };
+  const std::string newerFormat =
+      withMember(withMember(exported, "formatVersion", "1000"), "oldestCompatibleFormatVersion", "1000");
+  const std::string badVersion = withMember(exported, "version", "\"22.5\"");
+  ASSERT_NE(newerFormat, withMember(exported, "formatVersion", "1000"));
+  ASSERT_NE(badVersion, exported);
+  const auto importOf = [&](const std::string& text) {
+    return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str());
+  };
 
   const struct {
     const char* kind;
@@ -518,11 +542,35 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
        {"No configuration was saved in this session, so there is none to revert to. Save one first."},
        {"damaged or are not valid JSON"}},
       {"an import of a null range",
-       [&] {
-         return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(document.size() + 1),
-                                                            document.c_str());
-       },
+       [&] { return importOf(document); },
        static_cast<ViStatus>(0xBFFA87B6u),
+       {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
+       {}},
+      // The words of the schema's refusals are labelled, never the code's own.
+      {"an import of a document whose attributes are null",
+       [&] { return importOf(R"({"attributes": null})"); },
+       static_cast<ViStatus>(0xBFFA87B7u),
+       {"Schema Rule Broken: #/properties/attributes\nSchema Keyword: type\nPlace in the Document: #/attributes"},
+       {"impexp_"}},
+      {"an import of a document of a newer format",
+       [&] { return importOf(newerFormat); },
+       static_cast<ViStatus>(0xBFFA87B3u),
+       {"Oldest Compatible Format Version of the Driver: ", "\nOldest Compatible Format Version of the Document: 1000"},
+       {"impexp_"}},
+      {"an import of a document whose generator version is not one",
+       [&] { return importOf(badVersion); },
+       static_cast<ViStatus>(0xBFFA87B2u),
+       {"Generator Version in the Document: 22.5"},
+       {"impexp_"}},
+      {"an import of a function the session does not have",
+       [&] { return importOf(unknownFunction); },
+       static_cast<ViStatus>(0xBFFA0010u),
+       {"Place in the Document: #/attributes/",
+        "/value\nAttribute Id: 0x001312D1\nAttribute Name: QXDMM_ATTR_FUNCTION"},
+       {}},
+      {"an import of a range below every range",
+       [&] { return importOf(rangeBelowAll); },
+       static_cast<ViStatus>(0xBFFA0010u),
        {"Place in the Document: #/attributes/", "/value\nAttribute Id: 0x001312D2\nAttribute Name: QXDMM_ATTR_RANGE"},
        {}},
   };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "localeScope.h"
 #include "qxerr/Status.h"
 #include "qxjson/json.h"
 #include "qxmsg/language.h"
@@ -36,17 +37,28 @@ TEST(Languages, NamesOfEveryIndexAndKind) {
   }
 }
 
-TEST(Languages, NamesAreFoundCaselesslyInTheirKindOnly) {
+// The names are the system's own words: found whatever their case, in the
+// calling thread's locale, a Turkish one (whose "I" does not lower to "i")
+// among them.
+void expectNamesFoundCaselesslyInTheirKindOnly() {
   const struct {
     const char* text;
     int32_t kind;
     uint32_t index;
   } cases[] = {
-      {"GERMAN", 2, 2}, {"de", 1, 6},  {"jp", 0, 3}, {"Fra", 1, 1},      {"chineses", 2, 5}, {"zz", 0, 6},
-      {"en", 3, 6},     {"en", -1, 6}, {"", 0, 6},   {"englishx", 2, 6}, {"engl", 2, 6},
+      {"GERMAN", 2, 2},   {"de", 1, 6},  {"jp", 0, 3}, {"Fra", 1, 1},      {"chineses", 2, 5}, {"CHINESES", 2, 5},
+      {"JPN", 1, 3},      {"zz", 0, 6},  {"en", 3, 6}, {"en", -1, 6},      {"", 0, 6},         {"englishx", 2, 6},
+      {"engl", 2, 6},
   };
   for (const auto& c : cases) EXPECT_EQ(languageFromName(c.text, c.kind), c.index) << c.text << " " << c.kind;
   EXPECT_EQ(languageFromName(nullptr, 0), 6u);
+}
+
+TEST(Languages, NamesAreFoundCaselesslyInTheirKindOnly) {
+  expectNamesFoundCaselesslyInTheirKindOnly();
+  qxtest::tThreadLocaleScope turkish(qxtest::kTurkishLocale);
+  ASSERT_TRUE(turkish.active()) << qxtest::kTurkishLocale << " is not installed";
+  expectNamesFoundCaselesslyInTheirKindOnly();
 }
 
 TEST(Languages, TranslatorLanguagesAndTheInvalidOne) {

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "luaTestSupport.h"
 #include "qxerr/Status.h"
@@ -147,35 +153,222 @@ TEST_F(LuaModules, Stdint) {
   EXPECT_EQ(run(kCases), "");
 }
 
-// The terms of the translator's dictionaries that the libraries' code names
-// as texts and that the translator's scripts name.
-std::set<std::string> termsTheCodeNames() {
+// The folders of the libraries' sources.
+constexpr const char* kSourceFolders[] = {"runtime", "qxdmmPAL", "qxdmmPAL_aux", "qxsidl",  "qxslid",  "qxsld",
+                                          "qxslgen", "qxsldd",   "qxslsdc",      "dmmcaps", "neutral", "common"};
+
+// Calls `read` with the path and text of every source file of the libraries.
+template <class Read>
+void forEachSource(Read&& read) {
   namespace fs = std::filesystem;
-  const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)")re");
-  const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)\b)re");
-  std::set<std::string> terms;
-  for (const char* folder : {"runtime", "qxdmmPAL", "qxdmmPAL_aux", "qxsidl", "qxslid", "qxsld", "qxslgen", "common"}) {
+  for (const char* folder : kSourceFolders) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(QX_SOURCE_ROOT) / folder)) {
-      const std::string name = entry.path().filename().string();
-      const std::string extension = entry.path().extension().string();
-      const bool script = extension == ".lua" && name.rfind("commonTerms_", 0) != 0;
-      if (!entry.is_regular_file() || !(script || extension == ".cpp" || extension == ".h")) continue;
+      if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path());
       std::stringstream text;
       text << in.rdbuf();
-      const std::string source = text.str();
-      for (std::sregex_iterator it(source.begin(), source.end(), script ? bare : quoted), end; it != end; ++it) {
-        terms.insert((*it)[1].str());
+      read(entry.path(), text.str());
+    }
+  }
+}
+
+// The terms of the translator's dictionaries that the libraries' code names
+// as texts and that the translator's scripts name.
+std::set<std::string> termsTheCodeNames() {
+  const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)")re");
+  const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)\b)re");
+  std::set<std::string> terms;
+  forEachSource([&](const std::filesystem::path& path, const std::string& source) {
+    const std::string name = path.filename().string();
+    const std::string extension = path.extension().string();
+    const bool script = extension == ".lua" && name.rfind("commonTerms_", 0) != 0;
+    if (!(script || extension == ".cpp" || extension == ".h")) return;
+    for (std::sregex_iterator it(source.begin(), source.end(), script ? bare : quoted), end; it != end; ++it) {
+      terms.insert((*it)[1].str());
+    }
+  });
+  return terms;
+}
+
+// The arguments of the call whose "(" stands at `open`, as written and
+// trimmed; commas inside brackets and literals do not divide them.
+std::vector<std::string> callArguments(const std::string& source, size_t open) {
+  std::vector<std::string> arguments;
+  std::string current;
+  int depth = 0;
+  for (size_t i = open + 1; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '"' || c == '\'') {
+      const size_t start = i;
+      for (++i; i < source.size() && source[i] != c; ++i) {
+        if (source[i] == '\\') ++i;
+      }
+      current += source.substr(start, i - start + 1);
+      continue;
+    }
+    if (depth == 0 && (c == ',' || c == ')')) {
+      const size_t first = current.find_first_not_of(" \t\n");
+      const size_t last = current.find_last_not_of(" \t\n");
+      arguments.push_back(first == std::string::npos ? "" : current.substr(first, last - first + 1));
+      current.clear();
+      if (c == ')') break;
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') ++depth;
+    if (c == ')' || c == ']' || c == '}') --depth;
+    current += c;
+  }
+  return arguments;
+}
+
+// The places where `word` stands in `source` as a whole identifier.
+std::vector<size_t> wordsIn(const std::string& source, const std::string& word) {
+  auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  std::vector<size_t> places;
+  for (size_t at = source.find(word); at != std::string::npos; at = source.find(word, at + 1)) {
+    const size_t end = at + word.size();
+    if ((at == 0 || !inWord(source[at - 1])) && (end == source.size() || !inWord(source[end]))) places.push_back(at);
+  }
+  return places;
+}
+
+// The value assigned at `at` ("= value;", trimmed), or "" when no
+// assignment stands there.
+std::string assignedAt(const std::string& source, size_t at) {
+  const size_t equals = source.find_first_not_of(" \t\n", at);
+  if (equals == std::string::npos || source[equals] != '=' || source.compare(equals, 2, "==") == 0) return "";
+  const size_t first = source.find_first_not_of(" \t\n", equals + 1);
+  const size_t end = source.find(';', equals);
+  if (first == std::string::npos || end == std::string::npos || first >= end) return "";
+  const size_t last = source.find_last_not_of(" \t\n", end - 1);
+  return source.substr(first, last - first + 1);
+}
+
+// What the sources record as usages of the translator's items (the
+// "usage" of a usage item or of an elaboration), read where a call records
+// one: a literal, or a named constant of the sources.
+struct tRecordedUsages {
+  std::set<std::string> usages;
+  // Arguments in a usage's place that are neither: the walk cannot tell
+  // what they record.
+  std::set<std::string> unread;
+};
+
+tRecordedUsages usagesTheCodeRecords() {
+  // The calls that record a usage and the place of its argument, with the
+  // functions that pass one on to them.
+  struct tRecorder {
+    const char* function;
+    size_t index;
+  };
+  constexpr tRecorder kRecorders[] = {
+      {"addUsageItem", 1}, {"addUsageElaboration", 0}, {"addSetupItems", 1},
+      {"reportFault", 2},  {"setBadOptionValue", 3},   {"setBadOptionValue", 4},
+      {"readFailure", 3},  {"writeRefused", 2},        {"replaceConversionFailure", 2},
+  };
+  // The parameters and variables through which a usage is passed on: the
+  // recorded usage is their callers' (for "kind": what kindOf gives).
+  const std::set<std::string> passedOn = {"usage", "elaboration", "cause", "subjectLabel", "refusal.subject", "kind"};
+  // Functions that give a usage, read from their return statements.
+  constexpr const char* kGivers[] = {"kindOf"};
+  std::vector<std::string> sources;
+  forEachSource([&](const std::filesystem::path& path, const std::string& source) {
+    const std::string extension = path.extension().string();
+    if (extension == ".cpp" || extension == ".h") sources.push_back(source);
+  });
+
+  const std::regex literal(R"re(^"((?:[^"\\]|\\.)*)"$)re");
+  const std::regex constant(R"re(^(?:\w+::)*(k\w+)$)re");
+
+  std::vector<std::string> arguments;
+  for (const std::string& source : sources) {
+    // The label of a shared-state refusal, set apart from its recording call.
+    for (size_t at : wordsIn(source, "subject")) {
+      const std::string value = assignedAt(source, at + std::strlen("subject"));
+      if (!value.empty()) arguments.push_back(value);
+    }
+    for (const tRecorder& recorder : kRecorders) {
+      for (size_t at : wordsIn(source, recorder.function)) {
+        const size_t open = source.find_first_not_of(" \t\n", at + std::strlen(recorder.function));
+        if (open == std::string::npos || source[open] != '(') continue;
+        const std::vector<std::string> given = callArguments(source, open);
+        if (given.size() > recorder.index) arguments.push_back(given[recorder.index]);
       }
     }
   }
-  return terms;
+
+  // The values a constant of that name is defined with, or a giver returns.
+  auto valuesOf = [&](const std::string& name, bool giver) {
+    std::vector<std::string> values;
+    for (const std::string& source : sources) {
+      for (size_t at : wordsIn(source, name)) {
+        size_t after = at + name.size();
+        if (!giver) {
+          if (source.compare(after, 2, "[]") == 0) after += 2;
+          const std::string value = assignedAt(source, after);
+          if (std::regex_match(value, literal) || std::regex_match(value, constant)) values.push_back(value);
+          continue;
+        }
+        const size_t open = source.find_first_not_of(" \t\n", after);
+        if (open == std::string::npos || source[open] != '(') continue;
+        const size_t brace = source.find_first_not_of(" \t\n", source.find(')', open) + 1);
+        if (brace == std::string::npos || source[brace] != '{') continue;  // a call, not the definition
+        size_t close = brace + 1;
+        for (int depth = 1; close < source.size() && depth > 0; ++close) {
+          depth += source[close] == '{' ? 1 : source[close] == '}' ? -1 : 0;
+        }
+        const std::string body = source.substr(brace, close - brace);
+        for (size_t r : wordsIn(body, "return")) {
+          const size_t end = body.find(';', r);
+          const size_t first = body.find_first_not_of(" \t\n", r + std::strlen("return"));
+          if (end != std::string::npos && first < end) values.push_back(body.substr(first, end - first));
+        }
+      }
+    }
+    return values;
+  };
+
+  tRecordedUsages recorded;
+  const std::regex call(R"re(^(\w+)\s*\(.*\)$)re");
+  // A parameter of a declaration or definition, "const char* usage".
+  const std::regex parameter(R"re(^(?:const\s+)?[\w:]+(?:\s*[*&]+\s*|\s+)\w+(?:\s*=.*)?$)re");
+  std::function<void(const std::string&, int)> resolve = [&](const std::string& argument, int depth) {
+    std::smatch match;
+    std::vector<std::string> values;
+    if (std::regex_match(argument, match, literal)) {
+      recorded.usages.insert(match[1].str());
+      return;
+    }
+    if (argument == "nullptr" || passedOn.count(argument) != 0 || std::regex_match(argument, parameter)) return;
+    if (depth < 4 && std::regex_match(argument, match, constant)) {
+      values = valuesOf(match[1].str(), false);
+    } else if (depth < 4 && std::regex_match(argument, match, call) &&
+               std::find(std::begin(kGivers), std::end(kGivers), match[1].str()) != std::end(kGivers)) {
+      values = valuesOf(match[1].str(), true);
+    }
+    for (const std::string& value : values) resolve(value, depth + 1);
+    if (values.empty()) recorded.unread.insert(argument);
+  };
+  for (const std::string& argument : arguments) resolve(argument, 0);
+  return recorded;
+}
+
+// Whether a usage reads as the code's own word (an identifier: lower-case
+// first, or with an underscore or a capital inside), which a user must not
+// read in place of a label. A capitalized word or a phrase of words is its
+// own English label, and a name in capitals (an environment variable's) is
+// what the user sets.
+bool readsAsCode(const std::string& usage) {
+  static const std::regex identifier(R"re(^[A-Za-z_][A-Za-z0-9_]*$)re");
+  static const std::regex word(R"re(^[A-Z][a-z]+$)re");
+  static const std::regex capitals(R"re(^[A-Z][A-Z0-9_]*$)re");
+  return std::regex_match(usage, identifier) && !std::regex_match(usage, word) && !std::regex_match(usage, capitals);
 }
 
 // Every term the code names has its text in every dictionary, so that no
 // user reads a key in place of a sentence. The Korean and Chinese
 // dictionaries hold no terms of the session-information layer ("kSidl...");
-// there the key itself stands.
+// there the English text stands.
 TEST_F(LuaModules, EveryTermTheCodeNamesIsInEveryDictionary) {
   const std::set<std::string> terms = termsTheCodeNames();
   for (const char* known : {"kUsageTypeFilePath", "kSidlInvalidTag", "kImpexpDocumentInUse",
@@ -201,6 +394,39 @@ TEST_F(LuaModules, EveryTermTheCodeNamesIsInEveryDictionary) {
             "return table.concat(missing, ' ')");
     EXPECT_EQ(missing, "") << "the terms without a text";
   }
+}
+
+// No usage the code records reaches a user's text as the code's word: each
+// has its label or sentence, in each language the translator serves (a
+// language's dictionary that lacks one gives the English one).
+TEST_F(LuaModules, NoUsageTheCodeRecordsReachesATextRaw) {
+  const tRecordedUsages recorded = usagesTheCodeRecords();
+  std::string unread;
+  for (const std::string& argument : recorded.unread) unread += argument + "; ";
+  EXPECT_EQ(unread, "") << "usages the walk cannot read";
+  for (const char* known :
+       {"impexp_kUsageTypeSchemaRuleViolation", "impexp_kUsageTypeAttributeConfigurationVersion",
+        "errorCodeIfAliasNotFound", "errorCode", "error", "kSidlNotInteger", "kImpexpPathIsFolder",
+        "kUsageTypeParameterName", "String conversion failed", "Not opened", "Reason", "QXDMM_SHARED_STATE_DIR"}) {
+    EXPECT_EQ(recorded.usages.count(known), 1u) << known << " not found in the sources";
+  }
+  std::string words;
+  for (const std::string& usage : recorded.usages) {
+    if (readsAsCode(usage)) words += "[[" + usage + "]], ";
+  }
+  const std::string raw =
+      run("qxxlatorlua_settings = qxxlatorlua_settings or {} "
+          "local cjson = require('cjson') local mxlator = require('mxlator') local raw = {} "
+          "for _, word in ipairs({" +
+          words +
+          "}) do for language = 0, 5 do "
+          "  local status = cjson.encode({translator_info = {ordered_data = {"
+          "    {type = 'usage', usage = word, value = 'v'}, {type = 'elaboration', usage = word}}}}) "
+          "  local dynamic = cjson.decode(mxlator.getDynamicDesc(status, language, 0, 'json1')).dynamic "
+          "  if dynamic[1].key == word or dynamic[2].value == word then "
+          "    raw[#raw + 1] = word .. ' (language ' .. language .. ')' end "
+          "end end return table.concat(raw, ', ')");
+  EXPECT_EQ(raw, "") << "usages shown as the code's words";
 }
 
 TEST_F(LuaModules, NativeFunctions) {

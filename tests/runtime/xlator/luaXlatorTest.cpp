@@ -91,7 +91,8 @@ TEST(LuaXlator, DynamicDescriptions) {
   const tDynamicCase cases[] = {
       {"French", true, kFrench, kAttributeId, {"usage|ID d'attribut|0x00118C31"}},
       {"German elaboration", true, kGerman, kInvalidTag, {"elaboration|-|Ungültiges DriverSetup-Tag"}},
-      {"Korean has no kSidl terms", true, kKorean, kInvalidTag, {"elaboration|-|kSidlInvalidTag"}},
+      {"Korean has no kSidl terms: the English ones stand", true, kKorean, kInvalidTag,
+       {"elaboration|-|Invalid DriverSetup tag"}},
       {"Korean usage type", true, kKorean, kAttributeId, {"usage|속성 ID|0x00118C31"}},
       {"Chinese usage type",
        true,

@@ -23,6 +23,9 @@ enum tAuxExport : size_t {
   kAuxImportFile,
   kAuxSave,
   kAuxRestore,
+  kAuxTakeRestorePoint,
+  kAuxApplyRestorePoint,
+  kAuxDropRestorePoint,
   kAuxExports
 };
 

@@ -7,6 +7,7 @@
 // come from the runtime's test controls, so the rows hold for root and for
 // other users alike.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "fifoRelease.h"
 #include "ownProcess.h"
 #include "qxdmmPAL.h"
 #include "qxivi/engine.h"
@@ -84,6 +88,10 @@ struct tRow {
   std::function<void()> beforeText = nullptr;
   // What the text must not hold.
   std::vector<std::string> absent = {};
+  // A FIFO the row's operation meets (its path, with the row's directory):
+  // an operation that waits for a writer is let go after a bound, and the
+  // row fails, instead of the run hanging until the test's time-out.
+  std::function<std::string(const std::string&)> fifo = nullptr;
 };
 
 void useState(const std::string& state) { setenv("QXDMM_SHARED_STATE_DIR", state.c_str(), 1); }
@@ -417,7 +425,8 @@ const std::vector<tRow>& rows() {
          mkfifo(acquisitionProgram(dir).c_str(), 0600);
        },
        tOperation::kOpenWithReset, kInternalError,
-       [](const std::string& dir) { return unusableProgram(dir, "The path names a FIFO, not a file."); }},
+       [](const std::string& dir) { return unusableProgram(dir, "The path names a FIFO, not a file."); }, nullptr,
+       {}, acquisitionProgram},
       {"qxdmmPAL_reset without the firmware file", true,
        [](const std::string& dir) {
          stateWithLockDirectory(dir);
@@ -523,7 +532,13 @@ TEST_P(SetupErrors, TheTextNamesWhatWasLookedForWhatIsWrongAndWhatToDo) {
   std::string pattern = fs::temp_directory_path().string() + "/qxdmm-setup-XXXXXX";
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const std::string dir = pattern;
-  const tOutcome outcome = runRow(row, dir);
+  tOutcome outcome;
+  if (row.fifo) {
+    EXPECT_TRUE(qxtest::returnsWithoutAWriter(row.fifo(dir), [&] { outcome = runRow(row, dir); }))
+        << "waited for a writer of " << row.fifo(dir);
+  } else {
+    outcome = runRow(row, dir);
+  }
   // The codes head the text, so a row can anchor its first line to them.
   const std::string text = "status=" + std::to_string(outcome.status) + " code=" + std::to_string(outcome.code) +
                            "\n" + outcome.text;
@@ -596,6 +611,96 @@ TEST(CatalogueFolder, TheReasonTellsWhatIsWrongWithTheFolder) {
   EXPECT_EQ(qxdmmPAL::probeMessageFolder(file.c_str()), ENOTDIR);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((pattern + "/missing").c_str()), ENOENT);
   EXPECT_EQ(qxdmmPAL::probeMessageFolder((file + "/below").c_str()), ENOTDIR);
+  // A folder that may be found but not read: as root (who may read every
+  // folder), one of root's with mode 0700 probed by a child that has become
+  // another user; else one of this user's with mode 0000.
+  const bool root = geteuid() == 0;
+  const std::string closed = pattern + "/closed";
+  ASSERT_EQ(chmod(pattern.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(closed.c_str(), 0), 0);
+  ASSERT_EQ(chmod(closed.c_str(), root ? 0700 : 0), 0);
+  if (root) {
+    qxtest::tChild other([&] {
+      if (setgroups(0, nullptr) != 0 || setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) return 10;
+      return qxdmmPAL::probeMessageFolder(closed.c_str()) == EACCES ? 0 : 1;
+    });
+    EXPECT_TRUE(other.succeeded()) << "exit code " << other.exitCode();
+  } else {
+    EXPECT_EQ(qxdmmPAL::probeMessageFolder(closed.c_str()), EACCES);
+  }
+  std::error_code ignored;
+  fs::permissions(closed, fs::perms::owner_all, ignored);
+  fs::remove_all(pattern, ignored);
+}
+
+// The texts a caller reads for refused arguments, with the translator as a
+// product installation has it: words, never a status's raw tokens.
+TEST(RefusalTexts, SayWhatWasRefusedInWords) {
+  const tRow withTranslator{"", true, {}, tOperation::kOpen, 0, {}};
+  if (!qxtest::inAProcessOfItsOwn({libraryPathOf(withTranslator)})) return;
+  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  std::string pattern = fs::temp_directory_path().string() + "/qxdmm-refusal-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  stateWithLockDirectory(pattern);
+  ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  ViSession vi = 0;
+  ASSERT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, kSimulated, &vi), VI_SUCCESS);
+  ViBoolean open = VI_FALSE;
+  ViBoolean exclusively = VI_FALSE;
+  ViSession never = 0;
+  const struct {
+    const char* what;
+    std::function<ViStatus()> call;
+    ViStatus code;
+    std::vector<std::string> said;
+    bool onTheSession = false;  // else for the thread
+  } rows[] = {
+      {.what = "IsSessionInitialized of an unknown name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("Nowhere", &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA4000),
+       .said = {"The device was not found in the system configuration."}},
+      {.what = "IsSessionInitialized without a name",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized(nullptr, &open, &exclusively); },
+       .code = static_cast<ViStatus>(0xBFFA000F),
+       .said = {"Null address for Resource Name"}},
+      {.what = "IsSessionInitialized of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "an open of a name that is not UTF-8",
+       .call = [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
+       .code = kInternalError,
+       .said = {"The resource name is not valid UTF-8."}},
+      {.what = "a read on a handle never given out",
+       .call =
+           [] {
+             ViReal64 r = 0;
+             return qxdmmPAL_Read(0x7fff1234, -1, &r);
+           },
+       .code = static_cast<ViStatus>(0xBFFA1190),
+       .said = {"session handle is not valid", "qxdmmPAL_Read, session 0x7fff1234"}},
+      {.what = "an integer the attribute refuses",
+       .call = [&] { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, INT32_MIN); },
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"QXDMM_ATTR_FUNCTION"},
+       .onTheSession = true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Ivi_ClearErrorInfo(0);
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(row.call(), row.code);
+    ViStatus code = 0;
+    char text[2048] = "";
+    qxdmmPAL_GetError(row.onTheSession ? vi : 0, &code, sizeof text, text);
+    EXPECT_EQ(code, row.code);
+    const std::string whole = text;
+    for (const std::string& said : row.said) EXPECT_NE(whole.find(said), std::string::npos) << whole;
+    for (const char* token : {"errorCode", "\"usage\"", "impexp_", "kUsage", "Run the program under"}) {
+      EXPECT_EQ(whole.find(token), std::string::npos) << whole;
+    }
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   std::error_code ignored;
   fs::remove_all(pattern, ignored);
 }

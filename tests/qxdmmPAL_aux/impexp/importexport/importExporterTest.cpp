@@ -34,7 +34,7 @@ TEST_F(ImporterExporter, BufferProtocol) {
   expectFailure(failureOf([&] { importerExporter().exportToBuffer(-1, buffer.data()); }), ::impexp::kErrInvalidValue,
                 kImporterExporterUnit, {usageText("kUsageTypeParameterName", "size")});
   expectFailure(failureOf([&] { importerExporter().exportToBuffer(5, nullptr); }), ::impexp::kErrInvalidValue,
-                kImporterExporterUnit, {usageText("kUsageTypeParameterName", "buffer")});
+                kImporterExporterUnit, {usageText("kUsageTypeParameterName", "configuration")});
 
   EXPECT_EQ(qxdmmPAL_aux_ExportAttributeConfigurationBuffer(engine.vi, needed + 10, buffer.data()), VI_SUCCESS);
   EXPECT_EQ(buffer[static_cast<size_t>(needed) - 1], '\0');

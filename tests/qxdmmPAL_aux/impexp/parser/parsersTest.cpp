@@ -299,6 +299,35 @@ TEST_F(Parsers, UntrustedValuesAreCheckedBeforeTheyAreRead) {
   }
 }
 
+// A value of the right kind that the session refuses as it is written (out
+// of its range): the session's status, with the place and the attribute the
+// value was meant for; the walk ends there.
+TEST_F(Parsers, AValueTheSessionRefusesNamesItsPlaceAndAttribute) {
+  constexpr int32_t kRefused = static_cast<int32_t>(0xBFFA0010u);
+  const struct {
+    ViAttr refusing;
+    bool inCheck;
+  } cases[] = {{kInt32Id, true}, {kReal64Id, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(attributeName(c.refusing));
+    engine.recorder.clear();
+    ivitest::Script& script = engine.recorder.scripts[c.refusing];
+    (c.inCheck ? script.check : script.write) = kRefused;
+    tDocument document;
+    document.attributes = "[" + element(kBooleanId, "true") + ", " + element(c.refusing, "99") + ", " +
+                          element(kStringId, "\"after\"") + "]";
+    const tFailure failure = importFailure(document);
+    ASSERT_TRUE(failure.thrown);
+    EXPECT_EQ(failure.code, kRefused);
+    EXPECT_EQ(failure.items, (std::vector<std::string>{
+                                 usageText("impexp_kUsageTypeSchemaErrorPath", "#/attributes/1/value"),
+                                 usageUint32("kUsageTypeAttributeId", static_cast<uint32_t>(c.refusing)),
+                                 usageText("kUsageTypeAttributeName", attributeName(c.refusing))}));
+    EXPECT_NE(engine.getString(), "after");
+  }
+  engine.recorder.clear();
+}
+
 TEST_F(Parsers, AcceptedValueForms) {
   tDocument document;
   document.attributes = "[" + element(kInt32Id, "-2147483648") + ", " + element(kInt64Id, "-9223372036854775808") +
