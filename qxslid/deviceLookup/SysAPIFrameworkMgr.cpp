@@ -9,6 +9,7 @@
 #include "qxerr/tFixedStatus.h"
 #include "qxerr/translatorBlock.h"
 #include "qxpalu/exitHandler.h"
+#include "qxpalu/fork.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
@@ -46,9 +47,11 @@ enum tLine : uint32_t {
   kLineAmbiguous = 215,
 };
 
-// Guards the manager pointer and the join of its worker.
+// Guards the manager pointer and the join of its worker. Forks: held through
+// gManagerForkHandlers.
 Kodrel::CqxCS gManagerSection;
-// Guards the framework, the time stamp and the worker's status.
+// Guards the framework, the time stamp and the worker's status. Forks: held
+// through gFrameworkForkHandlers.
 Kodrel::CqxCS gFrameworkSection;
 SysAPIFrameworkMgr* gManager = nullptr;
 std::atomic<uint64_t> gWorkersStarted{0};
@@ -67,6 +70,25 @@ class tSectionLock {
   Kodrel::CqxCS& _section;
   bool _locked;
 };
+
+// Every fork holds both sections: no start, lookup or unload is under way in
+// a child's copy. The child's one thread cannot release a recursive mutex
+// that a thread id it does not have took: it makes the sections afresh.
+void holdSection(void* section) noexcept { static_cast<Kodrel::CqxCS*>(section)->lock(); }
+bool tryHoldSection(void* section) noexcept { return static_cast<Kodrel::CqxCS*>(section)->tryLock(); }
+void releaseSection(void* section) noexcept { static_cast<Kodrel::CqxCS*>(section)->unlock(); }
+void renewSection(void* section) noexcept { static_cast<Kodrel::CqxCS*>(section)->renewAfterFork(); }
+void renewManagerSection(void* section) noexcept {
+  renewSection(section);
+  SysAPIFrameworkMgr::dropUnjoinedInChild();
+}
+
+tPalForkHandlers gManagerForkHandlers{&holdSection,         &tryHoldSection,  &releaseSection,
+                                      &renewManagerSection, &gManagerSection, "device lookup manager"};
+tPalForkHandlers gFrameworkForkHandlers{&holdSection,  &tryHoldSection,    &releaseSection,
+                                        &renewSection, &gFrameworkSection, "device lookup framework"};
+const bool gSectionsRegistered = (palRegisterForkHandlersOfThisLibrary(gManagerForkHandlers),
+                                  palRegisterForkHandlersOfThisLibrary(gFrameworkForkHandlers), true);
 
 void setSoftwareFault(qxerr::Status& status, uint32_t line) {
   if (!status.setError(qxrt::kSoftwareFault,
@@ -144,6 +166,11 @@ void SysAPIFrameworkMgr::unload(void*) noexcept {
   if (manager == nullptr) return;
   manager->~SysAPIFrameworkMgr();
   memFree(manager);
+}
+
+void SysAPIFrameworkMgr::dropUnjoinedInChild() noexcept {
+  static_cast<void>(gSectionsRegistered);
+  if (gManager != nullptr && !gManager->_joined) gManager = nullptr;
 }
 
 void SysAPIFrameworkMgr::start(int64_t* timeStamp, const char16_t* frameworkList, qxerr::Status& status) noexcept {

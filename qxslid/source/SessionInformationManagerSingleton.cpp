@@ -41,6 +41,9 @@ struct tSingleton {
   MutexCrossProcess* autoCloseMutex = nullptr;
   AutoCloseManager* autoCloseManager = nullptr;
   SessionInformationManager* manager = nullptr;
+  // Forks: made afresh in a child (adoptAfterFork), which then builds the
+  // table itself; held around the table's first building, which may load
+  // the standard-directory table, so no fork could wait for it.
   pthread_mutex_t processMutex{};
   bool processMutexCreated = false;
   std::atomic<uint32_t> generation{0};

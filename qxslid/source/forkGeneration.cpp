@@ -1,25 +1,33 @@
 #include "forkGeneration.h"
 
-#include <pthread.h>
-
 #include <atomic>
+#include <mutex>
+
+#include "qxpalu/fork.h"
 
 namespace qxslid {
 namespace {
 
 std::atomic<uint32_t> gGeneration{0};
-pthread_mutex_t gAdoption = PTHREAD_MUTEX_INITIALIZER;
 
-void beforeFork() { pthread_mutex_lock(&gAdoption); }
-void afterForkInParent() { pthread_mutex_unlock(&gAdoption); }
-void afterForkInChild() {
+// Forks: held by every fork through gAdoptionForkHandlers, whose child side
+// also counts the generation on.
+std::mutex gAdoption;
+
+void holdAdoption(void*) noexcept { gAdoption.lock(); }
+bool tryHoldAdoption(void*) noexcept { return gAdoption.try_lock(); }
+void releaseAdoption(void*) noexcept { gAdoption.unlock(); }
+void startGeneration(void*) noexcept {
   // The child has one thread; the copy of the mutex is taken by it.
-  pthread_mutex_unlock(&gAdoption);
+  gAdoption.unlock();
   gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Registered when the library loads; glibc drops the handlers when it unloads.
-const int gRegistered = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+tPalForkHandlers gAdoptionForkHandlers{&holdAdoption,    &tryHoldAdoption, &releaseAdoption,
+                                       &startGeneration, nullptr,          "fork generation"};
+
+// Registered when the library loads, removed when it unloads.
+const bool gRegistered = (palRegisterForkHandlersOfThisLibrary(gAdoptionForkHandlers), true);
 
 }  // namespace
 
@@ -28,7 +36,7 @@ uint32_t forkGeneration() noexcept {
   return gGeneration.load(std::memory_order_relaxed);
 }
 
-tAdoptionGuard::tAdoptionGuard() noexcept { pthread_mutex_lock(&gAdoption); }
-tAdoptionGuard::~tAdoptionGuard() { pthread_mutex_unlock(&gAdoption); }
+tAdoptionGuard::tAdoptionGuard() noexcept { gAdoption.lock(); }
+tAdoptionGuard::~tAdoptionGuard() { gAdoption.unlock(); }
 
 }  // namespace qxslid

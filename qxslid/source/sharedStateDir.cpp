@@ -3,7 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "qxerr/Status.h"
 #include "qxerr/translatorBlock.h"
 #include "qxjson/json.h"
+#include "qxpalu/fork.h"
 #include "qxrt/codes.h"
 #include "qxrt/fileUtil.h"
 #include "qxrt/shortage.h"
@@ -284,24 +285,20 @@ int openLevels(const char* base, const char* subdirectory, bool make, int& error
 // and still removes its files then.
 std::atomic<const char*> gBase{nullptr};
 char gBaseStorage[PATH_MAX];
-pthread_mutex_t gBaseMutex = PTHREAD_MUTEX_INITIALIZER;
-
-// A fork holds it: a child never finds it held by a thread it does not have.
-void lockBase() noexcept { pthread_mutex_lock(&gBaseMutex); }
-void unlockBase() noexcept { pthread_mutex_unlock(&gBaseMutex); }
-const int gBaseForkHandlers = pthread_atfork(lockBase, unlockBase, unlockBase);
+// Every fork holds it: a child never finds it held by a thread it does not have.
+tPalForkMutex gBaseMutex{"state folder"};
 
 bool stateBase(qxhtl::String& out, qxerr::Status& status) {
   if (status.isError()) return false;
   if (const char* base = gBase.load(std::memory_order_acquire)) return out.assign(base, status);
   stdpathSharedStateDir(out, status);
   if (status.isError()) return false;
-  pthread_mutex_lock(&gBaseMutex);
+  gBaseMutex.lock();
   if (gBase.load(std::memory_order_relaxed) == nullptr && out.size() < sizeof gBaseStorage) {
     std::memcpy(gBaseStorage, out.c_str(), out.size() + 1);
     gBase.store(gBaseStorage, std::memory_order_release);
   }
-  pthread_mutex_unlock(&gBaseMutex);
+  gBaseMutex.unlock();
   return true;
 }
 

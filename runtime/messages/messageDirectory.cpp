@@ -31,6 +31,7 @@ struct tKnownText {
 constexpr size_t kKnownTexts = 16;
 
 struct tMessageDirectoryCache {
+  // Forks: held through gCacheForkHandlers.
   tRecursiveSyncLock lock;
   qxstd::wstring directory;
   bool built = false;
@@ -66,14 +67,16 @@ tCacheLifetime gCacheLifetime;
 // A fork holds the cache's lock (after the load lock), so that no build or
 // change is under way; the parent releases it, the child's copy starts
 // afresh. Registered after the lock is opened, removed before it is closed.
-void holdCacheForFork() noexcept { gCache.lock.lock(); }
-void releaseCacheInParent() noexcept { gCache.lock.unlock(); }
-void renewCacheInChild() noexcept { gCache.lock.renewAfterFork(); }
+void holdCacheForFork(void*) noexcept { gCache.lock.lock(); }
+bool tryHoldCacheForFork(void*) noexcept { return gCache.lock.tryLock(); }
+void releaseCacheInParent(void*) noexcept { gCache.lock.unlock(); }
+void renewCacheInChild(void*) noexcept { gCache.lock.renewAfterFork(); }
 
 struct tCacheForkHandlers {
   tCacheForkHandlers() noexcept { palRegisterForkHandlers(handlers); }
   ~tCacheForkHandlers() { palUnregisterForkHandlers(handlers); }
-  tPalForkHandlers handlers{&holdCacheForFork, &releaseCacheInParent, &renewCacheInChild};
+  tPalForkHandlers handlers{&holdCacheForFork, &tryHoldCacheForFork, &releaseCacheInParent, &renewCacheInChild,
+                            nullptr,           "message directory"};
 };
 
 tCacheForkHandlers gCacheForkHandlers;

@@ -49,6 +49,18 @@ void tRecursiveSyncLock::lock() noexcept {
   _recursion.set(1);
 }
 
+bool tRecursiveSyncLock::tryLock() noexcept {
+  uint32_t self = currentThreadId();
+  if (_owner.get() == self) {
+    _recursion.increment();
+    return true;
+  }
+  if (!_contenders.compareAndSwap(0, 1)) return false;
+  _owner.set(self);
+  _recursion.set(1);
+  return true;
+}
+
 void tRecursiveSyncLock::unlock() noexcept {
   if (_recursion.decrement() != 0) return;
   _owner.set(0);

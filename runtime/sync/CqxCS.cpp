@@ -46,6 +46,15 @@ bool CqxSyncObject::lockMutex(tMutexHolder* holder) noexcept {
   return true;
 }
 
+bool CqxSyncObject::tryLockMutex(tMutexHolder* holder) noexcept {
+  if (holder == nullptr || holder->record == nullptr) return true;
+  tMutexRecord& record = *holder->record;
+  if (pthread_mutex_trylock(&record.mutex) != 0) return false;
+  record.ownerThread.store(pthread_self(), std::memory_order_relaxed);
+  ++record.lockCount;
+  return true;
+}
+
 void CqxSyncObject::unlockMutex(tMutexHolder* holder) noexcept {
   if (holder == nullptr || holder->record == nullptr) return;
   tMutexRecord& record = *holder->record;
@@ -72,6 +81,19 @@ CqxCS::~CqxCS() { destroyMutex(_holder); }
 
 bool CqxCS::lock() noexcept { return lockMutex(_holder); }
 
+bool CqxCS::tryLock() noexcept { return tryLockMutex(_holder); }
+
 void CqxCS::unlock() noexcept { unlockMutex(_holder); }
+
+void CqxCS::renewAfterFork() noexcept {
+  // The old mutex stays locked by a thread the child does not have: its
+  // storage goes without destroying it.
+  tMutexHolder* old = _holder;
+  _holder = nullptr;
+  createMutex(_holder);
+  if (old == nullptr) return;
+  delete old->record;
+  delete old;
+}
 
 }  // namespace Kodrel

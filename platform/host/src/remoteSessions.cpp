@@ -10,7 +10,7 @@
 namespace {
 
 struct tState {
-  std::mutex mutex;
+  tPalForkMutex mutex{"remote sessions"};
   std::atomic<int32_t> allocateResult{0};
   std::atomic<int32_t> revokeResult{0};
   std::atomic<uint64_t> allocations{0};
@@ -25,15 +25,16 @@ tState& state() {
   return *s;
 }
 
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<stateMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
 
 }  // namespace
 
 extern "C" int32_t qxDMM_AllocateServer(const char* resourceName, uint32_t session) {
   tState& s = state();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     // A name that memory is too short to keep is not kept.
     if (qxpalu_standin::ranShort([&] { s.lastName = resourceName != nullptr ? resourceName : ""; })) s.lastName.clear();
   }
@@ -68,7 +69,7 @@ tCounters counters() {
 
 std::string lastAllocatedName() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.lastName.c_str();
 }
 
@@ -76,7 +77,7 @@ uint32_t lastSession() { return state().lastSession.load(); }
 
 void reset() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.allocateResult.store(0);
   s.revokeResult.store(0);
   s.allocations.store(0);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "attributes.h"
+#include "fork.h"
 #include "frame.h"
 #include "rangeTable.h"
 #include "text.h"
@@ -23,14 +25,29 @@ void zero(T* out) {
 // Logical names are not supported, so every list is empty; the handles are
 // tracked so that a stale one is refused instead of freed twice.
 struct LogicalNames {
+  // Forks: held through gLogicalNamesForkHandlers.
   std::mutex mutex;
   std::unordered_set<void*> lists;
 };
 
+// Never destroyed: other libraries' exit handlers may still dispose of lists.
+// In the library's own storage, so that making it at load takes no memory.
 LogicalNames& logicalNames() {
-  static LogicalNames* instance = new LogicalNames;  // outlives other libraries' exit handlers
+  alignas(LogicalNames) static unsigned char storage[sizeof(LogicalNames)];
+  static LogicalNames* instance = new (storage) LogicalNames;
   return *instance;
 }
+
+// A fork holds the lists' lock: a child finds it free and the set whole.
+void holdNames(void*) noexcept { logicalNames().mutex.lock(); }
+bool tryHoldNames(void*) noexcept { return logicalNames().mutex.try_lock(); }
+void releaseNames(void*) noexcept { logicalNames().mutex.unlock(); }
+
+qxneutral::tForkHandlers gLogicalNamesForkHandlers{&holdNames,    &tryHoldNames, &releaseNames,
+                                                   &releaseNames, nullptr,       "engine logical names"};
+
+// Made and registered when the library loads, so that a fork never makes it.
+const bool gLogicalNamesMadeAtLoad = (logicalNames(), forkList().add(gLogicalNamesForkHandlers), true);
 
 struct EmptyNameList {};
 

@@ -1,11 +1,10 @@
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
 #include <shared_mutex>
 
+#include "fork.h"
 #include "frame.h"
 #include "qxivi/testing.h"
 #include "session.h"
@@ -14,6 +13,7 @@ namespace qxivi {
 namespace {
 
 struct Registry {
+  // Forks: both held through gRegistryForkHandlers.
   std::shared_mutex mutex;
   std::unordered_map<ViSession, std::shared_ptr<Session>> sessions;
   ViSession next = 1;
@@ -21,6 +21,7 @@ struct Registry {
   // (handles are never reused).
   std::atomic<uint64_t> removals{0};
 
+  // Forks: held through gRegistryForkHandlers, under the registry's.
   std::mutex tablesMutex;
   std::unordered_map<const IviRangeTable*, ViSession> tableOwners;
 };
@@ -34,9 +35,6 @@ Registry& registry() {
   static Registry* instance = new (storage) Registry;
   return *instance;
 }
-
-// Made when the library loads, so that a fork never makes it.
-const bool gRegistryMadeAtLoad = (registry(), true);
 
 // When the library is unloaded (or the process ends) with no session and no
 // range table left, the maps give back the storage they grew on the heap; the
@@ -61,23 +59,34 @@ const RegistryStorageRelease gRegistryStorageRelease;
 // registry's), so that a child's sessions find both free and the maps whole.
 // The child's one thread makes the readers-writer lock afresh: it cannot
 // release it for the thread that took it in the parent.
-void beforeFork() noexcept {
+void holdRegistry(void*) noexcept {
   Registry& r = registry();
   r.mutex.lock();
   r.tablesMutex.lock();
 }
-void afterForkInParent() noexcept {
+bool tryHoldRegistry(void*) noexcept {
+  Registry& r = registry();
+  if (!r.mutex.try_lock()) return false;
+  if (r.tablesMutex.try_lock()) return true;
+  r.mutex.unlock();
+  return false;
+}
+void releaseRegistryInParent(void*) noexcept {
   Registry& r = registry();
   r.tablesMutex.unlock();
   r.mutex.unlock();
 }
-void afterForkInChild() noexcept {
+void releaseRegistryInChild(void*) noexcept {
   Registry& r = registry();
   r.tablesMutex.unlock();
   new (&r.mutex) std::shared_mutex();
 }
 
-const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+qxneutral::tForkHandlers gRegistryForkHandlers{&holdRegistry,           &tryHoldRegistry, &releaseRegistryInParent,
+                                               &releaseRegistryInChild, nullptr,          "engine session registry"};
+
+// Made and registered when the library loads, so that a fork never makes it.
+const bool gRegistryMadeAtLoad = (registry(), forkList().add(gRegistryForkHandlers), true);
 
 // The last session this thread found, kept without a reference so that a
 // disposed session's memory still goes with its last engine call.

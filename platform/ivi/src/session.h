@@ -112,6 +112,8 @@ class SessionLock {
   bool disposed();
 
  private:
+  // Forks: one per session, which a child does not share with its parent's
+  // threads: it opens sessions of its own.
   std::mutex _mutex;
   std::condition_variable _released;
   // Changed under the mutex when the lock changes hands; the owner alone

@@ -11,19 +11,16 @@ namespace nQXMDBG100 {
 
 namespace {
 
-constinit std::mutex gMutex;
+tPalForkMutex gMutex{"check sink"};
 constinit tCheckSink gSink = nullptr;
 constinit void* gUser = nullptr;
-
-std::mutex& checkMutex() { return gMutex; }
-tPalForkGuard<checkMutex> gForkGuard;
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
 void setCheckSink(tCheckSink sink, void* user) noexcept {
-  std::lock_guard<std::mutex> lock(gMutex);
+  std::lock_guard<tPalForkMutex> lock(gMutex);
   gSink = sink;
   gUser = user;
 }
@@ -32,7 +29,7 @@ void traceCheckFailure(int32_t level, const char* check, const char* component, 
                        const char* format, ...) noexcept {
   tTrace& trace = tTrace::getInstance();
   {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<tPalForkMutex> lock(gMutex);
     if (gSink == nullptr && !trace.enabled()) return;
   }
   // The message goes on malloc: checks report trouble, often a shortage of
@@ -53,7 +50,7 @@ void traceCheckFailure(int32_t level, const char* check, const char* component, 
   }
   tCheckRecord record{level, orEmpty(check), orEmpty(message), orEmpty(component), orEmpty(file), line};
   {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<tPalForkMutex> lock(gMutex);
     if (gSink != nullptr) gSink(gUser, record);
   }
   trace.putPrefix(record.component, 0, record.file, static_cast<uint32_t>(line < 0 ? 0 : line), kCheckTraceLevel, 0)

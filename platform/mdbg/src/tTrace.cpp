@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 
+#include "qxpalu/fork.h"
 #include "qxpalu/memory.h"
 
 namespace nQXMDBG100 {
@@ -76,14 +77,27 @@ struct tLine {
 
 thread_local tLine gLine;
 
+// The process-wide trace's state takes this one.
+tPalForkMutex gProcessTraceMutex{"process trace"};
+
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
 
 struct tTrace::tState {
-  std::mutex mutex;
+  explicit tState(tPalForkMutex* processWide = nullptr) noexcept : processWide(processWide) {}
+
+  // The process-wide trace's mutex, which every fork holds; another trace's
+  // own one.
+  void lock() noexcept { processWide != nullptr ? processWide->lock() : own.lock(); }
+  void unlock() noexcept { processWide != nullptr ? processWide->unlock() : own.unlock(); }
+
+  // Forks: a trace object's own, which a child does not share with its
+  // parent's threads unless it uses their trace object.
+  std::mutex own;
+  tPalForkMutex* processWide;
   std::atomic<tTraceSink> sink{nullptr};
-  void* user = nullptr;  // guarded by mutex
+  void* user = nullptr;  // guarded by lock()
 };
 
 iTraceable::~iTraceable() = default;
@@ -99,11 +113,19 @@ tTrace& tTrace::getInstance() noexcept {
       stream->_state->~tState();
       _memDelete(stream->_state);
     }
-    stream->_state = new (stateStorage) tState();
+    stream->_state = new (stateStorage) tState(&gProcessTraceMutex);
     return stream;
   }();
   return *instance;
 }
+
+namespace {
+
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (tTrace::getInstance(), true);
+
+}  // namespace
 
 tTrace::tTrace(tTraceSink sink, void* user) noexcept : _state(nullptr) {
   void* block = _memNewUsingCRT(sizeof(tState), 0, nullptr);
@@ -126,7 +148,7 @@ bool tTrace::enabled() const noexcept {
 
 void tTrace::setSink(tTraceSink sink, void* user) noexcept {
   if (_state == nullptr) return;
-  std::lock_guard<std::mutex> lock(_state->mutex);
+  std::lock_guard<tState> lock(*_state);
   _state->sink.store(sink, std::memory_order_release);
   _state->user = user;
 }
@@ -217,7 +239,7 @@ tTrace& tTrace::endl() noexcept {
                         current.level,
                         current.blockType,
                         current.text.c_str()};
-    std::lock_guard<std::mutex> lock(_state->mutex);
+    std::lock_guard<tState> lock(*_state);
     tTraceSink sink = _state->sink.load(std::memory_order_relaxed);
     if (sink != nullptr) sink(_state->user, record);
   }

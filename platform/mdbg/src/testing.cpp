@@ -6,6 +6,7 @@
 namespace nQXMDBG100::testing {
 
 struct tTraceCapture::tImpl {
+  // Forks: a test's capture, per object.
   mutable std::mutex mutex;
   std::vector<tCapturedLine> lines;
 };
@@ -48,6 +49,7 @@ void stdoutSink(void*, const tTraceRecord& record) {
 namespace nQXMDBG100::testing {
 
 struct tCheckCapture::tImpl {
+  // Forks: a test's capture, per object.
   mutable std::mutex mutex;
   std::vector<tCapturedCheck> checks;
 };

@@ -19,6 +19,8 @@ namespace nQXMS100 {
 
 class tStorageSession {
  public:
+  // Forks: one per storage session, which its opener alone uses; a child
+  // opens sessions of its own.
   std::shared_mutex lock;
 };
 
@@ -28,9 +30,7 @@ constexpr int32_t kMemoryFull = -50352;
 constexpr char kComponent[] = "qxmhwcfu";
 constexpr char kFile[] = "tStorageSession";
 
-constinit std::mutex gSessionsMutex;
-std::mutex& sessionsMutex() { return gSessionsMutex; }
-tPalForkGuard<sessionsMutex> gForkGuard;
+tPalForkMutex gSessionsMutex{"storage sessions"};
 std::atomic<uint64_t> gOpened{0};
 
 qxpalu_standin::tVector<tStorageSession*>& liveSessions() {
@@ -39,7 +39,7 @@ qxpalu_standin::tVector<tStorageSession*>& liveSessions() {
 }
 
 bool isLive(tStorageSession* session) {
-  std::lock_guard<std::mutex> lock(gSessionsMutex);
+  std::lock_guard<tPalForkMutex> lock(gSessionsMutex);
   auto& live = liveSessions();
   return std::find(live.begin(), live.end(), session) != live.end();
 }
@@ -72,7 +72,7 @@ tStorageSession* tStorageSessionBuilderAndBroker::getSession(const tURL&, nQXMDB
     return nullptr;
   }
   auto* session = new (block) tStorageSession();
-  std::lock_guard<std::mutex> lock(gSessionsMutex);
+  std::lock_guard<tPalForkMutex> lock(gSessionsMutex);
   if (qxpalu_standin::ranShort([&] { liveSessions().push_back(session); })) {
     session->~tStorageSession();
     _memDelete(block);
@@ -86,7 +86,7 @@ tStorageSession* tStorageSessionBuilderAndBroker::getSession(const tURL&, nQXMDB
 void tStorageSessionBuilderAndBroker::releaseSession(tStorageSession* session, nQXMDBG100::tStatus2& status) noexcept {
   if (session == nullptr) return;
   {
-    std::lock_guard<std::mutex> lock(gSessionsMutex);
+    std::lock_guard<tPalForkMutex> lock(gSessionsMutex);
     auto& live = liveSessions();
     auto it = std::find(live.begin(), live.end(), session);
     if (it == live.end()) {
@@ -153,7 +153,7 @@ uint32_t tStorageSessionReaderWithLock::getAttributeU32(const tSSGUID& object, u
 namespace qxmhwcf_test {
 
 int openSessions() {
-  std::lock_guard<std::mutex> lock(nQXMS100::gSessionsMutex);
+  std::lock_guard<tPalForkMutex> lock(nQXMS100::gSessionsMutex);
   return static_cast<int>(nQXMS100::liveSessions().size());
 }
 

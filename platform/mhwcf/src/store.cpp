@@ -41,17 +41,19 @@ bool nameMatches(const qxpalu_standin::tText& stored, const wchar_t* wanted) {
 
 // The removal listeners; a listener is called under this lock, so that one
 // being removed is not running any more once removeRemovalListener returns.
-// Constant-initialised and without heap storage: a library adds its listener
-// from a static initializer, and a process that unloads this library with it
-// must not lose a block the unloaded code alone could reach.
+// Every fork holds it: a close that removes a simulated device calls the
+// listeners. Without heap storage: a library adds its listener from a static
+// initializer (this library's are made by then, it loads first), and a
+// process that unloads this library with it must not lose a block the
+// unloaded code alone could reach.
 struct tListeners {
   static constexpr size_t kCapacity = 8;  // one per library that listens
-  std::mutex mutex;
+  tPalForkMutex mutex{"device removal listeners"};
   std::array<store::tRemovalListener, kCapacity> list{};
   size_t count = 0;
 };
 
-constinit tListeners gListeners;
+tListeners gListeners;
 
 tListeners& listeners() { return gListeners; }
 
@@ -61,7 +63,7 @@ namespace detail {
 
 void tellRemoved(const nQXORB100::tGUID& guid) noexcept {
   tListeners& l = listeners();
-  std::lock_guard<std::mutex> lock(l.mutex);
+  std::lock_guard<tPalForkMutex> lock(l.mutex);
   for (size_t i = 0; i < l.count; ++i) l.list[i](guid);
 }
 
@@ -72,7 +74,7 @@ tMHWConfiguration* tMHWConfiguration::initialize(const wchar_t* deviceName, uint
   if (status.isFatal()) return nullptr;
   bool known = false;
   if (deviceName != nullptr && qxpalu_standin::ranShort([&] {
-        std::lock_guard<std::mutex> lock(detail::tableMutex());
+        std::lock_guard<tPalForkMutex> lock(detail::tableMutex());
         for (const tEntry& e : table()) {
           if (nameMatches(e.name, deviceName)) {
             known = true;
@@ -111,7 +113,7 @@ void tMHWConfiguration::finalize(tMHWConfiguration* configuration, nQXMDBG100::t
 void tDeviceConfiguration::getProductNumber(const nQXORB100::tGUID& device, uint32_t& productNumber,
                                             nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return;
-  std::lock_guard<std::mutex> lock(detail::tableMutex());
+  std::lock_guard<tPalForkMutex> lock(detail::tableMutex());
   const tEntry* e = findByGUID(device);
   if (e == nullptr) {
     status.setCode(kUnknownDevice, kComponent, kFile, __LINE__);
@@ -123,7 +125,7 @@ void tDeviceConfiguration::getProductNumber(const nQXORB100::tGUID& device, uint
 namespace store {
 
 int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100::tString* name) noexcept {
-  std::lock_guard<std::mutex> lock(detail::tableMutex());
+  std::lock_guard<tPalForkMutex> lock(detail::tableMutex());
   const tEntry* e = findByGUID(device);
   if (e == nullptr) return kUnknownDevice;
   info = tDeviceInfo{e->productNumber, e->simulated};
@@ -133,7 +135,7 @@ int32_t findDevice(const nQXORB100::tGUID& device, tDeviceInfo& info, nQXORB100:
 
 void addRemovalListener(tRemovalListener listener) noexcept {
   tListeners& l = listeners();
-  std::lock_guard<std::mutex> lock(l.mutex);
+  std::lock_guard<tPalForkMutex> lock(l.mutex);
   for (size_t i = 0; i < l.count; ++i) {
     if (l.list[i] == listener) return;
   }
@@ -143,7 +145,7 @@ void addRemovalListener(tRemovalListener listener) noexcept {
 
 void removeRemovalListener(tRemovalListener listener) noexcept {
   tListeners& l = listeners();
-  std::lock_guard<std::mutex> lock(l.mutex);
+  std::lock_guard<tPalForkMutex> lock(l.mutex);
   for (size_t i = 0; i < l.count; ++i) {
     if (l.list[i] == listener) {
       l.list[i] = l.list[--l.count];
@@ -161,7 +163,7 @@ namespace qxmhwcf_test {
 using nQXMHWCF100::detail::table;
 
 void addDevice(const tDevice& device) {
-  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+  std::lock_guard<tPalForkMutex> lock(nQXMHWCF100::detail::tableMutex());
   nQXMHWCF100::detail::tEntry entry{device.guid,      qxpalu_standin::tText(device.name.c_str()),
                                     device.productNumber, device.simulated, device.simulationFlag, false};
   for (auto& e : table()) {
@@ -176,7 +178,7 @@ void addDevice(const tDevice& device) {
 void removeDevice(const nQXORB100::tGUID& guid) {
   bool removed = false;
   {
-    std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+    std::lock_guard<tPalForkMutex> lock(nQXMHWCF100::detail::tableMutex());
     auto& entries = table();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
       if (it->guid == guid) {
@@ -192,14 +194,14 @@ void removeDevice(const nQXORB100::tGUID& guid) {
 void clearDevices() {
   qxpalu_standin::tVector<nQXMHWCF100::detail::tEntry> gone;
   {
-    std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+    std::lock_guard<tPalForkMutex> lock(nQXMHWCF100::detail::tableMutex());
     gone.swap(table());
   }
   for (const auto& e : gone) nQXMHWCF100::detail::tellRemoved(e.guid);
 }
 
 std::vector<tDevice> devices() {
-  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+  std::lock_guard<tPalForkMutex> lock(nQXMHWCF100::detail::tableMutex());
   std::vector<tDevice> result;
   for (const auto& e : table())
     result.push_back(tDevice{e.guid, std::string(e.name.c_str()), e.productNumber, e.simulated, e.simulationFlag});

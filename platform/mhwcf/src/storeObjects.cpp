@@ -32,7 +32,8 @@ struct tInjection {
 };
 
 struct tObjectState {
-  std::mutex mutex;
+  // Never held together with the table's.
+  tPalForkMutex mutex{"store objects"};
   tInjection failures[static_cast<int>(tStoreOperation::kCount)];
   qxpalu_standin::tVector<qxmhwcf_test::tChassis> chassis;
   std::atomic<uint64_t> names{0};
@@ -44,11 +45,9 @@ tObjectState& objects() {
   return *s;
 }
 
-// A simulated session's device is made in the store's table. The table's
-// lock and this one are never held together.
-std::mutex& objectsMutex() { return objects().mutex; }
-tPalForkGuard<objectsMutex> gForkGuard;
-tPalForkGuard<detail::tableMutex> gTableForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (objects(), detail::tableMutex(), true);
 
 bool fails(tStoreOperation operation, nQXMDBG100::tStatus2& status, int line) {
   int32_t code = detail::takeStoreFailure(static_cast<int>(operation));
@@ -88,7 +87,7 @@ namespace detail {
 
 int32_t takeStoreFailure(int operation) noexcept {
   tObjectState& s = objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   tInjection& injection = s.failures[operation];
   if (injection.times == 0) return 0;
   --injection.times;
@@ -101,7 +100,7 @@ uint32_t tKVELConfiguration::getSavedKVELChassis(uint32_t* chassis, uint32_t cap
                                                  nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return 0;
   tObjectState& s = objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   uint32_t count = 0;
   for (const auto& c : s.chassis) {
     if (count < capacity && chassis != nullptr) chassis[count] = c.number;
@@ -114,7 +113,7 @@ void tKVELConfiguration::getChassisCommunicator(uint32_t chassis, nQXORB100::tGU
                                                 nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return;
   tObjectState& s = objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (const auto& c : s.chassis) {
     if (c.number == chassis) {
       communicator = c.communicator;
@@ -127,7 +126,7 @@ void tKVELConfiguration::getChassisCommunicator(uint32_t chassis, nQXORB100::tGU
 int32_t tKVELConfiguration::getKVELCommMode(uint32_t chassis, nQXMDBG100::tStatus2& status) const noexcept {
   if (status.isFatal()) return 0;
   tObjectState& s = objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (const auto& c : s.chassis) {
     if (c.number == chassis) return c.commMode;
   }
@@ -159,7 +158,7 @@ void tStorageSessionReaderWithLock::getAttributeWideText(const tSSGUID& object, 
   nQXORB100::tWString name;
   bool stored = true;
   {
-    std::lock_guard<std::mutex> lock(tableMutex());
+    std::lock_guard<tPalForkMutex> lock(tableMutex());
     const nQXMHWCF100::detail::tEntry* entry = nQXMHWCF100::entryOf(object, status, __LINE__);
     if (entry == nullptr) return;
     // Names are stored narrow, one byte per character (assignName).
@@ -181,7 +180,7 @@ bool tStorageSessionReaderWithLock::getObjectGUIDFromName(uint32_t classId, cons
   }
   if (fails(tStoreOperation::kGetObjectGUIDFromName, status, __LINE__)) return false;
   if (classId == kClassDeviceNames && name != nullptr) {
-    std::lock_guard<std::mutex> lock(tableMutex());
+    std::lock_guard<tPalForkMutex> lock(tableMutex());
     for (const auto& e : nQXMHWCF100::detail::table()) {
       if (nQXMHWCF100::nameEquals(e.name, name)) {
         object = tSSGUID::fromBytes(e.guid.getBytes());
@@ -204,7 +203,7 @@ void tStorageSessionWriterWithLock::deleteObject(const tSSGUID& object, uint32_t
   const nQXORB100::tGUID guid = nQXORB100::tGUID::fromBytes(object.bytes);
   bool removed = false;
   {
-    std::lock_guard<std::mutex> lock(tableMutex());
+    std::lock_guard<tPalForkMutex> lock(tableMutex());
     auto& entries = nQXMHWCF100::detail::table();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
       if (it->guid == guid) {
@@ -229,7 +228,7 @@ void tStorageSessionWriterWithLock::setSimulation(const tSSGUID& object, uint32_
     return;
   }
   if (fails(tStoreOperation::kSetSimulation, status, __LINE__)) return;
-  std::lock_guard<std::mutex> lock(tableMutex());
+  std::lock_guard<tPalForkMutex> lock(tableMutex());
   if (auto* entry = nQXMHWCF100::entryOf(object, status, __LINE__)) entry->simulationFlag = value != 0;
 }
 
@@ -241,7 +240,7 @@ void tStorageSessionWriterWithLock::setName(const tSSGUID& object, const wchar_t
     return;
   }
   if (fails(tStoreOperation::kSetName, status, __LINE__)) return;
-  std::lock_guard<std::mutex> lock(tableMutex());
+  std::lock_guard<tPalForkMutex> lock(tableMutex());
   nQXMHWCF100::detail::tEntry* entry = nQXMHWCF100::entryOf(object, status, __LINE__);
   if (entry == nullptr) return;
   bool assigned = false;
@@ -282,7 +281,7 @@ tSSGUID createProduct(tStorageSessionWriterWithLock& writer, uint32_t classId, u
     return created;
   }
   nQXORB100::tGUID guid = nQXORB100::tGUID::createNew(0);
-  std::lock_guard<std::mutex> lock(tableMutex());
+  std::lock_guard<tPalForkMutex> lock(tableMutex());
   if (qxpalu_standin::ranShort([&] {
         nQXMHWCF100::detail::table().push_back(
             nQXMHWCF100::detail::tEntry{guid, qxpalu_standin::tText(), productNumber, false, false, true});
@@ -323,7 +322,7 @@ void setIVISimulation(tStorageSessionWriterWithLock& writer, const tSSGUID& obje
     return;
   }
   if (fails(tStoreOperation::kSetIVISimulation, status, __LINE__)) return;
-  std::lock_guard<std::mutex> lock(tableMutex());
+  std::lock_guard<tPalForkMutex> lock(tableMutex());
   if (auto* entry = nQXMHWCF100::entryOf(object, status, __LINE__)) entry->simulated = value != 0;
 }
 
@@ -347,7 +346,7 @@ bool tCapabilitiesAccessor::getClassIDFromProductNumber(const tURL&, uint32_t pr
 namespace qxmhwcf_test {
 
 int liveCreatedObjects() {
-  std::lock_guard<std::mutex> lock(nQXMHWCF100::detail::tableMutex());
+  std::lock_guard<tPalForkMutex> lock(nQXMHWCF100::detail::tableMutex());
   int count = 0;
   for (const auto& e : nQXMHWCF100::detail::table()) count += e.created ? 1 : 0;
   return count;
@@ -357,13 +356,13 @@ uint64_t saves() { return nQXMHWCF100::objects().saves.load(); }
 
 void failStoreOperation(tStoreOperation operation, int32_t code, uint32_t times) {
   auto& s = nQXMHWCF100::objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.failures[static_cast<int>(operation)] = nQXMHWCF100::tInjection{code, times};
 }
 
 void clearStoreFailures() {
   auto& s = nQXMHWCF100::objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (auto& f : s.failures) f = nQXMHWCF100::tInjection{};
 }
 
@@ -373,7 +372,7 @@ std::vector<tCatalogueEntry> catalogue() {
 
 void setKVELChassis(const std::vector<tChassis>& chassis) {
   auto& s = nQXMHWCF100::objects();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.chassis.assign(chassis.begin(), chassis.end());
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "qxorb/tGUID.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/standin.h"
 
 namespace nQXMHWCF100::detail {
@@ -17,9 +18,10 @@ struct tEntry {
   bool created;         // created through the storage session
 };
 
-inline std::mutex& tableMutex() {
-  static std::mutex* mutex = qxpalu_standin::createImmortal<std::mutex>();
-  return *mutex;
+// A simulated session's device is made in the table; never destroyed.
+inline tPalForkMutex& tableMutex() {
+  static tPalForkMutex mutex{"device table"};
+  return mutex;
 }
 
 inline qxpalu_standin::tVector<tEntry>& table() {

@@ -47,7 +47,7 @@ class tChangeList final : public nQXMRL100::iRuntimeSpecificationChangeList {
   uint32_t getEntryCount() const noexcept override;
 
   const uint64_t serial;
-  tVector<tEntry> entries;  // guarded by state().mutex
+  tVector<tEntry> entries;  // guarded by stateMutex()
 
  private:
   void enter(tEntry entry, const nQXMRL100::iPrimitiveSettings& settings, qxmrl_test::tCall call,
@@ -104,7 +104,7 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
   void getSupervisorClassName(uint32_t id, nQXORB100::tString& name, nQXMDBG100::tStatus2& status) const override;
   nQXORB100::tObject* getSupervisor(uint32_t id, nQXMDBG100::tStatus2& status) const override;
 
-  // Guarded by state().mutex.
+  // Guarded by stateMutex().
   const uint64_t serial;
   tReservation reservation = tReservation::unreserved;
   tVector<uint32_t> ids;

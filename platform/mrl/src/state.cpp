@@ -41,7 +41,7 @@ constexpr tDefaultClient kDefaultCatalogue[] = {
 constexpr size_t kSpareBlocks = 8;
 
 struct tSpareBlocks {
-  std::mutex mutex;
+  tPalForkMutex mutex{"spare image blocks"};
   uint8_t* blocks[kSpareBlocks] = {};
   size_t count = 0;
 };
@@ -51,10 +51,14 @@ tSpareBlocks& spareBlocks() {
   return *spare;
 }
 
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (spareBlocks(), true);
+
 uint8_t* takeBlock() {
   tSpareBlocks& spare = spareBlocks();
   {
-    std::lock_guard<std::mutex> lock(spare.mutex);
+    std::lock_guard<tPalForkMutex> lock(spare.mutex);
     if (spare.count > 0) return spare.blocks[--spare.count];
   }
   auto* block = static_cast<uint8_t*>(qxpalu_standin::bookkeepingAllocate(qxmrl_test::kEEPROMSize));
@@ -65,7 +69,7 @@ uint8_t* takeBlock() {
 void giveBack(uint8_t* block) {
   tSpareBlocks& spare = spareBlocks();
   {
-    std::lock_guard<std::mutex> lock(spare.mutex);
+    std::lock_guard<tPalForkMutex> lock(spare.mutex);
     if (spare.count < kSpareBlocks) {
       spare.blocks[spare.count++] = block;
       return;
@@ -142,15 +146,11 @@ tState& state() {
 
 namespace {
 
-// A fork holds the state's lock, then the spare blocks' (the order the code
-// nests them; a fork takes the later registered first): a child's session
-// finds the framework free and whole.
-std::mutex& spareBlocksMutex() { return spareBlocks().mutex; }
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<spareBlocksMutex> gSpareBlocksForkGuard;
-tPalForkGuard<stateMutex> gStateForkGuard;
+tPalForkMutex gStateMutex{"driver framework"};
 
 }  // namespace
+
+tPalForkMutex& stateMutex() noexcept { return gStateMutex; }
 
 void resetCatalogue(tState& s) {
   // Most resets find the default catalogue still in place: nothing to make.

@@ -1,8 +1,8 @@
 #pragma once
 // The framework's process-wide state: simulated devices, scripts, injected
 // failures, the catalogue and the recording (kept while the stand-ins record,
-// qxpalu_standin::recording). Every use holds state().mutex
-// through a tLock; nothing calls out of the library (into client code:
+// qxpalu_standin::recording). Every use holds stateMutex() through a
+// tLock; nothing calls out of the library (into client code:
 // settings, registered supervisors, create and delete functions) while
 // holding it, since that code may call the framework again on the same
 // thread. Its records throw std::bad_alloc when memory is short; every
@@ -16,6 +16,7 @@
 #include "qxmrl/controlParameterBlock.h"
 #include "qxmrl/testing.h"
 #include "qxorb/tGUID.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/standin.h"
 #include "regi.h"
 
@@ -119,7 +120,6 @@ class tSimulatedRuntime;
 class tChangeList;
 
 struct tState {
-  std::mutex mutex;
   tVector<tDevice> devices;
   tVector<tScript> scripts;
   tVector<tEventRecord> events;
@@ -138,12 +138,15 @@ struct tState {
 };
 
 tState& state();
+// The lock of the state, which every fork holds: a child's session finds the
+// framework free and whole. Made when the library loads.
+tPalForkMutex& stateMutex() noexcept;
 
-// Holds state().mutex and counts, per thread, the locks the thread holds
+// Holds stateMutex() and counts, per thread, the locks the thread holds
 // (qxmrl_test::lockHeldByThisThread).
 class tLock {
  public:
-  explicit tLock(tState& s) : _lock(s.mutex) { ++depth(); }
+  explicit tLock(tState&) : _lock(stateMutex()) { ++depth(); }
   ~tLock() { --depth(); }
   tLock(const tLock&) = delete;
   tLock& operator=(const tLock&) = delete;
@@ -151,7 +154,7 @@ class tLock {
   static int& depth() noexcept;
 
  private:
-  std::lock_guard<std::mutex> _lock;
+  std::lock_guard<tPalForkMutex> _lock;
 };
 
 void resetCatalogue(tState& s);

@@ -61,7 +61,8 @@ struct tExpansion {
 };
 
 struct tState {
-  std::mutex mutex;
+  // A session's routes are expanded from the topographies.
+  tPalForkMutex mutex{"topography decompressor"};
   tVector<tDecompressionRecord> decompressions;
   tVector<tCleanupRecord> cleanups;
   tVector<tExpansion> live;
@@ -74,9 +75,9 @@ tState& state() {
   return *s;
 }
 
-// A session's routes are expanded from the topographies.
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<stateMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
 
 void merge(int32_t& status, int32_t code) {
   if ((status == 0 && code != 0) || (code < 0 && status > 0)) status = code;
@@ -175,7 +176,7 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
   tState& s = state();
   int32_t code = 0;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.failures != 0) {
       --s.failures;
       code = s.failureCode;
@@ -186,7 +187,7 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
   if (code == 0) code = expand(sizeWord, blob, blobLength, information, handle);
   merge(status, code);
 
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   // An expansion the stand-in cannot keep track of is given back.
   if (information != nullptr && qxpalu_standin::ranShort([&] { s.live.push_back(tExpansion{information, handle}); })) {
     _memDelete(const_cast<tTopographyInformation*>(information));
@@ -221,7 +222,7 @@ const tTopographyInformation* tDecompressor::decompressTopography(const tSSVersi
 void tDecompressor::cleanupTopographyDecompression(const tTopographyInformation*& information, void*& expansionHandle,
                                                    int32_t& status) noexcept {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   const tCleanupRecord asked{qxpalu_standin::nextEventSequence(), information, expansionHandle, 0};
   int32_t code = kTopographyUnknownExpansion;
   for (auto it = s.live.begin(); it != s.live.end(); ++it) {
@@ -249,7 +250,7 @@ namespace qxmru_test {
 void reset() {
   {
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     s.decompressions.clear();
     s.cleanups.clear();
     s.failures = 0;
@@ -260,14 +261,14 @@ void reset() {
 
 void failDecompress(int32_t code, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.failureCode = code;
   s.failures = times;
 }
 
 std::vector<tDecompression> decompressions() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tDecompression> result;
   for (const tDecompressionRecord& r : s.decompressions) {
     tDecompression d;
@@ -282,7 +283,7 @@ std::vector<tDecompression> decompressions() {
 
 std::vector<tCleanup> cleanups() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tCleanup> result;
   for (const tCleanupRecord& r : s.cleanups) result.push_back(tCleanup{r.sequence, r.information, r.handle, r.result});
   return result;
@@ -290,7 +291,7 @@ std::vector<tCleanup> cleanups() {
 
 int liveExpansions() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return static_cast<int>(s.live.size());
 }
 

@@ -86,7 +86,8 @@ struct tFacadeRecord {
 };
 
 struct tState {
-  std::mutex mutex;
+  // A session's device is made with its specifiers.
+  tPalForkMutex mutex{"route services"};
   uint64_t serial = 0;
   int live = 0;
   bool managerMode = false;
@@ -103,9 +104,9 @@ tState& state() {
   return *s;
 }
 
-// A session's device is made with its specifiers.
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<stateMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
 
 size_t index(tSpecifierKind kind) { return kind == tSpecifierKind::route ? 0 : 1; }
 
@@ -142,7 +143,7 @@ class tFacade final : public nQXMRU220::iMRUFacade {
                nQXMDBG100::tStatus2& status) override {
     if (status.isFatal()) return;
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (qxpalu_standin::recording()) {
       qxpalu_standin::ranShort([&] {
         s.facadeCalls.push_back(tFacadeRecord{qxpalu_standin::nextEventSequence(), true, copyOf(source),
@@ -156,7 +157,7 @@ class tFacade final : public nQXMRU220::iMRUFacade {
                   const nQXDMXS100::tCaseInsensitiveWString& destination, nQXMDBG100::tStatus2& status) override {
     if (status.isFatal()) return;
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (!qxpalu_standin::recording()) return;
     qxpalu_standin::ranShort([&] {
       s.facadeCalls.push_back(
@@ -171,7 +172,7 @@ namespace qxmru {
 
 void resetRouteServices() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.records.clear();
   s.scripts.clear();
   for (tFailure& f : s.initializeFailures) f = tFailure();
@@ -207,7 +208,7 @@ iPrimitiveSettingsManager::~iPrimitiveSettingsManager() = default;
 // A specifier that memory is too short to record goes without a record.
 tSpecifier::tSpecifier(tKind kind) noexcept : _kind(kind) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   _serial = ++s.serial;
   ++s.live;
   qxpalu_standin::ranShort([&] {
@@ -221,7 +222,7 @@ tSpecifier::tSpecifier(tKind kind) noexcept : _kind(kind) {
 tSpecifier::~tSpecifier() {
   delete _primitive;
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   --s.live;
   tRecord* r = findRecord(s, _serial);
   if (r == nullptr) return;
@@ -238,7 +239,7 @@ void tSpecifier::initialize(iPrimitiveSettingsManager& manager, nQXMDBG100::tSta
   int32_t injected;
   {
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     injected = take(s.initializeFailures[index(testKind(_kind))]);
   }
   if (injected != 0) return setError(status, injected, __LINE__);
@@ -259,7 +260,7 @@ void tSpecifier::compile(nQXMDBG100::tStatus2& status) noexcept {
   bool managerMode;
   {
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     injected = take(s.compileFailures[index(testKind(_kind))]);
     managerMode = s.managerMode;
   }
@@ -303,7 +304,7 @@ namespace {
 
 bool findOperation(tSpecifier::tKind kind, tPhase phase, tControlOperation& operation, uint32_t ownID) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (const tScript& script : s.scripts) {
     if (script.kind != testKind(kind) || script.phase != phase) continue;
     operation = {script.primitiveID == qxmru_test::kOwnPrimitiveID ? ownID : script.primitiveID, script.operation};
@@ -351,7 +352,7 @@ void tSpecifier::assignText(nQXORB100::tWString& target, const wchar_t* text, si
 // the derived classes' setters through the same record.
 void tSpecifier::updateRecord() const noexcept {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   tRecord* r = findRecord(s, _serial);
   if (r == nullptr) return;
   nQXMDBG100::tStatus2 quiet;
@@ -428,31 +429,31 @@ namespace qxmru_test {
 
 void scriptControlOperation(tSpecifierKind kind, tPhase phase, uint32_t primitiveID, uint32_t operation) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.scripts.push_back(tScript{kind, phase, primitiveID, operation});
 }
 
 void failInitialize(tSpecifierKind kind, int32_t code, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.initializeFailures[index(kind)] = tFailure{code, times};
 }
 
 void failCompile(tSpecifierKind kind, int32_t code, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.compileFailures[index(kind)] = tFailure{code, times};
 }
 
 void setManagerMode(bool on) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.managerMode = on;
 }
 
 std::vector<tSpecifierRecord> specifiers() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tSpecifierRecord> result;
   for (const tRecord& r : s.records) {
     tSpecifierRecord out;
@@ -467,13 +468,13 @@ std::vector<tSpecifierRecord> specifiers() {
 
 int liveSpecifiers() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.live;
 }
 
 std::vector<tFacadeCall> facadeCalls() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tFacadeCall> result;
   for (const tFacadeRecord& r : s.facadeCalls) {
     result.push_back(tFacadeCall{r.sequence, r.connect, toStd(r.source), toStd(r.destination), r.modifiers});
@@ -483,7 +484,7 @@ std::vector<tFacadeCall> facadeCalls() {
 
 void failConnect(int32_t code, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.connectFailures = tFailure{code, times};
 }
 

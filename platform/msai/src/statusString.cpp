@@ -29,30 +29,29 @@ constexpr char kGeneralTablesFolder[] = "errors";
 constexpr const char* kLanguageDirs[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
 
 // The texts of every directory read, kept until the process ends, so callers
-// may hold the pointers without owning them.
+// may hold the pointers without owning them. Guarded by gStoreMutex.
 struct tTextStore {
-  std::mutex mutex;
   std::map<tText, qxmsai::tCatalogue, std::less<>,
            qxpalu_standin::tMallocAllocator<std::pair<const tText, qxmsai::tCatalogue>>>
       catalogues;
   tText configPath = kShareDirConfig;
 };
 
-// Never destroyed: the texts outlive every caller.
+// Made when the library loads, apart from the store, which is made under it
+// at its first use, so that no fork finds the store half made.
+tPalForkMutex gStoreMutex{"status-string store"};
+
+// Never destroyed: the texts outlive every caller. Callers hold gStoreMutex.
 tTextStore& store() {
   static tTextStore* instance = qxpalu_standin::createImmortal<tTextStore>();
   return *instance;
 }
 
-// A failure's text is looked up in the store.
-std::mutex& storeMutex() { return store().mutex; }
-tPalForkGuard<storeMutex> gForkGuard;
-
 // The text of `code` in `directory`, whose files are read at its first
 // lookup; a directory that cannot be read is tried again next time.
 const wchar_t* findIn(const tText& directory, int32_t code) {
+  std::lock_guard<tPalForkMutex> lock(gStoreMutex);
   tTextStore& s = store();
-  std::lock_guard<std::mutex> lock(s.mutex);
   auto catalogue = s.catalogues.find(directory);
   if (catalogue == s.catalogues.end()) {
     qxmsai::tCatalogue read;
@@ -92,8 +91,8 @@ tText sharedDirectory() {
   if (tText installed = installedSharedDirectory(); !installed.empty()) return installed;
   tText path;
   {
+    std::lock_guard<tPalForkMutex> lock(gStoreMutex);
     tTextStore& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
     path = s.configPath;
   }
   const qxmsai::tFile file(qxmsai::openForReading(path));
@@ -152,14 +151,14 @@ const wchar_t* MAPIGetStatusString(int32_t code, tStatusStringLanguage language,
 namespace qxmsai_test {
 
 void setShareDirConfigPath(const char* path) {
+  std::lock_guard<tPalForkMutex> lock(gStoreMutex);
   tTextStore& s = store();
-  std::lock_guard<std::mutex> lock(s.mutex);
   s.configPath = path != nullptr ? path : kShareDirConfig;
 }
 
 void forgetDirectories() {
+  std::lock_guard<tPalForkMutex> lock(gStoreMutex);
   tTextStore& s = store();
-  std::lock_guard<std::mutex> lock(s.mutex);
   s.catalogues.clear();
 }
 

@@ -28,7 +28,7 @@ struct tQueuedReply {
 };
 
 struct tStreamState {
-  std::mutex mutex;
+  tPalForkMutex mutex{"buffer streams"};
   qxpalu_standin::tVector<tQueuedReply> replies;  // front first
   // The samples of the reply read last, whose storage the next script takes
   // over: a benchmark's large replies are then neither freed inside the read
@@ -44,15 +44,16 @@ tStreamState& streamState() {
   return *s;
 }
 
-std::mutex& streamMutex() { return streamState().mutex; }
-tPalForkGuard<streamMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (streamState(), true);
 
 class tSimulatedStream final : public iBufferInputStream {
  public:
   uint64_t getAvailable(nQXMDBG100::tStatus2& status) override {
     if (status.isFatal()) return 0;
     tStreamState& s = streamState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.available >= 0) return static_cast<uint64_t>(s.available);
     uint64_t queued = 0;
     for (const auto& r : s.replies) queued += r.samples.size();
@@ -65,7 +66,7 @@ class tSimulatedStream final : public iBufferInputStream {
     bool scripted = false;
     {
       tStreamState& s = streamState();
-      std::lock_guard<std::mutex> lock(s.mutex);
+      std::lock_guard<tPalForkMutex> lock(s.mutex);
       // A read that memory is too short to record is not recorded.
       qxpalu_standin::ranShort([&] { s.reads.push_back({count, timeout, writer.size()}); });
       if (!s.replies.empty()) {
@@ -80,7 +81,7 @@ class tSimulatedStream final : public iBufferInputStream {
     if (reply.code != 0) status.setCode(reply.code, kComponent, kFile, __LINE__);
     {
       tStreamState& s = streamState();
-      std::lock_guard<std::mutex> lock(s.mutex);
+      std::lock_guard<tPalForkMutex> lock(s.mutex);
       if (reply.samples.capacity() > s.spare.capacity()) s.spare.swap(reply.samples);
     }
     return static_cast<uint32_t>((writer.written() - before) / sizeof(uint32_t));
@@ -105,12 +106,12 @@ class tBufferInputStreamUserModeSupervisor final : public iBufferInputStreamPrim
 
   tBufferInputStreamUserModeSupervisor() noexcept {
     tStreamState& s = streamState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     ++s.liveSupervisors;
   }
   ~tBufferInputStreamUserModeSupervisor() override {
     tStreamState& s = streamState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     --s.liveSupervisors;
   }
 
@@ -160,7 +161,7 @@ namespace qxmsrl_test {
 
 void scriptStreamRead(const tStreamReply& reply) {
   auto& s = nQXMSRL100::streamState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   qxpalu_standin::tVector<uint32_t> samples;
   samples.swap(s.spare);
   samples.assign(reply.samples.begin(), reply.samples.end());
@@ -169,19 +170,19 @@ void scriptStreamRead(const tStreamReply& reply) {
 
 void setStreamAvailable(int64_t available) {
   auto& s = nQXMSRL100::streamState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.available = available;
 }
 
 std::vector<tStreamRead> streamReads() {
   auto& s = nQXMSRL100::streamState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return std::vector<tStreamRead>(s.reads.begin(), s.reads.end());
 }
 
 void resetStreams() {
   auto& s = nQXMSRL100::streamState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.replies.clear();
   s.reads.clear();
   s.available = -1;
@@ -189,7 +190,7 @@ void resetStreams() {
 
 int64_t liveSupervisors() {
   auto& s = nQXMSRL100::streamState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.liveSupervisors;
 }
 

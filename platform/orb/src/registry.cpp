@@ -19,11 +19,12 @@ void recordError(int32_t& status, int32_t code) {
 
 }  // namespace
 
-// Registrations in construction order. The mutex and the ends of the list are
-// constant-initialized, so libraries may register from their static
-// initializers in any load order.
+// Registrations in construction order. The ends of the list are
+// constant-initialized and the mutex is usable before it is constructed
+// (zero-filled), so libraries may register from their static initializers in
+// any load order. Libraries register their classes while they load.
 struct tRegistry {
-  static std::mutex mutex;
+  static tPalForkMutex mutex;
   static tClassImplementation* first;
   static tClassImplementation* last;
 
@@ -39,7 +40,7 @@ struct tRegistry {
   }
 
   static int count(const char* name) noexcept {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<tPalForkMutex> lock(mutex);
     int n = 0;
     for (tClassImplementation* c = first; c != nullptr; c = c->_next) {
       if (c->_name != nullptr && name != nullptr && std::strcmp(c->_name, name) == 0) ++n;
@@ -48,22 +49,14 @@ struct tRegistry {
   }
 };
 
-constinit std::mutex tRegistry::mutex;
+tPalForkMutex tRegistry::mutex{"class registry"};
 constinit tClassImplementation* tRegistry::first = nullptr;
 constinit tClassImplementation* tRegistry::last = nullptr;
-
-namespace {
-
-// Libraries register their classes while they load.
-std::mutex& registryMutex() { return tRegistry::mutex; }
-tPalForkGuard<registryMutex> gForkGuard;
-
-}  // namespace
 
 tClassImplementation::tClassImplementation(const char* name, tCreateFunction create, tDeleteFunction destroy,
                                            tClassID classID) noexcept
     : _name(name), _create(create), _delete(destroy), _classID(classID) {
-  std::lock_guard<std::mutex> lock(tRegistry::mutex);
+  std::lock_guard<tPalForkMutex> lock(tRegistry::mutex);
   _previous = tRegistry::last;
   if (tRegistry::last != nullptr) {
     tRegistry::last->_next = this;
@@ -74,7 +67,7 @@ tClassImplementation::tClassImplementation(const char* name, tCreateFunction cre
 }
 
 tClassImplementation::~tClassImplementation() {
-  std::lock_guard<std::mutex> lock(tRegistry::mutex);
+  std::lock_guard<tPalForkMutex> lock(tRegistry::mutex);
   if (_previous != nullptr) {
     _previous->_next = _next;
   } else {
@@ -98,7 +91,7 @@ tClass tClass::forName(const char* name, int32_t& status) noexcept {
   if (status < 0) return tClass();
   tClassImplementation* found = nullptr;
   if (name != nullptr) {
-    std::lock_guard<std::mutex> lock(tRegistry::mutex);
+    std::lock_guard<tPalForkMutex> lock(tRegistry::mutex);
     found = tRegistry::find(name);
   }
   if (found == nullptr) recordError(status, kClassNotFound);

@@ -24,6 +24,8 @@
 #define QXPALU_BUILD_DIR ""
 #endif
 
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* module) noexcept;
+
 namespace {
 
 constexpr char kLocatorPrefix[] = "palltp://localhost/";
@@ -75,7 +77,7 @@ class tLoadedLibrary final : public iLib {
 };
 
 struct tLoaderState {
-  std::mutex mutex;
+  tPalForkMutex mutex{"library loader"};
   qxpalu_standin::tVector<qxpalu_standin::tText> searchPath;
   bool searchPathSet = false;
   qxpalu_standin::tVector<tLoadedLibrary*> libraries;
@@ -96,8 +98,13 @@ tLoaderState& state() {
   return *s;
 }
 
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
+
 // The load lock: a plain mutex and the depth of the calling thread's hold, so
 // that a forked child's one thread releases what it took before the fork.
+// Forks: every fork takes it first (beforeFork).
 constinit std::mutex gLoads;
 thread_local unsigned tLoadsHeld = 0;
 
@@ -110,35 +117,34 @@ class tLoadHold {
   tLoadHold& operator=(const tLoadHold&) = delete;
 };
 
-// The registered fork handlers (qxpalu/fork.h), in registration order.
-constinit std::mutex gForkHandlersLock;
-tPalForkHandlers* gFirstHandlers = nullptr;
-tPalForkHandlers* gLastHandlers = nullptr;
+// The locks every fork holds (qxpalu/fork.h).
+constinit qxneutral::tForkList gForkList;
+
+constexpr char kLoadLockName[] = "load lock";
 
 void beforeFork() noexcept {
-  libLockLoads();
-  gForkHandlersLock.lock();
-  for (tPalForkHandlers* h = gLastHandlers; h != nullptr; h = h->previous) h->before();
+  if (tLoadsHeld++ == 0 && !gLoads.try_lock()) {
+    gForkList.observe(kLoadLockName);
+    gLoads.lock();
+  }
+  gForkList.holdAll();
 }
 
 void afterForkInParent() noexcept {
-  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) h->afterInParent();
-  gForkHandlersLock.unlock();
+  gForkList.releaseInParent();
   libUnlockLoads();
 }
 
 void afterForkInChild() noexcept {
-  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) h->afterInChild();
-  gForkHandlersLock.unlock();
+  gForkList.releaseInChild();
   libUnlockLoads();
 }
 
 // Registered when the library loads, before any library that registers here.
 const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
 
-// A fork finds the loader's table free.
-std::mutex& loaderMutex() { return state().mutex; }
-tPalForkGuard<loaderMutex> gLoaderForkGuard;
+// The records of static storage leave the list when their library unloads.
+void unregisterAtUnload(void* handlers) { palUnregisterForkHandlers(*static_cast<tPalForkHandlers*>(handlers)); }
 
 // The real path of a file or directory, "" when it has none. The C
 // library's block goes also when the copy cannot be made.
@@ -196,7 +202,7 @@ int32_t takeFailure(int32_t& code, uint32_t& times) {
 
 uint32_t tLoadedLibrary::getReferenceCount() const noexcept {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return references;
 }
 
@@ -206,7 +212,7 @@ void* tLoadedLibrary::getFunctionPointer(const char* name, int32_t* status) noex
   s.lookups.fetch_add(1);
   int32_t failure;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     failure = takeFailure(s.lookupFailure, s.lookupFailures);
   }
   if (failure != 0) {
@@ -227,7 +233,7 @@ void* tLoadedLibrary::getFunctionPointer(const char* name, int32_t* status) noex
 iLib* load(const iLib::tParamLoad& param, int32_t* status) {
   tLoaderState& s = state();
   tLoadHold loads;
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   int32_t failure = takeFailure(s.loadFailure, s.loadFailures);
   const char* baseName = param.kind == kLibLoadByLocator ? baseNameOf(param.locator) : nullptr;
   if (failure != 0) noteFailure("the load was made to fail");
@@ -320,7 +326,7 @@ void libUnload(iLib* library, int32_t*) noexcept {
   if (library == nullptr) return;
   tLoaderState& s = state();
   tLoadHold loads;
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (auto it = s.libraries.begin(); it != s.libraries.end(); ++it) {
     if (*it != library) continue;
     tLoadedLibrary* loaded = *it;
@@ -337,23 +343,12 @@ void libUnload(iLib* library, int32_t*) noexcept {
 
 const char* libLoadFailureText() noexcept { return tLastFailure; }
 
-void palRegisterForkHandlers(tPalForkHandlers& handlers) noexcept {
-  std::lock_guard<std::mutex> hold(gForkHandlersLock);
-  handlers.previous = gLastHandlers;
-  handlers.next = nullptr;
-  (gLastHandlers != nullptr ? gLastHandlers->next : gFirstHandlers) = &handlers;
-  gLastHandlers = &handlers;
-}
+void palRegisterForkHandlers(tPalForkHandlers& handlers) noexcept { gForkList.add(handlers); }
 
-void palUnregisterForkHandlers(tPalForkHandlers& handlers) noexcept {
-  std::lock_guard<std::mutex> hold(gForkHandlersLock);
-  for (tPalForkHandlers* h = gFirstHandlers; h != nullptr; h = h->next) {
-    if (h != &handlers) continue;
-    (h->previous != nullptr ? h->previous->next : gFirstHandlers) = h->next;
-    (h->next != nullptr ? h->next->previous : gLastHandlers) = h->previous;
-    h->previous = h->next = nullptr;
-    return;
-  }
+void palUnregisterForkHandlers(tPalForkHandlers& handlers) noexcept { gForkList.remove(handlers); }
+
+void palRegisterModuleForkHandlers(tPalForkHandlers& handlers, void* module) noexcept {
+  if (__cxa_atexit(&unregisterAtUnload, &handlers, module) == 0) gForkList.add(handlers);
 }
 
 void libLockLoads() noexcept {
@@ -368,7 +363,7 @@ namespace qxpalu_test {
 
 void setLibrarySearchPath(const std::vector<std::string>& directories) {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.searchPathSet = true;
   s.searchPath.clear();
   for (const std::string& directory : directories) s.searchPath.emplace_back(directory.c_str());
@@ -376,14 +371,14 @@ void setLibrarySearchPath(const std::vector<std::string>& directories) {
 
 void resetLibrarySearchPath() {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.searchPathSet = false;
   s.searchPath.clear();
 }
 
 std::vector<std::string> librarySearchPath() {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<std::string> result;
   for (const auto& directory : searchPath(s)) result.emplace_back(directory.c_str());
   return result;
@@ -391,23 +386,37 @@ std::vector<std::string> librarySearchPath() {
 
 void failLibraryLoad(int32_t code, uint32_t times) {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.loadFailure = code;
   s.loadFailures = times;
 }
 
 void failSymbolLookup(int32_t code, uint32_t times) {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.lookupFailure = code;
   s.lookupFailures = times;
 }
 
 tLibraryCounters libraryCounters() {
   tLoaderState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return tLibraryCounters{s.loads.load(),     s.failedLoads.load(), s.unloads.load(), s.fileOpens.load(),
                           s.fileCloses.load(), s.lookups.load(),     static_cast<uint64_t>(s.libraries.size())};
+}
+
+std::vector<std::string> forkHeldLocks() {
+  std::vector<std::string> names;
+  gForkList.forEachName([&names](const char* name) { names.emplace_back(name); });
+  return names;
+}
+
+bool holdForkHeldLock(const std::string& name, const std::function<void()>& whileHeld) {
+  return gForkList.holdNamed(name.c_str(), whileHeld);
+}
+
+qxneutral::tForkWaitObserver observeForkWaits(qxneutral::tForkWaitObserver observer) {
+  return gForkList.observeWaits(observer);
 }
 
 }  // namespace qxpalu_test

@@ -1,7 +1,9 @@
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "qxpalu/fork.h"
@@ -24,7 +26,7 @@ struct tEventRecord {
 };
 
 struct tPackageState {
-  std::mutex mutex;
+  tPalForkMutex mutex{"package log"};
   qxpalu_standin::tVector<tEventRecord> events;
   qxpalu_standin::tVector<int32_t> loadStatuses;
 };
@@ -45,16 +47,31 @@ tPackageState& state() {
   return *s;
 }
 
-// Libraries log while they load and unload.
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<stateMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
+
+const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
+
+// A test's park in the next package event of a library on this thread
+// (qxpalu_test::parkInNextPackageEvent).
+struct tPark {
+  std::string libraryName;
+  std::function<void()> whileInside;
+};
+thread_local tPark tArmedPark;
+
+void parkIfArmed(const char* libraryName) noexcept {
+  if (!tArmedPark.whileInside || tArmedPark.libraryName != orEmpty(libraryName)) return;
+  std::function<void()> park;
+  park.swap(tArmedPark.whileInside);
+  park();
+}
 
 std::atomic<uint32_t> gCurrent{kPalCurrentVersion};
 std::atomic<uint32_t> gOldest{kPalOldestCompatibleVersion};
 std::atomic<uint64_t> gSequence{0};
 std::atomic<bool> gRecording{false};
-
-const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 void appendNumber(char*& p, uint32_t value) { p += std::snprintf(p, 6, "%u", value); }
 
@@ -100,9 +117,10 @@ tSSVersion::tText tSSVersion::toString() const noexcept {
 // An entry that memory is too short to keep is lost.
 void pkgModulePackageEventLog(int32_t event, const char* libraryName, const char* buildText, const char* hookName,
                               tPkgEventHandler handler) noexcept {
+  parkIfArmed(libraryName);
   qxpalu_standin::ranShort([&] {
     tPackageState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     keep(s.events,
          tEventRecord{event, qxpalu_standin::tText(orEmpty(libraryName)), qxpalu_standin::tText(orEmpty(buildText)),
                       qxpalu_standin::tText(orEmpty(hookName)), handler});
@@ -112,7 +130,7 @@ void pkgModulePackageEventLog(int32_t event, const char* libraryName, const char
 void libSetSSPackageClientLoadStatus(int32_t status) noexcept {
   qxpalu_standin::ranShort([&] {
     tPackageState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     keep(s.loadStatuses, int32_t{status});
   });
 }
@@ -144,7 +162,7 @@ bool recording() { return gRecording.load(); }
 
 std::vector<tPackageEvent> packageEvents() {
   tPackageState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tPackageEvent> result;
   for (const auto& e : s.events) {
     result.push_back(tPackageEvent{e.event, std::string(e.libraryName.c_str()), std::string(e.buildText.c_str()),
@@ -155,13 +173,13 @@ std::vector<tPackageEvent> packageEvents() {
 
 std::vector<int32_t> packageLoadStatuses() {
   tPackageState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return std::vector<int32_t>(s.loadStatuses.begin(), s.loadStatuses.end());
 }
 
 void clearPackageRecords() {
   tPackageState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.events.clear();
   s.loadStatuses.clear();
 }
@@ -172,5 +190,10 @@ void setPalVersionRange(uint32_t current, uint32_t oldestCompatible) {
 }
 
 void resetPalVersionRange() { setPalVersionRange(kPalCurrentVersion, kPalOldestCompatibleVersion); }
+
+void parkInNextPackageEvent(const std::string& libraryName, std::function<void()> whileInside) {
+  tArmedPark.libraryName = libraryName;
+  tArmedPark.whileInside = std::move(whileInside);
+}
 
 }  // namespace qxpalu_test

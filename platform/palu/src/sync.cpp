@@ -13,6 +13,8 @@
 #include "qxpalu/testing.h"
 
 struct tSyncObject {
+  // Forks: one per object, waited on by the lock built on it, which a child
+  // makes afresh with an object of its own (tRecursiveSyncLock).
   std::mutex mutex;
   std::condition_variable available;
   uint64_t signals = 0;
@@ -68,7 +70,7 @@ struct tOpenRecord {
 };
 
 struct tSyncRecords {
-  std::mutex mutex;
+  tPalForkMutex mutex{"lock and event records"};
   qxpalu_standin::tVector<tOpenRecord> opens;
   qxpalu_standin::tVector<qxpalu_test::tSyncWait> waits;
 };
@@ -78,15 +80,16 @@ tSyncRecords& records() {
   return *r;
 }
 
-std::mutex& recordsMutex() { return records().mutex; }
-tPalForkGuard<recordsMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (records(), true);
 
 // A record that memory is too short to keep is lost.
 void recordOpen(const iSync::tParam& param, bool opened) noexcept {
   if (!qxpalu_standin::recording()) return;
   qxpalu_standin::ranShort([&] {
     tSyncRecords& r = records();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<tPalForkMutex> lock(r.mutex);
     r.opens.push_back(tOpenRecord{qxpalu_standin::nextEventSequence(), param,
                                   qxpalu_standin::tText(param.name != nullptr ? param.name : ""), opened});
   });
@@ -96,7 +99,7 @@ void recordWait(uint32_t timeout) noexcept {
   if (!qxpalu_standin::recording()) return;
   qxpalu_standin::ranShort([&] {
     tSyncRecords& r = records();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    std::lock_guard<tPalForkMutex> lock(r.mutex);
     r.waits.push_back(qxpalu_test::tSyncWait{qxpalu_standin::nextEventSequence(), timeout});
   });
 }
@@ -116,8 +119,15 @@ void mergeInto(int32_t& status, int32_t code) {
   if ((status == 0 && code != 0) || (code < 0 && status > 0)) status = code;
 }
 
+// Every fork holds every open lock (qxpalu/fork.h): it waits for a holder to
+// release it, so a child finds each lock free.
 class tLock final : public iSync {
  public:
+  tLock() noexcept { palRegisterForkHandlers(_forkHandlers); }
+  ~tLock() override { palUnregisterForkHandlers(_forkHandlers); }
+  tLock(const tLock&) = delete;
+  tLock& operator=(const tLock&) = delete;
+
   void wait(uint32_t timeout, int32_t& status) override {
     if (status < 0) return;
     gSync.waits.fetch_add(1);
@@ -139,15 +149,7 @@ class tLock final : public iSync {
 
   void release(int32_t& status) override {
     gSync.releases.fetch_add(1);
-    {
-      std::lock_guard<std::mutex> lock(_mutex);
-      if (!_taken) {
-        mergeInto(status, kSyncNotHeld);
-        return;
-      }
-      _taken = false;
-    }
-    _free.notify_one();
+    if (!releaseTaken()) mergeInto(status, kSyncNotHeld);
   }
 
   static void* operator new(size_t size, int32_t* status) noexcept { return _memNewUsingCRT(size, 0, status); }
@@ -155,9 +157,47 @@ class tLock final : public iSync {
   static void operator delete(void* p, int32_t*) noexcept { _memDelete(p); }
 
  private:
+  // False when the lock was free.
+  bool releaseTaken() noexcept {
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      if (!_taken) return false;
+      _taken = false;
+    }
+    _free.notify_one();
+    return true;
+  }
+
+  static void holdForFork(void* self) noexcept {
+    auto* l = static_cast<tLock*>(self);
+    std::unique_lock<std::mutex> lock(l->_mutex);
+    l->_free.wait(lock, [l] { return !l->_taken; });
+    l->_taken = true;
+  }
+  static bool tryHoldForFork(void* self) noexcept {
+    auto* l = static_cast<tLock*>(self);
+    std::lock_guard<std::mutex> lock(l->_mutex);
+    if (l->_taken) return false;
+    l->_taken = true;
+    return true;
+  }
+  static void releaseInParent(void* self) noexcept { static_cast<tLock*>(self)->releaseTaken(); }
+  // The parent's waiters are not in the child, and one of them may have held
+  // the mutex: the child starts with a mutex and a condition of its own.
+  static void renewInChild(void* self) noexcept {
+    auto* l = static_cast<tLock*>(self);
+    new (&l->_mutex) std::mutex();
+    new (&l->_free) std::condition_variable();
+    l->_taken = false;
+  }
+
+  // Forks: a lock's own state, held only within wait and release; the fork
+  // holds the lock itself (_forkHandlers).
   std::mutex _mutex;
   std::condition_variable _free;
   bool _taken = false;
+  tPalForkHandlers _forkHandlers{&holdForFork, &tryHoldForFork, &releaseInParent, &renewInChild,
+                                 this,         "platform locks"};
 };
 
 // The device loader's event, signalled for good: waits return at once.
@@ -232,7 +272,7 @@ void hideNamedEvents(bool hidden) { gSync.eventsHidden.store(hidden); }
 
 std::vector<tSyncOpen> syncOpens() {
   tSyncRecords& r = records();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<tPalForkMutex> lock(r.mutex);
   std::vector<tSyncOpen> result;
   for (const tOpenRecord& o : r.opens) {
     result.push_back(tSyncOpen{o.sequence, o.param.kind, o.param.mode, o.param.flags,
@@ -243,13 +283,13 @@ std::vector<tSyncOpen> syncOpens() {
 
 std::vector<tSyncWait> syncWaits() {
   tSyncRecords& r = records();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<tPalForkMutex> lock(r.mutex);
   return std::vector<tSyncWait>(r.waits.begin(), r.waits.end());
 }
 
 void clearSyncRecords() {
   tSyncRecords& r = records();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  std::lock_guard<tPalForkMutex> lock(r.mutex);
   r.opens.clear();
   r.waits.clear();
 }

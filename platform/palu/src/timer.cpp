@@ -6,13 +6,14 @@
 #include <mutex>
 
 #include "qxneutral/monotonicSleep.h"
+#include "qxpalu/fork.h"
 #include "qxpalu/standin.h"
 #include "qxpalu/testing.h"
 
 namespace {
 
 struct tClockState {
-  std::mutex mutex;
+  tPalForkMutex mutex{"test clock"};
   bool installed = false;
   uint64_t now = 0;
   uint64_t step = 0;
@@ -29,6 +30,10 @@ tClockState& clockState() {
   static tClockState* s = qxpalu_standin::createImmortal<tClockState>();
   return *s;
 }
+
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (clockState(), true);
 
 void takeCode(int32_t& status, int32_t code) noexcept {
   if (code != 0 && (status == 0 || (code < 0 && status > 0))) status = code;
@@ -64,7 +69,7 @@ void tThreadUtility::sleep(uint64_t duration, tTimerTimeUnit unit) noexcept {
   uint64_t nanoseconds = tTimerUtility::convert(duration, unit, kTimerUnitNanoseconds);
   {
     tClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.installed) {
       qxpalu_standin::ranShort([&] {
         s.sleeps.push_back(qxpalu_test::tSleep{qxpalu_standin::nextEventSequence(), nanoseconds});
@@ -79,7 +84,7 @@ void tThreadUtility::sleep(uint64_t duration, tTimerTimeUnit unit) noexcept {
 void tThreadUtility::yield() noexcept {
   {
     tClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.installed) {
       ++s.yields;
       return;
@@ -92,7 +97,7 @@ uint64_t tTimerTimebasePrecise::getCounter(int32_t& status) const noexcept {
   if (status < 0) return 0;
   {
     tClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.installed) {
       ++s.readCount;
       if (s.failFrom != 0 && s.readCount >= s.failFrom) {
@@ -155,7 +160,7 @@ namespace qxpalu_standin {
 uint64_t clockNow() noexcept {
   {
     tClockState& s = clockState();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     if (s.installed) return s.now;
   }
   uint64_t now = 0;
@@ -169,7 +174,7 @@ namespace qxpalu_test {
 
 void installTestClock(const tTestClock& clock) {
   tClockState& s = clockState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.installed = true;
   s.now = clock.startNanoseconds;
   s.step = clock.stepNanoseconds;
@@ -184,7 +189,7 @@ void installTestClock(const tTestClock& clock) {
 
 void removeTestClock() {
   tClockState& s = clockState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.installed = false;
   s.readings.clear();
   s.sleeps.clear();
@@ -192,19 +197,19 @@ void removeTestClock() {
 
 uint64_t testClockReadings() {
   tClockState& s = clockState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.readCount;
 }
 
 std::vector<tSleep> sleeps() {
   tClockState& s = clockState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return std::vector<tSleep>(s.sleeps.begin(), s.sleeps.end());
 }
 
 uint64_t yields() {
   tClockState& s = clockState();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.yields;
 }
 

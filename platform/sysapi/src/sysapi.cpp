@@ -61,7 +61,8 @@ struct tPropertyInjection {
 };
 
 struct tState {
-  std::mutex mutex;
+  // A device lookup reads the devices.
+  tPalForkMutex mutex{"system configuration"};
   qxpalu_standin::tVector<tRecord> devices;
   tInjection instantiation;
   tInjection search;
@@ -80,9 +81,9 @@ tState& state() {
   return *s;
 }
 
-// A device lookup reads the devices.
-std::mutex& stateMutex() { return state().mutex; }
-tPalForkGuard<stateMutex> gForkGuard;
+// Made when the library loads: its lock is registered then (qxpalu/fork.h),
+// and no fork finds it half made.
+[[maybe_unused]] const bool gMadeAtLoad = (state(), true);
 
 bool take(tInjection& injection, tResult& result) {
   if (injection.times == 0) return false;
@@ -247,7 +248,7 @@ class tItem final : public tCounted<qxsys::iItem> {
   }
   static bool injectedFor(uint32_t property, tResult& result) {
     tState& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<tPalForkMutex> lock(s.mutex);
     for (auto& entry : s.properties) {
       if (entry.property == property && take(entry.injection, result)) return true;
     }
@@ -295,7 +296,7 @@ class tFramework final : public tCounted<qxsys::iFramework> {
     tResult injected = 0;
     bool fails = false;
     const bool shortOfMemory = qxpalu_standin::ranShort([&] {
-      std::lock_guard<std::mutex> lock(s.mutex);
+      std::lock_guard<tPalForkMutex> lock(s.mutex);
       s.lastSearchPath = toUtf8(searchPath);
       fails = take(s.search, injected);
       if (fails) return;
@@ -353,7 +354,7 @@ extern "C" qxsys::tResult qxsysInstantiateFramework3(int32_t, int32_t, int32_t, 
   tState& s = state();
   s.instantiations.fetch_add(1);
   if (qxpalu_standin::ranShort([&] {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        std::lock_guard<tPalForkMutex> lock(s.mutex);
         s.lastFrameworkList = toUtf8(frameworkList);
         delay = s.delayMilliseconds;
         nullFramework = std::exchange(s.nullFramework, false);
@@ -372,20 +373,20 @@ namespace qxsysapi_test {
 
 void setDevices(const std::vector<tDevice>& devices) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.devices.clear();
   for (const tDevice& device : devices) s.devices.push_back(toRecord(device));
 }
 
 void addDevice(const tDevice& device) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.devices.push_back(toRecord(device));
 }
 
 std::vector<tDevice> devices() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   std::vector<tDevice> result;
   for (const tRecord& record : s.devices) {
     tDevice device;
@@ -397,19 +398,19 @@ std::vector<tDevice> devices() {
 
 void failInstantiation(qxsys::tResult result, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.instantiation = tInjection{result, times};
 }
 
 void failFindHardware(qxsys::tResult result, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.search = tInjection{result, times};
 }
 
 void failProperty(uint32_t property, qxsys::tResult result, uint32_t times) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   for (auto& entry : s.properties) {
     if (entry.property == property) {
       entry.injection = tInjection{result, times};
@@ -421,19 +422,19 @@ void failProperty(uint32_t property, qxsys::tResult result, uint32_t times) {
 
 void instantiateNullFramework() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.nullFramework = true;
 }
 
 void setInstantiationDelay(uint32_t milliseconds) {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.delayMilliseconds = milliseconds;
 }
 
 void reset() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   s.devices.clear();
   s.instantiation = {};
   s.search = {};
@@ -449,13 +450,13 @@ tCounters counters() {
 
 std::string lastFrameworkList() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.lastFrameworkList.c_str();
 }
 
 std::string lastSearchPath() {
   tState& s = state();
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
   return s.lastSearchPath.c_str();
 }
 

@@ -1,13 +1,12 @@
 #include "impexp/parser/parsers.h"
 
-#include <pthread.h>
-
 #include <atomic>
 #include <boost/make_shared.hpp>
 #include <cstring>
 #include <mutex>
 
 #include "impexp/importexport/errors.h"
+#include "qxdynlib/dynload.h"
 #include "qxrt/caselessCompare.h"
 
 namespace impexp {
@@ -21,16 +20,25 @@ using json::Value;
 
 // rapidjson makes its keyword strings and its typeless schema (statics of its
 // functions) the first time a schema is built and a document validated. Until
-// each has been done once it is done under this lock, which a fork holds: a
-// child never finds one of those statics half made by a thread it does not
-// have.
+// each has been done once it is done under this lock, which every fork holds:
+// a child never finds one of those statics half made by a thread it does not
+// have. Forks: held through gFirstUseForkHandlers.
 constinit std::mutex gFirstUse;
 std::atomic<bool> gSchemaBuilt{false};
 std::atomic<bool> gDocumentValidated{false};
 
-void lockFirstUse() noexcept { gFirstUse.lock(); }
-void unlockFirstUse() noexcept { gFirstUse.unlock(); }
-const int gFirstUseForkHandlers = pthread_atfork(lockFirstUse, unlockFirstUse, unlockFirstUse);
+void lockFirstUse(void*) noexcept { gFirstUse.lock(); }
+bool tryLockFirstUse(void*) noexcept { return gFirstUse.try_lock(); }
+void unlockFirstUse(void*) noexcept { gFirstUse.unlock(); }
+
+struct tFirstUseForkHandlers {
+  tFirstUseForkHandlers() noexcept { dynlibRegisterForkHandlers(handlers); }
+  ~tFirstUseForkHandlers() { dynlibUnregisterForkHandlers(handlers); }
+  qxneutral::tForkHandlers handlers{&lockFirstUse,   &tryLockFirstUse, &unlockFirstUse,
+                                    &unlockFirstUse, nullptr,          "import/export parser first use"};
+};
+
+tFirstUseForkHandlers gFirstUseForkHandlers;
 
 // Runs `step`, under gFirstUse until it has once run to its end.
 template <class Step>

@@ -46,6 +46,7 @@ class LanguageAccessor : public LanguageAccessorInterface {
   // Around a fork (tReadersWriterLock): no read or change of the default is
   // under way while it is made, and the child finds the lock free.
   void beforeFork() noexcept { _lock.beforeFork(); }
+  bool tryBeforeFork() noexcept { return _lock.tryBeforeFork(); }
   void afterForkInParent() noexcept { _lock.afterForkInParent(); }
   void afterForkInChild() noexcept { _lock.afterForkInChild(); }
 

@@ -74,6 +74,7 @@ class SessionRegistry : public SessionRegistryInterface<T> {
   // Around a fork (tReadersWriterLock): no registration or lookup is under
   // way while it is made, and the child finds the lock free.
   void beforeFork() noexcept { _lock.beforeFork(); }
+  bool tryBeforeFork() noexcept { return _lock.tryBeforeFork(); }
   void afterForkInParent() noexcept { _lock.afterForkInParent(); }
   void afterForkInChild() noexcept { _lock.afterForkInChild(); }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "atat/translateException/fixedStatusException.h"
+#include "qxdynlib/dynload.h"
 #include "qxmsg/hostLanguage.h"
 
 namespace {
@@ -17,6 +18,7 @@ using mwivi::SessionRegistry;
 // The mutexes that guard the construction of the three objects, each with
 // the record of its creation.
 struct tLoadTimeMutex {
+  // Forks: held through its record in gLoadTimeForkHandlers.
   pthread_mutex_t mutex;
   tFixedStatus status;
   bool created;
@@ -24,22 +26,52 @@ struct tLoadTimeMutex {
 
 enum tLoadTimeMutexIndex { kAccessorMutex, kSessionRegistryMutex, kAuxRegistryMutex, kLoadTimeMutexCount };
 
+// Every fork holds each load-time mutex: no object is being built in a
+// child's copy. The child's one thread makes the mutex afresh: it cannot
+// release a priority-inheriting mutex that a thread id it does not have took.
+void holdLoadTimeMutex(void* context) noexcept {
+  auto* m = static_cast<tLoadTimeMutex*>(context);
+  if (m->created) pthread_mutex_lock(&m->mutex);
+}
+bool tryHoldLoadTimeMutex(void* context) noexcept {
+  auto* m = static_cast<tLoadTimeMutex*>(context);
+  return !m->created || pthread_mutex_trylock(&m->mutex) == 0;
+}
+void releaseLoadTimeMutex(void* context) noexcept {
+  auto* m = static_cast<tLoadTimeMutex*>(context);
+  if (m->created) pthread_mutex_unlock(&m->mutex);
+}
+void renewLoadTimeMutex(void* context) noexcept {
+  auto* m = static_cast<tLoadTimeMutex*>(context);
+  if (m->created) m->created = mwivi::createRecursivePiMutex(m->mutex, m->status);
+}
+
+constexpr const char* kLoadTimeMutexNames[kLoadTimeMutexCount] = {"auxiliary language accessor construction",
+                                                                  "auxiliary session registry construction",
+                                                                  "auxiliary import/export registry construction"};
+
 struct tLoadTimeMutexes {
   tLoadTimeMutexes() noexcept {
-    for (tLoadTimeMutex& m : items) {
+    for (int i = 0; i < kLoadTimeMutexCount; ++i) {
+      tLoadTimeMutex& m = items[i];
       m.status = tFixedStatus::make();
       m.created = mwivi::createRecursivePiMutex(m.mutex, m.status);
+      forkHandlers[i] = {&holdLoadTimeMutex,    &tryHoldLoadTimeMutex, &releaseLoadTimeMutex, &renewLoadTimeMutex, &m,
+                         kLoadTimeMutexNames[i]};
+      dynlibRegisterForkHandlers(forkHandlers[i]);
     }
   }
   ~tLoadTimeMutexes() {
-    for (tLoadTimeMutex& m : items) {
-      if (m.created) pthread_mutex_destroy(&m.mutex);
+    for (int i = kLoadTimeMutexCount; i-- > 0;) {
+      dynlibUnregisterForkHandlers(forkHandlers[i]);
+      if (items[i].created) pthread_mutex_destroy(&items[i].mutex);
     }
   }
   tLoadTimeMutexes(const tLoadTimeMutexes&) = delete;
   tLoadTimeMutexes& operator=(const tLoadTimeMutexes&) = delete;
 
   tLoadTimeMutex items[kLoadTimeMutexCount];
+  qxneutral::tForkHandlers forkHandlers[kLoadTimeMutexCount];
 };
 
 // Built by whichever comes first, the initializer below or a first call; it
@@ -92,43 +124,52 @@ std::atomic<SessionRegistry<Session>*> gSessionRegistry{nullptr};
 std::atomic<SessionRegistry<ImportExportSessionBase>*> gAuxRegistry{nullptr};
 std::atomic<LanguageAccessor<Session>*> gLanguageAccessor{nullptr};
 
-// A fork holds the load-time mutexes, in the order the code nests them, then
-// the writer side of each registry and of the language accessor built: no
-// object is being built and no registration, lookup or language read is under
-// way. The child's one thread makes the
-// mutexes afresh: it cannot release a priority-inheriting mutex that a thread
-// id it does not have took.
-void beforeFork() noexcept {
-  for (int i = 0; i < kLoadTimeMutexCount; ++i) {
-    tLoadTimeMutex& m = loadTimeMutex(static_cast<tLoadTimeMutexIndex>(i));
-    if (m.created) pthread_mutex_lock(&m.mutex);
+// Every fork holds the writer side of each registry and of the language
+// accessor once built: no registration, lookup or language read is under way
+// in a child's copy, whose lock the child makes afresh. An object is built
+// under its load-time mutex, which a fork holds too; the record keeps the
+// object whose lock it took.
+template <class T>
+struct tPublishedLock {
+  tPublishedLock(std::atomic<T*>& object, const char* name) noexcept
+      : published(object), handlers{&hold, &tryHold, &releaseInParent, &releaseInChild, this, name} {
+    dynlibRegisterForkHandlers(handlers);
   }
-  if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->beforeFork();
-  if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->beforeFork();
-  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->beforeFork();
-}
+  ~tPublishedLock() { dynlibUnregisterForkHandlers(handlers); }
+  tPublishedLock(const tPublishedLock&) = delete;
+  tPublishedLock& operator=(const tPublishedLock&) = delete;
 
-void afterForkInParent() noexcept {
-  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->afterForkInParent();
-  if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->afterForkInParent();
-  if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->afterForkInParent();
-  for (int i = kLoadTimeMutexCount; i-- > 0;) {
-    tLoadTimeMutex& m = loadTimeMutex(static_cast<tLoadTimeMutexIndex>(i));
-    if (m.created) pthread_mutex_unlock(&m.mutex);
+  static void hold(void* context) noexcept {
+    auto* self = static_cast<tPublishedLock*>(context);
+    T* object = self->published.load();
+    if (object != nullptr) object->beforeFork();
+    self->held.store(object);
   }
-}
-
-void afterForkInChild() noexcept {
-  if (LanguageAccessor<Session>* accessor = gLanguageAccessor.load()) accessor->afterForkInChild();
-  if (SessionRegistry<ImportExportSessionBase>* registry = gAuxRegistry.load()) registry->afterForkInChild();
-  if (SessionRegistry<Session>* registry = gSessionRegistry.load()) registry->afterForkInChild();
-  for (int i = 0; i < kLoadTimeMutexCount; ++i) {
-    tLoadTimeMutex& m = loadTimeMutex(static_cast<tLoadTimeMutexIndex>(i));
-    if (m.created) m.created = mwivi::createRecursivePiMutex(m.mutex, m.status);
+  static bool tryHold(void* context) noexcept {
+    auto* self = static_cast<tPublishedLock*>(context);
+    T* object = self->published.load();
+    if (object != nullptr && !object->tryBeforeFork()) return false;
+    self->held.store(object);
+    return true;
   }
-}
+  static void releaseInParent(void* context) noexcept {
+    if (T* object = static_cast<tPublishedLock*>(context)->held.load()) object->afterForkInParent();
+  }
+  static void releaseInChild(void* context) noexcept {
+    if (T* object = static_cast<tPublishedLock*>(context)->held.load()) object->afterForkInChild();
+  }
 
-[[maybe_unused]] const int gForkHandlers = pthread_atfork(beforeFork, afterForkInParent, afterForkInChild);
+  std::atomic<T*>& published;
+  // The object whose lock the record's holder took: the published one, which
+  // changes only under its load-time mutex.
+  std::atomic<T*> held{nullptr};
+  qxneutral::tForkHandlers handlers;
+};
+
+tPublishedLock<SessionRegistry<Session>> gSessionRegistryForkLock(gSessionRegistry, "auxiliary session registry");
+tPublishedLock<SessionRegistry<ImportExportSessionBase>> gAuxRegistryForkLock(gAuxRegistry,
+                                                                              "auxiliary import/export registry");
+tPublishedLock<LanguageAccessor<Session>> gLanguageAccessorForkLock(gLanguageAccessor, "auxiliary language accessor");
 
 SessionRegistry<Session>& sessionRegistry() {
   tLoadTimeHold hold(kSessionRegistryMutex);

@@ -61,6 +61,12 @@ void tReadersWriterLock::releaseWriter() noexcept {
   if (usable()) _semaphore.post();
 }
 
+bool tReadersWriterLock::tryBeforeFork() noexcept {
+  if (!usable()) return true;
+  tFixedStatus status = tFixedStatus::make();
+  return _semaphore.wait(0, status);
+}
+
 void tReadersWriterLock::afterForkInChild() noexcept {
   if (!usable()) return;
   tFixedStatus status = tFixedStatus::make();

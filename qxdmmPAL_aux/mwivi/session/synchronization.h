@@ -18,6 +18,7 @@ namespace mwivi {
 // made.
 bool createRecursivePiMutex(pthread_mutex_t& mutex, tFixedStatus& status) noexcept;
 
+// Holds a mutex of the library for a scope; the mutex says how forks treat it.
 class tMutexHold {
  public:
   explicit tMutexHold(pthread_mutex_t& mutex) noexcept : _mutex(mutex) { pthread_mutex_lock(&_mutex); }
@@ -49,8 +50,10 @@ class tReadersWriterLock {
   // Around a fork: the writer side, so that no reader or writer is under
   // way; after it the parent releases it, and the child, whose one thread
   // holds it, makes the lock afresh (a reader that was waiting for the
-  // writer side held the mutex and counted itself in).
+  // writer side held the mutex and counted itself in). tryBeforeFork takes
+  // the writer side when that needs no wait, else nothing (false).
   void beforeFork() noexcept { acquireWriter(); }
+  bool tryBeforeFork() noexcept;
   void afterForkInParent() noexcept { releaseWriter(); }
   void afterForkInChild() noexcept;
 
@@ -58,6 +61,7 @@ class tReadersWriterLock {
   bool usable() const noexcept { return _mutexCreated && _semaphore.isOpen(); }
 
   int32_t _readers;
+  // Forks: the lock's own; its owner's fork handlers hold the writer side.
   pthread_mutex_t _mutex;
   bool _mutexCreated;
   // Held by the first reader for all readers, or by the writer.

@@ -87,14 +87,11 @@ void putCount(tTrace& stream, uint32_t value) {
   stream.put(value, 16).put(" (").put(value & 0xFFFFu, 16).put("/").put(value >> 16, 16).put(")");
 }
 
-tSharedMRZNames& namesV31A() {
-  static tSharedMRZNames names;
-  return names;
-}
-tSharedMRZNames& namesV31C() {
-  static tSharedMRZNames names;
-  return names;
-}
+// Made when the library loads; every fork holds its lock.
+tSharedMRZNames gNamesV31A;
+tSharedMRZNames gNamesV31C;
+tSharedMRZNames& namesV31A() { return gNamesV31A; }
+tSharedMRZNames& namesV31C() { return gNamesV31C; }
 
 constexpr char kTraceSourceV31A[] = "source/HWScanListEntry/tHWScanListEntryV31A";
 constexpr char kTraceSourceV31C[] = "source/HWScanListEntry/tHWScanListEntryV31C";

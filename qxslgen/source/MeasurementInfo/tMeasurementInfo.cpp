@@ -68,10 +68,9 @@ static_assert(std::size(kF64Names) == kF64Slots);
 
 constexpr tInfoLayout kLayout{kFirstI32, kLastI32, kI32Slots, kFirstF64, kLastF64, kF64Slots, kI32Names, kF64Names};
 
-tSharedMRZNames& sharedNames() {
-  static tSharedMRZNames names;
-  return names;
-}
+// Made when the library loads; every fork holds its lock.
+tSharedMRZNames gSharedNames;
+tSharedMRZNames& sharedNames() { return gSharedNames; }
 
 }  // namespace
 

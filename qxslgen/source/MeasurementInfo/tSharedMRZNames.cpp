@@ -1,6 +1,7 @@
 #include "MeasurementInfo/tSharedMRZNames.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "qxdmmcaps/tDMMCaps.h"
 
@@ -24,7 +25,7 @@ tSharedMRZNames::tSharedMRZNames() {
 
 void tSharedMRZNames::lookUp(nQXDMMCAPS000::tDMMCaps* caps, int32_t mode, int32_t range, int32_t third,
                              tMRZNameCopy& out) {
-  std::lock_guard<std::mutex> lock(_mutex);
+  std::lock_guard<tPalForkMutex> lock(_mutex);
   bool known = caps != nullptr;
   if (known && static_cast<uint32_t>(mode) >= caps->deviceInfo->firstCalConfigId) {
     int32_t m = 0, r = 0, z = 0;

@@ -1,13 +1,14 @@
 #pragma once
 // The process-wide mode, range and impedance name texts that the traces of
 // measurement infos and V31x hardware entries print. A lookup and the copy of
-// its result happen under one lock, so two threads tracing at once each get
-// the names of their own triple. A lookup that finds no names (or cannot
+// its result happen under one lock, which every fork holds, so two threads
+// tracing at once each get the names of their own triple. Static storage
+// only (qxpalu/fork.h). A lookup that finds no names (or cannot
 // store them) leaves the texts of the previous one.
 
 #include <cstdint>
-#include <mutex>
 
+#include "qxpalu/fork.h"
 #include "qxstd/String.h"
 
 namespace nQXDMMCAPS000 {
@@ -34,7 +35,7 @@ class tSharedMRZNames {
   void lookUp(nQXDMMCAPS000::tDMMCaps* caps, int32_t mode, int32_t range, int32_t third, tMRZNameCopy& out);
 
  private:
-  std::mutex _mutex;
+  tPalForkMutex _mutex{"scan-list trace names"};
   qxstd::string _mode;
   qxstd::string _range;
   qxstd::string _third;

@@ -56,6 +56,8 @@ class MutexCrossProcess : public iLockable {
   void reportUnusable(qxerr::Status& status) const noexcept;
 
   FILE* _file;
+  // Forks: one per object, made afresh in a child at its first lock
+  // (adoptAfterFork), with a lock file description of its own.
   pthread_mutex_t _mutex;
   bool _mutexCreated;
   std::atomic<pthread_t> _owner;

@@ -49,6 +49,10 @@ class SysAPIFrameworkMgr : public tThreadRunnable {
 
   // Workers started since the process began, for tests.
   static uint64_t workersStarted() noexcept;
+  // A fork handler, in a forked child: the copy of a manager whose worker the parent had not
+  // joined is dropped (the child does not have that thread), so the child's
+  // next lookup starts a manager of its own.
+  static void dropUnjoinedInChild() noexcept;
 
  private:
   SysAPIFrameworkMgr(int64_t* timeStamp, char16_t* frameworkList) noexcept;

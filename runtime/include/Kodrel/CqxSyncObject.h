@@ -22,6 +22,8 @@ class CqxSyncObject {
   struct tMutexRecord {
     // 0 when free. Read by any thread, written only by the holder.
     std::atomic<pthread_t> ownerThread;
+    // Forks: one per object; a process-wide section registers its fork
+    // handlers itself (CqxCS::tryLock, renewAfterFork).
     pthread_mutex_t mutex;
     int32_t lockCount;  // nesting depth of the holder
   };
@@ -37,6 +39,9 @@ class CqxSyncObject {
   static int createMutex(tMutexHolder*& holder) noexcept;
   // Locks and records the caller as owner; false (nothing locked) without a mutex.
   static bool lockMutex(tMutexHolder* holder) noexcept;
+  // As lockMutex when that needs no wait; false (nothing locked) when another
+  // thread holds it; true without a mutex.
+  static bool tryLockMutex(tMutexHolder* holder) noexcept;
   // Only the owner unlocks: one level, and the mutex once.
   static void unlockMutex(tMutexHolder* holder) noexcept;
   static void destroyMutex(tMutexHolder*& holder) noexcept;

@@ -3,6 +3,7 @@
 // "qxapalerr_invalidParameter" with the loader's own message in the detail.
 
 #include "qxerr/tElaborationWriter.h"
+#include "qxneutral/forkList.h"
 
 namespace qxerr {
 class Status;
@@ -23,6 +24,15 @@ int dynlibClose(void* handle) noexcept;
 // A thread may take it again while it holds it.
 void dynlibLockLoads() noexcept;
 void dynlibUnlockLoads() noexcept;
+
+// The locks every fork holds after that one (qxneutral/forkList.h): the
+// platform library's list (qxpalu/fork.h); in the auxiliary library's set a
+// list of its own. A record of static storage is removed before its library
+// unloads (a namespace-scope owner's destructor).
+void dynlibRegisterForkHandlers(qxneutral::tForkHandlers& handlers) noexcept;
+void dynlibUnregisterForkHandlers(qxneutral::tForkHandlers& handlers) noexcept;
+// The auxiliary set's list, for its tests (that set only).
+qxneutral::tForkList& dynlibAuxForkList() noexcept;
 
 // Appends "internal_error": {"api":"dlerror","string":<dlerror text or "">}
 // and clears the loader's error state.

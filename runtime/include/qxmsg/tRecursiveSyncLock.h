@@ -26,6 +26,9 @@ class tRecursiveSyncLock {
   bool hasSyncObject() const noexcept { return _sync != nullptr; }
 
   void lock() noexcept;
+  // Takes the lock when it is free or the caller's already; false, with
+  // nothing taken, when another thread holds it or waits for it.
+  bool tryLock() noexcept;
   void unlock() noexcept;
 
   // In a forked child whose one thread took the lock before the fork: the

@@ -69,6 +69,7 @@ struct tDebugPrintSettings {
   char* buffer = inlineBuffer;
   // Exists only while the settings are initialised.
   bool hasMutex = false;
+  // Forks: part of the settings' layout; nothing locks it.
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
 };
 

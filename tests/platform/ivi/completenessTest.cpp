@@ -59,8 +59,12 @@ TEST(IviCompleteness, LibraryExportsExactlyTheTable) {
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> expected;
   for (const Row& row : kRows) expected.insert(row.name);
-  // Beside the table only the test control's session count.
-  expected.insert("qxivi_testLiveSessionCount");
+  // Beside the table only the test control: the session count and the locks
+  // every fork holds.
+  for (const char* control : {"qxivi_testLiveSessionCount", "qxivi_testForkHeldLockCount", "qxivi_testForkHeldLockName",
+                              "qxivi_testHoldForkHeldLock", "qxivi_testObserveForkWaits"}) {
+    expected.insert(control);
+  }
   EXPECT_EQ(exported, expected);
 }
 

@@ -11,6 +11,19 @@ extern "C" {
 /* Sessions created and not yet disposed of, in the whole process. */
 QXIVI_API ViUInt32 qxivi_testLiveSessionCount(void);
 
+/* The engine's locks that every fork holds: how many records there are and
+   the name of each, in the order they were registered (null past the end). */
+QXIVI_API ViInt32 qxivi_testForkHeldLockCount(void);
+QXIVI_API const char* qxivi_testForkHeldLockName(ViInt32 index);
+/* Holds every lock of that name, as a fork holds it, while whileHeld(context)
+   runs on the calling thread; VI_FALSE, with nothing run, when none has it. */
+QXIVI_API ViBoolean qxivi_testHoldForkHeldLock(const char* name, void (*whileHeld)(void* context), void* context);
+/* Called on a forking thread with the name of a lock that the fork is about
+   to wait for because another thread holds it; null for none. Returns the
+   observer it replaced. */
+typedef void (*qxivi_tForkWaitObserver)(const char* name);
+QXIVI_API qxivi_tForkWaitObserver qxivi_testObserveForkWaits(qxivi_tForkWaitObserver observer);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,56 +1,75 @@
 #pragma once
-// Fork handlers kept by the platform library, which stays loaded once loaded.
-// A fork takes the load lock (libLockLoads) first, then runs every registered
-// `before`, the last registered first; after the fork, in the parent or in
-// the child, it runs every `after` of that side, the first registered first,
-// and releases the load lock. So no library is loaded or unloaded while a
-// fork holds the libraries' locks, and a child finds each lock free and what
-// it guards whole, whatever the parent's other threads were doing.
+// The locks every fork holds, kept by the platform library, which stays
+// loaded once loaded. A fork takes the load lock (libLockLoads) first, then
+// the lock of every registered record, all together
+// (qxneutral/forkList.h); after the fork, in the parent or in the child, it
+// releases them and the load lock. So no library is loaded or unloaded while
+// a fork holds the libraries' locks, and a child finds each lock free and
+// what it guards whole, whatever the parent's other threads were doing.
 //
 // A library that links this one registers here rather than with
 // pthread_atfork: the C library may run a handler of its own while another
-// thread unloads the library that registered it. Registrations are made when
-// a library loads and removed when it unloads; the record stays the
+// thread unloads the library that registered it. The record stays the
 // registering library's, this library only links it into its list.
 //
 // A lock that a fork holds is one that code holds without loading or
-// unloading a library (a fork waits for it holding the load lock), and whose
-// holder calls into no library whose registrations come later.
+// unloading a library: a fork waits for it holding the load lock.
+//
+// A process-wide lock of the libraries is a tPalForkMutex (or, where it is
+// another kind of lock, a record of its own); a plain mutex is the
+// exception, and says at its declaration why no fork needs to hold it.
 
 #include <mutex>
+#include <type_traits>
 
+#include "qxneutral/forkList.h"
+#include "qxpalu/exitHandler.h"
 #include "qxpalu/export.h"
 
-struct tPalForkHandlers {
-  void (*before)() noexcept;
-  void (*afterInParent)() noexcept;
-  void (*afterInChild)() noexcept;
-  // The platform library's links.
-  tPalForkHandlers* previous = nullptr;
-  tPalForkHandlers* next = nullptr;
-};
+using tPalForkHandlers = qxneutral::tForkHandlers;
 
+// A record whose storage ends before its library unloads is removed by its
+// owner; removal waits for a fork under way.
 QXPALU_API void palRegisterForkHandlers(tPalForkHandlers& handlers) noexcept;
 QXPALU_API void palUnregisterForkHandlers(tPalForkHandlers& handlers) noexcept;
+// A record of static storage: registered until `module`, the library that
+// holds it, unloads, or the process exits (it is then not registered at all
+// when that removal cannot be arranged). Call palRegisterForkHandlersOfThisLibrary.
+QXPALU_API void palRegisterModuleForkHandlers(tPalForkHandlers& handlers, void* module) noexcept;
 
-// The handlers of one process-wide plain mutex, registered while the object
-// lives (a namespace-scope object of the library that owns the mutex):
-//
-//   std::mutex& stateMutex() { return state().mutex; }
-//   tPalForkGuard<stateMutex> gForkGuard;
-//
-// The child's one thread releases the copy that its forking thread took.
-template <std::mutex& (*Lock)()>
-class tPalForkGuard {
+inline void palRegisterForkHandlersOfThisLibrary(tPalForkHandlers& handlers) noexcept {
+  palRegisterModuleForkHandlers(handlers, &__dso_handle);
+}
+
+// A process-wide mutex that every fork holds: constructing it registers it
+// until its library unloads. Static storage only (a namespace-scope object,
+// a static member, or a member of a library's never-destroyed state), made
+// when its library loads: a registration waits for a fork under way, and a
+// static whose first initialization waits so would be left half made in the
+// child. Its destructor does nothing, so code that runs while the process
+// exits may still use it. The child's one thread releases the copy that its
+// forking thread took.
+class tPalForkMutex {
  public:
-  tPalForkGuard() noexcept { palRegisterForkHandlers(_handlers); }
-  ~tPalForkGuard() { palUnregisterForkHandlers(_handlers); }
-  tPalForkGuard(const tPalForkGuard&) = delete;
-  tPalForkGuard& operator=(const tPalForkGuard&) = delete;
+  // `name`: what the mutex guards, as tests name it (qxpalu_test::holdForkHeldLock).
+  explicit tPalForkMutex(const char* name) noexcept : _handlers{&hold, &tryHold, &release, &release, this, name} {
+    palRegisterForkHandlersOfThisLibrary(_handlers);
+  }
+  tPalForkMutex(const tPalForkMutex&) = delete;
+  tPalForkMutex& operator=(const tPalForkMutex&) = delete;
+
+  void lock() noexcept { _mutex.lock(); }
+  bool try_lock() noexcept { return _mutex.try_lock(); }
+  void unlock() noexcept { _mutex.unlock(); }
 
  private:
-  static void hold() noexcept { Lock().lock(); }
-  static void release() noexcept { Lock().unlock(); }
+  static void hold(void* self) noexcept { static_cast<tPalForkMutex*>(self)->_mutex.lock(); }
+  static bool tryHold(void* self) noexcept { return static_cast<tPalForkMutex*>(self)->_mutex.try_lock(); }
+  static void release(void* self) noexcept { static_cast<tPalForkMutex*>(self)->_mutex.unlock(); }
 
-  tPalForkHandlers _handlers{&hold, &release, &release};
+  // Forks: held through _handlers.
+  std::mutex _mutex;
+  tPalForkHandlers _handlers;
 };
+
+static_assert(std::is_trivially_destructible_v<std::mutex>, "a tPalForkMutex stays usable while the process exits");

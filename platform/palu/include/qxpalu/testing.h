@@ -1,6 +1,6 @@
 #pragma once
 // Test control of the platform layer: allocator, package log, version range,
-// locks, exit handlers and the library loader. Never included by product code.
+// locks, exit handlers, the library loader and forks. Never included by product code.
 //
 // Allocation failure: failAllocation(n) makes the n-th call of _memNewUsingCRT
 // from now (n >= 1) return null; with `andLater` every call after it fails too.
@@ -21,9 +21,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "qxneutral/forkList.h"
 #include "qxpalu/export.h"
 #include "qxpalu/package.h"
 #include "qxpalu/timer.h"
@@ -171,5 +173,22 @@ struct tLibraryCounters {
   uint64_t live;
 };
 QXPALU_API tLibraryCounters libraryCounters();
+
+// Forks (qxpalu/fork.h). The names of the locks every fork holds, in the
+// order they were registered (a lock of several libraries once per library).
+QXPALU_API std::vector<std::string> forkHeldLocks();
+// Holds every registered lock of that name, as a fork holds it, while
+// `whileHeld` runs on the calling thread; false, with nothing run, when none
+// is registered. No library may be unloaded meanwhile.
+QXPALU_API bool holdForkHeldLock(const std::string& name, const std::function<void()>& whileHeld);
+// Called on a forking thread with the name of a lock ("load lock" for the
+// load lock) that the fork is about to wait for because another thread
+// holds it; null for none. Returns the observer it replaced.
+QXPALU_API qxneutral::tForkWaitObserver observeForkWaits(qxneutral::tForkWaitObserver observer);
+// Runs `whileInside` on the calling thread, once, at the next load or unload
+// event this thread logs for `libraryName` (pkgModulePackageEventLog, from
+// the library's initializers or finalizers): the thread is then inside that
+// library's load or unload. An empty function disarms it.
+QXPALU_API void parkInNextPackageEvent(const std::string& libraryName, std::function<void()> whileInside);
 
 }  // namespace qxpalu_test
