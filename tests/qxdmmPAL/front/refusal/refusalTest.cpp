@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "mallocRefusal.h"
 #include "ownProcess.h"
 #include "qxdmmPAL.h"
+#include "refusalSupport.h"
 #include "sharedStateDir.h"
 
 namespace {
@@ -46,41 +48,17 @@ constexpr ViReal64 kSessionRange = 10.0;
 constexpr ViReal64 kDocumentRange = 1.0;
 constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFA0056);
 
-struct tModel {
-  const char* name;
-  const char* options;
-};
-constexpr tModel kV31A{"V31A", "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI"};
-constexpr tModel kV22A{"V22A", "Simulate=1,DriverSetup=Model:V22A;BoardType:PXI"};
-
-std::string hex(ViStatus code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-  return text;
-}
-
-// The driver's codes: the engine's and the driver's own range, and the I/O
-// library's.
-bool isDriverCode(ViStatus code) {
-  const auto value = static_cast<uint32_t>(code);
-  return (value >= 0xBFFA0000u && value <= 0xBFFA7FFFu) || (value >= 0xBFFF0000u && value <= 0xBFFFFFFFu);
-}
+using refusaltest::errorText;
+using refusaltest::hex;
+using refusaltest::isDriverCode;
+using refusaltest::kV22A;
+using refusaltest::kV31A;
+using refusaltest::tModel;
 
 bool mentions(const std::string& text, const char* word) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   return lower.find(word) != std::string::npos;
-}
-
-// The error information of `vi` (0: the thread's) as qxdmmPAL_GetError gives it.
-std::string errorText(ViSession vi, ViStatus& code) {
-  code = 0;
-  const ViStatus needed = qxdmmPAL_GetError(vi, &code, 0, nullptr);
-  if (needed <= 0) return "";
-  std::string text(static_cast<size_t>(needed), '\0');
-  qxdmmPAL_GetError(vi, &code, needed, text.data());
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return text;
 }
 
 // "" when the failure `status` of `call` is one of the driver's codes, held
@@ -213,6 +191,8 @@ struct tCase {
   const tOperation* operation;
   tModel model;
 };
+
+void PrintTo(const tCase& row, std::ostream* out) { *out << row.operation->name << " of " << row.model.name; }
 
 std::vector<tCase> allCases() {
   std::vector<tCase> cases;

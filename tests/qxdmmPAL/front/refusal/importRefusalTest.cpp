@@ -17,47 +17,21 @@
 
 #include "mallocRefusal.h"
 #include "qxdmmPAL.h"
+#include "refusalSupport.h"
 #include "sessionAttributes.h"
-#include "sharedStateDir.h"
 
 namespace {
 
-const qxtest::tSharedStateDirectory& gImportRefusalState = qxtest::sharedStateDirectory();
-const bool gImportRefusalShare = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
-
 namespace refusal = qxtest::mallocRefusal;
 
-struct tModel {
-  const char* name;
-  const char* options;
-};
-const tModel kImportModels[] = {
-    {"V31A", "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI"},
-    {"V22A", "Simulate=1,DriverSetup=Model:V22A;BoardType:PXI"},
-};
+using refusaltest::errorText;
+using refusaltest::hex;
+using refusaltest::isDriverCode;
+using refusaltest::tModel;
+
+const tModel kImportModels[] = {refusaltest::kV31A, refusaltest::kV22A};
 
 constexpr ViInt32 kDcVolts = 1;
-
-std::string hex(ViStatus code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-  return text;
-}
-
-bool isDriverCode(ViStatus code) {
-  const auto value = static_cast<uint32_t>(code);
-  return (value >= 0xBFFA0000u && value <= 0xBFFA7FFFu) || (value >= 0xBFFF0000u && value <= 0xBFFFFFFFu);
-}
-
-std::string errorText(ViSession vi, ViStatus& code) {
-  code = 0;
-  const ViStatus needed = qxdmmPAL_GetError(vi, &code, 0, nullptr);
-  if (needed <= 0) return "";
-  std::string text(static_cast<size_t>(needed), '\0');
-  qxdmmPAL_GetError(vi, &code, needed, text.data());
-  text.resize(std::char_traits<char>::length(text.c_str()));
-  return text;
-}
 
 std::string exportedDocument(ViSession vi) {
   const ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
