@@ -451,7 +451,10 @@ constexpr tLimit kFirstOpenSpace{RLIMIT_AS, [](rlim_t step) { return addressSpac
                                  "memory"};
 constexpr tLimit kLaterOpenSpace{RLIMIT_AS, [](rlim_t step) { return addressSpace() + step * 4096; }, false, "memory"};
 
+// The sanitizers' own checks need descriptors too (a memory check opens a
+// pipe): this runs in the plain tree.
 TEST(ResourceLimits, AFirstOpenAtEachDescriptorLimitSaysTheDescriptorsRanShort) {
+  if (refusal::underAddressSanitizer()) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   for (const tModel& model : {kV31A, kV22A}) {
     EXPECT_TRUE(openUpToWhereItWorks(model, kDescriptorLimit, false, 64)) << model.name;
   }
