@@ -17,8 +17,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<checkout> -P CheckCloseOnExec.cmake")
 endif()
 
-set(libraries runtime platform common neutral dmmcaps qxsld qxslgen qxdmmPAL qxdmmPAL_aux qxslid qxsldd
-  qxslsdc qxsidl)
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryFolders.cmake)
 
 # Calls that make a descriptor, with the flag each must name.
 set(flagged
@@ -54,7 +53,7 @@ endfunction()
 
 set(failures "")
 set(files 0)
-foreach(top IN LISTS libraries)
+foreach(top IN LISTS QX_LIBRARY_FOLDERS)
   file(GLOB_RECURSE sources LIST_DIRECTORIES false
     ${ROOT}/${top}/*.h ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.c ${ROOT}/${top}/*.cc ${ROOT}/${top}/*.cpp
     ${ROOT}/${top}/*.inc ${ROOT}/${top}/*.inl)

@@ -12,8 +12,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<checkout> -P CheckForkLocks.cmake")
 endif()
 
-set(libraries runtime platform common neutral dmmcaps qxsld qxslgen qxdmmPAL qxdmmPAL_aux qxslid qxsldd
-  qxslsdc qxsidl)
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryFolders.cmake)
 
 # A declaration of a lock object (not a reference, a pointer or a type).
 set(lock_types
@@ -22,7 +21,7 @@ set(declaration "(${lock_types})[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(;|{|=|\\[)")
 
 set(failures "")
 set(files 0)
-foreach(top IN LISTS libraries)
+foreach(top IN LISTS QX_LIBRARY_FOLDERS)
   file(GLOB_RECURSE sources LIST_DIRECTORIES false
     ${ROOT}/${top}/*.h ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.c ${ROOT}/${top}/*.cc ${ROOT}/${top}/*.cpp
     ${ROOT}/${top}/*.inc ${ROOT}/${top}/*.inl)
