@@ -66,7 +66,8 @@ std::string prepareStage(const char* options) {
   qxdmmPAL_close(other);
   ViSession vi = 0;
   if (qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, options, &vi) != VI_SUCCESS ||
-      qxdmmPAL_ConfigureMeasurement(vi, kDcVolts, 1.0, 6.5) != VI_SUCCESS || qxdmmPAL_SaveAttributes(vi) != VI_SUCCESS ||
+      qxdmmPAL_ConfigureMeasurement(vi, kDcVolts, 1.0, 6.5) != VI_SUCCESS ||
+      qxdmmPAL_SaveAttributes(vi) != VI_SUCCESS ||
       qxdmmPAL_ConfigureMeasurement(vi, kDcVolts, 10.0, 5.5) != VI_SUCCESS) {
     return "the session";
   }
@@ -126,15 +127,15 @@ TEST_P(ImportRefusal, EveryFailureLeavesEveryAttributeAsItRead) {
   for (const tSweepRow& row : kSweeps) {
     if (refusal::underAddressSanitizer() && !row.underTheSanitizer) continue;
     SCOPED_TRACE(row.name);
-    const refusal::tSweep sweep = refusal::sweepRefusals(
-        [&] { return prepareStage(model.options); },
-        [&](uint64_t nth) {
-          refusal::arm(nth, row.heapRanOut);
-          const ViStatus status = row.call();
-          refusal::disarm();
-          return refusal::tStepReport{refusal::refused(), judgeStep(status, row.heapRanOut)};
-        },
-        refusal::sweepParallelism());
+    const refusal::tSweep sweep =
+        refusal::sweepRefusals([&] { return prepareStage(model.options); },
+                               [&](uint64_t nth) {
+                                 refusal::arm(nth, row.heapRanOut);
+                                 const ViStatus status = row.call();
+                                 refusal::disarm();
+                                 return refusal::tStepReport{refusal::refused(), judgeStep(status, row.heapRanOut)};
+                               },
+                               refusal::sweepParallelism());
     std::printf("%s of %s: %llu steps\n", row.name, model.name, static_cast<unsigned long long>(sweep.steps));
     std::string faults;
     for (const std::string& fault : sweep.faults) faults += "\n  " + fault;

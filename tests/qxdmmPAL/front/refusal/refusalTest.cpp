@@ -194,10 +194,23 @@ struct tCase {
 
 void PrintTo(const tCase& row, std::ostream* out) { *out << row.operation->name << " of " << row.model.name; }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// Every operation on both models; under the address sanitizer only the
+// models the operation names there.
 std::vector<tCase> allCases() {
   std::vector<tCase> cases;
   for (const tOperation& operation : kOperations) {
-    for (const tModel& model : {kV31A, kV22A}) cases.push_back({&operation, model});
+    for (const tModel& model : {kV31A, kV22A}) {
+      const bool sanitized =
+          std::any_of(std::begin(operation.sanitized), std::end(operation.sanitized),
+                      [&](const char* name) { return name != nullptr && std::strcmp(name, model.name) == 0; });
+      if (!kUnderAddressSanitizer || sanitized) cases.push_back({&operation, model});
+    }
   }
   return cases;
 }
@@ -235,13 +248,6 @@ std::string prepareSession(const tModel& model, tWorkplace& place, ViSession& vi
 class MallocRefusal : public testing::TestWithParam<tCase> {
  protected:
   void SetUp() override {
-    const auto& sanitized = GetParam().operation->sanitized;
-    if (refusal::underAddressSanitizer() &&
-        std::none_of(std::begin(sanitized), std::end(sanitized), [](const char* name) {
-          return name != nullptr && std::strcmp(name, GetParam().model.name) == 0;
-        })) {
-      GTEST_SKIP() << "swept in the plain tree";
-    }
     std::string pattern = std::filesystem::temp_directory_path() / "qx-refusal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     _place.folder = pattern;
@@ -326,6 +332,11 @@ INSTANTIATE_TEST_SUITE_P(Operations, MallocRefusal, testing::ValuesIn(allCases()
                          [](const testing::TestParamInfo<tCase>& info) {
                            return std::string(info.param.operation->name) + "_" + info.param.model.name;
                          });
+
+// The sanitizers' own checks need descriptors (a memory check opens a pipe)
+// and address space (the shadow memory) of their own, more than any limit
+// leaves: the opens under limits are built in the plain tree only.
+#if !defined(__SANITIZE_ADDRESS__)
 
 // Opens under a limit of the process: what a host meets whose descriptors or
 // address space ran short. Each open runs in a child of this process, which
@@ -451,23 +462,19 @@ constexpr tLimit kFirstOpenSpace{RLIMIT_AS, [](rlim_t step) { return addressSpac
                                  "memory"};
 constexpr tLimit kLaterOpenSpace{RLIMIT_AS, [](rlim_t step) { return addressSpace() + step * 4096; }, false, "memory"};
 
-// The sanitizers' own checks need descriptors too (a memory check opens a
-// pipe): this runs in the plain tree.
 TEST(ResourceLimits, AFirstOpenAtEachDescriptorLimitSaysTheDescriptorsRanShort) {
-  if (refusal::underAddressSanitizer()) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   for (const tModel& model : {kV31A, kV22A}) {
     EXPECT_TRUE(openUpToWhereItWorks(model, kDescriptorLimit, false, 64)) << model.name;
   }
 }
 
-// The address sanitizer's shadow memory takes more address space than any
-// limit leaves: these run in the plain tree.
 TEST(ResourceLimits, AnOpenUnderEachAddressSpaceLimitSaysTheMemoryRanShort) {
-  if (refusal::underAddressSanitizer()) GTEST_SKIP() << "the address sanitizer needs more address space";
   for (const tModel& model : {kV31A, kV22A}) {
     EXPECT_TRUE(openUpToWhereItWorks(model, kFirstOpenSpace, false, 256)) << model.name << ", a first open";
     EXPECT_TRUE(openUpToWhereItWorks(model, kLaterOpenSpace, true, 1024)) << model.name << ", a later open";
   }
 }
+
+#endif  // !__SANITIZE_ADDRESS__
 
 }  // namespace
