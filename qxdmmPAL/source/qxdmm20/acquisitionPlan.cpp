@@ -91,7 +91,11 @@ tPlanResult streamBufferSize(const tAcquisitionSettings& s, const tDataProcessin
   } else {
     const int64_t b = s.bufferSize;
     if (s.operationMode == kOperationMultimeter) {
-      size = b * 4 * plan.wordsPerPoint;
+      // Up to 2^32 words a point: a buffer too large is refused before its
+      // bytes could leave 64 bits.
+      const int64_t perPoint = int64_t{4} * plan.wordsPerPoint;
+      if (b < 0 || (perPoint != 0 && b > int64_t{UINT32_MAX} / perPoint)) return tPlanResult::sizeTooLarge;
+      size = b * perPoint;
       if (s.dataProcessing == codes.threeWord) size = size * 3 / 2;
     } else if (s.operationMode == kOperationWaveform) {
       size = packed ? packedRecordWords(b) * 4 : b * 4 + 4;
@@ -106,8 +110,9 @@ tSizeLimit planSizeLimit(const tAcquisitionSettings& s, const tDataProcessingCod
   const uint64_t perPoint = static_cast<uint64_t>(valueWords(s, codes) + wordsBesideValues(s));
   const tSizeFactor averages{QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, static_cast<uint64_t>(s.lcAverages)};
   // A point alone with more words than a size holds.
-  if (averagedLc(s) && sizeLimit(perPoint, {&averages, 1}).largest < averages.value) {
-    return sizeLimit(perPoint, {&averages, 1});
+  if (averagedLc(s)) {
+    const tSizeLimit alone = sizeLimit(perPoint, {&averages, 1});
+    if (alone.largest < averages.value) return alone;
   }
   const tSizeFactor factors[] = {{QXDMM_ATTR_SAMPLE_COUNT, static_cast<uint64_t>(s.sampleCount)},
                                  {QXDMM_ATTR_TRIGGER_COUNT, static_cast<uint64_t>(s.triggerCount)}, averages};

@@ -184,6 +184,13 @@ TEST(AcquisitionPlanLimits, TheTablesLargestSettingsFitAndOneMoreDoesNot) {
   tAcquisitionPlan plan;
   EXPECT_EQ(planAcquisition(lc(largestAverages, kCodes.standard, 0), kCodes, plan), tPlanResult::ok);
   EXPECT_EQ(plan.wordsPerPoint, 8u * kLargestLcAverages);
+  // The largest buffer of such points: refused, its bytes far beyond 64 bits
+  // of a product.
+  tAcquisitionSettings largest = lc(largestAverages, kCodes.standard, 0);
+  largest.bufferSize = static_cast<int32_t>(kLargestV31xBufferSize);
+  ASSERT_EQ(planAcquisition(largest, kCodes, plan), tPlanResult::ok);
+  uint32_t bytes = 0;
+  EXPECT_EQ(streamBufferSize(largest, kCodes, plan, 2, bytes), tPlanResult::sizeTooLarge);
   EXPECT_EQ(planAcquisition(lc(largestAverages + 1, kCodes.standard, 0), kCodes, plan), tPlanResult::sizeTooLarge);
 }
 
