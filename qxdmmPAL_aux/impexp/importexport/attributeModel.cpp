@@ -357,9 +357,7 @@ int32_t AttributeImport::addElement(const AttributeKey& key) {
 }
 
 const std::string& AttributeImport::lastName() const {
-  const Entry& entry = *_elements.back();
-  if (!entry.name) entry.name = entry.attribute->getName();
-  return *entry.name;
+  return _elements.back()->nameRead();
 }
 
 void AttributeImport::addSessionValues() {
@@ -398,8 +396,7 @@ void AttributeImport::describeRefusal(qxerr::Exception& refused, ElementPlace pl
   // it out, and the refusal keeps its own status.
   const char* name = nullptr;
   try {
-    if (!element.name) element.name = element.attribute->getName();
-    name = element.name->c_str();
+    name = element.nameRead().c_str();
   } catch (...) {
     name = nullptr;
   }

@@ -251,6 +251,12 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     std::size_t ordinal;
     TypedPointer typed;
     mutable boost::optional<std::string> name;
+
+    // The name, read at the first call.
+    const std::string& nameRead() const {
+      if (!name) name = attribute->getName();
+      return *name;
+    }
   };
 
   // The attribute as IviAttributeInterface<T>: the typed view when it is of
