@@ -14,17 +14,15 @@ std::atomic<uint32_t> gGeneration{0};
 // also counts the generation on.
 std::mutex gAdoption;
 
-void holdAdoption(void*) noexcept { gAdoption.lock(); }
-bool tryHoldAdoption(void*) noexcept { return gAdoption.try_lock(); }
-void releaseAdoption(void*) noexcept { gAdoption.unlock(); }
 void startGeneration(void*) noexcept {
   // The child has one thread; the copy of the mutex is taken by it.
   gAdoption.unlock();
   gGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
-tPalForkHandlers gAdoptionForkHandlers{&holdAdoption,    &tryHoldAdoption, &releaseAdoption,
-                                       &startGeneration, nullptr,          "fork generation"};
+tPalForkHandlers gAdoptionForkHandlers{
+    &qxneutral::holdMutex, &qxneutral::tryHoldMutex, &qxneutral::releaseMutex, &startGeneration, &gAdoption,
+    "fork generation"};
 
 // Registered when the library loads, removed when it unloads.
 const bool gRegistered = (palRegisterForkHandlersOfThisLibrary(gAdoptionForkHandlers), true);

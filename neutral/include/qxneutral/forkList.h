@@ -41,6 +41,12 @@ struct tForkHandlers {
   tForkHandlers* next = nullptr;
 };
 
+// The handlers of a record whose lock is the std::mutex its context points
+// to; the child's one thread took it, so it releases it there too.
+inline void holdMutex(void* mutex) noexcept { static_cast<std::mutex*>(mutex)->lock(); }
+inline bool tryHoldMutex(void* mutex) noexcept { return static_cast<std::mutex*>(mutex)->try_lock(); }
+inline void releaseMutex(void* mutex) noexcept { static_cast<std::mutex*>(mutex)->unlock(); }
+
 // Tests watch a fork wait: called, on the forking thread, with the name of a
 // lock the fork is about to wait for because another thread holds it.
 using tForkWaitObserver = void (*)(const char* name) noexcept;

@@ -39,12 +39,9 @@ LogicalNames& logicalNames() {
 }
 
 // A fork holds the lists' lock: a child finds it free and the set whole.
-void holdNames(void*) noexcept { logicalNames().mutex.lock(); }
-bool tryHoldNames(void*) noexcept { return logicalNames().mutex.try_lock(); }
-void releaseNames(void*) noexcept { logicalNames().mutex.unlock(); }
-
-qxneutral::tForkHandlers gLogicalNamesForkHandlers{&holdNames,    &tryHoldNames, &releaseNames,
-                                                   &releaseNames, nullptr,       "engine logical names"};
+qxneutral::tForkHandlers gLogicalNamesForkHandlers{&qxneutral::holdMutex,    &qxneutral::tryHoldMutex,
+                                                   &qxneutral::releaseMutex, &qxneutral::releaseMutex,
+                                                   &logicalNames().mutex,    "engine logical names"};
 
 // Made and registered when the library loads, so that a fork never makes it.
 const bool gLogicalNamesMadeAtLoad = (logicalNames(), forkList().add(gLogicalNamesForkHandlers), true);

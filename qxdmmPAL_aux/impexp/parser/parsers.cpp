@@ -27,15 +27,15 @@ constinit std::mutex gFirstUse;
 std::atomic<bool> gSchemaBuilt{false};
 std::atomic<bool> gDocumentValidated{false};
 
-void lockFirstUse(void*) noexcept { gFirstUse.lock(); }
-bool tryLockFirstUse(void*) noexcept { return gFirstUse.try_lock(); }
-void unlockFirstUse(void*) noexcept { gFirstUse.unlock(); }
-
 struct tFirstUseForkHandlers {
   tFirstUseForkHandlers() noexcept { dynlibRegisterForkHandlers(handlers); }
   ~tFirstUseForkHandlers() { dynlibUnregisterForkHandlers(handlers); }
-  qxneutral::tForkHandlers handlers{&lockFirstUse,   &tryLockFirstUse, &unlockFirstUse,
-                                    &unlockFirstUse, nullptr,          "import/export parser first use"};
+  qxneutral::tForkHandlers handlers{&qxneutral::holdMutex,
+                                    &qxneutral::tryHoldMutex,
+                                    &qxneutral::releaseMutex,
+                                    &qxneutral::releaseMutex,
+                                    &gFirstUse,
+                                    "import/export parser first use"};
 };
 
 tFirstUseForkHandlers gFirstUseForkHandlers;

@@ -52,7 +52,13 @@ inline void palRegisterForkHandlersOfThisLibrary(tPalForkHandlers& handlers) noe
 class tPalForkMutex {
  public:
   // `name`: what the mutex guards, as tests name it (qxpalu_test::holdForkHeldLock).
-  explicit tPalForkMutex(const char* name) noexcept : _handlers{&hold, &tryHold, &release, &release, this, name} {
+  explicit tPalForkMutex(const char* name) noexcept
+      : _handlers{&qxneutral::holdMutex,
+                  &qxneutral::tryHoldMutex,
+                  &qxneutral::releaseMutex,
+                  &qxneutral::releaseMutex,
+                  &_mutex,
+                  name} {
     palRegisterForkHandlersOfThisLibrary(_handlers);
   }
   tPalForkMutex(const tPalForkMutex&) = delete;
@@ -63,10 +69,6 @@ class tPalForkMutex {
   void unlock() noexcept { _mutex.unlock(); }
 
  private:
-  static void hold(void* self) noexcept { static_cast<tPalForkMutex*>(self)->_mutex.lock(); }
-  static bool tryHold(void* self) noexcept { return static_cast<tPalForkMutex*>(self)->_mutex.try_lock(); }
-  static void release(void* self) noexcept { static_cast<tPalForkMutex*>(self)->_mutex.unlock(); }
-
   // Forks: held through _handlers.
   std::mutex _mutex;
   tPalForkHandlers _handlers;
