@@ -199,4 +199,10 @@ SystemAPIDeviceInformationRetriever& driverDeviceRetriever() noexcept {
   return retriever;
 }
 
+namespace {
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gRetrieverBuiltAtLoad = (driverDeviceRetriever(), true);
+}  // namespace
+
 }  // namespace qxslid

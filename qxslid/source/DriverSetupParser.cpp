@@ -80,15 +80,20 @@ class tFaultDetail {
 // Reads fail often (callers probe tags they may not have registered, or read
 // after a parse that failed), and the detail of such a failure never changes:
 // it is built once per fault and each failed read takes a copy of it. A
-// status that grows its detail its own way gets it built in full.
+// status that grows its detail its own way gets it built in full. Each detail
+// is made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+template <tLine kLine>
+const tFaultDetail kReadFaultDetail(kLine);
+
 template <tLine kLine>
 void setReadFault(qxerr::Status& status) {
-  static const tFaultDetail kDetail(kLine);
-  if (kDetail.text() == nullptr || status.resize != &qxerr::Status::defaultResize) {
+  const tFaultDetail& detail = kReadFaultDetail<kLine>;
+  if (detail.text() == nullptr || status.resize != &qxerr::Status::defaultResize) {
     setSoftwareFault(status, kLine);
     return;
   }
-  if (status.mergeCode(qxrt::kSoftwareFault)) status.resetDetail(kDetail.text());
+  if (status.mergeCode(qxrt::kSoftwareFault)) status.resetDetail(detail.text());
 }
 
 // A failed conversion is replaced by the getter's own failure.

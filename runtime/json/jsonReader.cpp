@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "qxjson/json.h"
+#include "qxneutral/cLocale.h"
 
 namespace {
 
@@ -163,11 +164,10 @@ const char* parseContainer(const char* start, jsonValueInfo* info) {
   }
 }
 
-// The C library's conversions in the "C" locale, whatever the process locale.
-locale_t cLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return locale;
-}
+using qxneutral::cLocale;
+
+// Made while the library loads.
+[[maybe_unused]] const bool gCLocaleBuiltAtLoad = (cLocale(), true);
 
 // The number value at `value` (white space skipped), or false.
 bool readNumber(const char* value, jsonValueInfo* info, const char** end) {

@@ -38,6 +38,11 @@ const char* ownLibraryPath() {
   return own.path;
 }
 
+// Made while the library loads (no test override is set yet): a child forked
+// while another thread was making it at a first use would wait on its guard
+// for ever.
+[[maybe_unused]] const bool gOwnLibraryPathBuiltAtLoad = (ownLibraryPath(), true);
+
 // The one place that names the configuration file.
 const char* shareDirConfigPath() {
 #ifdef QX_RUNTIME_TESTING

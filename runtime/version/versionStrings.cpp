@@ -45,3 +45,9 @@ const char* const* versionStrings() noexcept {
   static const tVersionStrings strings;
   return strings.list;
 }
+
+namespace {
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gVersionStringsBuiltAtLoad = (versionStrings(), true);
+}  // namespace

@@ -9,13 +9,16 @@ namespace {
 
 constexpr size_t kFixedBuffer = 256;
 
+// At namespace scope, so that it is made while the library loads and no
+// thread makes it at a first use.
+const std::string kNoText;
+
 // Size protocol over the oldest text of a queue; the record goes only when
 // it went out whole.
 template <class Queue, class TextOf>
 ViStatus nextText(Queue& queue, ViInt32 bufSize, ViChar* buffer, TextOf textOf) {
   if (bufSize != 0 && buffer == nullptr) return IVI_ERROR_NULL_POINTER;
-  static const std::string kEmpty;
-  const std::string& text = queue.empty() ? kEmpty : textOf(queue.front());
+  const std::string& text = queue.empty() ? kNoText : textOf(queue.front());
   bool whole = false;
   ViStatus status = writeSized(text, bufSize, buffer, &whole);
   if (whole && !queue.empty()) queue.pop_front();

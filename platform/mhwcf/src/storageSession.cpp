@@ -38,6 +38,10 @@ qxpalu_standin::tVector<tStorageSession*>& liveSessions() {
   return *sessions;
 }
 
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gSessionsBuiltAtLoad = (liveSessions(), true);
+
 bool isLive(tStorageSession* session) {
   std::lock_guard<tPalForkMutex> lock(gSessionsMutex);
   auto& live = liveSessions();

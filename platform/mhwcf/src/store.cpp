@@ -61,6 +61,10 @@ tListeners& listeners() { return gListeners; }
 
 namespace detail {
 
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gTableBuiltAtLoad = (table(), true);
+
 void tellRemoved(const nQXORB100::tGUID& guid) noexcept {
   tListeners& l = listeners();
   std::lock_guard<tPalForkMutex> lock(l.mutex);

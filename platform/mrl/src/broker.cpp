@@ -55,7 +55,7 @@ iDriverClient* create(const nQXORB100::tGUID& device, nQXMDBG100::tStatus2& stat
   if (qxpalu_standin::ranShort([&] {
         qxmrl::tState& s = qxmrl::state();
         qxmrl::tLock lock(s);
-        for (const auto& entry : s.catalogue) {
+        for (const auto& entry : qxmrl::catalogue(s)) {
           if (entry.productNumber == info.productNumber) className = entry.className;
         }
       })) {

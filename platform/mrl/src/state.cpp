@@ -136,13 +136,13 @@ int& tLock::depth() noexcept {
 }
 
 tState& state() {
-  static tState* s = [] {
-    tState* fresh = qxpalu_standin::createImmortal<tState>();
-    resetCatalogue(*fresh);
-    return fresh;
-  }();
+  static tState* s = qxpalu_standin::createImmortal<tState>();
   return *s;
 }
+
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gStateBuiltAtLoad = (state(), true);
 
 namespace {
 
@@ -154,16 +154,27 @@ tPalForkMutex& stateMutex() noexcept { return gStateMutex; }
 
 void resetCatalogue(tState& s) {
   // Most resets find the default catalogue still in place: nothing to make.
-  if (s.catalogue.size() == std::size(kDefaultCatalogue)) {
+  tVector<tCatalogueEntry>& c = s.clientClasses;
+  if (c.size() == std::size(kDefaultCatalogue)) {
     size_t same = 0;
-    while (same < s.catalogue.size() && s.catalogue[same].productNumber == kDefaultCatalogue[same].productNumber &&
-           s.catalogue[same].className == kDefaultCatalogue[same].className)
+    while (same < c.size() && c[same].productNumber == kDefaultCatalogue[same].productNumber &&
+           c[same].className == kDefaultCatalogue[same].className)
       ++same;
-    if (same == s.catalogue.size()) return;
+    if (same == c.size()) {
+      s.catalogueMade = true;
+      return;
+    }
   }
-  s.catalogue.clear();
-  for (const auto& entry : kDefaultCatalogue)
-    s.catalogue.push_back(tCatalogueEntry{entry.productNumber, entry.className});
+  // A fill cut short by a refused allocation is made again at the next use.
+  s.catalogueMade = false;
+  c.clear();
+  for (const auto& entry : kDefaultCatalogue) c.push_back(tCatalogueEntry{entry.productNumber, entry.className});
+  s.catalogueMade = true;
+}
+
+tVector<tCatalogueEntry>& catalogue(tState& s) {
+  if (!s.catalogueMade) resetCatalogue(s);
+  return s.clientClasses;
 }
 
 tImage tImage::zeroed() {

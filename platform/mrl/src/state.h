@@ -125,7 +125,9 @@ struct tState {
   tVector<tEventRecord> events;
   // What record() hands out while nothing is recorded.
   tEventRecord scratch;
-  tVector<tCatalogueEntry> catalogue;
+  // Through catalogue(): made at its first use.
+  tVector<tCatalogueEntry> clientClasses;
+  bool catalogueMade = false;
   tFailure failures[kCallCount];
   tVector<tSimulatedRuntime*> runtimes;
   tVector<tChangeList*> changeLists;
@@ -157,7 +159,12 @@ class tLock {
   std::lock_guard<tPalForkMutex> _lock;
 };
 
+// Puts the default catalogue in place; callers hold tLock.
 void resetCatalogue(tState& s);
+// The catalogue of client classes, the default put in place at its first
+// use: the state is made while the library loads and holds nothing on the
+// heap until then, so a load and an unload lose nothing. Callers hold tLock.
+tVector<tCatalogueEntry>& catalogue(tState& s);
 // The device's entry, made on first use.
 tDevice& deviceEntry(tState& s, const nQXORB100::tGUID& device);
 // The device's image, made zero-filled on first use.

@@ -98,19 +98,19 @@ void failCall(tCall call, int32_t code, uint32_t times) {
 void setClientClass(uint32_t productNumber, const std::string& className) {
   tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  for (auto& entry : s.catalogue) {
+  for (auto& entry : qxmrl::catalogue(s)) {
     if (entry.productNumber == productNumber) {
       entry.className = className.c_str();
       return;
     }
   }
-  s.catalogue.push_back(qxmrl::tCatalogueEntry{productNumber, qxmrl::tText(className.c_str())});
+  qxmrl::catalogue(s).push_back(qxmrl::tCatalogueEntry{productNumber, qxmrl::tText(className.c_str())});
 }
 
 void removeClientClass(uint32_t productNumber) {
   tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  auto& c = s.catalogue;
+  auto& c = qxmrl::catalogue(s);
   for (auto it = c.begin(); it != c.end(); ++it) {
     if (it->productNumber == productNumber) {
       c.erase(it);
@@ -128,7 +128,7 @@ void resetCatalogue() {
 std::string clientClass(uint32_t productNumber) {
   tState& s = qxmrl::state();
   qxmrl::tLock lock(s);
-  for (const auto& entry : s.catalogue) {
+  for (const auto& entry : qxmrl::catalogue(s)) {
     if (entry.productNumber == productNumber) return text(entry.className);
   }
   return "";

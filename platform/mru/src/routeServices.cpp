@@ -404,6 +404,12 @@ iMRUFacade* iMRUFacade::getSingleton() noexcept {
   return facade;
 }
 
+namespace {
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gFacadeBuiltAtLoad = (iMRUFacade::getSingleton(), true);
+}  // namespace
+
 }  // namespace nQXMRU220
 
 namespace nQXMRU230 {

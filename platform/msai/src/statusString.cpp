@@ -71,10 +71,20 @@ tText trimmedDirectory(tText text) {
   return text.substr(first);
 }
 
+// The real path of this library.
+const qxneutral::tLibraryPath& ownLibrary() {
+  static const qxneutral::tLibraryPath own(reinterpret_cast<const void*>(&ownLibrary));
+  return own;
+}
+
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gOwnLibraryBuiltAtLoad = (ownLibrary(), true);
+
 // The share folder of the prefix this library was installed in, when it
 // holds the general tables; empty otherwise.
 tText installedSharedDirectory() {
-  static const qxneutral::tLibraryPath own(reinterpret_cast<const void*>(&installedSharedDirectory));
+  const qxneutral::tLibraryPath& own = ownLibrary();
   qxneutral::tPathBuffer share;
   if (own.path[0] == '\0' || !qxneutral::shareBeside(own.path, kGeneralTablesFolder, share)) return {};
   return share;

@@ -27,6 +27,10 @@ qxrt::tUnitStatus unit() noexcept {
   return {file};
 }
 
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gUnitBuiltAtLoad = (unit(), true);
+
 }  // namespace
 
 void getViInt32AttrCmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,

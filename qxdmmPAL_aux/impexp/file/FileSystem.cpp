@@ -105,4 +105,10 @@ FileSystemInterface& systemFileSystem() {
   return files;
 }
 
+namespace {
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gFileSystemBuiltAtLoad = (systemFileSystem(), true);
+}  // namespace
+
 }  // namespace impexp

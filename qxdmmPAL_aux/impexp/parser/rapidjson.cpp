@@ -10,6 +10,7 @@
 #include <string>
 
 #include "impexp/importexport/errors.h"
+#include "qxneutral/cLocale.h"
 
 namespace impexp {
 
@@ -17,10 +18,10 @@ namespace {
 constexpr char kJsonUnit[] = "impexp/parser/rapidjson";
 
 // The C locale for strtod_l, so a host's decimal comma never matters.
-locale_t cLocale() {
-  static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
-}
+using qxneutral::cLocale;
+
+// Made while the library loads.
+[[maybe_unused]] const bool gCLocaleBuiltAtLoad = (cLocale(), true);
 
 bool isIntegerText(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {

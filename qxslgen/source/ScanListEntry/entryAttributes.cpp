@@ -1,7 +1,5 @@
 #include "ScanListEntry/entryAttributes.h"
 
-#include <array>
-
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 
@@ -47,23 +45,12 @@ constexpr tKindSource kKindSources[kKindRows] = {
 };
 // clang-format on
 
-using tKindTable = std::array<std::array<int32_t, 2>, kKindRows>;
-
-tKindTable buildKindTable(const tDMMCaps& caps) {
-  tKindTable table{};
-  for (int32_t row = 0; row < kKindRows; ++row) {
-    const tKindSource& s = kKindSources[row];
-    table[row][0] = s.settle < 0 ? 0 : caps.constantsK[s.settle];
-    table[row][1] = s.measure < 0 ? 0 : caps.constantsK[s.measure];
-  }
-  return table;
-}
-
-// Filled once per process from the record of the entry that first needs it;
-// every record holds the same constantsK.
-const tKindTable& kindTable(const tDMMCaps& caps) {
-  static const tKindTable table = buildKindTable(caps);
-  return table;
+// The timing kind of one phase of an entry type: the record's constantsK at
+// the position the row names, 0 where it names none.
+int32_t timingKind(const tDMMCaps& caps, uint32_t row, bool settle) {
+  const tKindSource& s = kKindSources[row];
+  const int32_t position = settle ? s.settle : s.measure;
+  return position < 0 ? 0 : caps.constantsK[position];
 }
 
 bool isAutoRangeCode(const tDMMCaps& caps, int32_t range) {
@@ -235,7 +222,7 @@ double tAttributeDefaultAutoTime::getF64(tStatus2& status) {
   if (caps == nullptr) return 0.0;
   uint32_t row = static_cast<uint32_t>(_owner->getI32(kSLEEntryType, status));
   if (row >= static_cast<uint32_t>(kKindRows)) row = 0;
-  const int32_t kind = kindTable(*caps)[row][_phase == kSettlePhase ? 0 : 1];
+  const int32_t kind = timingKind(*caps, row, _phase == kSettlePhase);
   return apertureLimitOf(*_owner, kind, _requestedAttribute, status);
 }
 

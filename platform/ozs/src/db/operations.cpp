@@ -35,6 +35,10 @@ std::vector<int>& destructions() {
   return *order;
 }
 
+// Made while the library loads: a child forked while another thread was
+// making it at a first use would wait on its guard for ever.
+[[maybe_unused]] const bool gDestructionsBuiltAtLoad = (destructions(), true);
+
 }  // namespace
 
 namespace ozs_internal {

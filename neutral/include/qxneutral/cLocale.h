@@ -1,0 +1,32 @@
+#pragma once
+// The "C" locale for the C library's _l conversions, whatever the process
+// locale. Each library has its own: made while the library loads (callers
+// build it from a load-time initializer, since a child forked while another
+// thread was making it at a first use would wait on its guard for ever) and
+// freed when the library unloads, so loads and unloads leave nothing behind.
+
+#include <locale.h>
+
+namespace qxneutral {
+
+class tCLocale {
+ public:
+  tCLocale() noexcept : _handle(newlocale(LC_ALL_MASK, "C", locale_t{})) {}
+  ~tCLocale() {
+    if (_handle != locale_t{}) freelocale(_handle);
+  }
+  tCLocale(const tCLocale&) = delete;
+  tCLocale& operator=(const tCLocale&) = delete;
+
+  locale_t handle() const noexcept { return _handle; }
+
+ private:
+  locale_t _handle;
+};
+
+inline locale_t cLocale() noexcept {
+  static const tCLocale locale;
+  return locale.handle();
+}
+
+}  // namespace qxneutral
