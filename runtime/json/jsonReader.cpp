@@ -166,9 +166,6 @@ const char* parseContainer(const char* start, jsonValueInfo* info) {
 
 using qxneutral::cLocale;
 
-// Made while the library loads.
-[[maybe_unused]] const bool gCLocaleBuiltAtLoad = (cLocale(), true);
-
 // The number value at `value` (white space skipped), or false.
 bool readNumber(const char* value, jsonValueInfo* info, const char** end) {
   if (value == nullptr) return false;

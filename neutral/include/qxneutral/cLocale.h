@@ -1,9 +1,9 @@
 #pragma once
 // The "C" locale for the C library's _l conversions, whatever the process
-// locale. Each library has its own: made while the library loads (callers
-// build it from a load-time initializer, since a child forked while another
-// thread was making it at a first use would wait on its guard for ever) and
-// freed when the library unloads, so loads and unloads leave nothing behind.
+// locale. Each library that includes this has its own: made while the
+// library loads (a child forked while another thread was making it at a
+// first use would wait on its guard for ever) and freed when the library
+// unloads, so loads and unloads leave nothing behind.
 
 #include <locale.h>
 
@@ -28,5 +28,7 @@ inline locale_t cLocale() noexcept {
   static const tCLocale locale;
   return locale.handle();
 }
+
+[[maybe_unused]] inline const bool gCLocaleBuiltAtLoad = (cLocale(), true);
 
 }  // namespace qxneutral

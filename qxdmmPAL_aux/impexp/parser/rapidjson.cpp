@@ -20,9 +20,6 @@ constexpr char kJsonUnit[] = "impexp/parser/rapidjson";
 // The C locale for strtod_l, so a host's decimal comma never matters.
 using qxneutral::cLocale;
 
-// Made while the library loads.
-[[maybe_unused]] const bool gCLocaleBuiltAtLoad = (cLocale(), true);
-
 bool isIntegerText(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (text[i] == '.' || text[i] == 'e' || text[i] == 'E') return false;
