@@ -16,20 +16,12 @@ namespace nQXDMM220 {
 namespace {
 
 // The lookups report as "source/<component>/<component>", a name that
-// differs between the library copies.
-qxrt::tUnitStatus unit() noexcept {
-  static char file[64] = {};
-  static const bool made = [] {
-    std::snprintf(file, sizeof file, "source/%s/%s", qxrt::kComponent, qxrt::kComponent);
-    return true;
-  }();
-  (void)made;
-  return {file};
-}
+// differs between the library copies; written while the library loads.
+char gUnitFile[64] = {};
+[[maybe_unused]] const int gUnitFileWritten =
+    std::snprintf(gUnitFile, sizeof gUnitFile, "source/%s/%s", qxrt::kComponent, qxrt::kComponent);
 
-// Made while the library loads: a child forked while another thread was
-// making it at a first use would wait on its guard for ever.
-[[maybe_unused]] const bool gUnitBuiltAtLoad = (unit(), true);
+qxrt::tUnitStatus unit() noexcept { return {gUnitFile}; }
 
 }  // namespace
 
