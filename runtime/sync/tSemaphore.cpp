@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "qxneutral/monotonicSleep.h"
+#include "qxrt/cLibraryCalls.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
 #include "qxrt/memory.h"
@@ -156,7 +157,7 @@ void tSemaphore::open(uint32_t initialCount, const char* name, int32_t mode, tFi
 #ifdef QX_RUNTIME_TESTING
   if (auto observer = gOpenObserver.load(std::memory_order_acquire); observer != nullptr) observer(_name);
 #endif
-  sem_t* opened = sem_open(_name, openFlags(mode), permissions, initialCount);
+  sem_t* opened = qxrt::openNamedSemaphore(_name, openFlags(mode), permissions, initialCount);
   if (opened == SEM_FAILED) {
     int error = errno;
     _owner = false;
@@ -212,7 +213,7 @@ void tSemaphore::close() noexcept {
     if (_sem == &_unnamed) {
       sem_destroy(_sem);
     } else {
-      sem_close(_sem);
+      qxrt::closeNamedSemaphore(_sem);
     }
     _sem = nullptr;
   }

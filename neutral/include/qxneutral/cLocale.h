@@ -11,8 +11,11 @@ namespace qxneutral {
 
 class tCLocale {
  public:
+  // Forks: the C library hands out and takes back its own "C" locale object
+  // without its locale lock, which a fork does not renew.
   tCLocale() noexcept : _handle(newlocale(LC_ALL_MASK, "C", locale_t{})) {}
   ~tCLocale() {
+    // Forks: as when it is made.
     if (_handle != locale_t{}) freelocale(_handle);
   }
   tCLocale(const tCLocale&) = delete;

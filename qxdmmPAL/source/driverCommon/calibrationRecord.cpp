@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "qxneutral/utcCalendar.h"
+#include "qxrt/cLibraryCalls.h"
+
 namespace nQXDMM220 {
 
 namespace {
@@ -56,9 +59,9 @@ tLocalDateTime calibrationDateToLocal(const uint8_t bytes[6]) noexcept {
   utc.tm_sec = 0;
   // The stamp is UTC: converted as such, then shown in the local zone with
   // its daylight saving at that date.
-  const time_t stamp = timegm(&utc);
+  const time_t stamp = static_cast<time_t>(qxneutral::utcSeconds(utc));
   std::tm local{};
-  if (stamp == static_cast<time_t>(-1) || localtime_r(&stamp, &local) == nullptr) return {0, 0, 0, 0, 0};
+  if (!qxrt::localCalendar(stamp, local)) return {0, 0, 0, 0, 0};
   return {local.tm_mon + 1, local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min};
 }
 

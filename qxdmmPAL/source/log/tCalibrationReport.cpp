@@ -6,6 +6,7 @@
 #include <new>
 
 #include "driverCommon/qxdmmCodes.h"
+#include "qxrt/cLibraryCalls.h"
 #include "qxrt/unitStatus.h"
 
 namespace nQXDMM220 {
@@ -132,7 +133,7 @@ tCalibrationTimestamp formatCalibrationTimestamp() noexcept {
   // One reading gives the second and its milliseconds.
   timespec now{};
   std::tm local{};
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || localtime_r(&now.tv_sec, &local) == nullptr) return stamp;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !qxrt::localCalendar(now.tv_sec, local)) return stamp;
   std::snprintf(stamp.text, sizeof stamp.text, "%04d/%02d/%02d:%02d:%02d:%02d.%03d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
                 static_cast<int>(now.tv_nsec / kNanosecondsPerMillisecond));

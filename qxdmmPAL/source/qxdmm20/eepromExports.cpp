@@ -12,6 +12,7 @@
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
+#include "qxrt/cLibraryCalls.h"
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
 
@@ -176,8 +177,7 @@ ViStatus qxDMM_WriteCompData(ViUInt32 vi, ViInt32 count, const ViReal64* values)
   std::time_t now = std::time(nullptr);
   std::tm local{};
   uint8_t date[4];
-  compensationDateBytes(now != static_cast<std::time_t>(-1) && localtime_r(&now, &local) != nullptr ? &local : nullptr,
-                        date);
+  compensationDateBytes(now != static_cast<std::time_t>(-1) && qxrt::localCalendar(now, local) ? &local : nullptr, date);
   const uint16_t stamp = fieldAddress(*engine, *caps, layoutPosition::kCompensationDateField, 0, 0, 0, status);
   engine->writeEEPROMU8(stamp, 4, date, status);
   releaseEEPROMMerged(*engine, status);

@@ -27,6 +27,7 @@
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
 #include "qxmrl/controlParameterBlock.h"
+#include "qxneutral/utcCalendar.h"
 #include "qxrt/codes.h"
 #include "qxrt/memory.h"
 #include "qxrt/unitStatus.h"
@@ -754,7 +755,7 @@ ViStatus writeSelfCalDate(tContext& c, tStatus2& status) noexcept {
   if (status.isFatal()) return status.code;
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
-  const bool converted = now != static_cast<std::time_t>(-1) && gmtime_r(&now, &utc) != nullptr;
+  const bool converted = now != static_cast<std::time_t>(-1) && qxneutral::utcCalendar(now, utc);
   uint8_t bytes[6] = {};
   encodeCalibrationDate(converted ? &utc : nullptr, bytes);
   c.engine.writeEEPROMU8(addressOf(c, kSelfCalArea, kCalDateField, status), 6, bytes, status);

@@ -16,6 +16,7 @@
 #include "qxmrl/tDriverBroker.h"
 #include "qxmsg/withFixedStatus.h"
 #include "qxpalu/tSSGUID.h"
+#include "qxrt/cLibraryCalls.h"
 #include "qxrt/component.h"
 #include "qxrt/nString.h"
 #include "qxrt/unitStatus.h"
@@ -333,7 +334,6 @@ nQXCAL100::tAbsoluteTime tCalibrationManager::getLastCalibrationDateAndTime(nQXC
   const int32_t minute = reply.readI32(status);
   if (status.isFatal()) return {0, 0};
 
-  tzset();
   std::tm calendar{};
   calendar.tm_sec = 0;
   calendar.tm_min = minute;
@@ -346,7 +346,7 @@ nQXCAL100::tAbsoluteTime tCalibrationManager::getLastCalibrationDateAndTime(nQXC
   const bool inRange = isCalibrationDate(month, day, hour, minute) &&
                        !__builtin_sub_overflow(year, kFirstCalendarYear, &calendar.tm_year);
   if (inRange) calendar.tm_mon = month - 1;
-  const time_t local = inRange ? std::mktime(&calendar) : static_cast<time_t>(-1);
+  const time_t local = inRange ? qxrt::localSeconds(calendar) : static_cast<time_t>(-1);
   if (local == static_cast<time_t>(-1)) {
     setCode(status, kCalibrationDateNotConvertible, 349);
     return {0, 0};

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "impexp/importexport/errors.h"
+#include "qxneutral/utcCalendar.h"
 
 namespace impexp {
 
@@ -98,9 +99,10 @@ void WriterHelper::endArray() { _writer->EndArray(); }
 // ---------------------------------------------------------------- renderers
 
 std::string UTCTimeGetter::getTime() {
-  std::time_t now = std::time(nullptr);
   std::tm broken{};
-  if (gmtime_r(&now, &broken) == nullptr) throw std::runtime_error("could not convert calendar time to UTC time");
+  if (!qxneutral::utcCalendar(std::time(nullptr), broken)) {
+    throw std::runtime_error("could not convert calendar time to UTC time");
+  }
   boost::posix_time::ptime stamp(
       boost::gregorian::date(static_cast<unsigned short>(broken.tm_year + 1900),
                              static_cast<unsigned short>(broken.tm_mon + 1),

@@ -316,6 +316,7 @@ constexpr tLockRow kLockRows[] = {
     {"device lookup manager", tHolder::kPlatform},
     {"device lookup framework", tHolder::kPlatform},
     {"scan-list trace names", tHolder::kPlatform},
+    {"C library time-zone and semaphore calls", tHolder::kPlatform},
     {"engine session registry", tHolder::kEngine},
     {"engine logical names", tHolder::kEngine},
 };

@@ -3,20 +3,24 @@
 // keeps its own list of them (qxdynlib/dynload.h), which a fork takes after
 // its load lock. One row per lock: the fork must wait for the thread to leave
 // the lock, and the child must then open a session of its own, export and
-// import it, make a failure's text and close.
+// import it, make a failure's text and close. And a document's time stamp,
+// made by a child while the parent's threads make theirs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "childProcess.h"
 #include "forkParking.h"
+#include "impexp/importexport/documentWriter.h"
 #include "impexpTestSupport.h"
 #include "qxdynlib/dynload.h"
 
@@ -37,6 +41,7 @@ constexpr const char* kAuxLockRows[] = {
     "auxiliary import/export registry",
     "auxiliary language accessor",
     "import/export parser first use",
+    "C library time-zone and semaphore calls",
 };
 
 // A session of the library's own over a new engine session: a document
@@ -120,6 +125,32 @@ TEST(AuxForkWhileInside, AForkWaitsForAThreadInsideAnyLockItHoldsAndItsChildWork
   }
   EXPECT_TRUE(host.wait(qxtest::kChildTimeoutMs));
   EXPECT_EQ(host.exitCode(), 0) << "locks a fork holds without a row (signal " << host.signal() << ")";
+}
+
+// An exported document's time stamp, made by the library's threads while
+// the host forks: the C library's UTC conversion took its time-zone lock,
+// which a child forked while a thread was inside it found held for ever.
+TEST(AuxForkWhileInside, AChildStampsADocumentWhileTheParentsThreadsStampTheirs) {
+  constexpr int kThreads = 2;
+  constexpr int kForks = 40;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&stop] {
+      impexp::UTCTimeGetter time;
+      while (!stop.load(std::memory_order_relaxed)) time.getTime();
+    });
+  }
+  int failed = 0;
+  for (int i = 0; i < kForks && failed == 0; ++i) {
+    qxtest::tChild child([] { return impexp::UTCTimeGetter().getTime().size() == 19 ? 0 : 1; });
+    if (!child.succeeded()) {
+      ++failed;
+      ADD_FAILURE() << "child " << (child.timedOut() ? "hung" : "failed") << " after " << i << " children";
+    }
+  }
+  stop.store(true);
+  for (std::thread& t : threads) t.join();
 }
 
 }  // namespace

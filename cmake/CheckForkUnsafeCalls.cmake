@@ -1,0 +1,78 @@
+# Checks that the libraries (stand-ins included) make the C library calls
+# whose internal lock a fork does not renew (time-zone conversions, named
+# semaphores, the environment, locales, the shared random state) only
+# through qxrt/cLibraryCalls.h, under a lock that every fork holds, or say
+# at the call, in a "Forks:" comment on its line or right above it, why no
+# fork can meet that lock held. UTC conversions go through
+# qxneutral/utcCalendar.h, which takes no lock.
+# cmake -DROOT=<checkout> -P CheckForkUnsafeCalls.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<checkout> -P CheckForkUnsafeCalls.cmake")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryFolders.cmake)
+
+set(calls
+  "localtime|localtime_r|gmtime|gmtime_r|mktime|timegm|timelocal|tzset|strftime|ctime|ctime_r|asctime|asctime_r"
+  "sem_open|sem_close"
+  "setenv|unsetenv|putenv|clearenv"
+  "setlocale|newlocale|duplocale|freelocale"
+  "rand|random|srand|srandom")
+list(JOIN calls "|" calls)
+set(call "(^|[^A-Za-z0-9_.>])(${calls})[ \t]*\\(")
+# The one unit that makes them under the fork-held lock.
+set(wrapper runtime/sync/cLibraryCalls.cpp)
+
+set(failures "")
+set(files 0)
+qx_library_sources(${ROOT} sources)
+foreach(path IN LISTS sources)
+  math(EXPR files "${files} + 1")
+  file(RELATIVE_PATH name ${ROOT} ${path})
+  if(name STREQUAL wrapper)
+    continue()
+  endif()
+  file(READ ${path} text)
+  if(NOT text MATCHES "${call}")
+    continue()
+  endif()
+  # Square brackets would group list elements.
+  string(REPLACE "[" "<lb>" text "${text}")
+  string(REPLACE "]" "<rb>" text "${text}")
+  string(REPLACE ";" "<semicolon>" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(said FALSE)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(REPLACE "<semicolon>" ";" line "${line}")
+    string(REPLACE "<lb>" "[" line "${line}")
+    string(REPLACE "<rb>" "]" line "${line}")
+    if(line MATCHES "^[ \t]*//")
+      if(line MATCHES "Forks:")
+        set(said TRUE)
+      endif()
+      continue()
+    endif()
+    if(line MATCHES "${call}" AND NOT said AND NOT line MATCHES "Forks:")
+      string(REPLACE "[" "(" shown "${line}")
+      string(REPLACE "]" ")" shown "${shown}")
+      string(REPLACE ";" "" shown "${shown}")
+      string(STRIP "${shown}" shown)
+      list(APPEND failures "${name}:${number}: ${shown}")
+    endif()
+    set(said FALSE)
+  endforeach()
+endforeach()
+
+if(files EQUAL 0)
+  message(FATAL_ERROR "no sources under ${ROOT}")
+endif()
+if(failures)
+  list(JOIN failures "\n  " shown)
+  message(FATAL_ERROR "C library calls whose lock a fork leaves as it found it, outside qxrt/cLibraryCalls.h "
+    "(a \"Forks:\" comment says why one is safe):\n  ${shown}")
+endif()
+message(STATUS "${files} files: the C library calls a fork can leave locked go through qxrt/cLibraryCalls.h")
