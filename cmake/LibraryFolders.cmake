@@ -1,5 +1,6 @@
 # The folders of the libraries' sources, stand-ins included, that the tree
-# checks read (CheckCloseOnExec.cmake, CheckForkLocks.cmake), and their sources.
+# checks read (CheckCloseOnExec.cmake, CheckForkLocks.cmake,
+# CheckForkUnsafeCalls.cmake), and their sources.
 set(QX_LIBRARY_FOLDERS runtime platform common neutral dmmcaps qxsld qxslgen qxdmmPAL qxdmmPAL_aux qxslid qxsldd
   qxslsdc qxsidl)
 
@@ -13,4 +14,44 @@ function(qx_library_sources root out)
     list(APPEND all ${sources})
   endforeach()
   set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# The code lines of the file `path` (a source below `root`) that match
+# `pattern` and do not say how forks treat them, in `out` as
+# "<path from root>:<line>: <line>": a comment that holds "Forks:" on the
+# line itself or in the comment lines right above it says so.
+function(qx_lines_without_fork_word root path pattern out)
+  set(found "")
+  file(READ ${path} text)
+  if(text MATCHES "${pattern}")
+    file(RELATIVE_PATH name ${root} ${path})
+    # Square brackets would group list elements.
+    string(REPLACE "[" "<lb>" text "${text}")
+    string(REPLACE "]" "<rb>" text "${text}")
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(said FALSE)
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      string(REPLACE "<semicolon>" ";" line "${line}")
+      string(REPLACE "<lb>" "[" line "${line}")
+      string(REPLACE "<rb>" "]" line "${line}")
+      if(line MATCHES "^[ \t]*//")
+        if(line MATCHES "Forks:")
+          set(said TRUE)
+        endif()
+        continue()
+      endif()
+      if(line MATCHES "${pattern}" AND NOT said AND NOT line MATCHES "Forks:")
+        string(REPLACE "[" "(" shown "${line}")
+        string(REPLACE "]" ")" shown "${shown}")
+        string(REPLACE ";" "" shown "${shown}")
+        string(STRIP "${shown}" shown)
+        list(APPEND found "${name}:${number}: ${shown}")
+      endif()
+      set(said FALSE)
+    endforeach()
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
