@@ -19,20 +19,6 @@ set(lock_types
   "std::(recursive_|shared_|timed_|recursive_timed_|shared_timed_)?mutex|pthread_mutex_t|pthread_rwlock_t|pthread_spinlock_t|Kodrel::CqxCS|tRecursiveSyncLock")
 set(declaration "(${lock_types})[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(;|{|=|\\[)")
 
-set(failures "")
-set(files 0)
-qx_library_sources(${ROOT} sources)
-foreach(path IN LISTS sources)
-  math(EXPR files "${files} + 1")
-  qx_lines_without_fork_word(${ROOT} ${path} "${declaration}" found)
-  list(APPEND failures ${found})
-endforeach()
-
-if(files EQUAL 0)
-  message(FATAL_ERROR "no sources under ${ROOT}")
-endif()
-if(failures)
-  list(JOIN failures "\n  " shown)
-  message(FATAL_ERROR "plain locks that do not say how forks treat them (a \"Forks:\" comment):\n  ${shown}")
-endif()
-message(STATUS "${files} files: every plain lock says how forks treat it")
+qx_require_fork_word(${ROOT} "${declaration}" ""
+  "plain locks that do not say how forks treat them (a \"Forks:\" comment)"
+  "every plain lock says how forks treat it")

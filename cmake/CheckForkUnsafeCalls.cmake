@@ -23,26 +23,6 @@ set(calls
 list(JOIN calls "|" calls)
 set(call "(^|[^A-Za-z0-9_.>])(${calls})[ \t]*\\(")
 # The one unit that makes them under the fork-held lock.
-set(wrapper runtime/sync/cLibraryCalls.cpp)
-
-set(failures "")
-set(files 0)
-qx_library_sources(${ROOT} sources)
-foreach(path IN LISTS sources)
-  math(EXPR files "${files} + 1")
-  file(RELATIVE_PATH name ${ROOT} ${path})
-  if(NOT name STREQUAL wrapper)
-    qx_lines_without_fork_word(${ROOT} ${path} "${call}" found)
-    list(APPEND failures ${found})
-  endif()
-endforeach()
-
-if(files EQUAL 0)
-  message(FATAL_ERROR "no sources under ${ROOT}")
-endif()
-if(failures)
-  list(JOIN failures "\n  " shown)
-  message(FATAL_ERROR "C library calls whose own lock a fork does not renew, made outside "
-    "qxrt/cLibraryCalls.h (a \"Forks:\" comment says why one is safe):\n  ${shown}")
-endif()
-message(STATUS "${files} files: the C library calls whose lock a fork does not renew go through qxrt/cLibraryCalls.h")
+qx_require_fork_word(${ROOT} "${call}" runtime/sync/cLibraryCalls.cpp
+  "C library calls whose own lock a fork does not renew, made outside qxrt/cLibraryCalls.h (a \"Forks:\" comment says why one is safe)"
+  "the C library calls whose lock a fork does not renew go through qxrt/cLibraryCalls.h")

@@ -55,3 +55,28 @@ function(qx_lines_without_fork_word root path pattern out)
   endif()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# Fails the script with `heading` and every code line of the libraries'
+# sources below `root` that matches `pattern` without saying how forks treat
+# it (qx_lines_without_fork_word), but in the sources `skipped` (paths from
+# `root`); prints `done` when there is none.
+function(qx_require_fork_word root pattern skipped heading done)
+  set(failures "")
+  qx_library_sources(${root} sources)
+  list(LENGTH sources files)
+  if(files EQUAL 0)
+    message(FATAL_ERROR "no sources under ${root}")
+  endif()
+  foreach(path IN LISTS sources)
+    file(RELATIVE_PATH name ${root} ${path})
+    if(NOT name IN_LIST skipped)
+      qx_lines_without_fork_word(${root} ${path} "${pattern}" found)
+      list(APPEND failures ${found})
+    endif()
+  endforeach()
+  if(failures)
+    list(JOIN failures "\n  " shown)
+    message(FATAL_ERROR "${heading}:\n  ${shown}")
+  endif()
+  message(STATUS "${files} files: ${done}")
+endfunction()

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "childProcess.h"
 
@@ -77,6 +79,32 @@ inline tParkedForkResult forkWhileParked(const char* lock, const std::function<b
   gParking.store(nullptr);
   if (refused.load()) return kLockNotRegistered;
   return inside ? result : kNeverInside;
+}
+
+// Threads that run `call` over and over while the calling thread forks
+// `forks` children, one after another, that run it once each: a call whose
+// lock a fork does not hold leaves a child that lock held by a thread it does
+// not have. Empty when every child ended in time with `call` true; else what
+// the first child that did not did (the forks stop there).
+inline std::string forkBesideThreadsRunning(const std::function<bool()>& call, int threads = 2, int forks = 40) {
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&] {
+      while (!stop.load(std::memory_order_relaxed)) call();
+    });
+  }
+  std::string failure;
+  for (int i = 0; i < forks && failure.empty(); ++i) {
+    tChild child([&call] { return call() ? 0 : 1; });
+    if (!child.succeeded()) {
+      failure = std::string("child ") + (child.timedOut() ? "hung" : "failed") + " after " + std::to_string(i) +
+                " children";
+    }
+  }
+  stop.store(true);
+  for (std::thread& t : running) t.join();
+  return failure;
 }
 
 }  // namespace qxtest

@@ -11,10 +11,8 @@
 #include <atomic>
 #include <ctime>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "childProcess.h"
+#include "forkParking.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxrt/tSemaphore.h"
 
@@ -62,29 +60,9 @@ const tCallRow kCallRows[] = {
 };
 
 TEST(CLibraryCallsBesideAFork, EveryChildMakesTheCallWhileTheParentsThreadsMakeItToo) {
-  constexpr int kThreads = 2;
-  constexpr int kForks = 40;
   for (const tCallRow& row : kCallRows) {
     ASSERT_TRUE(row.call()) << row.name;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-      threads.emplace_back([&] {
-        while (!stop.load(std::memory_order_relaxed)) row.call();
-      });
-    }
-    // The first child that hangs or fails is enough to tell.
-    int failed = 0;
-    for (int i = 0; i < kForks && failed == 0; ++i) {
-      qxtest::tChild child([&row] { return row.call() ? 0 : 1; });
-      if (!child.succeeded()) {
-        ++failed;
-        ADD_FAILURE() << row.name << ": child " << (child.timedOut() ? "hung" : "failed") << " after " << i
-                      << " children";
-      }
-    }
-    stop.store(true);
-    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(qxtest::forkBesideThreadsRunning(row.call), "") << row.name;
   }
 }
 

@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "childProcess.h"
@@ -131,26 +129,7 @@ TEST(AuxForkWhileInside, AForkWaitsForAThreadInsideAnyLockItHoldsAndItsChildWork
 // the host forks: the C library's UTC conversion took its time-zone lock,
 // which a child forked while a thread was inside it found held for ever.
 TEST(AuxForkWhileInside, AChildStampsADocumentWhileTheParentsThreadsStampTheirs) {
-  constexpr int kThreads = 2;
-  constexpr int kForks = 40;
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&stop] {
-      impexp::UTCTimeGetter time;
-      while (!stop.load(std::memory_order_relaxed)) time.getTime();
-    });
-  }
-  int failed = 0;
-  for (int i = 0; i < kForks && failed == 0; ++i) {
-    qxtest::tChild child([] { return impexp::UTCTimeGetter().getTime().size() == 19 ? 0 : 1; });
-    if (!child.succeeded()) {
-      ++failed;
-      ADD_FAILURE() << "child " << (child.timedOut() ? "hung" : "failed") << " after " << i << " children";
-    }
-  }
-  stop.store(true);
-  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(qxtest::forkBesideThreadsRunning([] { return impexp::UTCTimeGetter().getTime().size() == 19; }), "");
 }
 
 }  // namespace
