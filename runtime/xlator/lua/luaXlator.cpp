@@ -11,12 +11,9 @@
 #include <cstring>
 #include <new>
 
-// The openers' headers name lua_State without declaring it.
+// The opener's header names lua_State without declaring it.
 #include <lua5.1/lua.hpp>
-// lua-cjson.h lacks extern "C".
-extern "C" {
-#include <lua5.1/lua-cjson.h>
-}
+
 #include <lua5.1/lfs.h>
 
 #include "../xlatorFailure.h"
@@ -42,12 +39,23 @@ struct tLuaLibrary {
   lua_CFunction open;
 };
 
-// Opened into every state, in this order.
+// Opened into every state, in this order. Every library here allocates
+// through the state's allocator, so a shortage raises an error its caller
+// catches; lua-cjson is not among them, since it takes its buffers from
+// malloc and ends the process when one is refused (the scripts use the JSON
+// module written in Lua).
 constexpr tLuaLibrary kLibraries[] = {
-    {"", luaopen_base},         {"package", luaopen_package}, {"table", luaopen_table},
-    {"io", luaopen_io},         {"os", luaopen_os},           {"string", luaopen_string},
-    {"math", luaopen_math},     {"debug", luaopen_debug},     {"lfs", luaopen_lfs},
-    {"stdint", luaopen_stdint}, {"cjson", luaopen_cjson},     {"qxxlatorluautils", luaopen_qxxlatorluautils},
+    {"", luaopen_base},
+    {"package", luaopen_package},
+    {"table", luaopen_table},
+    {"io", luaopen_io},
+    {"os", luaopen_os},
+    {"string", luaopen_string},
+    {"math", luaopen_math},
+    {"debug", luaopen_debug},
+    {"lfs", luaopen_lfs},
+    {"stdint", luaopen_stdint},
+    {"qxxlatorluautils", luaopen_qxxlatorluautils},
 };
 
 lua_State* stateOf(tXlatorInterface* translator) { return static_cast<lua_State*>(translator->state); }
@@ -80,7 +88,7 @@ tElaborationWriter failLua(qxerr::Status& status, uint32_t line, int luaCode, co
 
 // ---- Protected steps (no objects with destructors below this line) ----------
 
-// Debian's openers of cjson and lfs do not fill package.loaded, and require
+// Debian's opener of lfs does not fill package.loaded, and require
 // then fails with the empty search paths: every opener's result is stored.
 int openLibrary(lua_State* state) {
   const auto* library = static_cast<const tLuaLibrary*>(lua_touserdata(state, 1));

@@ -18,7 +18,7 @@ inline constexpr char kLuaXlatorSettings[] =
 #undef QX_LUA_XLATOR_DRIVER
 
 // Builds the interpreter state with the standard libraries, LuaFileSystem,
-// stdint, cjson and qxxlatorluautils, preloads `preloads` and runs the
+// stdint and qxxlatorluautils, preloads `preloads` and runs the
 // environment set-up of the scripts. Null, with the failure in the status,
 // when any step fails; nothing when the status already holds an error.
 tXlatorInterface* createLuaXlator(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
