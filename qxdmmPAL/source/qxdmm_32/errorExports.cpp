@@ -63,16 +63,15 @@ ViStatus failWithoutCatalogue(ViSession session, int32_t message, ViInt32 size, 
   return code;
 }
 
-ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer) {
-  if (size < 0) {
-    Ivi_SetErrorInfo(session, VI_FALSE, kInvalidValue, Ivi_ParamPositionError(3), "Buffer Size");
-    return kInvalidValue;
-  }
+// A code's text into the caller's buffer (`bufferParameter`) of `size`
+// bytes (`sizeParameter`; a size the export fixes is never below 0).
+ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer, tParameter sizeParameter,
+                             tParameter bufferParameter) {
+  if (size < 0) return recordParameterRefusal(session, kInvalidValue, sizeParameter, "Buffer Size");
   if (buffer == nullptr && size != 0) {
     qxstd::string message;
     getLocalizedMessage(session, kMessageNullBuffer, message);
-    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), message.c_str());
-    return kNullPointer;
+    return recordParameterRefusal(session, kNullPointer, bufferParameter, message.c_str());
   }
   int32_t language = textLanguage(session);
   if (size == 0) {
@@ -167,9 +166,11 @@ ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* descr
 using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMessage) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_error_query;
   tExportFrame frame(vi);
-  if (frame.checkPointer(errorCode, 2, "Null address for Error Code.") &&
-      frame.checkPointer(errorMessage, 3, "Null address for Error Message.") && frame.running()) {
+  if (frame.checkPointer(errorCode, kParameters["errorCode"], "Null address for Error Code.") &&
+      frame.checkPointer(errorMessage, kParameters["errorMessage"], "Null address for Error Message.") &&
+      frame.running()) {
     *errorCode = 0;
   }
   return frame.finish();
@@ -178,15 +179,20 @@ ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMes
 // A code's text needs no session: a handle that names none gives the text in
 // the process's language, as session 0 does.
 ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_error_message;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message);
+  // The size is the buffer's, 256 characters, which the caller does not give.
+  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message, kParameters["message"],
+                                        kParameters["message"]);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status > 0 ? VI_SUCCESS : status;
 }
 
 ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorMessage;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message);
+  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message, kParameters["bufferSize"],
+                                        kParameters["message"]);
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status;
 }
@@ -207,13 +213,12 @@ ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) noexcept { return withSessionReco
 
 ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryError, ViStatus* secondaryError,
                                ViChar* errorElaboration) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorInfo;
   if (primaryError == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(2), "Null address for Primary Error");
-    return kNullPointer;
+    return recordParameterRefusal(vi, kNullPointer, kParameters["primaryError"], "Null address for Primary Error");
   }
   if (secondaryError == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "Null address for Secondary Error");
-    return kNullPointer;
+    return recordParameterRefusal(vi, kNullPointer, kParameters["secondaryError"], "Null address for Secondary Error");
   }
   const ViStatus result = Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
   if (result != kInvalidSession || vi == 0) return result;

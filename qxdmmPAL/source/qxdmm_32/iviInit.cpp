@@ -13,6 +13,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionContext.h"
 #include "exportFrame.h"
+#include "exportParameters.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
 #include "qxdmmPAL.h"
@@ -243,8 +244,8 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) noexcept {
   using namespace qxdmmPAL;
   if (resourceName == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
-    return kNullPointer;
+    return recordParameterRefusal(vi, kNullPointer, parameters::qxdmmPAL_IviInit["resourceName"],
+                                  "Null address for Resource Name");
   }
   ViStatus status = Ivi_CheckBooleanRange(idQuery, 2);
   if (status >= 0) status = Ivi_CheckBooleanRange(reset, 3);

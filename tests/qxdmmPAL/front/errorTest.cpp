@@ -132,9 +132,9 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
   EXPECT_EQ(std::string(text), "Fake text of " + std::to_string(unknown));
   EXPECT_EQ(_fake20.calls(6), 1u);
-  // A null buffer with a size names the position.
+  // A null buffer with a size names the buffer at its position.
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, 10, nullptr), kNullPointer);
-  EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(4));
   // A negative size is a bad size, with a buffer or without.
   for (ViChar* buffer : {text, static_cast<ViChar*>(nullptr)}) {
     EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, -1, buffer), kInvalidValue);
