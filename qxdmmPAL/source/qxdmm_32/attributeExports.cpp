@@ -40,6 +40,43 @@ ViStatus userGet(const tExportSession& vi, ViConstString channel, ViAttr id, T* 
   return nameAttributeRefusal(vi, channel, id, get(vi, channel, id, kOptionDirectUserCall, value));
 }
 
+// A string value to set or check: a null one is refused before the engine,
+// which would take it for the empty text.
+bool valueGiven(ViSession vi, ViConstString value, tParameter parameter) noexcept {
+  return pointerGiven(vi, value, parameter, "Null address for Value");
+}
+
+// The lock functions' flag is VI_TRUE, VI_FALSE or absent: the engine takes
+// any other value for VI_TRUE, so a flag never set would skip the lock.
+bool flagGiven(ViSession vi, const ViBoolean* flag, tParameter parameter) noexcept {
+  if (flag == nullptr || *flag == VI_TRUE || *flag == VI_FALSE) return true;
+  recordParameterRefusal(vi, kInvalidValue, parameter, "Caller Has Lock is neither VI_TRUE nor VI_FALSE");
+  return false;
+}
+
+// A failure of the lock functions, recorded: a handle that names no session
+// for the thread, a lock this thread does not hold with what that means.
+ViStatus recordLockFailure(const tExportSession& vi, ViStatus status) noexcept {
+  if (status >= 0) return status;
+  if (status == kInvalidSession) return withSessionRecorded(vi, status);
+  const char* words =
+      status == IVI_ERROR_LOCK_NOT_HELD
+          ? "The calling thread does not hold the session's lock: nothing was unlocked. Unlock only a lock this "
+            "thread took with qxdmmPAL_LockSession, and with the flag that call set."
+          : nullptr;
+  setIviErrorFromStatus(vi, status, words);
+  return status;
+}
+
+// The engine's lookup of an attribute on a channel, as its typed set, check
+// and get make it: 0, or the refusal, named as theirs are (an id the
+// session does not know, a channel not valid for the attribute).
+ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel, ViAttr id) noexcept {
+  ViBoolean cached = VI_FALSE;
+  const ViStatus status = Ivi_AttributeIsCached(vi, channel, id, &cached);
+  return status < 0 ? nameAttributeRefusal(vi, channel, id, status) : VI_SUCCESS;
+}
+
 // Records a non-zero result, mapped, and returns it as mapped.
 ViStatus mapNonZero(ViSession vi, ViStatus result) noexcept {
   if (result != 0) setIviErrorFromStatus(vi, result);
@@ -59,11 +96,13 @@ void readInto(tExportFrame& frame, ViAttr id, T* value,
 using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return withSessionRecorded(vi, Ivi_LockSession(vi, callerHasLock));
+  if (!flagGiven(vi, callerHasLock, parameters::qxdmmPAL_LockSession["callerHasLock"])) return kInvalidValue;
+  return recordLockFailure(vi, Ivi_LockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return withSessionRecorded(vi, Ivi_UnlockSession(vi, callerHasLock));
+  if (!flagGiven(vi, callerHasLock, parameters::qxdmmPAL_UnlockSession["callerHasLock"])) return kInvalidValue;
+  return recordLockFailure(vi, Ivi_UnlockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
@@ -75,6 +114,7 @@ ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAt
 }
 
 ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  if (!valueGiven(vi, value, parameters::qxdmmPAL_SetAttributeViString["value"])) return kNullPointer;
   return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
 
@@ -99,6 +139,7 @@ ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, Vi
 }
 
 ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  if (!valueGiven(vi, value, parameters::qxdmmPAL_CheckAttributeViString["value"])) return kNullPointer;
   return nameAttributeRefusal(vi, channel, id,
                               Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
@@ -118,9 +159,17 @@ ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) noexcept {
 }
 
 ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept {
-  // The engine answers VI_FALSE for a handle that names no session too.
+  // The engine answers VI_FALSE for a handle that names no session, an
+  // attribute it does not know and a channel not valid for it alike: those
+  // are refused first, as the typed get refuses them.
   tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
   if (!frame.running()) return frame.finish();
+  const ViStatus refused = checkAttributeOnChannel(vi, channel, id);
+  if (refused != VI_SUCCESS) {
+    frame.keep(refused);
+    frame.markRecorded();
+    return frame.finish();
+  }
   const ViBoolean set = Ivi_AttributeWasSetByUser(vi, channel, id);
   frame.finish();
   return set;

@@ -47,7 +47,9 @@ constexpr auto kGetSelfCalSupported = forwardTo(&S::getSelfCalSupported,
     {{P::qxdmmPAL_GetSelfCalSupported["supported"], "Null address for Self Cal Supported status"}});
 constexpr auto kControl = forwardTo(&S::internalControl);
 constexpr auto kCalAdjustLinearization = forwardTo(&S::calAdjustLinearization);
-constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration);
+// Checked only for a non-zero size.
+constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration,
+    {{P::qxdmmPAL_VerifyCalibration["buffer"], "Null address for Buffer with non-zero Size"}});
 // clang-format on
 
 // A calibration-record query: its type, the self-calibration's or the
@@ -60,6 +62,11 @@ ViStatus forwardRecordQuery(tExportSession vi, const tForwardRow<Slot>& row, tPa
     frame.failAtPosition(kInvalidValue, typeParameter, "Calibration Type");
   }
   return forwardIn(frame, row, pointers, type, arguments...);
+}
+
+// 0xBFFA0010 for a size below 0, recorded for `parameter` with `words`.
+void refuseNegativeSize(tExportFrame& frame, tParameter parameter, ViInt32 size, const char* words) noexcept {
+  if (frame.running() && size < 0) frame.failAtPosition(kInvalidValue, parameter, words);
 }
 
 }  // namespace
@@ -127,9 +134,13 @@ ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) noex
   return forward(vi, kGetCalUserDefinedInfoMaxSize, {size}, size);
 }
 
+// A negative size is refused: the family drivers would read it each its own
+// way.
 ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize, ViChar info[]) noexcept {
+  tExportFrame frame(vi);
+  refuseNegativeSize(frame, P::qxdmmPAL_GetCalUserDefinedInfo["bufferSize"], bufferSize, "Buffer Size");
   const void* checked = bufferSize != 0 ? static_cast<const void*>(info) : kNotChecked;
-  return forward(vi, kGetCalUserDefinedInfo, {checked}, bufferSize, info);
+  return forwardIn(frame, kGetCalUserDefinedInfo, {checked}, bufferSize, info);
 }
 
 ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) noexcept {
@@ -146,5 +157,8 @@ ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 ra
 }
 
 ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer, ViInt32 size) noexcept {
-  return forward(vi, kVerifyCalibration, {}, kind, buffer, size);
+  tExportFrame frame(vi);
+  refuseNegativeSize(frame, P::qxdmmPAL_VerifyCalibration["size"], size, "Size");
+  const void* checked = size != 0 ? static_cast<const void*>(buffer) : kNotChecked;
+  return forwardIn(frame, kVerifyCalibration, {checked}, kind, buffer, size);
 }

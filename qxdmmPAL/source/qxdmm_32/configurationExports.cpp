@@ -330,7 +330,10 @@ class tConfigurator {
         if (value != nullptr) status = real64Step(session(), write.attribute, value->real64);
         break;
       case tSource::kStringArgument:
-        if (value != nullptr) status = stringStep(session(), write.attribute, value->string);
+        // The engine would take a null text for the empty one.
+        if (value != nullptr) {
+          status = value->string != nullptr ? stringStep(session(), write.attribute, value->string) : kNullPointer;
+        }
         break;
     }
     return status;
@@ -406,6 +409,12 @@ ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, const tResult& fi
     frame.markRecorded();
     return frame.finish();
   }
+  // The pointers before the record: a null one is the caller's fault
+  // whatever the session holds.
+  if (!frame.checkPointer(first.pointer, first.parameter, first.text) ||
+      !frame.checkPointer(second.pointer, second.parameter, second.text)) {
+    return frame.finish();
+  }
   ViAddr record = nullptr;
   ViStatus status = frame.context().read(qxdmm::tSessionObject::kCapabilities, record);
   if (status < 0) {
@@ -421,8 +430,6 @@ ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, const tResult& fi
   ViInt32 codes[3];
   const int32_t* source = kind == 0 ? caps->cableCompShortCodes : caps->cableCompOpenCodes;
   for (size_t i = 0; i < 3; ++i) codes[i] = source[i];
-  frame.checkPointer(first.pointer, first.parameter, first.text);
-  frame.checkPointer(second.pointer, second.parameter, second.text);
   const qxdmmSublibFuncs* table = frame.table();
   if (table == nullptr) return frame.finish();
   ViStatus result = table->doCompMeasurement != nullptr

@@ -152,12 +152,30 @@ tKeptThreadError::~tKeptThreadError() {
   Ivi_SetErrorInfo(0, VI_TRUE, _primary, _secondary, _elaboration[0] != '\0' ? _elaboration : nullptr);
 }
 
-ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept {
+ViStatus refuseDescription(const tDescription& description) noexcept {
+  if (description.size < 0) {
+    return recordParameterRefusal(0, kInvalidValue, description.sizeParameter, "Description Size");
+  }
+  if (description.size > 0 && description.buffer == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, description.bufferParameter, "Null address for Description");
+  }
+  return VI_SUCCESS;
+}
+
+ViStatus describeFailure(ViStatus result, const tDescription& description) noexcept {
   if (result >= 0) return result;
   ViStatus recorded = 0;
   Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &recorded);
   if (recorded != result) Ivi_SetErrorInfo(0, VI_TRUE, result, 0, nullptr);
-  qxdmmPAL_GetError(0, &result, descriptionSize, description);
+  const ViStatus needed = qxdmmPAL_GetError(0, &result, 0, nullptr);
+  if (description.size == 0) return result;
+  if (needed > description.size) {
+    // What fits, and the whole stays the thread's.
+    tKeptThreadError whole;
+    qxdmmPAL_GetError(0, &result, description.size, description.buffer);
+    return result;
+  }
+  qxdmmPAL_GetError(0, &result, description.size, description.buffer);
   return result;
 }
 
@@ -201,6 +219,11 @@ ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 buf
 // the thread: GetError and GetErrorInfo take them from there, after their own
 // failure, which an earlier one keeps second.
 ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) noexcept {
+  // Recorded behind an error already there, which stays to be read.
+  if (description == nullptr && bufferSize != 0) {
+    return recordParameterRefusal(vi, kNullPointer, parameters::qxdmmPAL_GetError["description"],
+                                  "Null address for Description with non-zero Buffer Size");
+  }
   const ViStatus result = qxsidl::getError(vi, errorCode, bufferSize, description, processLanguageIndex());
   if (result != kInvalidSession || vi == 0) return result;
   recordMissingSession(vi, result);

@@ -24,6 +24,7 @@
 #include "qxrt/unitStatus.h"
 #include "sessionSteps.h"
 #include "statusMapping.h"
+#include "textArguments.h"
 
 namespace qxdmmPAL {
 
@@ -243,11 +244,9 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 
 ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) noexcept {
   using namespace qxdmmPAL;
-  if (resourceName == nullptr) {
-    return recordParameterRefusal(vi, kNullPointer, parameters::qxdmmPAL_IviInit["resourceName"],
-                                  "Null address for Resource Name");
-  }
-  ViStatus status = Ivi_CheckBooleanRange(idQuery, 2);
+  ViStatus status = checkResourceName(vi, resourceName, parameters::qxdmmPAL_IviInit["resourceName"]);
+  if (status != VI_SUCCESS) return status;
+  status = Ivi_CheckBooleanRange(idQuery, 2);
   if (status >= 0) status = Ivi_CheckBooleanRange(reset, 3);
   if (status != 0) {
     setIviErrorFromStatus(vi, status);

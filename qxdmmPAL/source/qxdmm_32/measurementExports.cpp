@@ -376,10 +376,33 @@ class tRestorePoint {
   void* _reserve = nullptr;
 };
 
-ViStatus importExportFrame(tExportSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
-                           ViInt32 size, tChange change, bool warningsAsSuccess) {
+// The arguments an import or export hands on: a document or a path, and a
+// document's size (none: position 0). A size below 0 is refused; a null
+// document or path is, except a document of size 0 that only asks for the
+// size needed.
+struct tDataArguments {
+  tParameter size;
+  tParameter data;
+  const char* words;
+  bool nullAtSizeZero;
+};
+
+// An operation that takes neither.
+constexpr tDataArguments kNoData{{}, {}, nullptr, true};
+
+bool dataGiven(tExportFrame& frame, const tDataArguments& named, const void* data, ViInt32 size) {
+  if (named.size.position != 0 && size < 0 && frame.running()) {
+    frame.failAtPosition(kInvalidValue, named.size, "Size");
+  }
+  if (named.nullAtSizeZero && size == 0) return frame.running();
+  return frame.checkPointer(data, named.data, named.words) && frame.running();
+}
+
+ViStatus importExportFrame(tExportSession vi, const tDataArguments& named,
+                           ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data, ViInt32 size,
+                           tChange change, bool warningsAsSuccess) {
   tExportFrame frame(vi);
-  if (!frame.running()) return frame.finish();
+  if (!dataGiven(frame, named, data, size)) return frame.finish();
   // An import starts from the defaults; one that fails (a missing or invalid
   // document, a value the session does not take, memory that runs short)
   // leaves the session with the configuration it had before, not with the
@@ -405,8 +428,8 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
 
 ViStatus revertAttributes(const tExportSession& session) noexcept {
   return importExportFrame(
-      session, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr, 0,
-      tChange::kConfiguration, true);
+      session, kNoData, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr,
+      0, tChange::kConfiguration, true);
 }
 
 }  // namespace qxdmmPAL
@@ -619,8 +642,9 @@ ViStatus qxdmmPAL_SelfTestPrep(ViConstString resourceName, ViBoolean idQuery, Vi
 }
 
 ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViChar* configuration) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ExportAttributeConfigurationBuffer;
   return importExportFrame(
-      vi,
+      vi, {kNamed["size"], kNamed["configuration"], "Null address for Configuration", true},
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ExportAttributeConfigurationBuffer(session, n, const_cast<void*>(data));
       },
@@ -628,8 +652,9 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
 }
 
 ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ExportAttributeConfigurationFile;
   return importExportFrame(
-      vi,
+      vi, {{}, kNamed["filePath"], "Null address for File Path", false},
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ExportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
@@ -637,8 +662,9 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString f
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViConstString configuration) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ImportAttributeConfigurationBuffer;
   return importExportFrame(
-      vi,
+      vi, {kNamed["size"], kNamed["configuration"], "Null address for Configuration", false},
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ImportAttributeConfigurationBuffer(session, n, static_cast<const char*>(data));
       },
@@ -646,8 +672,9 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ImportAttributeConfigurationFile;
   return importExportFrame(
-      vi,
+      vi, {{}, kNamed["filePath"], "Null address for File Path", false},
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ImportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
@@ -656,6 +683,6 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString f
 
 ViStatus qxdmmPAL_SaveAttributes(ViSession vi) noexcept {
   return importExportFrame(
-      vi, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
+      vi, kNoData, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
       tChange::kNothing, true);
 }

@@ -49,7 +49,7 @@ TEST_F(SlotExportNullChecks, ANullPointerIsRefusedAtItsPositionWithoutTheDriverA
       {"SetCalUserDefinedInfo", [&](ViSession vi) { return qxdmmPAL_SetCalUserDefinedInfo(vi, nullptr); }, 2, "Null address for Info", 30},
       {"GetCalUserDefinedInfoMaxSize", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfoMaxSize(vi, nullptr); }, 2, "Null address for Info Size", 31},
       {"GetCalUserDefinedInfo size 5", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, 5, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
-      {"GetCalUserDefinedInfo size -1", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, -1, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
+      {"GetCalUserDefinedInfo size 1", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, 1, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
       {"GetSelfCalSupported", [&](ViSession vi) { return qxdmmPAL_GetSelfCalSupported(vi, nullptr); }, 2, "Null address for Self Cal Supported status", 33},
       // Status and cache.
       {"GetMeasurementPeriod", [&](ViSession vi) { return qxdmmPAL_GetMeasurementPeriod(vi, nullptr); }, 2, "Null address for Period", 9},
