@@ -165,6 +165,22 @@ TEST_F(ErrorExports, ACodeWithoutATextOfItsOwnIsDescribedWithoutFailing) {
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+// A recorded code no catalogue has a text for, as primary or secondary
+// error, is said to have none, with its number, never in the translator's
+// words for a text it did not find.
+TEST_F(ErrorExports, ARecordedCodeWithoutAnyTextIsSaidToHaveNone) {
+  const ViStatus unknown = static_cast<ViStatus>(0xBFFA7FF0);
+  for (ViStatus secondary : {ViStatus{0}, unknown}) {
+    SCOPED_TRACE(secondary);
+    Ivi_SetErrorInfo(0, VI_FALSE, secondary == 0 ? unknown : kInvalidValue, secondary, "the elaboration");
+    ViStatus result = 0;
+    const std::string text = getErrorText(0, -1, &result);
+    EXPECT_EQ(text.find("Error description not found"), std::string::npos) << text;
+    EXPECT_NE(text.find("No text is known for status code 0xBFFA7FF0."), std::string::npos) << text;
+    EXPECT_NE(text.find("the elaboration"), std::string::npos) << text;
+  }
+}
+
 TEST_F(ErrorExports, EveryErrorTheFrontEndReturnsHasAText) {
   const ViStatus codes[] = {kDriverLoadFailed, kNullPointer,     kInvalidValue,   kNotSupported,
                             kBadOption,        kInvalidSession,  kMaxTimeExceeded, kDeviceNotFound,
