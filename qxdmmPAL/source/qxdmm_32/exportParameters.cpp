@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driverCommon/qxdmmCodes.h"
 #include "qxivi/engine.h"
 #include "statusMapping.h"
 
@@ -60,6 +61,13 @@ ViStatus recordParameterRefusal(ViSession session, ViStatus code, tParameter par
   }
   recordErrorInfo(session, VI_FALSE, code, Ivi_ParamPositionError(parameter.position), text);
   return code;
+}
+
+ViStatus checkBoolean(ViSession session, ViBoolean value, tParameter parameter, const char* words) noexcept {
+  if (value == VI_TRUE || value == VI_FALSE) return VI_SUCCESS;
+  char text[128];
+  std::snprintf(text, sizeof text, "%s is %u, neither VI_TRUE nor VI_FALSE", words, static_cast<unsigned>(value));
+  return recordParameterRefusal(session, kInvalidValue, parameter, text);
 }
 
 }  // namespace qxdmmPAL

@@ -65,6 +65,10 @@ inline constexpr size_t kMostPositions = 9;
 // "reading"). A record already there stays first. Returns `code`.
 ViStatus recordParameterRefusal(ViSession session, ViStatus code, tParameter parameter, const char* words) noexcept;
 
+// 0 for VI_TRUE or VI_FALSE; any other `value` is refused for `parameter`
+// with 0xBFFA0010 (recordParameterRefusal).
+ViStatus checkBoolean(ViSession session, ViBoolean value, tParameter parameter, const char* words) noexcept;
+
 // Whether `words` name the parameter `name`: its letters and digits, case
 // aside, are those of whole words of theirs in a row ("Null address for
 // Reading Array" names "readingArray", "RTD Custom Coefficients" not "c").

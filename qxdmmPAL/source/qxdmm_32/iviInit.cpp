@@ -244,14 +244,12 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 
 ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) noexcept {
   using namespace qxdmmPAL;
-  ViStatus status = checkResourceName(vi, resourceName, parameters::qxdmmPAL_IviInit["resourceName"]);
+  constexpr auto& kNamed = parameters::qxdmmPAL_IviInit;
+  ViStatus status = checkResourceName(vi, resourceName, kNamed["resourceName"]);
   if (status != VI_SUCCESS) return status;
-  status = Ivi_CheckBooleanRange(idQuery, 2);
-  if (status >= 0) status = Ivi_CheckBooleanRange(reset, 3);
-  if (status != 0) {
-    setIviErrorFromStatus(vi, status);
-    return status;
-  }
+  status = checkBoolean(vi, idQuery, kNamed["idQuery"], "ID Query");
+  if (status == VI_SUCCESS) status = checkBoolean(vi, reset, kNamed["reset"], "Reset");
+  if (status != VI_SUCCESS) return status;
   status = Ivi_LockSession(vi, nullptr);
   if (status < 0) return withSessionRecorded(vi, status);
 

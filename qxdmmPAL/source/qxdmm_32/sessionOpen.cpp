@@ -315,13 +315,16 @@ tOpening::~tOpening() {
 // option string has none (position 0).
 struct tOpenParameters {
   tParameter resourceName;
+  tParameter idQuery;
+  tParameter reset;
   tParameter optionString;
   tParameter vi;
 };
 
 template <class tExport>
 consteval tOpenParameters openParameters(const tExport& declared, bool withOptions) {
-  return {declared["resourceName"], withOptions ? declared["optionString"] : tParameter{}, declared["vi"]};
+  return {declared["resourceName"], declared["idQuery"], declared["reset"],
+          withOptions ? declared["optionString"] : tParameter{}, declared["vi"]};
 }
 
 // The open after its arguments' checks.
@@ -360,6 +363,8 @@ ViStatus initializeSession(const tOpenParameters& named, const char* resourceNam
   }
   if (vi == nullptr) return recordParameterRefusal(0, kNullPointer, named.vi, "Null address for Instrument Handle");
   ViStatus status = checkResourceName(0, resourceName, named.resourceName);
+  if (status == VI_SUCCESS) status = checkBoolean(0, idQuery, named.idQuery, "ID Query");
+  if (status == VI_SUCCESS) status = checkBoolean(0, reset, named.reset, "Reset");
   if (status == VI_SUCCESS && named.optionString.position != 0) {
     status = checkOptionString(0, optionString, named.optionString);
   }

@@ -251,6 +251,17 @@ TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(5));
   EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, nullptr), kNullPointer);
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
+  // A flag that is neither VI_TRUE nor VI_FALSE, before a session is made.
+  const size_t sessions = qxivi_testLiveSessionCount();
+  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", 5, VI_FALSE, "Simulate=1", &vi), kInvalidValue);
+  tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+  EXPECT_EQ(info.elaboration, "ID Query is 5, neither VI_TRUE nor VI_FALSE");
+  EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, 2, &vi), kInvalidValue);
+  info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(info.elaboration, "Reset is 2, neither VI_TRUE nor VI_FALSE");
+  EXPECT_EQ(qxivi_testLiveSessionCount(), sessions);
 }
 
 TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
