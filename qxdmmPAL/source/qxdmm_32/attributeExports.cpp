@@ -333,7 +333,8 @@ ViStatus qxdmmPAL_GetDigitsOfPrecision(ViSession vi, ViReal64* digits) noexcept 
 
 ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* value) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(value, parameters::qxdmmPAL_GetAutoRangeValue["autoRangeValue"], "Null address for Auto Range Value");
+  frame.checkPointer(value, parameters::qxdmmPAL_GetAutoRangeValue["autoRangeValue"],
+                     "Null address for Auto Range Value");
   readInto(frame, QXDMM_ATTR_AUTO_RANGE_VALUE, value, Ivi_GetAttributeViReal64);
   return frame.finish();
 }

@@ -508,7 +508,8 @@ ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCo
 ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount, ViInt32 sampleTrigger,
                                       ViReal64 sampleInterval) noexcept {
   constexpr auto& kParameters = P::qxdmmPAL_ConfigureMultiPoint;
-  constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, kParameters["triggerCount"], kMessageTriggerCount);
+  constexpr tWrite kTriggerCount =
+      intArgument(QXDMM_ATTR_TRIGGER_COUNT, kParameters["triggerCount"], kMessageTriggerCount);
   constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, kParameters["sampleCount"], kMessageSampleCount);
   constexpr tWrite kSampleTrigger =
       intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, kParameters["sampleTrigger"], kMessageSampleTrigger);

@@ -36,8 +36,7 @@ struct tExportParameters {
 };
 
 namespace parameters {
-#define QX_EXPORT_PARAMETERS(exportName, ...) \
-  inline constexpr tExportParameters exportName{#exportName, {__VA_ARGS__}};
+#define QX_EXPORT_PARAMETERS(exportName, ...) inline constexpr tExportParameters exportName{#exportName, {__VA_ARGS__}};
 #include "exportParameters.inc"
 #undef QX_EXPORT_PARAMETERS
 }  // namespace parameters

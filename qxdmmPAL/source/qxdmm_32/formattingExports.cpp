@@ -164,7 +164,7 @@ struct tFormatParameters {
 
 template <class tExport>
 consteval tFormatParameters formatParameters(const tExport& declared, std::string_view digits) {
-  return {declared["range"], declared[digits],     declared["reading"],
+  return {declared["range"], declared[digits],      declared["reading"],
           declared["mode"],  declared["rangeText"], declared["readingText"]};
 }
 
@@ -193,10 +193,14 @@ ViStatus formatTexts(const tFormatParameters& named, const char* digitsWords, Vi
                      double digits, double reading, ViChar* mode, ViChar* rangeText, ViChar* readingText) {
   tTexts texts;
   switch (buildTexts(function, range, digits, reading, texts)) {
-    case tRefused::kNothing: break;
-    case tRefused::kRange: return refuse(named.range, kRangeName, mode, rangeText, readingText);
-    case tRefused::kDigits: return refuse(named.digits, digitsWords, mode, rangeText, readingText);
-    case tRefused::kReading: return refuse(named.reading, kReadingName, mode, rangeText, readingText);
+    case tRefused::kNothing:
+      break;
+    case tRefused::kRange:
+      return refuse(named.range, kRangeName, mode, rangeText, readingText);
+    case tRefused::kDigits:
+      return refuse(named.digits, digitsWords, mode, rangeText, readingText);
+    case tRefused::kReading:
+      return refuse(named.reading, kReadingName, mode, rangeText, readingText);
   }
   std::memcpy(mode, texts.mode, std::strlen(texts.mode) + 1);
   std::memcpy(rangeText, texts.range, std::strlen(texts.range) + 1);
@@ -272,8 +276,7 @@ ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 functio
   if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
   if (!usable(absoluteResolution)) return refuse(kNamed.digits, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
-  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText,
-                     readingText);
+  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution, ViReal64 reading,
@@ -282,8 +285,7 @@ ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 
   if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
   if (!usable(absoluteResolution)) return refuse(kNamed.digits, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(0, 0, range, absoluteResolution);
-  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText,
-                     readingText);
+  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
@@ -303,7 +305,8 @@ ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, Vi
                                           ViReal64* absoluteResolution) noexcept {
   constexpr auto& kNamed = parameters::qxdmmPAL_ConvertDigitsToAbsolute;
   if (absoluteResolution == nullptr) {
-    return recordParameterRefusal(0, kNullPointer, kNamed["absoluteResolution"], "Null address for Absolute Resolution");
+    return recordParameterRefusal(0, kNullPointer, kNamed["absoluteResolution"],
+                                  "Null address for Absolute Resolution");
   }
   if (!std::isfinite(range)) return refuse(kNamed["range"], kRangeName);
   if (!std::isfinite(digits)) return refuse(kNamed["digits"], kDigitsName);

@@ -683,6 +683,6 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString f
 
 ViStatus qxdmmPAL_SaveAttributes(ViSession vi) noexcept {
   return importExportFrame(
-      vi, kNoData, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
-      tChange::kNothing, true);
+      vi, kNoData, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); },
+      nullptr, 0, tChange::kNothing, true);
 }

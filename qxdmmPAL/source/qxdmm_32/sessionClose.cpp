@@ -154,7 +154,9 @@ ViStatus qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password,
   constexpr auto& kNamed = parameters::qxdmmPAL_InitExtCal;
   if (vi != nullptr) *vi = 0;
   if (resourceName == nullptr) return checkResourceName(0, resourceName, kNamed["resourceName"]);
-  if (password == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["password"], "Null address for Password");
+  if (password == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, kNamed["password"], "Null address for Password");
+  }
   if (vi == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["vi"], "Null address for Instrument Handle");
   ViStatus status = checkResourceName(0, resourceName, kNamed["resourceName"]);
   if (status != VI_SUCCESS) return status;

@@ -2,8 +2,8 @@
 
 #include <langinfo.h>
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "driverCommon/qxdmmCodes.h"
@@ -99,7 +99,9 @@ bool isWellFormedUtf8(const char* text) noexcept {
 }
 
 ViStatus checkResourceName(ViSession session, ViConstString name, tParameter parameter) noexcept {
-  if (name == nullptr) return recordParameterRefusal(session, kNullPointer, parameter, "Null address for Resource Name");
+  if (name == nullptr) {
+    return recordParameterRefusal(session, kNullPointer, parameter, "Null address for Resource Name");
+  }
   if (strnlen(name, kLongestResourceName + 1) > kLongestResourceName) {
     char words[96];
     std::snprintf(words, sizeof words, "The %s is longer than %zu characters.", kResourceName, kLongestResourceName);

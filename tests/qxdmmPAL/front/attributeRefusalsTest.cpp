@@ -228,21 +228,24 @@ TEST_F(AttributeRefusals, EveryExportThatTakesAChannelRefusesTheSameChannels) {
       {"a control byte", "\x01", "\\x01"},
       {"300 bytes", longName, std::string(64, 'c') + "\"..."},
       {"leading spaces", "  ch1", "  ch1"},
-      {"not UTF-8", "a\xc0\x80" "b", "a\\xC0\\x80b"},
+      {"not UTF-8", "a\300\200b", "a\\xC0\\x80b"},
   };
   using tChannelCall = std::function<ViStatus(ViSession, const char*, ViAttr)>;
   const struct {
     const char* name;
     tChannelCall call;
   } exports[] = {
-      {"SetAttributeViInt32", [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_SetAttributeViInt32(vi, c, id, 1); }},
-      {"CheckAttributeViInt32", [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_CheckAttributeViInt32(vi, c, id, 1); }},
+      {"SetAttributeViInt32",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_SetAttributeViInt32(vi, c, id, 1); }},
+      {"CheckAttributeViInt32",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_CheckAttributeViInt32(vi, c, id, 1); }},
       {"GetAttributeViInt32",
        [](ViSession vi, const char* c, ViAttr id) {
          ViInt32 value = 0;
          return qxdmmPAL_GetAttributeViInt32(vi, c, id, &value);
        }},
-      {"AttributeWasSetByUser", [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_AttributeWasSetByUser(vi, c, id); }},
+      {"AttributeWasSetByUser",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_AttributeWasSetByUser(vi, c, id); }},
   };
   constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000C);
   for (const tFamily& family : kFamilies) {
@@ -256,7 +259,8 @@ TEST_F(AttributeRefusals, EveryExportThatTakesAChannelRefusesTheSameChannels) {
         EXPECT_EQ(e.call(vi, c.channel.c_str(), QXDMM_ATTR_FUNCTION), kBadChannel);
         const tErrorInfo info = takeError(vi);
         EXPECT_EQ(info.primary, kBadChannel);
-        EXPECT_EQ(info.elaboration, "QXDMM_ATTR_FUNCTION, channel \"" + c.shown + (c.shown.ends_with("...") ? "" : "\""));
+        EXPECT_EQ(info.elaboration,
+                  "QXDMM_ATTR_FUNCTION, channel \"" + c.shown + (c.shown.ends_with("...") ? "" : "\""));
       }
       SCOPED_TRACE(std::string(e.name) + ", an unknown id");
       EXPECT_EQ(e.call(vi, "", kUnknownId), kUnknownAttribute);

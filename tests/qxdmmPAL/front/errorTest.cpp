@@ -335,7 +335,8 @@ TEST_F(ErrorExports, AWrapperKeepsTheWholeTextWhereItsDescriptionIsShort) {
          return JW_qxdmmPAL_InitWithOptions("NoSuchDevice", VI_FALSE, VI_FALSE, "", &vi, n, d);
        },
        kDeviceNotFound, 6},
-      {"JW_qxdmmPAL_close", [](ViInt32 n, ViChar* d) { return JW_qxdmmPAL_close(kNoSession, n, d); }, kInvalidSession, 2},
+      {"JW_qxdmmPAL_close", [](ViInt32 n, ViChar* d) { return JW_qxdmmPAL_close(kNoSession, n, d); }, kInvalidSession,
+       2},
       {"JW_qxdmmPAL_InitExtCal",
        [](ViInt32 n, ViChar* d) {
          ViSession vi = 5;

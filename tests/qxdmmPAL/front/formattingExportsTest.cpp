@@ -170,6 +170,7 @@ struct tFormatExport {
 };
 
 TEST(FormatMeas, EachFormattingExportNamesTheRefusedParameterAtItsPosition) {
+  // clang-format off
   const tFormatExport exports[] = {
       {.name = "qxdmmPAL_FormatMeas",
        .call = [](double g, double r, double v, char* m, char* t, char* d) { return qxdmmPAL_FormatMeas(1, g, r, v, m, t, d); },
@@ -192,6 +193,7 @@ TEST(FormatMeas, EachFormattingExportNamesTheRefusedParameterAtItsPosition) {
        .range = 2, .resolution = 3, .reading = 4, .mode = 5, .rangeText = 6, .readingText = 7,
        .resolutionWords = "Absolute Resolution", .badResolution = 4.9e-324},
   };
+  // clang-format on
   const double goodResolution[] = {5.5, 5.5, 1e-4, 1e-4};
   for (size_t k = 0; k < std::size(exports); ++k) {
     const tFormatExport& e = exports[k];

@@ -436,7 +436,8 @@ std::vector<tNameTaker> nameTakers() {
       {"qxdmmPAL_init", [](const char* name) { return qxdmmPAL_init(name, VI_FALSE, VI_FALSE, &vi); }},
       {"qxdmmPAL_InitWithOptions",
        [](const char* name) { return qxdmmPAL_InitWithOptions(name, VI_FALSE, VI_FALSE, "Simulate=1", &vi); }},
-      {"JW_qxdmmPAL_init", [](const char* name) { return JW_qxdmmPAL_init(name, VI_FALSE, VI_FALSE, &vi, 0, nullptr); }},
+      {"JW_qxdmmPAL_init",
+       [](const char* name) { return JW_qxdmmPAL_init(name, VI_FALSE, VI_FALSE, &vi, 0, nullptr); }},
       {"JW_qxdmmPAL_InitWithOptions",
        [](const char* name) {
          return JW_qxdmmPAL_InitWithOptions(name, VI_FALSE, VI_FALSE, "Simulate=1", &vi, 0, nullptr);
@@ -559,9 +560,9 @@ TEST_F(OpenClose, AnOptionStringTheLocaleCannotReadIsNamedWithWhatIsWrong) {
     }
     // The host's wrapper refuses it alike, at the same position.
     char description[1024] = "";
-    EXPECT_EQ(JW_qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.options, &vi, sizeof description,
-                                          description),
-              kInvalidValue);
+    EXPECT_EQ(
+        JW_qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.options, &vi, sizeof description, description),
+        kInvalidValue);
     EXPECT_NE(std::string(description).find(row.words), std::string::npos) << description;
     EXPECT_NE(std::string(description).find("Parameter 4"), std::string::npos) << description;
   }

@@ -103,8 +103,7 @@ TEST_F(OpenSessionsExport, NullArgumentsAreRefusedForNoSession) {
       {kAlias, buffer, nullptr, 4, "Null address for Required Size"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation(row.name, row.buffer, 0, row.required), kNullPointer)
-        << row.position;
+    EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation(row.name, row.buffer, 0, row.required), kNullPointer) << row.position;
     tErrorInfo info = takeError(0);
     EXPECT_EQ(info.primary, kNullPointer);
     EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position));

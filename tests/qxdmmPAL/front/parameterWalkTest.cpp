@@ -58,8 +58,8 @@ std::map<std::string, std::vector<tHeaderParameter>> headerExports() {
       }
       const std::string type = parts[1].str();
       const std::string name = parts[2].str();
-      const bool pointer = parts[3].matched || type.find('*') != std::string::npos ||
-                           type == "ViConstString" || (type.size() > 3 && type.ends_with("Ptr"));
+      const bool pointer = parts[3].matched || type.find('*') != std::string::npos || type == "ViConstString" ||
+                           (type.size() > 3 && type.ends_with("Ptr"));
       const bool size = !pointer && (name == "size" || name.ends_with("Size"));
       parameters.push_back({type, name, pointer, size});
     }
@@ -75,6 +75,7 @@ std::map<std::string, std::vector<tHeaderParameter>> headerExports() {
 // functions take the engine's null, and the options of GetDevTemp are not
 // read.
 bool mayBeNull(const std::string& exportName, const std::string& parameter) {
+  // clang-format off
   static const std::set<std::string> nullable = {
       "qxdmmPAL_SetCloseFunctionPointer.closeFunction",
       "qxdmmPAL_ReadStatus.acquisitionBacklog",
@@ -87,6 +88,7 @@ bool mayBeNull(const std::string& exportName, const std::string& parameter) {
       "qxdmmPAL_UnlockSession.callerHasLock",
       "qxdmmPAL_GetDevTemp.options",
   };
+  // clang-format on
   return parameter == "channelName" || nullable.count(exportName + "." + parameter) != 0;
 }
 
@@ -103,9 +105,12 @@ struct tSizeRule {
 
 tSizeRule sizeRule(const std::string& exportName, const std::string& parameter) {
   static const std::set<std::string> bufferRule = {
-      "qxdmmPAL_GetError.bufferSize",         "qxdmmPAL_GetAttributeViString.bufferSize",
-      "qxdmmPAL_GetNextInterchangeWarning.bufferSize", "qxdmmPAL_GetNextCoercionRecord.bufferSize",
-      "qxdmmPAL_GetChannelName.bufferSize",   "qxdmmPAL_GetOpenSessionsInformation.bufferSize",
+      "qxdmmPAL_GetError.bufferSize",
+      "qxdmmPAL_GetAttributeViString.bufferSize",
+      "qxdmmPAL_GetNextInterchangeWarning.bufferSize",
+      "qxdmmPAL_GetNextCoercionRecord.bufferSize",
+      "qxdmmPAL_GetChannelName.bufferSize",
+      "qxdmmPAL_GetOpenSessionsInformation.bufferSize",
   };
   if (bufferRule.count(exportName + "." + parameter) != 0) return {};
   return {{-1, INT_MIN}};
