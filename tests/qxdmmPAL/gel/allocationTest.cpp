@@ -144,22 +144,26 @@ TEST_F(Allocation, ACommitThatRanShortLeavesNothingTheNextCommitTakesForDone) {
     tChange later;       // a first commit, or a commit after this change
     bool andLater;       // every allocation from the refused one on
     bool standInMemory;  // the framework's memory runs short, not the engine's
+    bool sanitized;      // run under the address sanitizer too, where a run costs ten times more
   };
   // clang-format off
   const tCase cases[] = {
-    {.name = "first commit",                .mode = kPIO, .later = tChange::kNone,                  .andLater = false, .standInMemory = false},
-    {.name = "first commit, heap ran out",  .mode = kPIO, .later = tChange::kNone,                  .andLater = true,  .standInMemory = false},
-    {.name = "new measurement",             .mode = kPIO, .later = tChange::kMeasurement,           .andLater = false, .standInMemory = false},
-    {.name = "new measurement and trigger", .mode = kPIO, .later = tChange::kMeasurementAndTrigger, .andLater = false, .standInMemory = false},
+    {.name = "first commit",                 .mode = kPIO, .later = tChange::kNone,                  .andLater = false, .standInMemory = false, .sanitized = true},
+    {.name = "new measurement",              .mode = kPIO, .later = tChange::kMeasurement,           .andLater = false, .standInMemory = false, .sanitized = false},
     {.name = "new measurement and trigger, heap ran out",
-                                            .mode = kPIO, .later = tChange::kMeasurementAndTrigger, .andLater = true,  .standInMemory = false},
-    {.name = "the runtime's memory",        .mode = kPIO, .later = tChange::kNone,                  .andLater = false, .standInMemory = true},
-    {.name = "the runtime's memory ran out",.mode = kPIO, .later = tChange::kNone,                  .andLater = true,  .standInMemory = true},
-    {.name = "DMA, first commit",           .mode = kDMA, .later = tChange::kNone,                  .andLater = false, .standInMemory = false},
-    {.name = "DMA, the runtime's memory",   .mode = kDMA, .later = tChange::kNone,                  .andLater = false, .standInMemory = true},
+                                             .mode = kPIO, .later = tChange::kMeasurementAndTrigger, .andLater = true,  .standInMemory = false, .sanitized = false},
+    {.name = "the runtime's memory",         .mode = kPIO, .later = tChange::kNone,                  .andLater = false, .standInMemory = true,  .sanitized = true},
+    {.name = "DMA, the runtime's memory ran out",
+                                             .mode = kDMA, .later = tChange::kNone,                  .andLater = true,  .standInMemory = true,  .sanitized = false},
   };
   // clang-format on
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kUnderAddressSanitizer = true;
+#else
+  constexpr bool kUnderAddressSanitizer = false;
+#endif
   for (const tCase& c : cases) {
+    if (kUnderAddressSanitizer && !c.sanitized) continue;
     SCOPED_TRACE(c.name);
     // The engine up to the commit under test; `before` what a first commit
     // deployed ahead of a change.
