@@ -48,6 +48,7 @@ constexpr ViReal64 kChangedRange = 1.0;
 constexpr ViInt32 kFallingSlope = 1;
 constexpr ViReal64 kTriggerDelay = 0.01;
 constexpr ViInt32 kReadTime = 5000;
+constexpr ViInt32 kAutomaticLatency = -1;
 constexpr ViInt32 kPoints = 4;
 constexpr ViReal64 kWaveformRate = 1000.0;
 constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFA0056);
@@ -210,6 +211,12 @@ TEST_P(ReadRecovery, TheSameReadWorksAgainOnceMemoryIsBack) {
       if (!isDriverCode(underRefusal.status)) fault += "the failed read gave " + hex(underRefusal.status) + "; ";
     } else if (const std::string wrong = wrongValues(row.read, range, underRefusal); !wrong.empty()) {
       fault += "the read under the refusal gave " + wrong + "; ";
+    }
+    // The latency a read forces for itself (where the model has one) is
+    // given back, failed or not.
+    ViInt32 latency = 0;
+    if (qxdmmPAL_GetAttributeViInt32(vi, "", QXDMM_ATTR_LATENCY, &latency) >= 0 && latency != kAutomaticLatency) {
+      fault += "the latency reads " + std::to_string(latency) + " after the failed read; ";
     }
     tReadResult again;
     readOnce(vi, row.read, again);
