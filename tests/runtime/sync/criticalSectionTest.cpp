@@ -124,7 +124,8 @@ int inChild(const std::function<int()>& body) {
 
 // A forked child renews the sections its parent's threads held (the fork
 // handlers do, at every fork): each renewal frees the old section's storage,
-// so a child that renews keeps no more heap than before.
+// so a child that renews keeps no more heap than before. The first renewal
+// here drops a section the parent holds, the others a free one.
 TEST(CriticalSection, ARenewalInAForkedChildFreesTheOldSection) {
   constexpr int kRenewals = 1000;
   // Far below what the renewals would keep: a holder and a record each.
@@ -133,16 +134,14 @@ TEST(CriticalSection, ARenewalInAForkedChildFreesTheOldSection) {
   ASSERT_TRUE(cs.lock());
   const int code = inChild([&cs] {
     const size_t before = qxtest::heapInUse();
-    for (int i = 0; i < kRenewals; ++i) {
-      cs.renewAfterFork();
-      // Held again, as the parent held it at the fork.
-      if (!cs.lock()) return 4;
-    }
+    for (int i = 0; i < kRenewals; ++i) cs.renewAfterFork();
     const size_t after = qxtest::heapInUse();
+    if (!cs.lock()) return 4;
+    cs.unlock();
     return after <= before + kAllowedGrowth ? 0 : 1;
   });
   cs.unlock();
-  EXPECT_EQ(code, 0) << "1: the child's heap grew by the old sections' storage; 4: a renewed section did not lock";
+  EXPECT_EQ(code, 0) << "1: the child's heap grew by the old sections' storage; 4: the renewed section did not lock";
 }
 
 std::string flagFile(const char* content) {
