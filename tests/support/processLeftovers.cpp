@@ -49,7 +49,8 @@ std::string directoryNow() {
 
 std::string localeNow() {
   const char* process = std::setlocale(LC_ALL, nullptr);
-  return std::string("C library: ") + (process != nullptr ? process : "(none)") + ", C++ global: " + std::locale().name();
+  return std::string("C library: ") + (process != nullptr ? process : "(none)") +
+         ", C++ global: " + std::locale().name();
 }
 
 std::string limitsNow() {
@@ -98,12 +99,12 @@ std::string fileModeMaskNow() {
   return "";
 }
 
-[[maybe_unused]] const bool gProcessWatched = qxtest::watchForLeftovers("the environment", environmentNow) &&
-                             qxtest::watchForLeftovers("the current directory", directoryNow) &&
-                             qxtest::watchForLeftovers("the locale", localeNow) &&
-                             qxtest::watchForLeftovers("the resource limits", limitsNow) &&
-                             qxtest::watchForLeftovers("the signal dispositions or mask", signalsNow) &&
-                             qxtest::watchForLeftovers("the file mode mask", fileModeMaskNow);
+[[maybe_unused]] const bool gProcessWatched =
+    qxtest::watchForLeftovers("the environment", environmentNow) &&
+    qxtest::watchForLeftovers("the current directory", directoryNow) &&
+    qxtest::watchForLeftovers("the locale", localeNow) && qxtest::watchForLeftovers("the resource limits", limitsNow) &&
+    qxtest::watchForLeftovers("the signal dispositions or mask", signalsNow) &&
+    qxtest::watchForLeftovers("the file mode mask", fileModeMaskNow);
 
 // The lines of `from` that `to` lacks, each after `mark`.
 std::string linesNotIn(const std::string& from, const std::string& to, const char* mark) {

@@ -189,24 +189,25 @@ TEST_P(ImportRefusal, AnImportWhoseHeapRanOutWritesTheConfigurationBackWithItsRe
   ASSERT_TRUE(heldimport::gRealImport != nullptr && heldimport::gRealApply != nullptr);
   for (const size_t need : {size_t{0}, size_t{48 * 1024}}) {
     SCOPED_TRACE("a write-back that needs " + std::to_string(need) + " bytes more");
-    const refusal::tSweep sweep = refusal::sweepRefusals(
-        [&] { return prepareStage(model.options); },
-        [&](uint64_t nth) {
-          heldimport::gNth = nth;
-          heldimport::gApplyNeeds = need;
-          heldimport::gHeapRunsOut = true;
-          const ViStatus status = importText(gStage.vi, gStage.document);
-          const bool refused = heldimport::gRefused;
-          heldimport::letGo();
-          std::string fault;
-          if (status < 0) {
-            ViStatus recorded = 0;
-            const std::string text = errorText(gStage.vi, recorded);
-            if (text.find("could not be put back") != std::string::npos) fault = "the text says: " + text + "; ";
-          }
-          return refusal::tStepReport{refused, fault + judgeStep(status, true)};
-        },
-        refusal::sweepParallelism());
+    const refusal::tSweep sweep =
+        refusal::sweepRefusals([&] { return prepareStage(model.options); },
+                               [&](uint64_t nth) {
+                                 heldimport::gNth = nth;
+                                 heldimport::gApplyNeeds = need;
+                                 heldimport::gHeapRunsOut = true;
+                                 const ViStatus status = importText(gStage.vi, gStage.document);
+                                 const bool refused = heldimport::gRefused;
+                                 heldimport::letGo();
+                                 std::string fault;
+                                 if (status < 0) {
+                                   ViStatus recorded = 0;
+                                   const std::string text = errorText(gStage.vi, recorded);
+                                   if (text.find("could not be put back") != std::string::npos)
+                                     fault = "the text says: " + text + "; ";
+                                 }
+                                 return refusal::tStepReport{refused, fault + judgeStep(status, true)};
+                               },
+                               refusal::sweepParallelism());
     std::printf("an import whose heap ran out of %s, a write-back that needs %zu bytes more: %llu steps\n", model.name,
                 need, static_cast<unsigned long long>(sweep.steps));
     std::string faults;
