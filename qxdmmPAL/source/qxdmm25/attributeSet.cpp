@@ -86,7 +86,7 @@ constexpr tAttributeRow kRows[] = {
     /*  61 */ booleanRow(ATTR(QXDMM_ATTR_DEVICE_CONFIG_DIRTY), true, 0x8098),
     /*  62 */ booleanRow(ATTR(QXDMM_ATTR_TRIGGER_CONFIG_DIRTY), true, 0x8098),
     /*  63 */ booleanRow(ATTR(QXDMM_ATTR_SCANLIST_DIRTY), true, 0x8098),
-    /*  64 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, 0x8080),
+    /*  64 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, kSessionStateFlags),
     /*  65 */ int32Row(ATTR(QXDMM_ATTR_PREVIOUS_SESSION_STATE), D, -1, 0x8098),
     /*  66 */ real64Row(ATTR(QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL), D, 10.0, 0x0038),
     /*  67 */ real64Row(ATTR(QXDMM_ATTR_SWITCH_TIME), D, -1.0, 0xC080, nullptr, measurementConfigDirtyWriteCallback),
