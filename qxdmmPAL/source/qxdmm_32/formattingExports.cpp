@@ -187,6 +187,12 @@ tBuiltIn builtInOf(ViInt32 deviceId) {
   return tBuiltIn::kNone;
 }
 
+// A range a conversion takes: finite, and above 0 for the built-in rules,
+// which take its logarithm; a record coerces it.
+bool convertibleRange(ViInt32 deviceId, double range) {
+  return std::isfinite(range) && (builtInOf(deviceId) == tBuiltIn::kNone || range > 0);
+}
+
 }  // namespace
 
 double absoluteToDigits(ViInt32 deviceId, ViInt32 function, double range, double absoluteResolution) noexcept {
@@ -264,8 +270,7 @@ ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, Vi
     recordNoSession(kNullPointer, 5, "Null address for Digits");
     return kNullPointer;
   }
-  // The built-in rules take logarithms of the range; a record coerces it.
-  if (!std::isfinite(range) || (builtInOf(deviceId) != tBuiltIn::kNone && range <= 0)) return refuse(3, kRangeName);
+  if (!convertibleRange(deviceId, range)) return refuse(3, kRangeName);
   if (!usable(absoluteResolution)) return refuse(4, kAbsoluteResolutionName);
   *digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
   return VI_SUCCESS;
@@ -277,7 +282,7 @@ ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, Vi
     recordNoSession(kNullPointer, 5, "Null address for Absolute Resolution");
     return kNullPointer;
   }
-  if (!std::isfinite(range)) return refuse(3, kRangeName);
+  if (!convertibleRange(deviceId, range)) return refuse(3, kRangeName);
   if (!std::isfinite(digits)) return refuse(4, kDigitsName);
   const double result = digitsToAbsolute(deviceId, function, range, digits);
   // A record's conversion overflows for digits far below 0.
