@@ -42,7 +42,8 @@ ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal6
 ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
 // A range that is not a finite number gives 0xBFFA0010, also where the
 // function has no range table to check it (temperature, the functions
-// without a range of their own); any other must lie in the function's table.
+// without a range of their own), and so does a temperature range below 0;
+// any other must lie in the function's table.
 ViStatus rangeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 // The range table and the range check of the callbacks above under
 // `function` instead of the present function, for an export that checks a
@@ -52,8 +53,9 @@ ViStatus checkRangeUnderFunction(ViSession vi, ViConstString channel, ViInt32 fu
 
 // The range code of a temperature measurement: QXDMM_ATTR_RANGE_TEMPERATURE
 // looked up in the stored table of the transducer's range attribute. A value
-// the table does not hold (and a negative one, when refused) sets the IVI
-// error information to the text of message 3060 and gives 0xBFFA0010.
+// the table does not hold (and a negative one, when refused) gives
+// 0xBFFA0010, with the error information that names the range, its value and
+// its limit (recordTemperatureRangeRefusal).
 enum class tNegativeTemperatureRange { kLookedUp, kRefused };
 ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode,
                               tNegativeTemperatureRange negative);

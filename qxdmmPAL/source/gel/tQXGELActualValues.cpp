@@ -8,6 +8,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -171,9 +172,7 @@ void tQXGEL::temperatureRangeCode(ViConstString channel, int32_t& range, tStatus
   }
   if (lookup < 0) range = 0;
   if (lookup == kInvalidValue || temperature < 0) {
-    qxstd::string text;
-    getLocalizedMessage(_session, kMessageRange, text);
-    Ivi_SetErrorInfo(_session, VI_FALSE, kInvalidValue, 0, text.c_str());
+    recordTemperatureRangeRefusal(_session, channel, temperature, table);
     return setTemperatureCode(status, kInvalidValue, 199);
   }
   setTemperatureCode(status, lookup, 201);

@@ -100,8 +100,6 @@ enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
 ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
-  frame.take(
-      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";
@@ -115,6 +113,21 @@ ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64
     rangeText = texts[1].text.c_str();
     resolutionText = texts[2].text.c_str();
   }
+  // Auto-ranging sets no resolution; a temperature range is never automatic.
+  const bool setsResolution = range != kAutoRangeOn && range != kAutoRangeOnce;
+  // What no write under the function takes is refused before anything is
+  // written, so that the refusal leaves the session as it was: a range no
+  // check takes, an absolute resolution of a temperature.
+  if (frame.running() && rangeRefusedUnderFunction(function, range)) {
+    frame.failAtPosition(kInvalidValue, 3, rangeText);
+    return frame.finish();
+  }
+  if (frame.running() && setsResolution && kind == tResolution::kAbsolute && function == kFunctionTemperature) {
+    frame.failAtPosition(kNoAbsoluteResolution, 4, resolutionText);
+    return frame.finish();
+  }
+  frame.take(
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
   if (status < 0) {
@@ -126,9 +139,6 @@ ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64
     frame.failAtPosition(status, 3, rangeText);
     return frame.finish();
   }
-  // Auto-ranging sets no resolution, except a temperature's digits.
-  bool setsResolution = (range != kAutoRangeOn && range != kAutoRangeOnce) ||
-                        (kind == tResolution::kDigitsPlain && function == kFunctionTemperature);
   if (setsResolution) {
     ViAttr attribute = kind == tResolution::kAbsolute ? QXDMM_ATTR_RESOLUTION_ABSOLUTE : QXDMM_ATTR_RESOLUTION_DIGITS;
     status = Ivi_SetAttributeViReal64(vi, "", attribute, kOptionNone, resolution);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driverCommon/qxdmmValues.h"
@@ -19,8 +20,12 @@ namespace fronttest {
 namespace {
 
 using nQXDMM220::kFunctionDCVolts;
+using nQXDMM220::kFunctionTemperature;
+using nQXDMM220::kTransducerFourWireRTD;
+using nQXDMM220::kTransducerThermocouple;
 
 constexpr ViStatus kSettingNotWritable = static_cast<ViStatus>(0xBFFA000D);
+constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
 
 ViStatus readOnce(ViSession vi) {
   ViReal64 reading = 0.0;
@@ -28,14 +33,15 @@ ViStatus readOnce(ViSession vi) {
 }
 
 // One setting or a combination: `set` makes it on a session that measures DC
-// volts on the 10 V range. Refused where it is set: `set` returns `setCode`
-// and the error information reads `setNames`, and the session is as it was.
-// Taken where it is set (`setCode` 0): `read` returns `readCode` with
-// `readNames`, then `undo` puts the setting back. Either way the session
-// reads afterwards.
+// volts on the 10 V range, after `prepare`. Refused where it is set: `set`
+// returns `setCode` and the error information reads `setNames`, and the
+// session is as it was. Taken where it is set (`setCode` 0): `read` returns
+// `readCode` with `readNames`. Then `undo` puts back what `prepare` and `set`
+// changed, and the session reads.
 struct tSettingRow {
   const char* what;
   unsigned models = kAllModels;
+  std::function<ViStatus(ViSession)> prepare = nullptr;
   std::function<ViStatus(ViSession)> set;
   ViStatus setCode = VI_SUCCESS;
   std::string setNames = {};
@@ -67,10 +73,102 @@ void addSessionStates(std::vector<tSettingRow>& rows) {
   }
 }
 
+ViStatus measureDCVolts(ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, kFunctionDCVolts, 10.0, 5.5); }
+
+ViStatus measureTemperature(ViSession vi) {
+  return qxdmmPAL_ConfigureMeasurement(vi, kFunctionTemperature, 0.0, 5.5);
+}
+
+// The read's refusal of a setting: the attribute, its value, its limit and
+// the setting it conflicts with, as the error information gives them.
+std::string named(const std::string& attribute, const std::string& value, const std::string& limit,
+                  const std::string& conflicting = "") {
+  std::string text = "Attribute Name: " + attribute + "\nInvalid Value: " + value;
+  if (!limit.empty()) text += "\n" + limit;
+  if (!conflicting.empty()) text += "\nConflicting Property: " + conflicting;
+  return text;
+}
+
+// Temperature: a range below 0 (automatic ranging among them) is refused
+// where it is set, whichever export sets it; one beyond the transducer's
+// ranges is refused by the read, which names it, the largest range and the
+// transducer.
+void addTemperatureRanges(std::vector<tSettingRow>& rows) {
+  for (double range : {-1.0, -2.0, -3.0, -4.9e-324}) {
+    rows.push_back({.what = "ConfigureMeasurement(temperature, range < 0)",
+                    .set = [range](ViSession vi) {
+                      return qxdmmPAL_ConfigureMeasurement(vi, kFunctionTemperature, range, 5.5);
+                    },
+                    .setCode = kInvalidValue,
+                    .setNames = "Range",
+                    .undo = measureDCVolts});
+  }
+  rows.push_back({.what = "ConfigureMeasurementDigits(temperature, -1)",
+                  .set = [](ViSession vi) {
+                    return qxdmmPAL_ConfigureMeasurementDigits(vi, kFunctionTemperature, -1.0, 5.5);
+                  },
+                  .setCode = kInvalidValue,
+                  .setNames = "Range",
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "ConfigureMeasurementAbsolute(temperature, -1): no resolution is dropped",
+                  .set = [](ViSession vi) {
+                    return qxdmmPAL_ConfigureMeasurementAbsolute(vi, kFunctionTemperature, -1.0, 0.01);
+                  },
+                  .setCode = kInvalidValue,
+                  .setNames = "Range",
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "ConfigureMeasurementAbsolute(temperature, 0): no absolute resolution",
+                  .set = [](ViSession vi) {
+                    return qxdmmPAL_ConfigureMeasurementAbsolute(vi, kFunctionTemperature, 0.0, 0.01);
+                  },
+                  .setCode = kNoAbsoluteResolution,
+                  .setNames = "Resolution in Absolute Units",
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "QXDMM_ATTR_RANGE -1 under temperature, set",
+                  .prepare = measureTemperature,
+                  .set = [](ViSession vi) { return qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, -1.0); },
+                  .setCode = kInvalidValue,
+                  .setNames = "QXDMM_ATTR_RANGE",
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "QXDMM_ATTR_RANGE -1 under temperature, check",
+                  .prepare = measureTemperature,
+                  .set = [](ViSession vi) { return qxdmmPAL_CheckAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, -1.0); },
+                  .setCode = kInvalidValue,
+                  .setNames = "QXDMM_ATTR_RANGE",
+                  .undo = measureDCVolts});
+  // A thermocouple measures on the DC volts ranges: up to 1000 V on the V31B,
+  // 300 V on the others. A range a 4-wire RTD takes is beyond them.
+  for (const auto& [models, largest] :
+       {std::pair{unsigned{kV31A | kV31C | kV22A}, "300"}, std::pair{unsigned{kV31B}, "1000"}}) {
+    rows.push_back({.what = "temperature range beyond the thermocouple's ranges",
+                    .models = models,
+                    .set = [](ViSession vi) {
+                      return qxdmmPAL_ConfigureMeasurement(vi, kFunctionTemperature, 1e9, 5.5);
+                    },
+                    .readCode = kInvalidValue,
+                    .readNames = named("QXDMM_ATTR_RANGE", "1000000000", std::string("Maximum Value: ") + largest,
+                                       "QXDMM_ATTR_TEMP_TRANSDUCER_TYPE = 1"),
+                    .undo = measureDCVolts});
+    rows.push_back({.what = "a 4-wire RTD's range, then a thermocouple",
+                    .models = models,
+                    .prepare = [](ViSession vi) { return qxdmmPAL_ConfigureTransducerType(vi, kTransducerFourWireRTD); },
+                    .set =
+                        [](ViSession vi) {
+                          const ViStatus set = qxdmmPAL_ConfigureMeasurement(vi, kFunctionTemperature, 1e4, 5.5);
+                          return set < 0 ? set : qxdmmPAL_ConfigureTransducerType(vi, kTransducerThermocouple);
+                        },
+                    .readCode = kInvalidValue,
+                    .readNames = named("QXDMM_ATTR_RANGE", "10000", std::string("Maximum Value: ") + largest,
+                                       "QXDMM_ATTR_TEMP_TRANSDUCER_TYPE = 1"),
+                    .undo = measureDCVolts});
+  }
+}
+
 const std::vector<tSettingRow>& settingRows() {
   static const std::vector<tSettingRow> rows = [] {
     std::vector<tSettingRow> r;
     addSessionStates(r);
+    addTemperatureRanges(r);
     return r;
   }();
   return rows;
@@ -78,8 +176,18 @@ const std::vector<tSettingRow>& settingRows() {
 
 class SettingRefusals : public RealFamily {
  protected:
+  // The texts are compared in English, whatever language an earlier open
+  // left the process in.
+  ViSession openInEnglish(const tModel& model) {
+    EXPECT_TRUE(libraryHasItsTable(model.bit == kV22A ? QX_V22A_LIBRARY_PATH : QX_V31X_LIBRARY_PATH));
+    return openSimulated(std::string(model.setup) + ";Language:en");
+  }
+
   void run(ViSession vi, const tSettingRow& row, size_t index) {
     SCOPED_TRACE("row " + std::to_string(index) + ": " + row.what);
+    if (row.prepare != nullptr) {
+      ASSERT_EQ(row.prepare(vi), VI_SUCCESS) << takeError(vi).elaboration;
+    }
     const tSnapshot before = snapshot(vi);
     Ivi_ClearErrorInfo(vi);
     const ViStatus set = row.set(vi);
@@ -95,9 +203,9 @@ class SettingRefusals : public RealFamily {
       const tErrorInfo info = takeError(vi);
       EXPECT_EQ(info.primary, row.readCode);
       EXPECT_EQ(info.elaboration, row.readNames);
-      if (row.undo != nullptr) {
-        EXPECT_EQ(row.undo(vi), VI_SUCCESS) << takeError(vi).elaboration;
-      }
+    }
+    if (row.undo != nullptr) {
+      EXPECT_EQ(row.undo(vi), VI_SUCCESS) << takeError(vi).elaboration;
     }
     EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
   }
@@ -106,7 +214,7 @@ class SettingRefusals : public RealFamily {
 TEST_F(SettingRefusals, AreRefusedWhereSetOrNamedByTheRead) {
   for (const tModel& model : {kV31aModel, kV31bModel, kV31cModel, kV22aModel}) {
     SCOPED_TRACE(model.setup);
-    const ViSession vi = open(model);
+    const ViSession vi = openInEnglish(model);
     ASSERT_NE(vi, 0u);
     ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, kFunctionDCVolts, 10.0, 5.5), VI_SUCCESS);
     const std::vector<tSettingRow>& rows = settingRows();
@@ -122,7 +230,7 @@ TEST_F(SettingRefusals, AreRefusedWhereSetOrNamedByTheRead) {
 TEST_F(SettingRefusals, TheSessionStateStaysReadable) {
   for (const tModel& model : {kV31aModel, kV22aModel}) {
     SCOPED_TRACE(model.setup);
-    const ViSession vi = open(model);
+    const ViSession vi = openInEnglish(model);
     ASSERT_NE(vi, 0u);
     ViInt32 state = -1;
     EXPECT_EQ(qxdmmPAL_GetAttributeViInt32(vi, "", QXDMM_ATTR_SESSION_STATE, &state), VI_SUCCESS);
