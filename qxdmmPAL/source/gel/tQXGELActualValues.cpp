@@ -395,6 +395,16 @@ void tQXGEL::actualPowerlineFreq(tMeasurementInfo* info, ViConstString channel, 
   if (status.isNotFatal()) info->setF64(kMIPowerlineFreq, frequency, status);
 }
 
+void tQXGEL::recordAveragesRefusal(ViConstString channel, ViStatus code, int32_t count, ViAttr conflicting) {
+  tStatus2 read;
+  const double value = gel::readInt32(_session, channel, conflicting, 0, read, 400);
+  recordSettingRefusal(_session, code,
+                       {.setting = {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(count)},
+                        .limitKind = tLimitKind::kMaximum,
+                        .limit = 1.0,
+                        .conflicting = {conflicting, value}});
+}
+
 void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   if (status.isFatal()) return;
   tCaps caps{*_caps};
@@ -426,9 +436,25 @@ void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tSta
   }
   if (status.isFatal()) return;
   if (count > 1) {
-    if (contains(kNoAveragingIdentities, caps.identity(mode))) return setCode(status, kAveragingNotAllowed, 428);
+    // The caller's count is what the device averages, unless the device's
+    // rules chose one (automatic averaging, or a resolution that needs it).
+    const bool requested = count == averages;
+    if (contains(kNoAveragingIdentities, caps.identity(mode))) {
+      if (requested) recordAveragesRefusal(channel, kAveragingNotAllowed, count, QXDMM_ATTR_FUNCTION);
+      return setCode(status, kAveragingNotAllowed, 428);
+    }
     if (ohmsOffset != 1 && autoZero != _caps->constantsG[3]) {
-      return setCode(status, averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero, 430);
+      const ViStatus code = averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero;
+      if (requested) {
+        recordAveragesRefusal(channel, code, count, QXDMM_ATTR_AUTO_ZERO);
+      } else {
+        tStatus2 read;
+        const double zero = gel::readInt32(_session, channel, QXDMM_ATTR_AUTO_ZERO, 0, read, 431);
+        recordSettingRefusal(_session, code,
+                             {.setting = {QXDMM_ATTR_AUTO_ZERO, zero},
+                              .conflicting = {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(averages)}});
+      }
+      return setCode(status, code, 430);
     }
     if (aperture == caps.automatic()) {
       // Whole power-line cycles; the truncation stays in floating point.

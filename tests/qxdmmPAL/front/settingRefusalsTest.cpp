@@ -26,6 +26,9 @@ using nQXDMM220::kTransducerThermocouple;
 
 constexpr ViStatus kSettingNotWritable = static_cast<ViStatus>(0xBFFA000D);
 constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
+constexpr ViStatus kAveragingNotAllowed = QXDMM_ERROR_AVERAGING_NOT_ALLOWED;
+constexpr ViStatus kTooManyADCSamples = QXDMM_ERROR_TOO_MANY_ADC_SAMPLES;
+constexpr ViStatus kAveragingNeedsAutoZero = QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO;
 
 ViStatus readOnce(ViSession vi) {
   ViReal64 reading = 0.0;
@@ -164,11 +167,86 @@ void addTemperatureRanges(std::vector<tSettingRow>& rows) {
   }
 }
 
+// The V31B averages the caller's count with an aperture of its own; the
+// others take the automatic one (-1) as well.
+constexpr double kV31bAperture = 0.001;
+
+ViStatus setAperture(ViSession vi, double aperture) {
+  return qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, aperture);
+}
+
+// Averages back at automatic, auto zero and the aperture too.
+ViStatus undoAverages(ViSession vi) {
+  ViStatus status = setInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES, -1);
+  if (status >= 0) status = setInt32(vi, QXDMM_ATTR_AUTO_ZERO, -1);
+  if (status >= 0) status = qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, -1.0);
+  return status < 0 ? status : measureDCVolts(vi);
+}
+
+// Averaging: a count whose reading lasts longer than any read waits, a count
+// above 1 where auto zero is not on or the function does not average. The
+// read names the count, its largest value and what limits it.
+void addAverages(std::vector<tSettingRow>& rows) {
+  const auto averagesWith = [](ViAttr other, ViInt32 value, ViInt32 averages) {
+    return [=](ViSession vi) {
+      const ViStatus set = setInt32(vi, other, value);
+      return set < 0 ? set : setInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES, averages);
+    };
+  };
+  // With the automatic aperture an average takes about 2.28 ms on the V31A
+  // and the V31C; the V31B averages only with an aperture of its own.
+  const struct {
+    unsigned models;
+    double aperture;
+    const char* largest;
+  } longest[] = {{kV31A | kV31C, -1.0, "37821020"}, {kV31B, kV31bAperture, "20250002"}};
+  for (const auto& [models, aperture, largest] : longest) {
+    rows.push_back({.what = "the most averages with auto zero on: no read lasts so long",
+                    .models = models,
+                    .prepare = [aperture](ViSession vi) { return setAperture(vi, aperture); },
+                    .set = averagesWith(QXDMM_ATTR_AUTO_ZERO, 1, 0x7FFFFFFE),
+                    .readCode = kInvalidValue,
+                    .readNames = named("QXDMM_ATTR_NUMBER_OF_AVERAGES", "2147483646",
+                                       std::string("Maximum Value: ") + largest),
+                    .undo = undoAverages});
+  }
+  // Three conversions an average at the automatic aperture of 1/300 s, at
+  // most 0xFFFE a reading.
+  rows.push_back({.what = "the most averages: more samples than a reading takes",
+                  .models = kV22A,
+                  .set = averagesWith(QXDMM_ATTR_AUTO_ZERO, 1, 0x7FFFFFFE),
+                  .readCode = kTooManyADCSamples,
+                  .readNames = named("QXDMM_ATTR_NUMBER_OF_AVERAGES", "2147483646", "Maximum Value: 21844",
+                                     "QXDMM_ATTR_APERTURE_TIME = 0.003333333333333333"),
+                  .undo = undoAverages});
+  for (ViInt32 zero : {-1, 0}) {
+    rows.push_back({.what = "two averages, auto zero not on",
+                    .models = kV31A | kV31C,
+                    .set = averagesWith(QXDMM_ATTR_AUTO_ZERO, zero, 2),
+                    .readCode = kAveragingNeedsAutoZero,
+                    .readNames = named("QXDMM_ATTR_NUMBER_OF_AVERAGES", "2", "Maximum Value: 1",
+                                       "QXDMM_ATTR_AUTO_ZERO = " + std::to_string(zero)),
+                    .undo = undoAverages});
+  }
+  rows.push_back({.what = "two averages, auto zero on, taken",
+                  .models = kAllModels,
+                  .set = averagesWith(QXDMM_ATTR_AUTO_ZERO, 1, 2),
+                  .undo = undoAverages});
+  rows.push_back({.what = "two averages of AC volts",
+                  .models = kV31A | kV31C,
+                  .prepare = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, nQXDMM220::kFunctionACVolts, 10.0, 5.5); },
+                  .set = averagesWith(QXDMM_ATTR_AUTO_ZERO, 1, 2),
+                  .readCode = kAveragingNotAllowed,
+                  .readNames = named("QXDMM_ATTR_NUMBER_OF_AVERAGES", "2", "Maximum Value: 1", "QXDMM_ATTR_FUNCTION = 2"),
+                  .undo = undoAverages});
+}
+
 const std::vector<tSettingRow>& settingRows() {
   static const std::vector<tSettingRow> rows = [] {
     std::vector<tSettingRow> r;
     addSessionStates(r);
     addTemperatureRanges(r);
+    addAverages(r);
     return r;
   }();
   return rows;
@@ -221,6 +299,36 @@ TEST_F(SettingRefusals, AreRefusedWhereSetOrNamedByTheRead) {
     for (size_t i = 0; i < rows.size(); ++i) {
       if ((rows[i].models & model.bit) != 0) run(vi, rows[i], i);
     }
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// The largest count of averages a read's refusal names is the largest a
+// reading fits with: it reads, and one more is refused with the same limit.
+TEST_F(SettingRefusals, TheLargestAveragesTheReadNamesRead) {
+  for (const auto& [model, aperture] : {std::pair{kV31aModel, -1.0}, std::pair{kV31bModel, kV31bAperture}}) {
+    SCOPED_TRACE(model.setup);
+    const ViSession vi = openInEnglish(model);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(measureDCVolts(vi), VI_SUCCESS);
+    ASSERT_EQ(setAperture(vi, aperture), VI_SUCCESS);
+    ASSERT_EQ(setInt32(vi, QXDMM_ATTR_AUTO_ZERO, 1), VI_SUCCESS);
+    ASSERT_EQ(setInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES, 0x7FFFFFFE), VI_SUCCESS);
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(readOnce(vi), kInvalidValue);
+    const std::string refusal = takeError(vi).elaboration;
+    const size_t at = refusal.find("Maximum Value: ");
+    ASSERT_NE(at, std::string::npos) << refusal;
+    const ViInt32 largest = std::stoi(refusal.substr(at + 15));
+    ASSERT_GT(largest, 1);
+    ASSERT_EQ(setInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES, largest), VI_SUCCESS);
+    EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+    ASSERT_EQ(setInt32(vi, QXDMM_ATTR_NUMBER_OF_AVERAGES, largest + 1), VI_SUCCESS);
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(readOnce(vi), kInvalidValue);
+    EXPECT_EQ(takeError(vi).elaboration,
+              named("QXDMM_ATTR_NUMBER_OF_AVERAGES", std::to_string(largest + 1),
+                    "Maximum Value: " + std::to_string(largest)));
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }
