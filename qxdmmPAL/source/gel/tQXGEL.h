@@ -285,6 +285,10 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   // outside the table, or a negative one, records 0xBFFA0010 with the error
   // information that names the range and its limit.
   QXGEL_LOCAL void temperatureRangeCode(ViConstString channel, int32_t& range, tStatus2& status);
+  // The function is one the present operation mode's table holds: a mode set
+  // after the function installs the other mode's table, which lacks it. Else
+  // 0xBFFA0010, recorded with the function and the mode.
+  QXGEL_LOCAL void checkFunctionOfMode(tStatus2& status);
   // Records `code` naming the caller's `count` of averages, its largest value
   // 1 and the setting that forbids more (its value as the session holds it).
   QXGEL_LOCAL void recordAveragesRefusal(ViConstString channel, ViStatus code, int32_t count, ViAttr conflicting);

@@ -119,6 +119,7 @@ static_assert(std::size(kRows) == 89);
 
 // The input resistance gets its check, then its read callback.
 constexpr tCallbackInstall kCallbacks[] = {
+    checkCallback(QXDMM_ATTR_OPERATION_MODE, operationModeCheckCallback),
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),

@@ -80,6 +80,11 @@ ViStatus operationModeWriteCallback(ViSession vi, ViSession io, ViConstString ch
   return result.code();
 }
 
+ViStatus operationModeCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
+  if (value == kOperationWaveform) return kFunctionNotSupported;
+  return Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
+}
+
 ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
   tIviResult result;
   if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_INPUT_RESISTANCE, kOptionDontMarkAsSetByUser, k10MOhm)) ||

@@ -241,12 +241,52 @@ void addAverages(std::vector<tSettingRow>& rows) {
                   .undo = undoAverages});
 }
 
+ViStatus readWaveform(ViSession vi) {
+  ViReal64 points[4] = {};
+  ViInt32 actual = 0;
+  return qxdmmPAL_ReadWaveform(vi, -1, 4, points, &actual);
+}
+
+// The operation mode set directly: the V22A has no waveform mode; on the
+// V31x the other mode's read names the function the mode's table lacks.
+void addOperationModes(std::vector<tSettingRow>& rows) {
+  rows.push_back({.what = "the waveform mode of the V22A, set",
+                  .models = kV22A,
+                  .set = [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_OPERATION_MODE, 1); },
+                  .setCode = kNotSupported,
+                  .setNames = "QXDMM_ATTR_OPERATION_MODE"});
+  rows.push_back({.what = "the waveform mode of the V22A, checked",
+                  .models = kV22A,
+                  .set = [](ViSession vi) { return qxdmmPAL_CheckAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 1); },
+                  .setCode = kNotSupported,
+                  .setNames = "QXDMM_ATTR_OPERATION_MODE"});
+  rows.push_back({.what = "the waveform mode with DC volts",
+                  .models = kV31x,
+                  .set = [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_OPERATION_MODE, 1); },
+                  .read = readWaveform,
+                  .readCode = kInvalidValue,
+                  .readNames = named("QXDMM_ATTR_FUNCTION", "1", "", "QXDMM_ATTR_OPERATION_MODE = 1"),
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "the multimeter mode with a waveform's voltage",
+                  .models = kV31x,
+                  .set =
+                      [](ViSession vi) {
+                        const ViStatus set = qxdmmPAL_ConfigureWaveformAcquisition(
+                            vi, nQXDMM220::kFunctionWaveformVoltage, 10.0, 1000.0, 5);
+                        return set < 0 ? set : setInt32(vi, QXDMM_ATTR_OPERATION_MODE, 0);
+                      },
+                  .readCode = kInvalidValue,
+                  .readNames = named("QXDMM_ATTR_FUNCTION", "1003", "", "QXDMM_ATTR_OPERATION_MODE = 0"),
+                  .undo = measureDCVolts});
+}
+
 const std::vector<tSettingRow>& settingRows() {
   static const std::vector<tSettingRow> rows = [] {
     std::vector<tSettingRow> r;
     addSessionStates(r);
     addTemperatureRanges(r);
     addAverages(r);
+    addOperationModes(r);
     return r;
   }();
   return rows;
