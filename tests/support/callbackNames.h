@@ -39,6 +39,7 @@ inline std::string nameOf(ViAddr address, std::initializer_list<tNamed> family) 
        addressOf<WriteAttrViString_CallbackPtr>(measurementConfigDirtyWriteCallback)},
       {"ignoreWriteCallback", addressOf(ignoreWriteCallback)},
       {"functionCoerceCallback", addressOf(functionCoerceCallback)},
+      {"functionCheckCallback", addressOf(functionCheckCallback)},
       {"rangeReadCallback", addressOf(rangeReadCallback)},
       {"rangeWriteCallback", addressOf(rangeWriteCallback)},
       {"rangeRangeTableCallback", addressOf(rangeRangeTableCallback)},

@@ -34,6 +34,13 @@ ViStatus ignoreWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal
 
 // 102 becomes 1002 (diode); other functions stay.
 ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced);
+// Whether `function` is a measurement function a caller can name that the
+// model measures in none of its operation modes (the function tables held in
+// QXDMM_ATTR_FUNCTION_SCALER and QXDMM_ATTR_FUNCTION_WAVEFORM).
+bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function);
+// The function table's check; a function the model lacks is unsupported
+// (0xBFFA0011), not an invalid value.
+ViStatus functionCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 
 // Range: the generic range stands for the present function's range attribute
 // (QXDMM_ATTR_RANGE_TEMPERATURE for temperature).

@@ -36,6 +36,14 @@ inline constexpr ViInt32 kFunctionWaveformCurrent = QXDMM_VAL_WAVEFORM_CURRENT;
 inline constexpr ViInt32 kFunctionCapacitance = QXDMM_VAL_CAPACITANCE;
 inline constexpr ViInt32 kFunctionInductance = QXDMM_VAL_INDUCTANCE;
 inline constexpr ViInt32 kFunctionDeviceTemperature = QXDMM_VAL_DEVICE_TEMPERATURE;
+// Every function a caller can name, whichever models measure it.
+inline constexpr ViInt32 kMeasurementFunctions[] = {
+    kFunctionDCVolts,         kFunctionACVolts,           kFunctionDCCurrent,       kFunctionACCurrent,
+    kFunctionTwoWireResistance, kFunctionFourWireResistance, kFunctionDiodeAlias,   kFunctionFrequency,
+    kFunctionPeriod,          kFunctionACPlusDCVolts,     kFunctionACPlusDCCurrent, kFunctionTemperature,
+    kFunctionACVoltsDCCoupled, kFunctionDiode,            kFunctionWaveformVoltage, kFunctionWaveformCurrent,
+    kFunctionCapacitance,     kFunctionInductance,        kFunctionDeviceTemperature,
+};
 inline constexpr ViInt32 kFirstPrivateFunction = 100000;
 
 // The guard module's product number: a product without a measurement

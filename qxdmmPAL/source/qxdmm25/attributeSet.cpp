@@ -121,6 +121,7 @@ static_assert(std::size(kRows) == 89);
 constexpr tCallbackInstall kCallbacks[] = {
     checkCallback(QXDMM_ATTR_OPERATION_MODE, operationModeCheckCallback),
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
+    checkCallback(QXDMM_ATTR_FUNCTION, functionCheckCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
     checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),

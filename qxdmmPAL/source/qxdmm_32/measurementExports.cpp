@@ -116,8 +116,18 @@ ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64
   // Auto-ranging sets no resolution; a temperature range is never automatic.
   const bool setsResolution = range != kAutoRangeOn && range != kAutoRangeOnce;
   // What no write under the function takes is refused before anything is
-  // written, so that the refusal leaves the session as it was: a range no
-  // check takes, an absolute resolution of a temperature.
+  // written, so that the refusal leaves the session as it was: a function the
+  // multimeter mode's table refuses (where that table is installed), a range
+  // no check takes, an absolute resolution of a temperature.
+  ViInt32 mode = kOperationWaveform;
+  if (frame.running() && Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionNone, &mode) >= 0 &&
+      mode == kOperationMultimeter) {
+    const ViStatus checked = Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+    if (checked < 0) {
+      frame.failAtPosition(checked, 2, functionText);
+      return frame.finish();
+    }
+  }
   if (frame.running() && rangeRefusedUnderFunction(function, range)) {
     frame.failAtPosition(kInvalidValue, 3, rangeText);
     return frame.finish();

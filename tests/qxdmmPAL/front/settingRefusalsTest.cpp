@@ -280,6 +280,62 @@ void addOperationModes(std::vector<tSettingRow>& rows) {
                   .undo = measureDCVolts});
 }
 
+// Functions a caller can name that a model measures in none of its modes
+// are unsupported; a value that names no function, or a function of the other
+// operation mode, stays an invalid value.
+void addFunctions(std::vector<tSettingRow>& rows) {
+  using namespace nQXDMM220;
+  const struct {
+    unsigned models;
+    std::vector<ViInt32> lacked;
+  } lacking[] = {
+      {kV31A | kV31B, {kFunctionACPlusDCVolts, kFunctionACPlusDCCurrent, kFunctionCapacitance, kFunctionInductance}},
+      {kV31C, {kFunctionACPlusDCVolts, kFunctionACPlusDCCurrent}},
+      {kV22A,
+       {kFunctionFrequency, kFunctionPeriod, kFunctionACPlusDCVolts, kFunctionACPlusDCCurrent,
+        kFunctionACVoltsDCCoupled, kFunctionWaveformVoltage, kFunctionWaveformCurrent, kFunctionCapacitance,
+        kFunctionInductance}},
+  };
+  for (const auto& [models, lacked] : lacking) {
+    for (ViInt32 function : lacked) {
+      rows.push_back({.what = "a function the model lacks, set",
+                      .models = models,
+                      .set = [function](ViSession vi) { return setInt32(vi, QXDMM_ATTR_FUNCTION, function); },
+                      .setCode = kNotSupported,
+                      .setNames = "QXDMM_ATTR_FUNCTION"});
+      rows.push_back({.what = "a function the model lacks, checked",
+                      .models = models,
+                      .set = [function](ViSession vi) {
+                        return qxdmmPAL_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, function);
+                      },
+                      .setCode = kNotSupported,
+                      .setNames = "QXDMM_ATTR_FUNCTION"});
+      rows.push_back({.what = "a function the model lacks, configured",
+                      .models = models,
+                      .set = [function](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, function, 1.0, 5.5); },
+                      .setCode = kNotSupported,
+                      .setNames = "Measurement Function"});
+    }
+  }
+  for (ViInt32 value : {0, 6, 103, 1051, INT_MIN}) {
+    rows.push_back({.what = "a value that names no function",
+                    .set = [value](ViSession vi) { return setInt32(vi, QXDMM_ATTR_FUNCTION, value); },
+                    .setCode = kInvalidValue,
+                    .setNames = "QXDMM_ATTR_FUNCTION"});
+    // Refused before the operation mode is written, which writes the data
+    // processing type of its own on the V31B.
+    rows.push_back({.what = "a value that names no function, configured",
+                    .set = [value](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, value, 10.0, 5.5); },
+                    .setCode = kInvalidValue,
+                    .setNames = "Measurement Function"});
+  }
+  rows.push_back({.what = "a waveform function in the multimeter mode",
+                  .models = kV31x,
+                  .set = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, kFunctionWaveformVoltage, 10.0, 5.5); },
+                  .setCode = kInvalidValue,
+                  .setNames = "Measurement Function"});
+}
+
 const std::vector<tSettingRow>& settingRows() {
   static const std::vector<tSettingRow> rows = [] {
     std::vector<tSettingRow> r;
@@ -287,6 +343,7 @@ const std::vector<tSettingRow>& settingRows() {
     addTemperatureRanges(r);
     addAverages(r);
     addOperationModes(r);
+    addFunctions(r);
     return r;
   }();
   return rows;

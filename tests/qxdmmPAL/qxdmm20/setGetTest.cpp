@@ -140,6 +140,8 @@ class tInitialized {
 };
 
 constexpr ViStatus kRefused = IVI_ERROR_INVALID_VALUE;
+// A function the model lacks is unsupported, not an invalid value.
+constexpr ViStatus kUnsupported = IVI_ERROR_FUNCTION_NOT_SUPPORTED;
 constexpr uint8_t kMeasurementFlags = kMeasurement | kScanList;
 
 // clang-format off
@@ -149,7 +151,7 @@ const tCase kCases[] = {
      {{QXDMM_ATTR_FUNCTION, I(kFunctionDiode)}, {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)},
       {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},
      kMeasurementFlags},
-    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, kRefused,
+    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, kUnsupported,
      {{QXDMM_ATTR_FUNCTION, I(kFunctionDCVolts)}}, 0},
     {"capacitance on the V31C", kV31C, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, VI_SUCCESS,
      {{QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, {QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, B(false)}},
