@@ -57,7 +57,8 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   if (!status.setError(code, {kUnit, kLineRefusal, qxrt::kComponent, nullptr}, nullptr)) return;
   // The items in the translator's usage terms, each with its English label
   // for a session whose translator gives no text.
-  constexpr size_t kItemSize = kNameSize + kValueSize + 3;
+  // A name, " = " and a value, which may be a terminal text of 255 bytes.
+  constexpr size_t kItemSize = 2 * kNameSize + 3;
   struct tItem {
     const char* usage;
     const char* english;
@@ -76,7 +77,8 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   attributeName(vi, refusal.setting.attribute, name);
   if (name[0] != '\0') std::snprintf(add("kUsageTypeAttributeName", "Attribute Name"), kItemSize, "%s", name);
   valueText(refusal.setting.value, value);
-  std::snprintf(add("kUsageTypeInvalidValue", "Invalid Value"), kItemSize, "%s", value);
+  std::snprintf(add("kUsageTypeInvalidValue", "Invalid Value"), kItemSize, "%s",
+                refusal.setting.text != nullptr ? refusal.setting.text : value);
   if (refusal.limitKind == tLimitKind::kMinimum) {
     valueText(refusal.limit, value);
     std::snprintf(add("kUsageTypeMinValue", "Minimum Value"), kItemSize, "%s", value);
@@ -88,7 +90,8 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
     // "<name> = <value>": the attribute and the value it holds.
     attributeName(vi, refusal.conflicting.attribute, name);
     valueText(refusal.conflicting.value, value);
-    std::snprintf(add("kUsageTypeConflictingProperty", "Conflicting Property"), kItemSize, "%s = %s", name, value);
+    std::snprintf(add("kUsageTypeConflictingProperty", "Conflicting Property"), kItemSize, "%s = %s", name,
+                  refusal.conflicting.text != nullptr ? refusal.conflicting.text : value);
   }
   tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, status);
   for (size_t i = 0; i < count; ++i) addUsageItem(writer, items[i].usage, items[i].text);

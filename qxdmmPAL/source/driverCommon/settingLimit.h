@@ -19,10 +19,12 @@
 namespace nQXDMM220 {
 
 // An attribute and its value (a count or a real: every 32-bit count is a
-// double exactly); a whole number is written with all its digits.
+// double exactly; a whole number is written with all its digits), or the
+// text it holds when `text` is given.
 struct tSettingValue {
   ViAttr attribute = 0;
   double value = 0.0;
+  const char* text = nullptr;
 };
 
 enum class tLimitKind : uint8_t { kNone, kMinimum, kMaximum };

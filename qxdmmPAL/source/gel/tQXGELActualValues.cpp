@@ -649,27 +649,39 @@ void tQXGEL::fillScanAcqTiming(tStatus2& status) {
     if (status.isFatal()) return;
     settle = actual;
     // No delay can make up for a settle time beyond the limit.
-    if (settle > kTimingLimit) return setCode(status, kTimingAboveLimit, 625);
+    if (settle > kTimingLimit) {
+      recordSettingRefusal(_session, kTimingAboveLimit,
+                           {.setting = {QXDMM_ATTR_SETTLE_TIME, settle},
+                            .limitKind = tLimitKind::kMaximum,
+                            .limit = kTimingLimit});
+      return setCode(status, kTimingAboveLimit, 625);
+    }
   }
-  // An explicit settle time makes an excess an error; the automatic one cuts
-  // the delay (or interval) to what is left.
-  auto fit = [&](double& time) {
+  // An explicit settle time makes an excess an error, which names the delay
+  // (or interval) and what the settle time leaves of the limit; the
+  // automatic one cuts the delay (or interval) to what is left.
+  auto fit = [&](double& time, ViAttr attribute) {
     if (settle + time <= kTimingLimit) return true;
     if (!automaticSettle) {
+      recordSettingRefusal(_session, kTimingAboveLimit,
+                           {.setting = {attribute, time},
+                            .limitKind = tLimitKind::kMaximum,
+                            .limit = kTimingLimit - settle,
+                            .conflicting = {QXDMM_ATTR_SETTLE_TIME, settle}});
       setCode(status, kTimingAboveLimit, 632);
       return false;
     }
     time = kTimingLimit - settle;
     return true;
   };
-  if (!fit(delay)) return;
+  if (!fit(delay, QXDMM_ATTR_TRIGGER_DELAY)) return;
   double interval = -1.0;
   const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 640);
   const ViInt32 delayMode = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, status, 641);
   if (status.isFatal()) return;
   if (sampleType == kTriggerTypeInterval || delayMode != 0) {
     interval = gel::readReal64(_session, "", QXDMM_ATTR_SAMPLE_INTERVAL, 0.0, status, 644);
-    if (status.isFatal() || !fit(interval)) return;
+    if (status.isFatal() || !fit(interval, QXDMM_ATTR_SAMPLE_INTERVAL)) return;
   }
   _scanAcqInfo->setF64(kSAIFirstSampleDelay, delay, status);
   _scanAcqInfo->setF64(kSAIDelay, interval, status);

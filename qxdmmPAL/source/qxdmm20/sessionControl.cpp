@@ -153,12 +153,27 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
     if (status.isFatal()) return;
     if ((path & 1) != 0) {
+      const bool bySource = isExternalTerminal(source.c_str());
+      recordSettingRefusal(
+          vi, kExternalTerminalUnavailable,
+          {.setting = {bySource ? QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE : QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                       bySource ? source.c_str() : sampleTrigger.c_str()}});
       setCode(status, kExternalTerminalUnavailable, kLineExternalTerminal);
       return;
     }
   }
   if (triggerType == kTriggerTypeTerminal && sampleTriggerType == kTriggerTypeTerminal && samplesTriggered) {
-    if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0 || triggerSlope != sampleTriggerSlope) {
+    if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0, sampleTrigger.c_str()},
+                            .conflicting = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}});
+      setCode(status, kTriggerMismatch, kLineTriggerMismatch);
+      return;
+    }
+    if (triggerSlope != sampleTriggerSlope) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, static_cast<double>(sampleTriggerSlope)},
+                            .conflicting = {QXDMM_ATTR_TRIGGER_SLOPE, static_cast<double>(triggerSlope)}});
       setCode(status, kTriggerMismatch, kLineTriggerMismatch);
       return;
     }
@@ -169,7 +184,15 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
                                  caselessEquals(destinationName, stripTerminalPath(sampleTrigger.c_str())) == 0;
   const bool clashesWithTrigger =
       triggerType == kTriggerTypeTerminal && caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
-  if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
+  if (clashesWithSample || clashesWithTrigger) {
+    recordSettingRefusal(vi, kTerminalClash,
+                         {.setting = {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0.0, destination.c_str()},
+                          .conflicting = clashesWithTrigger
+                                             ? tSettingValue{QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}
+                                             : tSettingValue{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                                                             sampleTrigger.c_str()}});
+    setCode(status, kTerminalClash, kLineTerminalClash);
+  }
 }
 
 ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {

@@ -336,6 +336,76 @@ void addFunctions(std::vector<tSettingRow>& rows) {
                   .setNames = "Measurement Function"});
 }
 
+ViStatus undoTriggers(ViSession vi) {
+  ViStatus status = qxdmmPAL_DisableStartTrigger(vi);
+  if (status >= 0) status = qxdmmPAL_DisableSampleTrigger(vi);
+  if (status >= 0) status = qxdmmPAL_ExportSignal(vi, -1, "");
+  if (status >= 0) status = qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1);
+  if (status >= 0) status = qxdmmPAL_ConfigureTriggerSlope(vi, 1);
+  if (status >= 0) status = qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_SETTLE_TIME, -1.0);
+  return status < 0 ? status : measureDCVolts(vi);
+}
+
+// Trigger settings a commit refuses together, and times the sequencer cannot
+// wait: the read names the setting and the one it conflicts with.
+void addTriggers(std::vector<tSettingRow>& rows) {
+  rows.push_back({.what = "automatic ranging with a software trigger",
+                  .models = kV22A,
+                  .set =
+                      [](ViSession vi) {
+                        const ViStatus set = qxdmmPAL_ConfigureMeasurement(vi, kFunctionDCVolts, -1.0, 5.5);
+                        return set < 0 ? set : setInt32(vi, QXDMM_ATTR_TRIGGER_TYPE, 3);
+                      },
+                  .readCode = QXDMM_ERROR_AUTO_RANGE_WITH_TRIGGER,
+                  .readNames = named("QXDMM_ATTR_TRIGGER_TYPE", "3", "", "QXDMM_ATTR_RANGE = -1"),
+                  .undo = [](ViSession vi) {
+                    const ViStatus set = setInt32(vi, QXDMM_ATTR_TRIGGER_TYPE, -1);
+                    return set < 0 ? set : undoTriggers(vi);
+                  }});
+  rows.push_back({.what = "a sample trigger on another terminal than the trigger",
+                  .set =
+                      [](ViSession vi) {
+                        ViStatus set = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.0);
+                        if (set >= 0) set = qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig2");
+                        return set < 0 ? set : qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 2);
+                      },
+                  .readCode = QXDMM_ERROR_TRIGGER_MISMATCH,
+                  .readNames = named("QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER", "PXI_Trig2", "",
+                                     "QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE = PXI_Trig1"),
+                  .undo = undoTriggers});
+  rows.push_back({.what = "a sample trigger on the trigger's terminal with another slope",
+                  .set =
+                      [](ViSession vi) {
+                        ViStatus set = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.0);
+                        if (set >= 0) set = qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig1");
+                        if (set >= 0) set = qxdmmPAL_ConfigureTriggerSlope(vi, 0);
+                        return set < 0 ? set : qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 2);
+                      },
+                  .readCode = QXDMM_ERROR_TRIGGER_MISMATCH,
+                  .readNames = named("QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE", "1", "", "QXDMM_ATTR_TRIGGER_SLOPE = 0"),
+                  .undo = undoTriggers});
+  rows.push_back({.what = "the measurement-complete signal on the trigger's terminal",
+                  .set =
+                      [](ViSession vi) {
+                        const ViStatus set = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.0);
+                        return set < 0 ? set : qxdmmPAL_ExportSignal(vi, 1, "PXI_Trig1");
+                      },
+                  .readCode = QXDMM_ERROR_TERMINAL_CLASH,
+                  .readNames = named("QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST", "PXI_Trig1", "",
+                                     "QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE = PXI_Trig1"),
+                  .undo = undoTriggers});
+  rows.push_back({.what = "a settle time and a trigger delay longer together than the sequencer waits",
+                  .set =
+                      [](ViSession vi) {
+                        const ViStatus set = qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_SETTLE_TIME, 100.0);
+                        return set < 0 ? set : qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 100.0);
+                      },
+                  .readCode = QXDMM_ERROR_TIMING_ABOVE_LIMIT,
+                  .readNames = named("QXDMM_ATTR_TRIGGER_DELAY", "100", "Maximum Value: 49.130808",
+                                     "QXDMM_ATTR_SETTLE_TIME = 100"),
+                  .undo = undoTriggers});
+}
+
 const std::vector<tSettingRow>& settingRows() {
   static const std::vector<tSettingRow> rows = [] {
     std::vector<tSettingRow> r;
@@ -344,6 +414,7 @@ const std::vector<tSettingRow>& settingRows() {
     addAverages(r);
     addOperationModes(r);
     addFunctions(r);
+    addTriggers(r);
     return r;
   }();
   return rows;
