@@ -51,6 +51,7 @@ inline std::string nameOf(ViAddr address, std::initializer_list<tNamed> family) 
       {"realLimitsCheckCallback", addressOf(realLimitsCheckCallback)},
       {"triggerTerminalReadCallback", addressOf(triggerTerminalReadCallback)},
       {"triggerTerminalWriteCallback", addressOf(triggerTerminalWriteCallback)},
+      {"triggerTerminalCheckCallback", addressOf(triggerTerminalCheckCallback)},
       {"terminalNameCheckCallback", addressOf(terminalNameCheckCallback)},
       {"rtdThermistorCoefficientReadCallback", addressOf(rtdThermistorCoefficientReadCallback)},
       {"simulateCheckCallback", addressOf(simulateCheckCallback)},

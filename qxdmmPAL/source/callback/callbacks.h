@@ -127,6 +127,9 @@ inline constexpr ViReal64 kHighestReferenceJunction = 1820.0;
 // attributes give 0xBFFA4006.
 ViStatus triggerTerminalReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32* value);
 ViStatus triggerTerminalWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+// The table's check; a terminal of the family that the model lacks (a PXI
+// trigger line of a PCI board) is unsupported (0xBFFA0011).
+ViStatus triggerTerminalCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 // The terminal texts (QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, _SAMPLE_TRIGGER,
 // _MEAS_COMPLETE_DEST): 0xBFFA0010 for a text no terminal can have
 // (isUsableTerminalName), so that what is kept can be routed and read.

@@ -161,6 +161,9 @@ static_assert(std::size(kRows) == 131);
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
     checkCallback(QXDMM_ATTR_FUNCTION, functionCheckCallback),
+    checkCallback(QXDMM_ATTR_TRIGGER_SOURCE, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_SAMPLE_TRIGGER, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_MEAS_COMPLETE_DEST, triggerTerminalCheckCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
     checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),

@@ -501,6 +501,32 @@ TEST_F(SettingRefusals, TheLargestAveragesTheReadNamesRead) {
   }
 }
 
+// A PCI board lacks the PXI trigger lines: a terminal of the family it does
+// not have is unsupported, through the attribute and the configuration
+// export alike; a value that names no terminal stays an invalid value.
+TEST_F(SettingRefusals, APciBoardLacksThePxiTriggerLines) {
+  constexpr ViInt32 kPxiStar = 131;
+  for (const char* setup : {"Model:V31A;BoardType:PCI;Language:en", "Model:V22A;BoardType:PCI;Language:en"}) {
+    SCOPED_TRACE(setup);
+    const ViSession vi = openSimulated(setup);
+    ASSERT_NE(vi, 0u);
+    const tSnapshot before = snapshot(vi);
+    for (ViAttr attribute : {QXDMM_ATTR_TRIGGER_SOURCE, QXDMM_ATTR_SAMPLE_TRIGGER}) {
+      EXPECT_EQ(setInt32(vi, attribute, kPxiStar), kNotSupported) << attribute;
+      EXPECT_EQ(qxdmmPAL_CheckAttributeViInt32(vi, "", attribute, kPxiStar), kNotSupported) << attribute;
+      EXPECT_EQ(setInt32(vi, attribute, 99), kInvalidValue) << attribute;
+    }
+    Ivi_ClearErrorInfo(vi);
+    EXPECT_EQ(qxdmmPAL_ConfigureTrigger(vi, kPxiStar, 0.0), kNotSupported);
+    const tErrorInfo info = takeError(vi);
+    EXPECT_EQ(info.primary, kNotSupported);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+    expectSameSnapshot(vi, before, "after the refusals");
+    EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 // The state stays the caller's to read: idle before a read, committed once
 // the read's acquisition ended.
 TEST_F(SettingRefusals, TheSessionStateStaysReadable) {

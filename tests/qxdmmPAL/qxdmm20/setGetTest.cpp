@@ -243,7 +243,7 @@ const tCase kCases[] = {
     {"a PCI bus line", kPciV31A, {}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}, VI_SUCCESS,
      {{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, T("SYNQ2")}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(kTriggerTypeTerminal)},
       {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}}, kMeasurementFlags | kTrigger},
-    {"no PXI line on the PCI", kPciV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, kRefused, {}, 0},
+    {"no PXI line on the PCI", kPciV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, kUnsupported, {}, 0},
     {"immediate", kV31B, {{QXDMM_ATTR_TRIGGER_SOURCE, I(115)}}, {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}, VI_SUCCESS,
      {{QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeImmediate)}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("")},
       {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}},

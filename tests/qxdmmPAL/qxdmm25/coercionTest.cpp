@@ -86,12 +86,12 @@ TEST_F(V22ATest, CoercionsAndRefusalsOnPxiAndPci) {
       ASSERT_TRUE(session.ready());
       expectCoercion(session.vi(), c);
     }
-    // The PXI star trigger exists on PXI only.
+    // The PXI star trigger exists on PXI only: the PCI board lacks it.
     tV22ASession session(m);
     ASSERT_TRUE(session.ready());
     const bool pxi = model == qxtest::kModelPxiV22A;
     expectCoercion(session.vi(), {"trigger source 131", QXDMM_ATTR_TRIGGER_SOURCE, true, 131,
-                                  pxi ? VI_SUCCESS : kRefused, pxi ? 131 : kNone, 14, kNone});
+                                  pxi ? VI_SUCCESS : kUnsupported, pxi ? 131 : kNone, 14, kNone});
     if (pxi) {
       EXPECT_EQ(getString(session.vi(), QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE), "PXI_Star");
     }
