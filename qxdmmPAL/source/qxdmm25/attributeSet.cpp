@@ -125,6 +125,8 @@ constexpr tCallbackInstall kCallbacks[] = {
     checkCallback(QXDMM_ATTR_TRIGGER_SOURCE, triggerTerminalCheckCallback),
     checkCallback(QXDMM_ATTR_SAMPLE_TRIGGER, triggerTerminalCheckCallback),
     checkCallback(QXDMM_ATTR_MEAS_COMPLETE_DEST, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_AUTO_ZERO, lackedValueCheckCallback),
+    checkCallback(QXDMM_ATTR_DC_NOISE_REJECTION, lackedValueCheckCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
     checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),

@@ -317,6 +317,21 @@ void addFunctions(std::vector<tSettingRow>& rows) {
                       .setNames = "Measurement Function"});
     }
   }
+  // Auto zero off and once, the strongest DC noise rejection: the V31x
+  // family's, which the V22A lacks.
+  for (const auto& [attribute, value] : {std::pair{QXDMM_ATTR_AUTO_ZERO, 0}, std::pair{QXDMM_ATTR_AUTO_ZERO, 2},
+                                         std::pair{QXDMM_ATTR_DC_NOISE_REJECTION, 2}}) {
+    rows.push_back({.what = "a setting of the V31x family the V22A lacks",
+                    .models = kV22A,
+                    .set = [attribute, value](ViSession vi) { return setInt32(vi, attribute, value); },
+                    .setCode = kNotSupported,
+                    .setNames = attribute == QXDMM_ATTR_AUTO_ZERO ? "QXDMM_ATTR_AUTO_ZERO"
+                                                                  : "QXDMM_ATTR_DC_NOISE_REJECTION"});
+  }
+  rows.push_back({.what = "an auto zero no model takes",
+                  .set = [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_AUTO_ZERO, 3); },
+                  .setCode = kInvalidValue,
+                  .setNames = "QXDMM_ATTR_AUTO_ZERO"});
   for (ViInt32 value : {0, 6, 103, 1051, INT_MIN}) {
     rows.push_back({.what = "a value that names no function",
                     .set = [value](ViSession vi) { return setInt32(vi, QXDMM_ATTR_FUNCTION, value); },

@@ -44,6 +44,7 @@ std::string callbackName(ViAddr address) {
                                             {"functionWriteCallback", addressOf(functionWriteCallback)},
                                             {"operationModeWriteCallback", addressOf(operationModeWriteCallback)},
                                             {"operationModeCheckCallback", addressOf(operationModeCheckCallback)},
+                                            {"lackedValueCheckCallback", addressOf(lackedValueCheckCallback)},
                                             {"autoRangeValueReadCallback", addressOf(autoRangeValueReadCallback)},
                                             {"inputResistanceReadCallback", addressOf(inputResistanceReadCallback)},
                                             {"inputResistanceCheckCallback", addressOf(inputResistanceCheckCallback)},
