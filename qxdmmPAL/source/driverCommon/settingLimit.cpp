@@ -56,8 +56,8 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   qxerr::Status status;
   if (!status.setError(code, {kUnit, kLineRefusal, qxrt::kComponent, nullptr}, nullptr)) return;
   // The items in the translator's usage terms, each with its English label
-  // for a session whose translator gives no text.
-  // A name, " = " and a value, which may be a terminal text of 255 bytes.
+  // for a session whose translator gives no text. An item's text holds a
+  // name, " = " and a value, which may be a terminal text of 255 bytes.
   constexpr size_t kItemSize = 2 * kNameSize + 3;
   struct tItem {
     const char* usage;
