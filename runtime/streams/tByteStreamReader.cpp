@@ -32,12 +32,14 @@ tApalSourceLocation tByteStreamReader::readPastEndSource() noexcept {
 uint64_t tByteStreamReader::readBigEndian(int width, int32_t& status) noexcept {
   if (status < 0) return 0;
   uint64_t value = 0;
+  // Each byte goes to its place at once, so the bytes missing at the end stay
+  // 0 and no shift reaches the value's width.
   for (int i = 0; i < width; ++i) {
     if (_source.position >= _source.size) {
       recordReadPastEnd(status);
-      return value << ((width - i) * 8);
+      return value;
     }
-    value = (value << 8) | _source.bytes[_source.position++];
+    value |= uint64_t{_source.bytes[_source.position++]} << ((width - 1 - i) * 8);
   }
   return value;
 }

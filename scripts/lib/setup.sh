@@ -5,7 +5,7 @@
 packages=(
   cmake g++ make ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev ccache
   clang libclang-rt-14-dev locales binutils unicode-data libb64-dev util-linux pkg-config
-  liblua5.1-0-dev lua-cjson lua-cjson-dev lua-filesystem lua-filesystem-dev lua-dkjson
+  liblua5.1-0-dev lua-filesystem lua-filesystem-dev lua-dkjson
   zlib1g-dev nettle-dev rapidjson-dev libboost-dev
 )
 

@@ -55,6 +55,7 @@ struct tImpexpTarget {
       case 0xBFFA87B6u:  // corrupted format
       case 0xBFFA87B7u:  // schema violation
       case 0xBFFA000Cu:  // attribute not listed
+      case 0xBFFA000Du:  // attribute not listed, read-only
       case 0xBFFA0020u:  // attribute not listed for the channel
         if (state() != before) __builtin_trap();
         return;

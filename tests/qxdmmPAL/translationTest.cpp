@@ -186,16 +186,9 @@ std::string koreanElaboration(tXlatorInterface* translator) {
 }
 
 TEST(Translation, TheDriversCarryTheirOwnScriptLists) {
-  const std::set<std::string> common = {"json",
-                                        "util",
-                                        "commonTerms_eng",
-                                        "commonTerms_jpn",
-                                        "commonTerms_fra",
-                                        "commonTerms_deu",
-                                        "qxmxl_defaultAttrTable",
-                                        "mxlator",
-                                        "qxmxl_utilities",
-                                        "qxxlatorlua"};
+  const std::set<std::string> common = {
+      "json",    "commonTerms_eng", "commonTerms_jpn", "commonTerms_fra", "commonTerms_deu", "qxmxl_defaultAttrTable",
+      "mxlator", "qxmxl_utilities", "qxxlatorlua"};
   std::set<std::string> v22a = common;
   v22a.insert({"commonTerms_kor", "commonTerms_chs"});
   struct {

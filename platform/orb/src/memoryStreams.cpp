@@ -123,12 +123,14 @@ tMemoryReader::~tMemoryReader() = default;
 uint64_t tMemoryReader::readBigEndian(int width, int32_t& status) noexcept {
   if (status < 0) return 0;
   uint64_t value = 0;
+  // Each byte goes to its place at once, so the bytes missing at the end stay
+  // 0 and no shift reaches the value's width.
   for (int i = 0; i < width; ++i) {
     if (_position >= _size) {
       recordReadPastEnd(status);
-      return value << ((width - i) * 8);
+      return value;
     }
-    value = (value << 8) | _bytes[_position++];
+    value |= uint64_t{_bytes[_position++]} << ((width - 1 - i) * 8);
   }
   return value;
 }

@@ -18,10 +18,11 @@
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationManagerSingleton.h"
-#include "qxxlator/mxlate.h"
 #include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
+#include "setupElaboration.h"
 #include "statusMapping.h"
+#include "textArguments.h"
 
 namespace qxdmmPAL {
 
@@ -92,9 +93,8 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
       manager->removeSessionOfHandle(lock, vi, removal);
       if (removal.code != 0) {
         qxhtl::String text;
-        qxerr::Status own;
-        qxxlator::mxlateStatusToText(removal, processLanguageIndex(), kTranslateStatus, text, own);
-        Ivi_SetErrorInfo(0, VI_FALSE, removal.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
+        translateItems(removal, text);
+        Ivi_SetErrorInfo(0, VI_FALSE, removal.code, 0, text.empty() ? nullptr : text.c_str());
       }
       tableStatus.mergeFrom(removal, nullptr);
     }
@@ -115,10 +115,16 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
 
 ViStatus qxdmmPAL_close(ViSession vi) noexcept { return closeSession(vi); }
 
+// The description is checked before the close: a refused one leaves the
+// session open.
 ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize, ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_close;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(closeSession(vi), descriptionSize, description);
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) return refused;
+  return describeFailure(closeSession(vi), given);
 }
 
 ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
@@ -142,8 +148,19 @@ ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
   return VI_SUCCESS;
 }
 
-ViStatus qxdmmPAL_InitExtCal(ViConstString, ViConstString, ViSession*) noexcept {
-  ViStatus status = kFunctionNotSupported;
+// Its arguments are checked as an open checks them; the session it would
+// open does not exist.
+ViStatus qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password, ViSession* vi) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_InitExtCal;
+  if (vi != nullptr) *vi = 0;
+  if (resourceName == nullptr) return checkResourceName(0, resourceName, kNamed["resourceName"]);
+  if (password == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, kNamed["password"], "Null address for Password");
+  }
+  if (vi == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["vi"], "Null address for Instrument Handle");
+  ViStatus status = checkResourceName(0, resourceName, kNamed["resourceName"]);
+  if (status != VI_SUCCESS) return status;
+  status = kFunctionNotSupported;
   setIviErrorFromStatus(0, status);
   return status;
 }
@@ -156,17 +173,28 @@ ViStatus qxdmmPAL_CloseExtCal(ViSession vi, ViInt32) noexcept {
 
 ViStatus JW_qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password, ViSession* vi,
                                 ViInt32 descriptionSize, ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_InitExtCal;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(qxdmmPAL_InitExtCal(resourceName, password, vi), descriptionSize, description);
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) {
+    if (vi != nullptr) *vi = 0;
+    return refused;
+  }
+  return describeFailure(qxdmmPAL_InitExtCal(resourceName, password, vi), given);
 }
 
 ViStatus JW_qxdmmPAL_CloseExtCal(ViSession vi, ViInt32 action, ViInt32 descriptionSize,
                                  ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_CloseExtCal;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) return refused;
   ViStatus result = qxdmmPAL_CloseExtCal(vi, action);
   // The failure is recorded on the session.
   if (result < 0) moveErrorToThread(vi, true);
-  return describeFailure(result, descriptionSize, description);
+  return describeFailure(result, given);
 }

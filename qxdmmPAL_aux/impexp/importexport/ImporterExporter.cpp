@@ -39,9 +39,10 @@ ImporterExporter::ImporterExporter(const SessionInformation* session, const std:
     : ImporterExporter(session, ordered, liveFactory, nullptr) {}
 
 ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
-                                   AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time)
+                                   AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time,
+                                   UnlistedAttributeInquiryInterface* inquiry)
     : _information(AttributeFacadeIterator(&ordered, liveFactory, 0),
-                   AttributeFacadeIterator(&ordered, liveFactory, ordered.size())),
+                   AttributeFacadeIterator(&ordered, liveFactory, ordered.size()), inquiry),
       _schemaText(buildAttributeSchemaText(&_information)),
       _stringParser(_schemaText),
       _documentParser(session),
@@ -162,7 +163,7 @@ ImportExportSession::ImportExportSession(std::unique_ptr<mwivi::IviWrapperInterf
     : ImportExportSessionBase(wrapper.release(), language, 0),
       _information(information),
       _factory(this->wrapper(), &_reader),
-      _importerExporter(&_information, ordered, &_factory, time),
+      _importerExporter(&_information, ordered, &_factory, time, &_factory),
       _saverRestorer(&_importerExporter) {}
 
 }  // namespace impexp_auxTemplate

@@ -65,9 +65,12 @@ class ImporterExporter : public ImporterExporterInterface {
  public:
   ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
                    AttributeFacadeFactoryInterface* liveFactory);
-  // With the time stamps of `time` instead of the clock's.
+  // With the time stamps of `time` instead of the clock's, and with
+  // `inquiry` (may be null) saying why an attribute outside the list is not
+  // imported.
   ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
-                   AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time);
+                   AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time,
+                   UnlistedAttributeInquiryInterface* inquiry = nullptr);
 
   void importFromBuffer(int32_t size, const char* text) override;
   int32_t exportToBuffer(int32_t size, void* buffer) override;

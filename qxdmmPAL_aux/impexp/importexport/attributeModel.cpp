@@ -13,6 +13,8 @@ namespace {
 constexpr char kContainerUnit[] = "impexp/importexport/JSONAttributeContainer";
 constexpr char kIteratorUnit[] = "impexp/importexport/JSONAttributeIterator";
 constexpr char kInformationUnit[] = "impexp/importexport/ExportableAttributeInformation";
+// The translator's term of an attribute a user may set but no document carries.
+constexpr char kNotInConfigurations[] = "kImpexpAttributeNotInConfigurations";
 }  // namespace
 
 std::size_t hash_value(const AttributeKey& key) {
@@ -237,7 +239,9 @@ void copyAttributeValue(int32_t type, IviAttributeBaseInterface& source, IviAttr
 }
 
 ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIterator first,
-                                                               AttributeFacadeIterator last) {
+                                                               AttributeFacadeIterator last,
+                                                               UnlistedAttributeInquiryInterface* inquiry)
+    : _inquiry(inquiry) {
   for (; first != last; ++first) {
     boost::shared_ptr<IviAttributeBaseInterface> attribute = *first;
     // The live factory gives no object for a type outside the seven.
@@ -256,20 +260,51 @@ ExportableAttributeInformation::ExportableAttributeInformation(AttributeFacadeIt
   }
 }
 
-const ExportableAttributeInformation::Entry& ExportableAttributeInformation::findEntry(const AttributeKey& key) const {
+const ExportableAttributeInformation::Entry& ExportableAttributeInformation::findEntry(const AttributeKey& key,
+                                                                                       ElementPlace place,
+                                                                                       std::size_t element) const {
   const auto& byKey = _attributes.get<0>();
   auto found = byKey.find(key);
   if (found != byKey.end()) return *found;
+  auto placeOf = [&](tElaborationWriter& items, const char* member) {
+    if (place != nullptr) place(items, element, member);
+  };
   for (const Entry& entry : _attributes.get<1>()) {
-    if (entry.key.id == key.id) {
-      raise(kErrInvalidChannel, {kInformationUnit, 265}, [&](tElaborationWriter& items) {
-        addAttributeIdItem(items, key.id);
-        addUsageItem(items, kUsageChannelName, key.channel.c_str());
-      });
+    if (entry.key.id != key.id) continue;
+    // A name that cannot be read is left out; the refusal stands.
+    const char* name = nullptr;
+    try {
+      name = entry.nameRead().c_str();
+    } catch (...) {
+      name = nullptr;
     }
+    raise(kErrInvalidChannel, {kInformationUnit, 265}, [&](tElaborationWriter& items) {
+      placeOf(items, "channel");
+      addAttributeIdItem(items, key.id);
+      addUsageItem(items, kUsageChannelName, key.channel.c_str());
+      if (name != nullptr) addUsageItem(items, kUsageAttributeName, name);
+    });
   }
-  raise(kErrAttributeNotFound, {kInformationUnit, 271},
-        [&](tElaborationWriter& items) { addAttributeIdItem(items, key.id); });
+  const UnlistedAttribute unlisted = _inquiry != nullptr ? _inquiry->inquire(key.id) : UnlistedAttribute{};
+  auto describe = [&](tElaborationWriter& items) {
+    placeOf(items, "id");
+    addAttributeIdItem(items, key.id);
+    if (unlisted.name[0] != '\0') addUsageItem(items, kUsageAttributeName, unlisted.name);
+  };
+  switch (unlisted.kind) {
+    case UnlistedAttribute::Kind::kReadOnly:
+      raise(kErrAttributeNotWritable, {kInformationUnit, 273}, describe);
+    case UnlistedAttribute::Kind::kNotInConfigurations:
+      // The code of an attribute the import does not take; the reason says
+      // that the session has it, but that documents do not carry it.
+      raise(kErrAttributeNotFound, {kInformationUnit, 277}, [&](tElaborationWriter& items) {
+        items.addUsageElaboration(kNotInConfigurations);
+        describe(items);
+      });
+    case UnlistedAttribute::Kind::kUnknown:
+      break;
+  }
+  raise(kErrAttributeNotFound, {kInformationUnit, 271}, describe);
 }
 
 int32_t ExportableAttributeInformation::getAttributeType(const AttributeKey& key) {
@@ -350,8 +385,8 @@ AttributeImport::AttributeImport(const ExportableAttributeInformation& informati
   _elements.reserve(elements);
 }
 
-int32_t AttributeImport::addElement(const AttributeKey& key) {
-  const Entry& entry = _information.findEntry(key);
+int32_t AttributeImport::addElement(const AttributeKey& key, ElementPlace place) {
+  const Entry& entry = _information.findEntry(key, place, _elements.size());
   _elements.push_back(&entry);
   return entry.attribute->getType();
 }
@@ -401,7 +436,7 @@ void AttributeImport::describeRefusal(qxerr::Exception& refused, ElementPlace pl
     name = nullptr;
   }
   tElaborationWriter items = initElaborationWithTranslator(atat::kTranslatorName, refused.status);
-  if (place != nullptr) place(items, index);
+  if (place != nullptr) place(items, index, "value");
   addAttributeIdItem(items, element.key.id);
   if (name != nullptr) addUsageItem(items, kUsageAttributeName, name);
 }

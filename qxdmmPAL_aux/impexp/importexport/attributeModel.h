@@ -192,6 +192,29 @@ class ExportableAttributeCopierInterface {
                                         JSONAttributeContainerInterface* container) = 0;
 };
 
+// What the session says of an attribute its list leaves out, so that an
+// import that meets one can say why it does not set it.
+struct UnlistedAttribute {
+  enum class Kind {
+    kUnknown,              // not an attribute of the session, or not available
+    kReadOnly,             // a user may not set it
+    kNotInConfigurations,  // a user may set it, but no document carries it
+  };
+  Kind kind = Kind::kUnknown;
+  // Its name, empty when the session gives none.
+  char name[256] = "";
+};
+
+class UnlistedAttributeInquiryInterface {
+ public:
+  virtual ~UnlistedAttributeInquiryInterface() = default;
+  virtual UnlistedAttribute inquire(int32_t id) noexcept = 0;
+};
+
+// Writes, as an item, the place of member `member` of the document's
+// attribute element `element`; a place it cannot write is left out.
+using ElementPlace = void (*)(tElaborationWriter& items, std::size_t element, const char* member) noexcept;
+
 class ImportableAttributeCopierInterface {
  public:
   virtual ~ImportableAttributeCopierInterface() = default;
@@ -206,7 +229,10 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                                        public ExportableAttributeCopierInterface,
                                        public ImportableAttributeCopierInterface {
  public:
-  ExportableAttributeInformation(AttributeFacadeIterator first, AttributeFacadeIterator last);
+  // `inquiry` (may be null: every unlisted attribute counts as unknown) says
+  // why the session cannot take an attribute the list leaves out.
+  ExportableAttributeInformation(AttributeFacadeIterator first, AttributeFacadeIterator last,
+                                 UnlistedAttributeInquiryInterface* inquiry = nullptr);
   ~ExportableAttributeInformation() override = default;
 
   int32_t getAttributeType(const AttributeKey& key) override;
@@ -269,7 +295,12 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     return dynamic_cast<IviAttributeInterface<T>&>(*entry.attribute);
   }
 
-  const Entry& findEntry(const AttributeKey& key) const;
+  // The listed attribute of `key`. Else the refusal: the id listed for
+  // another channel (0xBFFA0020), or not listed, with the inquiry's reason:
+  // read-only (0xBFFA000D, as a user's set gets), not carried by documents,
+  // or unknown (0xBFFA000C); each with the id and, where known, the name,
+  // after the place of the element (`place` writes it, when given).
+  const Entry& findEntry(const AttributeKey& key, ElementPlace place = nullptr, std::size_t element = 0) const;
   IviAttributeBaseInterface& findAttribute(const AttributeKey& key) const { return *findEntry(key).attribute; }
   using Attributes = boost::multi_index_container<
       Entry, boost::multi_index::indexed_by<
@@ -277,6 +308,7 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
                                                    boost::hash<AttributeKey>>,
                  boost::multi_index::sequenced<>>>;
   Attributes _attributes;
+  UnlistedAttributeInquiryInterface* _inquiry;
 };
 
 // The writes of one import, gathered while the document is read and made
@@ -288,8 +320,10 @@ class AttributeImport : private boost::noncopyable {
  public:
   AttributeImport(const ExportableAttributeInformation& information, std::size_t elements);
 
-  // Adds the next element: its attribute's type, failing as getAttributeType.
-  int32_t addElement(const AttributeKey& key);
+  // Adds the next element: its attribute's type. An attribute the session
+  // does not list for the channel is refused with the element's place
+  // (`place` writes it from the element's index).
+  int32_t addElement(const AttributeKey& key, ElementPlace place = nullptr);
 
   // The name of the last element's attribute.
   const std::string& lastName() const;
@@ -305,7 +339,6 @@ class AttributeImport : private boost::noncopyable {
   // range, an attribute it does not let be written) keeps its status, with
   // the element's place (`place` writes it from the element's index; a
   // restore point has none) and the attribute's id and name as items.
-  using ElementPlace = void (*)(tElaborationWriter& items, std::size_t element) noexcept;
   void write(ElementPlace place = nullptr) const;
 
   // Adds as elements what an export would write of the session now

@@ -15,6 +15,8 @@ struct ErrorConstant {
 
 inline constexpr ErrorConstant kErrAttributeNotFound{static_cast<int32_t>(0xBFFA000Cu),
                                                      "(((-2147483647L-1) + 0x3FFA0000L) + 0x0C)"};
+inline constexpr ErrorConstant kErrAttributeNotWritable{static_cast<int32_t>(0xBFFA000Du),
+                                                        "(((-2147483647L-1) + 0x3FFA0000L) + 0x0D)"};
 inline constexpr ErrorConstant kErrInvalidChannel{static_cast<int32_t>(0xBFFA0020u),
                                                   "(((-2147483647L-1) + 0x3FFA0000L) + 0x20)"};
 inline constexpr ErrorConstant kErrInvalidForChannel{static_cast<int32_t>(0xBFFA0046u),

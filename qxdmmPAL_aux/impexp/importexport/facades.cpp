@@ -119,6 +119,27 @@ boost::shared_ptr<IviAttributeBaseInterface> AttributeFacadeFactory::create(cons
   return attribute;
 }
 
+UnlistedAttribute AttributeFacadeFactory::inquire(int32_t id) noexcept {
+  constexpr int32_t kNoThrow = 1;
+  UnlistedAttribute found;
+  try {
+    ViInt32 type = 0;
+    if (_wrapper->Ivi_GetAttributeType(id, &type, kNoThrow) < 0) return found;
+    if (_wrapper->Ivi_GetAttributeName(id, sizeof found.name, found.name, kNoThrow) < 0) found.name[0] = '\0';
+    found.name[sizeof found.name - 1] = '\0';
+    if (_wrapper->Ivi_AttributeIsAvailable(id) == VI_FALSE) return found;
+    ViInt32 flags = 0;
+    if (_wrapper->Ivi_GetAttributeFlags(id, &flags, kNoThrow) < 0) return found;
+    // What a user's set of the attribute would meet.
+    found.kind = (flags & (IVI_VAL_NOT_WRITABLE | IVI_VAL_NOT_USER_WRITABLE)) != 0
+                     ? UnlistedAttribute::Kind::kReadOnly
+                     : UnlistedAttribute::Kind::kNotInConfigurations;
+  } catch (...) {
+    // What was learnt stands; the refusal is made all the same.
+  }
+  return found;
+}
+
 boost::shared_ptr<IviAttributeBaseInterface> JSONAttributeFacadeFactory::create(const AttributeKey& key) {
   boost::shared_ptr<IviAttributeBaseInterface> attribute;
   bool known = visitType(_container->getType(key), [&](auto* typed) {

@@ -127,12 +127,16 @@ class JSONAttributeFacade : public IviAttributeInterface<T> {
   std::string _channel;
 };
 
-// Live attributes; an empty pointer for a type outside the seven.
-class AttributeFacadeFactory : public AttributeFacadeFactoryInterface, private boost::noncopyable {
+// Live attributes; an empty pointer for a type outside the seven. It also
+// tells, from the engine, what an attribute outside the driver's list is.
+class AttributeFacadeFactory : public AttributeFacadeFactoryInterface,
+                               public UnlistedAttributeInquiryInterface,
+                               private boost::noncopyable {
  public:
   AttributeFacadeFactory(mwivi::IviWrapperInterface* wrapper, GetAttributeHelperInterface* reader)
       : _wrapper(wrapper), _reader(reader) {}
   boost::shared_ptr<IviAttributeBaseInterface> create(const AttributeKey& key) override;
+  UnlistedAttribute inquire(int32_t id) noexcept override;
 
  private:
   mwivi::IviWrapperInterface* _wrapper;

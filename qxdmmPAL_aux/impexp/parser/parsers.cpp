@@ -96,10 +96,10 @@ class Path {
   });
 }
 
-// The place of the value of the document's attribute element `element`.
-void attributeValuePlace(tElaborationWriter& items, std::size_t element) noexcept {
+// The place of member `member` of the document's attribute element `element`.
+void attributeMemberPlace(tElaborationWriter& items, std::size_t element, const char* member) noexcept {
   try {
-    const std::string pointer = Path("#/attributes/", static_cast<rapidjson::SizeType>(element)).text("value");
+    const std::string pointer = Path("#/attributes/", static_cast<rapidjson::SizeType>(element)).text(member);
     addUsageItem(items, kUsageSchemaErrorPath, pointer.c_str());
   } catch (...) {
     // Without room for the place the refusal still names the attribute.
@@ -416,7 +416,7 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
     if (retargeted != channels.end()) channel = retargeted->second;
 
     AttributeKey key{id, std::move(channel)};
-    int32_t type = import.addElement(key);
+    int32_t type = import.addElement(key, attributeMemberPlace);
 
     if (members.value == nullptr) refuse(unit, 355, pointer, "value");
     const Value& value = *members.value;
@@ -437,7 +437,7 @@ void AttributeJSONParser::parse(const ParsedDocument& document, ChannelMap chann
       }
     });
   }
-  import.write(attributeValuePlace);
+  import.write(attributeMemberPlace);
 }
 
 }  // namespace impexp

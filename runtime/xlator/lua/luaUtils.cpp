@@ -103,6 +103,7 @@ int giveOutcome(lua_State* state, int kept, bool raise) {
 // Keeps the outcome of `status` and `text`; sets `raise`.
 int keepOutcome(lua_State* state, const qxerr::Status& status, const qxhtl::String& text, bool emptyIsNil,
                 bool& raise) {
+  if (status.code == qxrt::kMemoryFull) noteLuaShortage(state);
   tOutcome outcome = outcomeOf(status, text, emptyIsNil);
   raise = outcome.raise;
   return keepOutcome(state, outcome);
@@ -149,6 +150,7 @@ int convertLangToDir(lua_State* state) {
     qxerr::Status status;
     const char* name = languageDirName(language, status);
     tOutcome outcome{name, name != nullptr ? std::strlen(name) : 0, false};
+    if (status.code == qxrt::kMemoryFull) noteLuaShortage(state);
     if (status.isError()) outcome = outcomeOf(status, qxhtl::String(), false);
     raise = outcome.raise;
     kept = keepOutcome(state, outcome);

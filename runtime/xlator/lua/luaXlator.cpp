@@ -8,15 +8,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
-// The openers' headers name lua_State without declaring it.
+// The opener's header names lua_State without declaring it.
 #include <lua5.1/lua.hpp>
-// lua-cjson.h lacks extern "C".
-extern "C" {
-#include <lua5.1/lua-cjson.h>
-}
+
 #include <lua5.1/lfs.h>
 
 #include "../xlatorFailure.h"
@@ -42,15 +40,63 @@ struct tLuaLibrary {
   lua_CFunction open;
 };
 
-// Opened into every state, in this order.
+// Opened into every state, in this order. Every library here allocates
+// through the state's allocator, so a shortage raises an error its caller
+// catches; lua-cjson is not among them, since it takes its buffers from
+// malloc and ends the process when one is refused (the scripts use the JSON
+// module written in Lua).
 constexpr tLuaLibrary kLibraries[] = {
-    {"", luaopen_base},         {"package", luaopen_package}, {"table", luaopen_table},
-    {"io", luaopen_io},         {"os", luaopen_os},           {"string", luaopen_string},
-    {"math", luaopen_math},     {"debug", luaopen_debug},     {"lfs", luaopen_lfs},
-    {"stdint", luaopen_stdint}, {"cjson", luaopen_cjson},     {"qxxlatorluautils", luaopen_qxxlatorluautils},
+    {"", luaopen_base},
+    {"package", luaopen_package},
+    {"table", luaopen_table},
+    {"io", luaopen_io},
+    {"os", luaopen_os},
+    {"string", luaopen_string},
+    {"math", luaopen_math},
+    {"debug", luaopen_debug},
+    {"lfs", luaopen_lfs},
+    {"stdint", luaopen_stdint},
+    {"qxxlatorluautils", luaopen_qxxlatorluautils},
 };
 
 lua_State* stateOf(tXlatorInterface* translator) { return static_cast<lua_State*>(translator->state); }
+
+// Where a state's memory comes from, and whether the state ever ran short.
+// A state that ran short may hold work a shortage left half done, which a
+// script cannot tell from a real answer: a module whose loading failed stays
+// marked as failed in package.loaded, and the scripts remember a module they
+// could not require and count a search that failed as "not found". Such a
+// state gives no more answers and is never kept.
+struct tStateMemory {
+  tLuaAllocate allocate;  // null: the C library's realloc and free
+  void* user;
+  tKeptLuaState* home;  // where the state goes when its translator is destroyed; null: closed then
+  bool ranShort;
+};
+
+void* trackedAllocate(void* user, void* block, size_t oldSize, size_t newSize) {
+  auto& memory = *static_cast<tStateMemory*>(user);
+  if (newSize == 0) {
+    if (memory.allocate != nullptr) return memory.allocate(memory.user, block, oldSize, 0);
+    std::free(block);
+    return nullptr;
+  }
+  void* result =
+      memory.allocate != nullptr ? memory.allocate(memory.user, block, oldSize, newSize) : std::realloc(block, newSize);
+  if (result == nullptr) memory.ranShort = true;
+  return result;
+}
+
+// The record of a state built here; null for any other.
+tStateMemory* memoryOf(lua_State* state) {
+  void* user = nullptr;
+  return lua_getallocf(state, &user) == trackedAllocate ? static_cast<tStateMemory*>(user) : nullptr;
+}
+
+bool ranShort(lua_State* state) {
+  const tStateMemory* memory = memoryOf(state);
+  return memory != nullptr && memory->ranShort;
+}
 
 const char* messageOf(lua_State* state) {
   const char* message = lua_tostring(state, -1);
@@ -80,7 +126,7 @@ tElaborationWriter failLua(qxerr::Status& status, uint32_t line, int luaCode, co
 
 // ---- Protected steps (no objects with destructors below this line) ----------
 
-// Debian's openers of cjson and lfs do not fill package.loaded, and require
+// Debian's opener of lfs does not fill package.loaded, and require
 // then fails with the empty search paths: every opener's result is stored.
 int openLibrary(lua_State* state) {
   const auto* library = static_cast<const tLuaLibrary*>(lua_touserdata(state, 1));
@@ -242,9 +288,26 @@ int32_t toStatusCode(lua_Number number) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(number)));
 }
 
+// -52000: the state ran short of memory during the call or before.
+void failShort(qxerr::Status& status, uint32_t line) {
+  failXlator(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, line, "lua ran short of memory");
+}
+
 char* runCall(tXlatorInterface* translator, tCallContext& context, uint32_t failLine, const char* failDebug) {
   lua_State* state = stateOf(translator);
+  if (ranShort(state)) {
+    failShort(*context.status, failLine);
+    return nullptr;
+  }
   int code = lua_cpcall(state, callXlator, &context);
+  if (ranShort(state)) {
+    if (code != 0) lua_pop(state, 1);
+    if (context.text != nullptr) context.allocate(context.text, 0, context.user, context.status);
+    context.text = nullptr;
+    context.kind = tResultKind::kNone;
+    failShort(*context.status, failLine);
+    return nullptr;
+  }
   if (code != 0) {
     failLua(*context.status, failLine, context.callFailure != 0 ? context.callFailure : code, messageOf(state),
             failDebug)
@@ -297,14 +360,23 @@ char* luaGetDynamicDesc(tXlatorInterface* translator, const char* statusJson, in
   return nullptr;
 }
 
+void closeState(lua_State* state) {
+  tStateMemory* memory = memoryOf(state);
+  lua_close(state);
+  delete memory;
+}
+
 // Closes a state whose libraries did not all open. An io library stopped
 // between making a standard stream's handle and giving it the handle's
 // no-close environment leaves the handle closing its stream when collected,
 // which would close the process's own stdin or stdout (and later whatever
 // took that descriptor): the handles' finalizer goes first. Nothing here
 // allocates (every string named exists already, and only an existing field
-// is written), so it cannot raise on a state out of memory.
+// is written), so it cannot raise on a state out of memory; the collector is
+// stopped first, since a step of it, which pushing a string may run, may
+// allocate (and raise, unprotected here) and run that finalizer.
 void closeUnbuiltState(lua_State* state) {
+  lua_gc(state, LUA_GCSTOP, 0);
   lua_pushnil(state);
   while (lua_next(state, LUA_REGISTRYINDEX) != 0) {
     const bool handles = lua_type(state, -2) == LUA_TSTRING &&
@@ -324,21 +396,41 @@ void closeUnbuiltState(lua_State* state) {
     }
     lua_pop(state, 1);
   }
-  lua_close(state);
+  closeState(state);
+}
+
+int collectGarbage(lua_State* state) {
+  lua_gc(state, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
+// A state its last translator is done with: kept for the next one when it
+// has a home and never ran short, else closed. A kept state holds no garbage
+// of its translator's calls, so a host's heap is the same after every text.
+// (A collection may allocate, and raise when refused: it runs protected.)
+void releaseState(lua_State* state) {
+  tStateMemory* memory = memoryOf(state);
+  const bool keeps = memory != nullptr && memory->home != nullptr && !memory->ranShort;
+  if (keeps && lua_cpcall(state, collectGarbage, nullptr) == 0 && !memory->ranShort && memory->home->keep(state)) {
+    return;
+  }
+  closeState(state);
 }
 
 void destroyLuaXlator(tXlatorInterface* translator) {
   if (translator == nullptr) return;
-  if (translator->state != nullptr) lua_close(stateOf(translator));
+  if (translator->state != nullptr) releaseState(stateOf(translator));
   delete translator;
 }
 
 // The state with its libraries, preloads and environment; null with the
 // failure in the status.
 lua_State* buildState(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
-                      tLuaAllocate allocate, void* user, qxerr::Status& status) {
-  lua_State* state = allocate != nullptr ? lua_newstate(allocate, user) : luaL_newstate();
+                      tLuaAllocate allocate, void* user, tKeptLuaState* home, qxerr::Status& status) {
+  auto* memory = new (std::nothrow) tStateMemory{allocate, user, home, false};
+  lua_State* state = memory != nullptr ? lua_newstate(trackedAllocate, memory) : nullptr;
   if (state == nullptr) {
+    delete memory;
     failXlator(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kNewStateLine, "failed to create lua state");
     return nullptr;
   }
@@ -358,7 +450,7 @@ lua_State* buildState(const char* name, const char* settings, const tEmbeddedScr
     failLua(status, kPreloadLine, preload.firstFailure != 0 ? preload.firstFailure : code, messageOf(state),
             "failed to add embedded modules to preload table")
         .endObject();
-    lua_close(state);
+    closeState(state);
     return nullptr;
   }
   tSetupContext setup{name, settings};
@@ -368,13 +460,33 @@ lua_State* buildState(const char* name, const char* settings, const tEmbeddedScr
         .addString("name", name)
         .addString("registrationInfo", settings)
         .endObject();
-    lua_close(state);
+    closeState(state);
     return nullptr;
   }
   return state;
 }
 
+// The translator object, its state not yet set; null with -52000 in the
+// status when it cannot be had (a null without an error would read as
+// "nothing to translate").
+tXlatorInterface* newTranslator(qxerr::Status& status) {
+  auto* translator = new (std::nothrow)
+      tXlatorInterface{kXlatorInterfaceSize, destroyLuaXlator, luaGetStaticDesc, luaGetDynamicDesc, nullptr};
+  if (translator == nullptr) {
+    failXlator(status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kAllocateLine, "failed to allocate translator");
+  }
+  return translator;
+}
+
 }  // namespace
+
+void noteLuaShortage(lua_State* state) noexcept {
+  if (tStateMemory* memory = memoryOf(state)) memory->ranShort = true;
+}
+
+tKeptLuaState::~tKeptLuaState() {
+  if (lua_State* state = take()) closeState(state);
+}
 
 tXlatorInterface* createLuaXlator(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
                                   qxerr::Status* status) noexcept {
@@ -384,15 +496,28 @@ tXlatorInterface* createLuaXlator(const char* name, const char* settings, const 
 tXlatorInterface* createLuaXlatorWith(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
                                       tLuaAllocate allocate, void* user, qxerr::Status* status) noexcept {
   if (status == nullptr || status->isError()) return nullptr;
-  auto* translator = new (std::nothrow)
-      tXlatorInterface{kXlatorInterfaceSize, destroyLuaXlator, luaGetStaticDesc, luaGetDynamicDesc, nullptr};
-  if (translator == nullptr) {
-    // A null without an error would read as "nothing to translate".
-    failXlator(*status, qxrt::kMemoryFull, qxrt::kMemoryFullConstant, kAllocateLine, "failed to allocate translator");
+  tXlatorInterface* translator = newTranslator(*status);
+  if (translator == nullptr) return nullptr;
+  lua_State* state = buildState(name != nullptr ? name : "", settings != nullptr ? settings : "{}", preloads, allocate,
+                                user, nullptr, *status);
+  if (state == nullptr) {
+    delete translator;
     return nullptr;
   }
-  lua_State* state =
-      buildState(name != nullptr ? name : "", settings != nullptr ? settings : "{}", preloads, allocate, user, *status);
+  translator->state = state;
+  return translator;
+}
+
+tXlatorInterface* createKeptLuaXlator(const char* name, const char* settings, const tEmbeddedScriptList& preloads,
+                                      tKeptLuaState& kept, qxerr::Status* status) noexcept {
+  if (status == nullptr || status->isError()) return nullptr;
+  tXlatorInterface* translator = newTranslator(*status);
+  if (translator == nullptr) return nullptr;
+  lua_State* state = kept.take();
+  if (state == nullptr) {
+    state = buildState(name != nullptr ? name : "", settings != nullptr ? settings : "{}", preloads, nullptr, nullptr,
+                       &kept, *status);
+  }
   if (state == nullptr) {
     delete translator;
     return nullptr;

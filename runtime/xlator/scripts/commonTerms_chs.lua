@@ -29,6 +29,7 @@ local terms = {
   kImpexpPathIsDevice = "该路径指向设备，而不是文件。",
   kImpexpPathIsFIFO = "该路径指向 FIFO，而不是文件。",
   kImpexpNothingSaved = "此会话中未保存任何配置，因此没有可恢复的配置。请先保存配置。",
+  kImpexpAttributeNotInConfigurations = "属性配置不包含此属性：导出时会将其省略，导入时不会设置它。请在导入后使用属性函数设置它。",
   kImpexpLinkOfAnotherUser = "该路径经过共享文件夹（粘滞位，所有人可写）中另一个用户的符号链接；不会跟随这样的链接。",
   kImpexpFileOfAnotherUser = "该路径指向共享文件夹（粘滞位，所有人可写）中另一个用户的文件；不会写入这样的文件。",
   impexp_kUsageTypeSchemaErrorPath = "文档中的位置",

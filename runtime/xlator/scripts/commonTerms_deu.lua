@@ -37,6 +37,7 @@ local terms = {
   kImpexpPathIsDevice = "Der Pfad bezeichnet ein Gerät, keine Datei.",
   kImpexpPathIsFIFO = "Der Pfad bezeichnet ein FIFO, keine Datei.",
   kImpexpNothingSaved = "In dieser Sitzung wurde keine Konfiguration gespeichert, also gibt es keine, zu der zurückgekehrt werden kann. Speichern Sie zuerst eine.",
+  kImpexpAttributeNotInConfigurations = "Attributkonfigurationen enthalten dieses Attribut nicht: Ein Export lässt es aus, und ein Import setzt es nicht. Setzen Sie es nach dem Import mit den Attributfunktionen.",
   kImpexpLinkOfAnotherUser = "Der Pfad führt über eine symbolische Verknüpfung eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); einer solchen Verknüpfung wird nicht gefolgt.",
   kImpexpFileOfAnotherUser = "Der Pfad bezeichnet eine Datei eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); in eine solche Datei wird nicht geschrieben.",
   impexp_kUsageTypeSchemaErrorPath = "Stelle im Dokument",

@@ -37,6 +37,7 @@ local terms = {
   kImpexpPathIsDevice = "The path names a device, not a file.",
   kImpexpPathIsFIFO = "The path names a FIFO, not a file.",
   kImpexpNothingSaved = "No configuration was saved in this session, so there is none to revert to. Save one first.",
+  kImpexpAttributeNotInConfigurations = "Attribute configurations do not carry this attribute: an export leaves it out and an import does not set it. Set it with the attribute functions after the import.",
   kImpexpLinkOfAnotherUser = "The path leads through a symbolic link of another user in a shared folder (sticky, writable by everyone); such a link is not followed.",
   kImpexpFileOfAnotherUser = "The path names a file of another user in a shared folder (sticky, writable by everyone); such a file is not written.",
   impexp_kUsageTypeSchemaErrorPath = "Place in the Document",

@@ -37,6 +37,7 @@ local terms = {
   kImpexpPathIsDevice = "Le chemin désigne un périphérique, pas un fichier.",
   kImpexpPathIsFIFO = "Le chemin désigne un FIFO, pas un fichier.",
   kImpexpNothingSaved = "Aucune configuration n'a été enregistrée dans cette session ; il n'y en a donc aucune à rétablir. Enregistrez-en une d'abord.",
+  kImpexpAttributeNotInConfigurations = "Les configurations d'attributs ne contiennent pas cet attribut : une exportation l'omet et une importation ne le définit pas. Définissez-le avec les fonctions d'attributs après l'importation.",
   kImpexpLinkOfAnotherUser = "Le chemin passe par un lien symbolique d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel lien n'est pas suivi.",
   kImpexpFileOfAnotherUser = "Le chemin désigne un fichier d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel fichier n'est pas écrit.",
   impexp_kUsageTypeSchemaErrorPath = "Emplacement dans le document",

@@ -37,6 +37,7 @@ local terms = {
   kImpexpPathIsDevice = "このパスはファイルではなくデバイスを指しています。",
   kImpexpPathIsFIFO = "このパスはファイルではなくFIFOを指しています。",
   kImpexpNothingSaved = "このセッションでは構成が保存されていないため、元に戻す構成がありません。先に構成を保存してください。",
+  kImpexpAttributeNotInConfigurations = "属性構成にはこの属性は含まれません。エクスポートでは省かれ、インポートでは設定されません。インポートの後に属性関数で設定してください。",
   kImpexpLinkOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのシンボリックリンクを経由しています。このようなリンクはたどりません。",
   kImpexpFileOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのファイルを指しています。このようなファイルには書き込みません。",
   impexp_kUsageTypeSchemaErrorPath = "ドキュメント内の位置",

@@ -2,7 +2,10 @@
 -- explanation files, and dynamic descriptions of a status JSON localized
 -- through the term dictionaries and the attribute tables.
 
-local cjson = require "cjson"
+-- The JSON module written in Lua: its memory is the interpreter's, so a
+-- shortage raises an error the caller catches. (lua-cjson's buffers come
+-- from malloc, and it ends the process when one is refused.)
+local json = require "json"
 local utilities = require "qxmxl_utilities"
 local qxxlatorluautils = require "qxxlatorluautils"
 
@@ -126,11 +129,11 @@ end
 
 -- A JSON value as text: numbers without a decimal point when integral.
 local function toText(value)
-  if value == cjson.null then
+  if value == json.null then
     return "null"
   end
   if type(value) == "table" then
-    return cjson.encode(value)
+    return json.encode(value)
   end
   return tostring(value)
 end
@@ -170,8 +173,14 @@ function mxlator.getDynamicDesc(statusJson, language, environment, format)
   if format ~= "json1" then
     return kUnsupportedFormat
   end
-  local errorContext = cjson.decode(statusJson)
-  if type(errorContext) ~= "table" then
+  local errorContext, after, decodeError = json.decode(statusJson, 1, json.null)
+  if decodeError then
+    error("the status JSON cannot be decoded: " .. decodeError)
+  end
+  if string.find(statusJson, "%S", after) then
+    error("the status JSON is followed by more text")
+  end
+  if type(errorContext) ~= "table" or errorContext == json.null then
     error("the status JSON is not an object")
   end
   local lang3 = utilities.languageShortName(language)
@@ -259,9 +268,9 @@ function mxlator.getDynamicDesc(statusJson, language, environment, format)
   errorContext.component = nil
   errorContext.file = nil
   errorContext.line = nil
-  table.insert(debugList, { type = "usage", key = "rest_of_input_json", value = cjson.encode(errorContext) })
+  table.insert(debugList, { type = "usage", key = "rest_of_input_json", value = json.encode(errorContext) })
 
-  return cjson.encode({ dynamic = dynamic, debug = debugList })
+  return json.encode({ dynamic = dynamic, debug = debugList })
 end
 
 return mxlator

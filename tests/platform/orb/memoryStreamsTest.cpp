@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "endOfDataReads.h"
 #include "qxorb/tMemoryStreams.h"
 #include "qxpalu/testing.h"
 
@@ -86,6 +87,24 @@ TEST(MemoryStreams, ReadingPastTheEndGivesZeroAndTheCode) {
   status = 0;
   EXPECT_EQ(empty.readU16(status), 0);
   EXPECT_EQ(status, nQXORB100::kReadPastEnd);
+}
+
+// Every width read where the data ends, with no byte left (an 8-byte value
+// once shifted by 64 bits there) and with part of the value there.
+TEST(MemoryStreams, EveryWidthAtTheEndOfTheDataReadsItsMissingBytesAsZero) {
+  for (const qxtest::tEndOfDataRead& row : qxtest::endOfDataReads()) {
+    SCOPED_TRACE(testing::Message() << row.width << " with " << row.left.size() << " bytes left");
+    std::vector<uint8_t> data{0x5A};
+    data.insert(data.end(), row.left.begin(), row.left.end());
+    tMemoryReader r(data.data(), data.size());
+    int32_t status = 0;
+    ASSERT_EQ(r.readU8(status), 0x5A);
+    EXPECT_EQ(row.read(r, status), row.expected);
+    EXPECT_EQ(status, nQXORB100::kReadPastEnd);
+    EXPECT_EQ(r.position(), data.size());
+    EXPECT_EQ(row.read(r, status), 0u);
+    EXPECT_EQ(status, nQXORB100::kReadPastEnd);
+  }
 }
 
 TEST(MemoryStreams, AFailedGrowthFailsThatWriteAndEveryLaterOne) {

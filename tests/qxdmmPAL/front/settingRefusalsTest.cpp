@@ -125,7 +125,7 @@ void addTemperatureRanges(std::vector<tSettingRow>& rows) {
                     return qxdmmPAL_ConfigureMeasurementAbsolute(vi, kFunctionTemperature, 0.0, 0.01);
                   },
                   .setCode = kNoAbsoluteResolution,
-                  .setNames = "Resolution in Absolute Units",
+                  .setNames = "Resolution in Absolute Units (resolutionAbsolute)",
                   .undo = measureDCVolts});
   rows.push_back({.what = "QXDMM_ATTR_RANGE -1 under temperature, set",
                   .prepare = measureTemperature,

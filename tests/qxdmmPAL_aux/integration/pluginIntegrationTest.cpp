@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -592,6 +594,282 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
     EXPECT_EQ(digits, 6.5);
   }
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// The document with `element` as the first of its attributes.
+std::string withFirstElement(std::string document, const std::string& element) {
+  const std::string key = "\"attributes\": [";
+  const size_t at = document.find(key);
+  EXPECT_NE(at, std::string::npos) << document;
+  if (at == std::string::npos) return document;
+  const bool empty = document.compare(at, key.size() + 1, key + "]") == 0;
+  return document.insert(at + key.size(), element + (empty ? "" : ","));
+}
+
+std::string elementOf(ViAttr id, const std::string& name, const std::string& value, const std::string& channel = "") {
+  return "{\"id\": " + std::to_string(id) + ", \"name\": \"" + name + "\", \"channel\": \"" + channel +
+         "\", \"value\": " + value + "}";
+}
+
+// The platform's test clock for a scope: a simulated read does not wait
+// for its measurement time.
+struct tTestClockInstalled {
+  tTestClockInstalled() { qxpalu_test::installTestClock(qxpalu_test::tTestClock{}); }
+  ~tTestClockInstalled() { qxpalu_test::removeTestClock(); }
+  tTestClockInstalled(const tTestClockInstalled&) = delete;
+  tTestClockInstalled& operator=(const tTestClockInstalled&) = delete;
+};
+
+// A configuration apart from the defaults, its document, and whether an
+// import left it as it was: the same document, and a read that works.
+struct tImportRefusalSession {
+  explicit tImportRefusalSession(const char* driverSetup) : vi(openSimulated(driverSetup)) {
+    EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5), VI_SUCCESS);
+    document = exportText(vi);
+  }
+  ~tImportRefusalSession() { EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS); }
+
+  ViStatus import(const std::string& text) {
+    return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str());
+  }
+
+  void expectTheConfigurationItHad() {
+    EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(document));
+    ViReal64 reading = 0;
+    EXPECT_EQ(qxdmmPAL_Read(vi, 5000, &reading), VI_SUCCESS);
+  }
+
+  tTestClockInstalled clock;
+  ViSession vi;
+  std::string document;
+};
+
+// What an export leaves out, on models of both families: an attribute the
+// driver does not list is refused with its place, id, name and why (a
+// user may set it but documents do not carry it, it is read-only, or the
+// session does not know it), and the configuration stays as it was; a listed
+// attribute the export left out because nobody set it is taken.
+TEST(PluginIntegration, AnAttributeTheExportLeavesOutIsTakenOrRefusedSayingWhy) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  constexpr ViStatus kTaken = VI_SUCCESS;
+  constexpr ViStatus kNotTaken = static_cast<ViStatus>(0xBFFA000Cu);
+  constexpr ViStatus kReadOnly = static_cast<ViStatus>(0xBFFA000Du);
+  constexpr ViStatus kWrongChannel = static_cast<ViStatus>(0xBFFA0020u);
+  const std::string idPlace = "Place in the Document: #/attributes/0/id\n";
+  const std::string notCarried =
+      "Attribute configurations do not carry this attribute: an export leaves it out and an import does not set "
+      "it. Set it with the attribute functions after the import.";
+  const std::string readOnly = "The attribute is read-only: its value cannot be set.";
+  const struct {
+    const char* model;
+    ViAttr id;
+    const char* name;
+    const char* value;
+    const char* channel;
+    ViStatus expected;
+    std::vector<std::string> said;
+  } cases[] = {
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE,
+       .name = "QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE",
+       .value = "\"PXI_Trig1\"",
+       .channel = "",
+       .expected = kNotTaken,
+       .said = {notCarried, idPlace + "Attribute Id: 0x00124FEB\nAttribute Name: QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE"}},
+      {.model = "Model:V22A;BoardType:PXI",
+       .id = QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE,
+       .name = "QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE",
+       .value = "\"PXI_Trig1\"",
+       .channel = "",
+       .expected = kNotTaken,
+       .said = {notCarried, idPlace + "Attribute Id: 0x00124FEB\nAttribute Name: QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_SERIAL_NUMBER,
+       .name = "QXDMM_ATTR_SERIAL_NUMBER",
+       .value = "\"1A2B3C\"",
+       .channel = "",
+       .expected = kReadOnly,
+       .said = {readOnly, idPlace + "Attribute Id: 0x00118C66\nAttribute Name: QXDMM_ATTR_SERIAL_NUMBER"}},
+      {.model = "Model:V22A;BoardType:PXI",
+       .id = QXDMM_ATTR_SERIAL_NUMBER,
+       .name = "QXDMM_ATTR_SERIAL_NUMBER",
+       .value = "\"1A2B3C\"",
+       .channel = "",
+       .expected = kReadOnly,
+       .said = {readOnly, idPlace + "Attribute Id: 0x00118C66\nAttribute Name: QXDMM_ATTR_SERIAL_NUMBER"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = IVI_ATTR_CACHE,
+       .name = "IVI_ATTR_CACHE",
+       .value = "false",
+       .channel = "",
+       .expected = kNotTaken,
+       .said = {notCarried, idPlace + "Attribute Id: 0x00100594\nAttribute Name: IVI_ATTR_CACHE"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_SUBLIB_FUNCS,
+       .name = "QXDMM_ATTR_SUBLIB_FUNCS",
+       .value = "0",
+       .channel = "",
+       .expected = kReadOnly,
+       .said = {readOnly, idPlace + "Attribute Id: 0x00124FA7\nAttribute Name: QXDMM_ATTR_SUBLIB_FUNCS"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_DIG_POT_ADJUST,
+       .name = "QXDMM_ATTR_DIG_POT_ADJUST",
+       .value = "5",
+       .channel = "",
+       .expected = kNotTaken,
+       .said = {"The attribute is not known to the driver", idPlace + "Attribute Id: 0x00118C69"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_RANGE,
+       .name = "QXDMM_ATTR_RANGE",
+       .value = "10.0",
+       .channel = "1",
+       .expected = kWrongChannel,
+       .said = {"Place in the Document: #/attributes/0/channel\nAttribute Id: 0x001312D2\nChannel Name: 1\n"
+                "Attribute Name: QXDMM_ATTR_RANGE"}},
+      {.model = "Model:V31A;BoardType:PXI",
+       .id = QXDMM_ATTR_POWERLINE_FREQ,
+       .name = "QXDMM_ATTR_POWERLINE_FREQ",
+       .value = "50.0",
+       .channel = "",
+       .expected = kTaken,
+       .said = {}},
+      {.model = "Model:V22A;BoardType:PXI",
+       .id = QXDMM_ATTR_POWERLINE_FREQ,
+       .name = "QXDMM_ATTR_POWERLINE_FREQ",
+       .value = "50.0",
+       .channel = "",
+       .expected = kTaken,
+       .said = {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + c.name + " " + c.value);
+    tImportRefusalSession session(c.model);
+    ASSERT_NE(session.vi, 0u);
+    if (*c.channel == '\0') {
+      ASSERT_EQ(session.document.find("\"id\": " + std::to_string(c.id) + ","), std::string::npos)
+          << "the export leaves the attribute out";
+    }
+    const std::string text = withFirstElement(session.document, elementOf(c.id, c.name, c.value, c.channel));
+    EXPECT_EQ(session.import(text), c.expected);
+    if (c.expected == kTaken) {
+      ViReal64 taken = 0;
+      EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(session.vi, "", c.id, &taken), VI_SUCCESS);
+      EXPECT_EQ(taken, std::stod(c.value));
+      ViReal64 reading = 0;
+      EXPECT_EQ(qxdmmPAL_Read(session.vi, 5000, &reading), VI_SUCCESS);
+      continue;
+    }
+    ViStatus code = 0;
+    const std::string said = sessionError(session.vi, code);
+    EXPECT_EQ(code, c.expected);
+    for (const std::string& words : c.said) EXPECT_NE(said.find(words), std::string::npos) << said;
+    session.expectTheConfigurationItHad();
+  }
+}
+
+// The value of attribute `id` as a document holds it, and whether a user may
+// set it: the engine's check of that value as a user's call.
+struct tAttributeAsUser {
+  std::string value;
+  ViStatus check;
+};
+
+tAttributeAsUser attributeAsUser(ViSession vi, ViAttr id, ViInt32 type) {
+  constexpr ViInt32 kUser = IVI_VAL_DIRECT_USER_CALL;
+  switch (type) {
+    case IVI_VAL_INT32: {
+      ViInt32 v = 0;
+      Ivi_GetAttributeViInt32(vi, "", id, 0, &v);
+      return {std::to_string(v), Ivi_CheckAttributeViInt32(vi, "", id, kUser, v)};
+    }
+    case IVI_VAL_INT64: {
+      ViInt64 v = 0;
+      Ivi_GetAttributeViInt64(vi, "", id, 0, &v);
+      return {std::to_string(v), Ivi_CheckAttributeViInt64(vi, "", id, kUser, v)};
+    }
+    case IVI_VAL_REAL64: {
+      ViReal64 v = 0;
+      Ivi_GetAttributeViReal64(vi, "", id, 0, &v);
+      if (!std::isfinite(v)) v = 0;
+      char text[64];
+      std::snprintf(text, sizeof text, "%.17g", v);
+      return {std::string(text) + (std::strpbrk(text, ".e") == nullptr ? ".0" : ""),
+              Ivi_CheckAttributeViReal64(vi, "", id, kUser, v)};
+    }
+    case IVI_VAL_STRING: {
+      ViChar v[4096] = "";
+      Ivi_GetAttributeViString(vi, "", id, 0, sizeof v, v);
+      return {"\"\"", Ivi_CheckAttributeViString(vi, "", id, kUser, v)};
+    }
+    case IVI_VAL_BOOLEAN: {
+      ViBoolean v = 0;
+      Ivi_GetAttributeViBoolean(vi, "", id, 0, &v);
+      return {v ? "true" : "false", Ivi_CheckAttributeViBoolean(vi, "", id, kUser, v)};
+    }
+    case IVI_VAL_SESSION: {
+      ViSession v = 0;
+      Ivi_GetAttributeViSession(vi, "", id, 0, &v);
+      return {std::to_string(v), Ivi_CheckAttributeViSession(vi, "", id, kUser, v)};
+    }
+    default: {
+      ViAddr v = nullptr;
+      Ivi_GetAttributeViAddr(vi, "", id, 0, &v);
+      return {"0", Ivi_CheckAttributeViAddr(vi, "", id, kUser, v)};
+    }
+  }
+}
+
+// Every attribute of a session that the driver does not list for
+// documents, with a value of its kind, is refused naming its place and
+// name: as read-only when a user's set would be refused so, else as an
+// attribute documents do not carry. Each refusal leaves the configuration
+// as it was, and a read works.
+TEST(PluginIntegration, EveryAttributeTheDriverDoesNotListIsRefusedSayingWhy) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  for (const char* model : {"Model:V31A;BoardType:PXI", "Model:V22A;BoardType:PXI"}) {
+    SCOPED_TRACE(model);
+    tImportRefusalSession session(model);
+    ASSERT_NE(session.vi, 0u);
+    nQXSLGEN300::tGrowableArray<ViInt32> ids;
+    ASSERT_EQ(qxdmmPAL::collectSessionAttributeIds(session.vi, ids), VI_SUCCESS);
+    std::vector<ViInt32> listed;
+    for (size_t i = 0; i < ids.size(); ++i) listed.push_back(ids[i]);
+    ViInt32 count = 0;
+    ASSERT_EQ(Ivi_GetNumAttributes(session.vi, &count), VI_SUCCESS);
+    std::vector<ViAttr> all;
+    for (ViInt32 i = 1; i <= count; ++i) {
+      ViAttr id = 0;
+      ASSERT_EQ(Ivi_GetNthAttribute(session.vi, i, &id), VI_SUCCESS);
+      all.push_back(id);
+    }
+    size_t refused = 0;
+    for (ViAttr id : all) {
+      if (std::find(listed.begin(), listed.end(), static_cast<ViInt32>(id)) != listed.end()) continue;
+      const std::string name = attributeName(session.vi, id);
+      SCOPED_TRACE(name);
+      ViInt32 type = 0;
+      ASSERT_EQ(Ivi_GetAttributeType(session.vi, id, &type), VI_SUCCESS);
+      const tAttributeAsUser asUser = attributeAsUser(session.vi, id, type);
+      const bool readOnly = asUser.check == static_cast<ViStatus>(0xBFFA000Du);
+      const std::string text = withFirstElement(session.document, elementOf(id, name, asUser.value));
+      EXPECT_EQ(session.import(text),
+                readOnly ? static_cast<ViStatus>(0xBFFA000Du) : static_cast<ViStatus>(0xBFFA000Cu));
+      ViStatus code = 0;
+      const std::string said = sessionError(session.vi, code);
+      EXPECT_NE(
+          said.find(readOnly ? "The attribute is read-only" : "Attribute configurations do not carry this attribute"),
+          std::string::npos)
+          << said;
+      EXPECT_NE(said.find("Place in the Document: #/attributes/0/id\n"), std::string::npos) << said;
+      EXPECT_NE(said.find("Attribute Name: " + name), std::string::npos) << said;
+      session.expectTheConfigurationItHad();
+      ++refused;
+    }
+    std::printf("%s: %zu attributes the driver does not list refused\n", model, refused);
+    EXPECT_GT(refused, 50u);
+  }
 }
 
 // Sessions on the fake V31x family library, found through the loader's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "endOfDataReads.h"
 #include "qxstreams/tByteStreamReader.h"
 #include "qxstreams/tByteStreamWriter.h"
 #include "qxpalu/testing.h"
@@ -95,6 +96,24 @@ TEST(ByteStreamReader, ReadPastEndGivesZeroBytesAndOneWarning) {
   untouched.readString(s, error);
   EXPECT_EQ(error, -7);
   EXPECT_EQ(untouched.position(), 0u);
+}
+
+// Every width read where the data ends, with no byte left (an 8-byte value
+// once shifted by 64 bits there) and with part of the value there.
+TEST(ByteStreamReader, EveryWidthAtTheEndOfTheDataReadsItsMissingBytesAsZero) {
+  for (const qxtest::tEndOfDataRead& row : qxtest::endOfDataReads()) {
+    SCOPED_TRACE(testing::Message() << row.width << " with " << row.left.size() << " bytes left");
+    Bytes data{0x5A};
+    data.insert(data.end(), row.left.begin(), row.left.end());
+    auto reader = readerOver(data);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readU8(status), 0x5A);
+    EXPECT_EQ(row.read(reader, status), row.expected);
+    EXPECT_EQ(status, qxrt::kReadPastEnd);
+    EXPECT_EQ(reader.position(), data.size());
+    EXPECT_EQ(row.read(reader, status), 0u);
+    EXPECT_EQ(status, qxrt::kReadPastEnd);
+  }
 }
 
 TEST(ByteStreamReader, NarrowStrings) {

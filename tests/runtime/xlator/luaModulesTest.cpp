@@ -97,12 +97,15 @@ TEST_F(LuaModules, FlagsReachTheScriptsUnchanged) {
 TEST_F(LuaModules, SearchPathsAndLoadedLibraries) {
   EXPECT_EQ(run("return package.path .. '|' .. package.cpath"), "a/?.lua;/tmp/qxprobe/b/c/?.lua|");
   EXPECT_EQ(run("return qxxlatorlua_name"), "mxlator_qxDMM");
-  // Debian's cjson and lfs openers leave package.loaded alone; the state fills it.
-  EXPECT_EQ(run("for _, name in ipairs({'cjson', 'lfs', 'stdint', 'qxxlatorluautils', 'util', 'json'}) do "
+  // Debian's lfs opener leaves package.loaded alone; the state fills it.
+  EXPECT_EQ(run("for _, name in ipairs({'lfs', 'stdint', 'qxxlatorluautils', 'json'}) do "
                 "  if type(require(name)) ~= 'table' then return name end "
                 "end return 'all'"),
             "all");
   EXPECT_EQ(run("return tostring(pcall(require, 'errors_eng'))"), "false");
+  // lua-cjson ends the process when its malloc is refused: a state offers it
+  // nowhere.
+  EXPECT_EQ(run("return tostring(pcall(require, 'cjson'))"), "false");
 }
 
 TEST_F(LuaModules, Stdint) {
@@ -416,13 +419,13 @@ TEST_F(LuaModules, NoUsageTheCodeRecordsReachesATextRaw) {
   }
   const std::string raw =
       run("qxxlatorlua_settings = qxxlatorlua_settings or {} "
-          "local cjson = require('cjson') local mxlator = require('mxlator') local raw = {} "
+          "local json = require('json') local mxlator = require('mxlator') local raw = {} "
           "for _, word in ipairs({" +
           words +
           "}) do for language = 0, 5 do "
-          "  local status = cjson.encode({translator_info = {ordered_data = {"
+          "  local status = json.encode({translator_info = {ordered_data = {"
           "    {type = 'usage', usage = word, value = 'v'}, {type = 'elaboration', usage = word}}}}) "
-          "  local dynamic = cjson.decode(mxlator.getDynamicDesc(status, language, 0, 'json1')).dynamic "
+          "  local dynamic = json.decode(mxlator.getDynamicDesc(status, language, 0, 'json1')).dynamic "
           "  if dynamic[1].key == word or dynamic[2].value == word then "
           "    raw[#raw + 1] = word .. ' (language ' .. language .. ')' end "
           "end end return table.concat(raw, ', ')");

@@ -208,7 +208,7 @@ TEST(LuaXlator, OnlyJson1IsAFormat) {
 
 TEST(LuaXlator, UndecodableJsonFailsTheCall) {
   tTranslator translator(qxtest::v22aScripts());
-  for (const char* json : {"{\"translator\":", "5"}) {
+  for (const char* json : {"{\"translator\":", "5", "null", "{\"translator\":\"mxlator_qxDMM\"} {}"}) {
     qxerr::Status status;
     EXPECT_EQ(translator.dynamic(json, 0, status), "<null>");
     EXPECT_EQ(status.code, qxrt::kSoftwareFault);

@@ -120,9 +120,12 @@ TEST_F(AttributeModel, DuplicatesAreKeptOnceAndLookupsNameIdAndChannel) {
   auto info = information(keys);
   EXPECT_EQ(info->size(), 8u);
   EXPECT_EQ(info->getAttributeType(AttributeKey{kReal64Id, ""}), 4);
-  expectFailure(failureOf([&] { info->getAttributeType(AttributeKey{kInt32Id, "0"}); }),
+  expectFailure(failureOf([&] {
+                  info->getAttributeType(AttributeKey{kInt32Id, "0"});
+                }),
                 ::impexp::kErrInvalidChannel, kInformationUnit,
-                {usageUint32("kUsageTypeAttributeId", kInt32Id), usageText("kUsageTypeChannelName", "0")});
+                {usageUint32("kUsageTypeAttributeId", kInt32Id), usageText("kUsageTypeChannelName", "0"),
+                 usageText("kUsageTypeAttributeName", "INT32_ATTR")});
   expectFailure(failureOf([&] { info->getAttributeType(AttributeKey{1, ""}); }), ::impexp::kErrAttributeNotFound,
                 kInformationUnit, {usageUint32("kUsageTypeAttributeId", 1)});
   int32_t out = 0;

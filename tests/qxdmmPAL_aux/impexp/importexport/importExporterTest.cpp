@@ -118,19 +118,84 @@ TEST_F(ImporterExporter, EveryPlaceOfARepeatedAttributeWritesItsLastValue) {
   }
 }
 
-TEST_F(ImporterExporter, AnUnlistedAttributeFailsBeforeAnythingIsSet) {
-  tDocument document;
-  document.attributes = "[" + element(kInt32Id, "1") + ", " + element(kInt32Id, "2", "0") + "]";
-  tFailure failure = failureOf([&] {
-    std::string text = document.text();
-    importerExporter().importFromBuffer(static_cast<int32_t>(text.size()), text.c_str());
-  });
-  expectFailure(failure, ::impexp::kErrInvalidChannel, "impexp/importexport/ExportableAttributeInformation",
-                {usageUint32("kUsageTypeAttributeId", kInt32Id), usageText("kUsageTypeChannelName", "0")});
-  document.attributes = "[" + element(kInt32Id, "1") + ", " + element(999, "2") + "]";
-  EXPECT_EQ(importText(document.text()), ::impexp::kErrAttributeNotFound.code);
-  EXPECT_TRUE(engine.recorder.events.empty());
-  EXPECT_EQ(engine.getInt32(kInt32Id), 7);
+// An element whose attribute the driver does not list is refused before
+// anything is set, with the element's place, the id and, where the session
+// knows the attribute, its name and why it is not taken: the code a user's
+// set of it gets when it is read-only to users, else the code of an
+// attribute the import does not take, with the reason when a user may set it.
+TEST_F(ImporterExporter, AnUnlistedAttributeIsRefusedWithItsPlaceNameAndReason) {
+  const struct {
+    ViAttr id;
+    const char* name;
+    ViInt32 flags;
+  } added[] = {
+      {1150101, "FREE_ATTR", 0},
+      {1150102, "USER_READ_ONLY_ATTR", IVI_VAL_NOT_USER_WRITABLE},
+      {1150103, "READ_ONLY_ATTR", IVI_VAL_NOT_WRITABLE},
+      {1150104, "HIDDEN_ATTR", IVI_VAL_NOT_USER_READABLE | IVI_VAL_NOT_USER_WRITABLE},
+      {1150105, "UNSUPPORTED_ATTR", IVI_VAL_NOT_SUPPORTED},
+  };
+  for (const auto& attribute : added) {
+    ASSERT_EQ(
+        Ivi_AddAttributeViInt32(engine.vi, attribute.id, attribute.name, 0, attribute.flags, nullptr, nullptr, nullptr),
+        VI_SUCCESS);
+  }
+  const std::string idPlace = usageText("impexp_kUsageTypeSchemaErrorPath", "#/attributes/1/id");
+  const std::string notInConfigurations = R"({"type":"elaboration","usage":"kImpexpAttributeNotInConfigurations"})";
+  const struct {
+    const char* kind;
+    std::string element;
+    ::impexp::ErrorConstant code;
+    std::vector<std::string> items;
+  } cases[] = {
+      {.kind = "an id the session does not have",
+       .element = element(999, "2"),
+       .code = ::impexp::kErrAttributeNotFound,
+       .items = {idPlace, usageUint32("kUsageTypeAttributeId", 999)}},
+      {.kind = "a listed id on a channel it is not listed for",
+       .element = element(kInt32Id, "2", "0"),
+       .code = ::impexp::kErrInvalidChannel,
+       .items = {usageText("impexp_kUsageTypeSchemaErrorPath", "#/attributes/1/channel"),
+                 usageUint32("kUsageTypeAttributeId", kInt32Id), usageText("kUsageTypeChannelName", "0"),
+                 usageText("kUsageTypeAttributeName", "INT32_ATTR")}},
+      {.kind = "an attribute a user may set",
+       .element = element(1150101, "2"),
+       .code = ::impexp::kErrAttributeNotFound,
+       .items = {notInConfigurations, idPlace, usageUint32("kUsageTypeAttributeId", 1150101),
+                 usageText("kUsageTypeAttributeName", "FREE_ATTR")}},
+      {.kind = "an attribute read-only to users",
+       .element = element(1150102, "2"),
+       .code = ::impexp::kErrAttributeNotWritable,
+       .items = {idPlace, usageUint32("kUsageTypeAttributeId", 1150102),
+                 usageText("kUsageTypeAttributeName", "USER_READ_ONLY_ATTR")}},
+      {.kind = "a read-only attribute",
+       .element = element(1150103, "2"),
+       .code = ::impexp::kErrAttributeNotWritable,
+       .items = {idPlace, usageUint32("kUsageTypeAttributeId", 1150103),
+                 usageText("kUsageTypeAttributeName", "READ_ONLY_ATTR")}},
+      {.kind = "an attribute hidden from users",
+       .element = element(1150104, "2"),
+       .code = ::impexp::kErrAttributeNotWritable,
+       .items = {idPlace, usageUint32("kUsageTypeAttributeId", 1150104),
+                 usageText("kUsageTypeAttributeName", "HIDDEN_ATTR")}},
+      {.kind = "an attribute flagged not supported",
+       .element = element(1150105, "2"),
+       .code = ::impexp::kErrAttributeNotFound,
+       .items = {idPlace, usageUint32("kUsageTypeAttributeId", 1150105),
+                 usageText("kUsageTypeAttributeName", "UNSUPPORTED_ATTR")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    tDocument document;
+    document.attributes = "[" + element(kInt32Id, "1") + ", " + c.element + "]";
+    const std::string text = document.text();
+    expectFailure(
+        failureOf([&] { importerExporter().importFromBuffer(static_cast<int32_t>(text.size()), text.c_str()); }),
+        c.code, "impexp/importexport/ExportableAttributeInformation", c.items);
+    EXPECT_EQ(importText(text), c.code.code);
+    EXPECT_TRUE(engine.recorder.events.empty());
+    EXPECT_EQ(engine.getInt32(kInt32Id), 7);
+  }
 }
 
 TEST_F(ImporterExporter, SaveAndRestore) {

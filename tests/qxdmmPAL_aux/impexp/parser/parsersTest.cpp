@@ -350,7 +350,9 @@ TEST_F(Parsers, AcceptedValueForms) {
 
   // An id written signed or unsigned names the same attribute.
   document.attributes = R"([{"id": -1, "channel": "", "value": 1}])";
-  EXPECT_EQ(importFailure(document).items, std::vector<std::string>{usageUint32("kUsageTypeAttributeId", 4294967295u)});
+  EXPECT_EQ(importFailure(document).items,
+            (std::vector<std::string>{usageText("impexp_kUsageTypeSchemaErrorPath", "#/attributes/0/id"),
+                                      usageUint32("kUsageTypeAttributeId", 4294967295u)}));
 }
 
 TEST_F(Parsers, ANonEmptyChannelListImportsTheSameWay) {

@@ -7,7 +7,6 @@
 #include "qxxlatorlua/embeddedScript.h"
 
 extern const tEmbeddedScript qxLuaScript_json;  // the JSON module "json"
-extern const tEmbeddedScript qxLuaScript_util;  // the JSON library's helper script
 extern const tEmbeddedScript qxLuaScript_commonTerms_eng;
 extern const tEmbeddedScript qxLuaScript_commonTerms_fra;
 extern const tEmbeddedScript qxLuaScript_commonTerms_deu;
@@ -26,7 +25,6 @@ extern const tEmbeddedScript qxLuaScript_qxxlatorlua;
 inline tEmbeddedScriptList v31xPreloads() {
   static const tEmbeddedScript* const scripts[] = {
       &qxLuaScript_json,
-      &qxLuaScript_util,
       &qxLuaScript_commonTerms_eng,
       &qxLuaScript_commonTerms_jpn,
       &qxLuaScript_commonTerms_fra,
@@ -42,7 +40,6 @@ inline tEmbeddedScriptList v31xPreloads() {
 inline tEmbeddedScriptList v22aPreloads() {
   static const tEmbeddedScript* const scripts[] = {
       &qxLuaScript_json,
-      &qxLuaScript_util,
       &qxLuaScript_commonTerms_eng,
       &qxLuaScript_commonTerms_jpn,
       &qxLuaScript_commonTerms_kor,

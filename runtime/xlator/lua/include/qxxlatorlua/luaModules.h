@@ -19,6 +19,11 @@ int luaopen_qxxlatorluautils(lua_State* state);
 // The global qxmxl_unmapErrorCode: the code as a 32-bit integer, unchanged.
 int qxmxlUnmapErrorCode(lua_State* state);
 
+// Marks a translator's state as one that ran short of memory: a native
+// function whose own allocation was refused calls it before it raises, since
+// a script may count the failure as "not found" (nothing for another state).
+void noteLuaShortage(lua_State* state) noexcept;
+
 namespace qxxlatorlua {
 
 // Replaces every "$<name>/" of `path` by the value of the path variable
