@@ -352,6 +352,8 @@ TEST_F(OpenClose, TheLanguageItemIsFoundByItsTag) {
       {"DebugSession:Language:fr", 0},
       {"DebugSession:MyLanguageTest;Language:fr", 1},
       {"Language:de;DebugSession:Language", 2},
+      // English again, the language the later tests of the program expect.
+      {"Language:en", 0},
   };
   for (const tRow& row : rows) {
     ViSession vi = openSimulated(row.driverSetup);
