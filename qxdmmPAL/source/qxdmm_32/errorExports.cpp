@@ -123,6 +123,14 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   return result;
 }
 
+// A text that could not be made for a reason of the runtime's or the status
+// library's (memory ran short) fails with the driver's code for it,
+// recorded.
+ViStatus mappedTextFailure(ViSession session, ViStatus status) {
+  if (status < 0 && mapStatus(status).primary != status) setIviErrorFromStatus(session, status);
+  return status;
+}
+
 }  // namespace
 
 void moveErrorToThread(ViSession session, bool replace) noexcept {
@@ -199,9 +207,10 @@ ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMes
 ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
   constexpr auto& kParameters = parameters::qxdmmPAL_error_message;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
+  const ViSession session = locked ? vi : 0;
   // The size is the buffer's, 256 characters, which the caller does not give.
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message, kParameters["message"],
-                                        kParameters["message"]);
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, kErrorMessageSize, message,
+                                                                   kParameters["message"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status > 0 ? VI_SUCCESS : status;
 }
@@ -209,8 +218,9 @@ ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* messa
 ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
   constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorMessage;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message, kParameters["bufferSize"],
-                                        kParameters["message"]);
+  const ViSession session = locked ? vi : 0;
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, bufferSize, message,
+                                                                   kParameters["bufferSize"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status;
 }
