@@ -15,6 +15,7 @@
 #include "qxmsai/statusString.h"
 #include "qxmsg/describeStatusCode.h"
 #include "qxmsg/messageLookup.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
 #include "qxsidl/errorText.h"
 #include "sessionSteps.h"
@@ -43,11 +44,15 @@ void copyCut(ViChar* buffer, ViInt32 size, const char* text, size_t length) {
   buffer[copied] = '\0';
 }
 
+// A lookup that ran short of memory: it says nothing of the catalogue.
+bool ranShortOfMemory(int32_t result) { return result == qxrt::kMemoryFull || result == kStatus2MemoryFull; }
+
 // Whether the driver's message catalogue can be read: a text it always holds
-// is found.
+// is found, or its lookup ran short of memory.
 bool catalogueReadable(int32_t language) {
   qxstd::string text;
-  return getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text) >= 0;
+  const int32_t result = getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text);
+  return result >= 0 || ranShortOfMemory(result);
 }
 
 // No text for the code because the driver's message catalogue cannot be
@@ -105,7 +110,9 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   if (fixed.isError() && result >= 0) return static_cast<ViStatus>(fixed.code);
   // Neither the catalogue nor the engine gave a text, not even the one for a
   // code without a text of its own: the family driver, whose texts come from
-  // the same catalogue, knows no more.
+  // the same catalogue, knows no more. A description that memory ran short
+  // for fails with the memory's code.
+  if (narrow.empty() && ranShortOfMemory(result)) return result;
   if (narrow.empty() && !catalogueReadable(language)) {
     return failWithoutCatalogue(session, kMessageNotKnown, size, buffer);
   }
