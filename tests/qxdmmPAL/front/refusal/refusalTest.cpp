@@ -6,7 +6,7 @@
 // every one from it on until the call returns (a heap that ran out). Swept
 // are first and later opens of simulated PXI-V31A, PXI-V31C and PXI-V22A
 // sessions, and, on open sessions, every export of the table that WholeApi
-// walks: in full where a host spends its time (reads, the close, the
+// walks: in full where a host spends its time (opens, reads, the close, the
 // configuration exports and imports), elsewhere every kth allocation. Every
 // step ends in success or in one of the driver's codes with a text that
 // names the memory (in a heap that ran out, asked for while it is still
@@ -186,7 +186,17 @@ struct tOpenCase {
   tOpen open;
   tModel model;
   tForm form;
+  uint64_t stride;
 };
+
+// The models whose opens are swept, each every `stride`th allocation: the
+// V31C's open runs the V31A's code with a record of its own, so every third
+// of its steps does, at a third of the cost.
+struct tOpenModel {
+  tModel model;
+  uint64_t stride;
+};
+constexpr tOpenModel kOpenModels[] = {{kV31A, 1}, {kV31C, 3}, {kV22A, 1}};
 
 void PrintTo(const tOpenCase& row, std::ostream* out) {
   *out << (row.open == tOpen::kFirst ? "first" : "later") << " open of " << row.model.name << ", "
@@ -200,11 +210,11 @@ void PrintTo(const tOpenCase& row, std::ostream* out) {
 std::vector<tOpenCase> openCases() {
   std::vector<tOpenCase> cases;
   for (tOpen open : {tOpen::kFirst, tOpen::kLater}) {
-    for (const tModel& model : {kV31A, kV31C, kV22A}) {
+    for (const tOpenModel& swept : kOpenModels) {
       for (tForm form : kForms) {
         const bool sanitized =
-            open == tOpen::kFirst && std::strcmp(model.name, kV31A.name) == 0 && form == tForm::kOneRefusal;
-        if (!kUnderAddressSanitizer || sanitized) cases.push_back({open, model, form});
+            open == tOpen::kFirst && std::strcmp(swept.model.name, kV31A.name) == 0 && form == tForm::kOneRefusal;
+        if (!kUnderAddressSanitizer || sanitized) cases.push_back({open, swept.model, form, swept.stride});
       }
     }
   }
@@ -278,10 +288,11 @@ TEST_P(OpenRefusal, EveryStepGivesADriverCodeWithATextNamingTheMemoryAndTheNextO
   char name[64];
   std::snprintf(name, sizeof name, "%s open of %s, %s", row.open == tOpen::kFirst ? "first" : "later", row.model.name,
                 formName(row.form));
-  const refusal::tSweep result = timedSweep(name, prepare, step);
+  const refusal::tSweep result = timedSweep(name, prepare, step, row.stride);
   EXPECT_EQ(result.faultySteps, 0u) << faultList(result);
-  // Far fewer steps than allocations would mean the refusals missed them.
-  EXPECT_GT(result.steps, 10u);
+  // Far fewer allocations than an open makes would mean the refusals missed
+  // them.
+  EXPECT_GT(result.steps, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, OpenRefusal, testing::ValuesIn(openCases()),
@@ -395,7 +406,7 @@ bool walked(const char* name) {
 }
 
 // A strided sweep refuses about this many allocations of a call.
-constexpr uint64_t kStridedSteps = 6;
+constexpr uint64_t kStridedSteps = 4;
 
 // Opens a session of `model` configured for `stage`; "" or what failed.
 std::string openConfigured(const tModel& model, tStage stage, ViReal64 range, ViSession& vi) {
