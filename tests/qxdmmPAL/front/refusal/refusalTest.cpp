@@ -318,9 +318,11 @@ enum class tAfter {
 
 // How the sweeps treat an export of the table where it is not a stride over
 // its allocations on a DC-volts session with the table's own call: the ones
-// a host spends its time in, swept in full, with arguments of a real use.
+// a host spends its time in, with arguments of a real use, swept in full or,
+// where ReadRecovery.* sweeps the same call again in full, by a stride.
 struct tTreatment {
   const char* name;
+  bool inFull;
   tStage stage;
   // Null: the table's call.
   ViStatus (*call)(ViSession vi, const tWorkplace& place, uint64_t nth);
@@ -375,16 +377,16 @@ ViStatus importFile(ViSession vi, const tWorkplace& place, uint64_t) {
 
 // clang-format off
 const tTreatment kTreatments[] = {
-  {.name = "qxdmmPAL_Read",            .stage = tStage::kPoint,      .call = readOnce,       .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ReadMultiPoint",  .stage = tStage::kMultiPoint, .call = readMultiPoint, .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ReadWaveform",    .stage = tStage::kWaveform,   .call = readWaveform,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = "V31C",  .sanitized = false},
-  {.name = "qxdmmPAL_close",           .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kThread,    .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "JW_qxdmmPAL_close",        .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kDescribed, .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_IviClose",        .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kSession,   .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ExportAttributeConfigurationBuffer", .stage = tStage::kPoint, .call = exportBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ExportAttributeConfigurationFile",   .stage = tStage::kPoint, .call = exportFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ImportAttributeConfigurationBuffer", .stage = tStage::kPoint, .call = importBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
-  {.name = "qxdmmPAL_ImportAttributeConfigurationFile",   .stage = tStage::kPoint, .call = importFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
+  {.name = "qxdmmPAL_Read",           .inFull = true,  .stage = tStage::kPoint,      .call = readOnce,       .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ReadMultiPoint", .inFull = false, .stage = tStage::kMultiPoint, .call = readMultiPoint, .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ReadWaveform",   .inFull = false, .stage = tStage::kWaveform,   .call = readWaveform,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = "V31C",  .sanitized = false},
+  {.name = "qxdmmPAL_close",          .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kThread,    .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "JW_qxdmmPAL_close",       .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kDescribed, .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_IviClose",       .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kSession,   .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ExportAttributeConfigurationBuffer", .inFull = true, .stage = tStage::kPoint, .call = exportBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ExportAttributeConfigurationFile",   .inFull = true, .stage = tStage::kPoint, .call = exportFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ImportAttributeConfigurationBuffer", .inFull = true, .stage = tStage::kPoint, .call = importBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
+  {.name = "qxdmmPAL_ImportAttributeConfigurationFile",   .inFull = true, .stage = tStage::kPoint, .call = importFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
 };
 // clang-format on
 
@@ -405,8 +407,10 @@ bool walked(const char* name) {
                                                       [&](const char* other) { return std::strcmp(other, name) == 0; });
 }
 
-// A strided sweep refuses about this many allocations of a call.
-constexpr uint64_t kStridedSteps = 4;
+// How many allocations of a call a strided sweep refuses, about: of an
+// export the walk reaches, and of a read that ReadRecovery.* sweeps in full.
+constexpr uint64_t kWalkSteps = 4;
+constexpr uint64_t kStridedReadSteps = 16;
 
 // Opens a session of `model` configured for `stage`; "" or what failed.
 std::string openConfigured(const tModel& model, tStage stage, ViReal64 range, ViSession& vi) {
@@ -552,14 +556,14 @@ refusal::tStepReport sessionStep(const tSessionCall& operation, const tBaseline&
   return finished(told.refused, fault);
 }
 
-// The sweep of one session operation on the stage, in both forms or one.
-void sweepSessionCall(const tSessionCall& operation, const tSessionStage& stage, tForm form, bool inFull,
+// The sweep of one session operation on the stage: every allocation, or
+// (`steps` not 0) a stride that refuses about that many of them.
+void sweepSessionCall(const tSessionCall& operation, const tSessionStage& stage, tForm form, uint64_t steps,
                       const std::string& label) {
   SCOPED_TRACE(operation.name);
   const tBaseline baseline = baselineOf(operation, stage.vi);
   ASSERT_EQ(baseline.failed, "");
-  const uint64_t stride =
-      inFull ? 1 : std::max<uint64_t>(1, (baseline.allocations + kStridedSteps - 1) / kStridedSteps);
+  const uint64_t stride = steps == 0 ? 1 : std::max<uint64_t>(1, (baseline.allocations + steps - 1) / steps);
   const refusal::tSweep result = timedSweep(
       label + ", " + operation.name, [] { return std::string(); },
       [&](uint64_t nth) {
@@ -642,14 +646,15 @@ tSessionCall sessionCall(const frontapi::tApiRow& row, frontapi::tArguments& arg
   return made;
 }
 
-class FullSweep : public SessionRefusal, public testing::WithParamInterface<tFullCase> {};
+class HostCallSweep : public SessionRefusal, public testing::WithParamInterface<tFullCase> {};
 
 // Every allocation of a read, the close, an export or an import refused in
-// turn, or every one from it on: success, or a driver code with a text that
-// names the memory; a failed import leaves the configuration the session
-// had; and the same call afterwards works as it does when memory never ran
-// short (after a close: the next open and close).
-TEST_P(FullSweep, EveryStepGivesADriverCodeWithATextNamingTheMemoryAndTheSameCallWorksAfterwards) {
+// turn (of a multi-point or waveform read every kth), or every one from it
+// on: success, or a driver code with a text that names the memory; a failed
+// import leaves the configuration the session had; and the same call
+// afterwards works as it does when memory never ran short (after a close:
+// the next open and close).
+TEST_P(HostCallSweep, EveryStepGivesADriverCodeWithATextNamingTheMemoryAndTheSameCallWorksAfterwards) {
   if (!qxtest::inAProcessOfItsOwn()) return;
   const tFullCase& row = GetParam();
   tTableRow table;
@@ -658,10 +663,11 @@ TEST_P(FullSweep, EveryStepGivesADriverCodeWithATextNamingTheMemoryAndTheSameCal
   tSessionStage stage;
   ASSERT_EQ(prepareStage(row.model, row.treatment->stage, _place, stage), "");
   const tSessionCall operation = sessionCall(*tableRow, table.arguments, row.treatment, _place);
-  sweepSessionCall(operation, stage, row.form, true, std::string(row.model.name) + ", " + formName(row.form));
+  sweepSessionCall(operation, stage, row.form, row.treatment->inFull ? 0 : kStridedReadSteps,
+                   std::string(row.model.name) + ", " + formName(row.form));
 }
 
-INSTANTIATE_TEST_SUITE_P(HostCalls, FullSweep, testing::ValuesIn(fullCases()),
+INSTANTIATE_TEST_SUITE_P(HostCalls, HostCallSweep, testing::ValuesIn(fullCases()),
                          [](const testing::TestParamInfo<tFullCase>& info) {
                            return std::string(info.param.treatment->name) + "_" + info.param.model.name + "_" +
                                   formName(info.param.form);
@@ -703,7 +709,7 @@ TEST_P(EveryExport, EveryKthStepGivesADriverCodeWithATextNamingTheMemoryAndTheSa
   size_t swept = 0;
   for (const frontapi::tApiRow& tableRow : table.rows) {
     if (!walked(tableRow.name) || (only != nullptr && std::strcmp(only, tableRow.name) != 0)) continue;
-    sweepSessionCall(sessionCall(tableRow, table.arguments, nullptr, _place), stage, row.form, false, label);
+    sweepSessionCall(sessionCall(tableRow, table.arguments, nullptr, _place), stage, row.form, kWalkSteps, label);
     ++swept;
   }
   EXPECT_GT(swept, only != nullptr ? 0u : 100u);
