@@ -182,41 +182,48 @@ struct tWorkplace {
 
 enum class tOpen { kFirst, kLater };
 
+// An open sweep, every `stride`th allocation. In full: the first opens of a
+// V31A and a V22A, and their later opens with one refusal. A later open runs
+// what a first one runs once the libraries and the session table are made,
+// and the V31C's open the V31A's code with a record of its own: every third
+// of their steps does, at a third of the cost. Under the address sanitizer,
+// where a step costs ten times what it costs in the plain tree, the first
+// open of a V31A with one refusal, whose steps reach nearly every step of a
+// later one and those of the family library's first load.
 struct tOpenCase {
   tOpen open;
   tModel model;
   tForm form;
   uint64_t stride;
+  bool sanitized;
 };
 
-// The models whose opens are swept, each every `stride`th allocation: the
-// V31C's open runs the V31A's code with a record of its own, so every third
-// of its steps does, at a third of the cost.
-struct tOpenModel {
-  tModel model;
-  uint64_t stride;
+// clang-format off
+const tOpenCase kOpenCases[] = {
+  {.open = tOpen::kFirst, .model = kV31A, .form = tForm::kOneRefusal, .stride = 1, .sanitized = true},
+  {.open = tOpen::kFirst, .model = kV31A, .form = tForm::kHeapRanOut, .stride = 1, .sanitized = false},
+  {.open = tOpen::kFirst, .model = kV22A, .form = tForm::kOneRefusal, .stride = 1, .sanitized = false},
+  {.open = tOpen::kFirst, .model = kV22A, .form = tForm::kHeapRanOut, .stride = 1, .sanitized = false},
+  {.open = tOpen::kFirst, .model = kV31C, .form = tForm::kOneRefusal, .stride = 3, .sanitized = false},
+  {.open = tOpen::kFirst, .model = kV31C, .form = tForm::kHeapRanOut, .stride = 3, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV31A, .form = tForm::kOneRefusal, .stride = 1, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV31A, .form = tForm::kHeapRanOut, .stride = 3, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV22A, .form = tForm::kOneRefusal, .stride = 1, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV22A, .form = tForm::kHeapRanOut, .stride = 3, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV31C, .form = tForm::kOneRefusal, .stride = 3, .sanitized = false},
+  {.open = tOpen::kLater, .model = kV31C, .form = tForm::kHeapRanOut, .stride = 3, .sanitized = false},
 };
-constexpr tOpenModel kOpenModels[] = {{kV31A, 1}, {kV31C, 3}, {kV22A, 1}};
+// clang-format on
 
 void PrintTo(const tOpenCase& row, std::ostream* out) {
   *out << (row.open == tOpen::kFirst ? "first" : "later") << " open of " << row.model.name << ", "
        << formName(row.form);
 }
 
-// Both opens of every model in both forms; under the address sanitizer,
-// where a step costs ten times what it costs in the plain tree, the first
-// open of a V31A with one refusal, whose steps reach nearly every step of a
-// later one and those of the family library's first load.
 std::vector<tOpenCase> openCases() {
   std::vector<tOpenCase> cases;
-  for (tOpen open : {tOpen::kFirst, tOpen::kLater}) {
-    for (const tOpenModel& swept : kOpenModels) {
-      for (tForm form : kForms) {
-        const bool sanitized =
-            open == tOpen::kFirst && std::strcmp(swept.model.name, kV31A.name) == 0 && form == tForm::kOneRefusal;
-        if (!kUnderAddressSanitizer || sanitized) cases.push_back({open, swept.model, form, swept.stride});
-      }
-    }
+  for (const tOpenCase& row : kOpenCases) {
+    if (!kUnderAddressSanitizer || row.sanitized) cases.push_back(row);
   }
   return cases;
 }
@@ -316,13 +323,21 @@ enum class tAfter {
   kNewSession,  // the call ends the session: an open and a close of another work
 };
 
+// How many of a call's allocations its sweep refuses.
+enum class tExtent {
+  kEveryOne,
+  // With one refusal; where the heap ran out, a stride (the reads, which
+  // ReadRecovery.* sweeps with the same read after each step in full).
+  kEveryOneWithOneRefusal,
+  kStride,
+};
+
 // How the sweeps treat an export of the table where it is not a stride over
 // its allocations on a DC-volts session with the table's own call: the ones
-// a host spends its time in, with arguments of a real use, swept in full or,
-// where ReadRecovery.* sweeps the same call again in full, by a stride.
+// a host spends its time in, with arguments of a real use.
 struct tTreatment {
   const char* name;
-  bool inFull;
+  tExtent extent;
   tStage stage;
   // Null: the table's call.
   ViStatus (*call)(ViSession vi, const tWorkplace& place, uint64_t nth);
@@ -377,16 +392,16 @@ ViStatus importFile(ViSession vi, const tWorkplace& place, uint64_t) {
 
 // clang-format off
 const tTreatment kTreatments[] = {
-  {.name = "qxdmmPAL_Read",           .inFull = true,  .stage = tStage::kPoint,      .call = readOnce,       .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ReadMultiPoint", .inFull = false, .stage = tStage::kMultiPoint, .call = readMultiPoint, .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ReadWaveform",   .inFull = false, .stage = tStage::kWaveform,   .call = readWaveform,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = "V31C",  .sanitized = false},
-  {.name = "qxdmmPAL_close",          .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kThread,    .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "JW_qxdmmPAL_close",       .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kDescribed, .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_IviClose",       .inFull = true,  .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kSession,   .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ExportAttributeConfigurationBuffer", .inFull = true, .stage = tStage::kPoint, .call = exportBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ExportAttributeConfigurationFile",   .inFull = true, .stage = tStage::kPoint, .call = exportFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
-  {.name = "qxdmmPAL_ImportAttributeConfigurationBuffer", .inFull = true, .stage = tStage::kPoint, .call = importBuffer, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
-  {.name = "qxdmmPAL_ImportAttributeConfigurationFile",   .inFull = true, .stage = tStage::kPoint, .call = importFile,   .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
+  {.name = "qxdmmPAL_Read",                               .extent = tExtent::kEveryOneWithOneRefusal, .stage = tStage::kPoint,      .call = readOnce,       .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ReadMultiPoint",                     .extent = tExtent::kStride,                 .stage = tStage::kMultiPoint, .call = readMultiPoint, .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ReadWaveform",                       .extent = tExtent::kStride,                 .stage = tStage::kWaveform,   .call = readWaveform,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = "V31C",  .sanitized = false},
+  {.name = "qxdmmPAL_close",                              .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kThread,    .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "JW_qxdmmPAL_close",                           .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kDescribed, .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_IviClose",                           .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kSession,   .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ExportAttributeConfigurationBuffer", .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = exportBuffer,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ExportAttributeConfigurationFile",   .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = exportFile,     .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ImportAttributeConfigurationBuffer", .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = importBuffer,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
+  {.name = "qxdmmPAL_ImportAttributeConfigurationFile",   .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = importFile,     .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
 };
 // clang-format on
 
@@ -663,7 +678,10 @@ TEST_P(HostCallSweep, EveryStepGivesADriverCodeWithATextNamingTheMemoryAndTheSam
   tSessionStage stage;
   ASSERT_EQ(prepareStage(row.model, row.treatment->stage, _place, stage), "");
   const tSessionCall operation = sessionCall(*tableRow, table.arguments, row.treatment, _place);
-  sweepSessionCall(operation, stage, row.form, row.treatment->inFull ? 0 : kStridedReadSteps,
+  const tExtent extent = row.treatment->extent;
+  const bool inFull =
+      extent == tExtent::kEveryOne || (extent == tExtent::kEveryOneWithOneRefusal && row.form == tForm::kOneRefusal);
+  sweepSessionCall(operation, stage, row.form, inFull ? 0 : kStridedReadSteps,
                    std::string(row.model.name) + ", " + formName(row.form));
 }
 
