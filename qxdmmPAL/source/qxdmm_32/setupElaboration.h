@@ -53,10 +53,10 @@ ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noe
 const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char* otherwise,
                        char (&buffer)[256]) noexcept;
 
-// The end of a failed open: when memory or descriptors ran short (the
-// first shortage the thread noted since the open began, or memory when the
-// thread's error codes say so), the thread's error says so first, with what
-// to do, unless its text says that already. Made in fixed buffers.
+// The end of a failed open or close: when memory or descriptors ran short
+// (the first shortage the thread noted since the call began, or memory when
+// the thread's error codes say so), the thread's error says so first, with
+// what to do, unless its text says that already. Made in fixed buffers.
 void nameShortage() noexcept;
 
 }  // namespace qxdmmPAL
