@@ -1,0 +1,109 @@
+// A shortage of memory outlives no open: the program links the shipped
+// plug-in like a host's own program, and each step of a sweep refuses one
+// allocation of an open, or every one from it on (a heap that ran out), in
+// a child process. Whatever the open gave, the same process then opens
+// again with memory back, which must work. The steps are the first of an
+// open, where the process-wide objects of the open path are made (the
+// session table, the standard directories): a first open of a process that
+// never opened, and the first open of a child forked from a host that had
+// opened and closed a session (whose inherited locks the child takes anew).
+// The full sweeps of every open are refusalTest.cpp's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "mallocRefusal.h"
+#include "ownProcess.h"
+#include "qxdmmPAL.h"
+#include "refusalSupport.h"
+#include "sharedStateDir.h"
+
+namespace {
+
+const qxtest::tSharedStateDirectory& gRetryState = qxtest::sharedStateDirectory();
+const bool gRetryShare = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
+
+namespace refusal = qxtest::mallocRefusal;
+
+using refusaltest::errorText;
+using refusaltest::hex;
+using refusaltest::tModel;
+
+struct tRetryCase {
+  const char* name;
+  bool hostOpenedBefore;  // the steps are children of a host that opened and closed a session
+  bool heapRanOut;        // every allocation from the refused one on is refused
+  tModel model;
+  // The first allocations of the open: those of the process-wide objects
+  // of a first open; the child's adoption of its inherited locks.
+  uint64_t steps;
+};
+
+void PrintTo(const tRetryCase& row, std::ostream* out) { *out << row.name; }
+
+// clang-format off
+const tRetryCase kRetryCases[] = {
+  {.name = "FirstOpen_OneRefusal",   .hostOpenedBefore = false, .heapRanOut = false, .model = refusaltest::kV31A, .steps = 100},
+  {.name = "FirstOpen_HeapRanOut",   .hostOpenedBefore = false, .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 100},
+  {.name = "ForkedChild_OneRefusal", .hostOpenedBefore = true,  .heapRanOut = false, .model = refusaltest::kV31A, .steps = 20},
+  {.name = "ForkedChild_HeapRanOut", .hostOpenedBefore = true,  .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 20},
+};
+// clang-format on
+
+ViStatus openAndClose(const tModel& model) {
+  ViSession vi = 0;
+  const ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, model.options, &vi);
+  if (status < 0) return status;
+  return qxdmmPAL_close(vi);
+}
+
+class OpenAfterAShortage : public testing::TestWithParam<tRetryCase> {};
+
+// Each of the first steps refused: the open fails naming the memory or
+// works, and the next open in the same process works.
+TEST_P(OpenAfterAShortage, TheSameProcessOpensWithMemoryBack) {
+  // The first open must be the process's first: a process the test has to
+  // itself, which forks the steps.
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  const tRetryCase& row = GetParam();
+  auto prepare = [&]() -> std::string {
+    if (!row.hostOpenedBefore) return "";
+    const ViStatus status = openAndClose(row.model);
+    return status < 0 ? "the host's open and close gave " + hex(status) : "";
+  };
+  auto step = [&](uint64_t nth) -> refusal::tStepReport {
+    if (nth > row.steps) return {false, ""};
+    ViSession vi = 0;
+    refusal::arm(nth, row.heapRanOut);
+    ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.model.options, &vi);
+    refusal::disarm();
+    const bool refused = refusal::refused();
+    std::string fault;
+    if (status >= 0) {
+      if (qxdmmPAL_close(vi) < 0) fault = "the opened session did not close";
+      return {refused, fault};
+    }
+    ViStatus recorded = 0;
+    const std::string failed = errorText(0, recorded);
+    if (failed.find("memory") == std::string::npos) fault = "the failed open's text names no memory: " + failed;
+    status = openAndClose(row.model);
+    if (status < 0) {
+      fault += (fault.empty() ? "" : "; ") + std::string("with memory back the open gave ") + hex(status) + ": " +
+               errorText(0, recorded).substr(0, 300);
+    }
+    const std::string leaks = refusal::leakCheck();
+    if (!leaks.empty()) fault += (fault.empty() ? "" : "; ") + leaks;
+    return {refused, fault};
+  };
+  const refusal::tSweep result = refusal::sweepRefusalsHere(prepare, step, refusal::sweepParallelism());
+  std::string faults;
+  for (const std::string& fault : result.faults) faults += "\n  " + fault;
+  EXPECT_EQ(result.faultySteps, 0u) << faults;
+  EXPECT_EQ(result.steps, row.steps + 1) << "an open made fewer allocations than the steps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, OpenAfterAShortage, testing::ValuesIn(kRetryCases),
+                         [](const testing::TestParamInfo<tRetryCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
