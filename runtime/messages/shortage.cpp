@@ -1,6 +1,8 @@
 #include "qxrt/shortage.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +54,14 @@ tShortage shortageInLoaderMessage(const char* message) noexcept {
     if (endsWithReason(message, length, error)) return shortageOfErrno(error);
   }
   return std::strstr(message, kUnmappedSegment) != nullptr ? tShortage::kMemory : tShortage::kNone;
+}
+
+tShortage descriptorShortageNow() noexcept {
+  // A path descriptor needs no right to the folder, only a free slot.
+  const int probe = open("/", O_PATH | O_CLOEXEC);
+  if (probe < 0) return errno == EMFILE || errno == ENFILE ? shortageOfErrno(errno) : tShortage::kNone;
+  close(probe);
+  return tShortage::kNone;
 }
 
 void describeShortage(tShortage shortage, tShortageWords& words) noexcept {

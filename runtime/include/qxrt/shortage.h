@@ -28,6 +28,12 @@ tShortage shortageOfErrno(int error) noexcept;
 // tells: the system's reason at its end, or a segment it could not map.
 tShortage shortageInLoaderMessage(const char* message) noexcept;
 
+// Whether the process can open a descriptor now: kProcessDescriptors or
+// kSystemDescriptors when an open fails for want of one, else kNone. A
+// failure that some step of another library met (which notes it in its own
+// runtime copy) is told by this at the end of the call.
+tShortage descriptorShortageNow() noexcept;
+
 // The reason and what to do, in words (English), the process's limit of
 // open files named when it has one. Empty for kNone.
 struct tShortageWords {

@@ -23,6 +23,10 @@ namespace {
 
 const qxtest::tSharedStateDirectory& gRetryState = qxtest::sharedStateDirectory();
 const bool gRetryShare = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
+// The program's data root, through the relocation stand-in: the placeholder
+// firmware a V31x self-test loads. Set before any library builds its
+// directory table.
+const bool gRetryDataRoot = setenv("QXRELOCATIONS_FAKE", "datarootdir=text:" QX_PLACEHOLDER_ROOT, 1) == 0;
 
 namespace refusal = qxtest::mallocRefusal;
 
