@@ -1,12 +1,13 @@
-// A shortage of memory outlives no open: the program links the shipped
+// A shortage of memory outlives no call: the program links the shipped
 // plug-in like a host's own program, and each step of a sweep refuses one
-// allocation of an open, or every one from it on (a heap that ran out), in
-// a child process. Whatever the open gave, the same process then opens
-// again with memory back, which must work. The steps are the first of an
-// open, where the process-wide objects of the open path are made (the
+// allocation of a call, or every one from it on (a heap that ran out), in
+// a child process. Whatever the call gave, the same process then makes it
+// again with memory back, which must work. The opens' steps are their
+// first, where the process-wide objects of the open path are made (the
 // session table, the standard directories): a first open of a process that
 // never opened, and the first open of a child forked from a host that had
 // opened and closed a session (whose inherited locks the child takes anew).
+// A V31A self-test that runs short says so, not that the device failed.
 // The full sweeps of every open are refusalTest.cpp's.
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include "mallocRefusal.h"
 #include "ownProcess.h"
 #include "qxdmmPAL.h"
+#include "qxpalu/testing.h"
 #include "refusalSupport.h"
+#include "shortageText.h"
 #include "sharedStateDir.h"
 
 namespace {
@@ -109,5 +112,63 @@ TEST_P(OpenAfterAShortage, TheSameProcessOpensWithMemoryBack) {
 
 INSTANTIATE_TEST_SUITE_P(Opens, OpenAfterAShortage, testing::ValuesIn(kRetryCases),
                          [](const testing::TestParamInfo<tRetryCase>& info) { return std::string(info.param.name); });
+
+// The sanitizer tree sweeps the self-test of the device library's own tests
+// (tests/qxsld/clients/selfTestTest.cpp); the steps here cost ten times as
+// much there.
+#if !defined(__SANITIZE_ADDRESS__)
+
+// Every third allocation of a V31A session's first self-test refused (the
+// program it loads, its firmware file's path and the session's texts among
+// them): the self-test works, or fails saying first that memory ran short,
+// never that the device failed a test; the next self-test, with memory
+// back, passes.
+TEST(SelfTestAfterAShortage, EachRefusalIsNamedAndTheNextSelfTestPasses) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  ViSession vi = 0;
+  auto prepare = [&]() -> std::string {
+    // The self-test waits half a second for the device; the platform's test
+    // clock moves on at every reading instead.
+    qxpalu_test::tTestClock clock;
+    clock.stepNanoseconds = 100 * 1000 * 1000;
+    qxpalu_test::installTestClock(clock);
+    // A text made once: the steps' texts then cost them little.
+    ViChar text[256];
+    qxdmmPAL_GetErrorMessage(0, static_cast<ViStatus>(0xBFFA0056), sizeof text, text);
+    const ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, refusaltest::kV31A.options, &vi);
+    return status < 0 ? "the open gave " + hex(status) : "";
+  };
+  auto selfTest = [&](ViInt16& result) {
+    ViChar message[256] = "";
+    const ViStatus status = qxdmmPAL_self_test(vi, &result, message);
+    return status >= 0 && result != 0 ? static_cast<ViStatus>(0xBFFA4017) : status;
+  };
+  constexpr uint64_t kStride = 3;
+  auto step = [&](uint64_t nth) -> refusal::tStepReport {
+    // A step between two of the stride runs nothing and counts as refused.
+    if (nth % kStride != 1) return {true, ""};
+    ViInt16 result = -1;
+    refusal::arm(nth);
+    ViStatus status = selfTest(result);
+    refusal::disarm();
+    const bool refused = refusal::refused();
+    std::string fault;
+    if (status < 0) {
+      ViStatus recorded = 0;
+      const std::string text = errorText(vi, recorded);
+      fault = refusaltest::judgeShortageText("the self-test", status, recorded, text, "memory");
+      if (selfTest(result) < 0) fault += (fault.empty() ? "" : "; ") + std::string("with memory back it failed");
+    }
+    if (qxdmmPAL_close(vi) < 0) fault += (fault.empty() ? "" : "; ") + std::string("the session did not close");
+    return {refused, fault};
+  };
+  const refusal::tSweep result = refusal::sweepRefusalsHere(prepare, step, refusal::sweepParallelism());
+  std::string faults;
+  for (const std::string& fault : result.faults) faults += "\n  " + fault;
+  EXPECT_EQ(result.faultySteps, 0u) << faults;
+  EXPECT_GT(result.steps, 50u);
+}
+
+#endif  // !__SANITIZE_ADDRESS__
 
 }  // namespace
