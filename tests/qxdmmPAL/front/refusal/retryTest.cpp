@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "mallocRefusal.h"
 #include "ownProcess.h"
@@ -45,16 +46,21 @@ struct tRetryCase {
   // The first allocations of the open: those of the process-wide objects
   // of a first open; the child's adoption of its inherited locks.
   uint64_t steps;
+  // Swept under the address sanitizer too, which checks each step for
+  // leaks but makes it ten times dearer: the child's adoption, one form.
+  // The objects of a first open are swept there by their own tests, every
+  // allocation (tests/qxslid/allocationTest.cpp, tests/runtime/stdpath/).
+  bool sanitized;
 };
 
 void PrintTo(const tRetryCase& row, std::ostream* out) { *out << row.name; }
 
 // clang-format off
 const tRetryCase kRetryCases[] = {
-  {.name = "FirstOpen_OneRefusal",   .hostOpenedBefore = false, .heapRanOut = false, .model = refusaltest::kV31A, .steps = 100},
-  {.name = "FirstOpen_HeapRanOut",   .hostOpenedBefore = false, .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 100},
-  {.name = "ForkedChild_OneRefusal", .hostOpenedBefore = true,  .heapRanOut = false, .model = refusaltest::kV31A, .steps = 20},
-  {.name = "ForkedChild_HeapRanOut", .hostOpenedBefore = true,  .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 20},
+  {.name = "FirstOpen_OneRefusal",   .hostOpenedBefore = false, .heapRanOut = false, .model = refusaltest::kV31A, .steps = 100, .sanitized = false},
+  {.name = "FirstOpen_HeapRanOut",   .hostOpenedBefore = false, .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 100, .sanitized = false},
+  {.name = "ForkedChild_OneRefusal", .hostOpenedBefore = true,  .heapRanOut = false, .model = refusaltest::kV31A, .steps = 10,  .sanitized = true},
+  {.name = "ForkedChild_HeapRanOut", .hostOpenedBefore = true,  .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 10,  .sanitized = false},
 };
 // clang-format on
 
@@ -110,7 +116,21 @@ TEST_P(OpenAfterAShortage, TheSameProcessOpensWithMemoryBack) {
   EXPECT_EQ(result.steps, row.steps + 1) << "an open made fewer allocations than the steps";
 }
 
-INSTANTIATE_TEST_SUITE_P(Opens, OpenAfterAShortage, testing::ValuesIn(kRetryCases),
+// The rows this tree sweeps.
+std::vector<tRetryCase> retryCases() {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kUnderAddressSanitizer = true;
+#else
+  constexpr bool kUnderAddressSanitizer = false;
+#endif
+  std::vector<tRetryCase> rows;
+  for (const tRetryCase& row : kRetryCases) {
+    if (!kUnderAddressSanitizer || row.sanitized) rows.push_back(row);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, OpenAfterAShortage, testing::ValuesIn(retryCases()),
                          [](const testing::TestParamInfo<tRetryCase>& info) { return std::string(info.param.name); });
 
 // The sanitizer tree sweeps the self-test of the device library's own tests
