@@ -227,7 +227,6 @@ void stdpathTable::relocate(tStdpathDuplicates duplicates, qxrt::tStdpathRelocat
     // The library may be there but could not be opened: the defaults would
     // be wrong for good, so the table fails until a load gets through.
     _relocationRanShort = true;
-    qxrt::noteShortage(shortage);
     if (shortage == qxrt::tShortage::kMemory) {
       reportAllocatorMemoryFull(_loadStatus);
     } else {

@@ -8,7 +8,9 @@
 // files and mappings, a library the loader could not open), so that an
 // operation that fails some steps later, through a code that no longer
 // tells why, can still name it. An operation clears the note when it
-// starts. The note is the library's own: each runtime copy has one.
+// starts. The note is the library's own: each runtime copy has one, but
+// the auxiliary library's set, which carries only the words and the tests
+// (it needs no thread-local storage).
 
 #include <cstddef>
 #include <cstdint>
