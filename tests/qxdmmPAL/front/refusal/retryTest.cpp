@@ -46,10 +46,13 @@ struct tRetryCase {
   // The first allocations of the open: those of the process-wide objects
   // of a first open; the child's adoption of its inherited locks.
   uint64_t steps;
+  // Every how many of them a step refuses: the objects of a first open are
+  // swept by their own tests, every allocation (tests/qxslid/
+  // allocationTest.cpp, tests/runtime/stdpath/); here each of them is met
+  // on the way through the plug-in.
+  uint64_t stride;
   // Swept under the address sanitizer too, which checks each step for
   // leaks but makes it ten times dearer: the child's adoption, one form.
-  // The objects of a first open are swept there by their own tests, every
-  // allocation (tests/qxslid/allocationTest.cpp, tests/runtime/stdpath/).
   bool sanitized;
 };
 
@@ -57,10 +60,10 @@ void PrintTo(const tRetryCase& row, std::ostream* out) { *out << row.name; }
 
 // clang-format off
 const tRetryCase kRetryCases[] = {
-  {.name = "FirstOpen_OneRefusal",   .hostOpenedBefore = false, .heapRanOut = false, .model = refusaltest::kV31A, .steps = 100, .sanitized = false},
-  {.name = "FirstOpen_HeapRanOut",   .hostOpenedBefore = false, .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 100, .sanitized = false},
-  {.name = "ForkedChild_OneRefusal", .hostOpenedBefore = true,  .heapRanOut = false, .model = refusaltest::kV31A, .steps = 10,  .sanitized = true},
-  {.name = "ForkedChild_HeapRanOut", .hostOpenedBefore = true,  .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 10,  .sanitized = false},
+  {.name = "FirstOpen_OneRefusal",   .hostOpenedBefore = false, .heapRanOut = false, .model = refusaltest::kV31A, .steps = 100, .stride = 4, .sanitized = false},
+  {.name = "FirstOpen_HeapRanOut",   .hostOpenedBefore = false, .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 100, .stride = 4, .sanitized = false},
+  {.name = "ForkedChild_OneRefusal", .hostOpenedBefore = true,  .heapRanOut = false, .model = refusaltest::kV31A, .steps = 10,  .stride = 1, .sanitized = true},
+  {.name = "ForkedChild_HeapRanOut", .hostOpenedBefore = true,  .heapRanOut = true,  .model = refusaltest::kV22A, .steps = 10,  .stride = 1, .sanitized = false},
 };
 // clang-format on
 
@@ -87,6 +90,8 @@ TEST_P(OpenAfterAShortage, TheSameProcessOpensWithMemoryBack) {
   };
   auto step = [&](uint64_t nth) -> refusal::tStepReport {
     if (nth > row.steps) return {false, ""};
+    // A step between two of the stride runs nothing and counts as refused.
+    if ((nth - 1) % row.stride != 0) return {true, ""};
     ViSession vi = 0;
     refusal::arm(nth, row.heapRanOut);
     ViStatus status = qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.model.options, &vi);
