@@ -36,7 +36,15 @@ typedef long (*CloseFunctionPtr)(unsigned long session);
    auto-close behaviour "AnyProcess" fails. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr closeFunction) QXDMMPAL_NOEXCEPT;
 
-/* A handle that names no session (0, a closed session's, one never given
+/* A refused argument is refused before the export acts, and changes
+   nothing: its error information has Ivi_ParamPositionError(position) as
+   secondary error, at the position of the declaration below, and words that
+   name the parameter ("Null address for Reading", or the words followed by
+   its name: "Resolution in Digits (resolutionDigits)"). A null pointer gives
+   0xBFFA000F, except where a comment lets it be null; a null channel name is
+   the empty one.
+
+   A handle that names no session (0, a closed session's, one never given
    out) fails with 0xBFFA1190 (IVI_ERROR_INVALID_SESSION_HANDLE), recorded
    for the calling thread: qxdmmPAL_GetError with session 0, or with that
    handle, says the session is not valid and names the export and the
@@ -50,16 +58,24 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr close
    BoardType, Bus, DebugSession, AutoCloseBehavior, Priority, Token0 to
    Token3 and Language. A failure leaves *vi 0 and its error information for
    no session (qxdmmPAL_GetError with session 0). Warnings are returned as 0.
-   A resource name longer than 255 bytes gives 0xBFFA0010; one the locale
-   cannot convert gives 0xBFFA4006, which says, under a UTF-8 locale, that
-   the name is not valid UTF-8, under another that it holds characters the
-   locale cannot represent. */
+   Every export that takes a resource name checks it alike, before anything
+   else, with the same words: longer than 255 bytes, or holding bytes the
+   locale cannot read, it gives 0xBFFA0010 at its position. The words say
+   what is wrong: under a UTF-8 locale that it is not well-formed UTF-8;
+   under another that its bytes are not the locale's, advising a UTF-8
+   locale only for a name that is UTF-8. The option string is checked so
+   too. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                                   ViConstString optionString, ViSession* vi) QXDMMPAL_NOEXCEPT;
 /* The graphical host's forms: the message language from the host, and on
-   failure the description of the error in `description`. */
+   failure the description of the error in `description` (the same for the
+   close and external-calibration wrappers below). A description that holds
+   the whole text takes the error; a shorter one gets what fits, and the
+   thread keeps the whole error, as it does for size 0 (qxdmmPAL_GetError
+   with session 0). A negative size (0xBFFA0010) and a null description with
+   a positive size (0xBFFA000F) are refused before the wrapper acts. */
 QXDMMPAL_EXPORT ViStatus JW_qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset, ViSession* vi,
                                           ViInt32 descriptionSize, ViChar* description) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
@@ -74,7 +90,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceNam
                                                        ViBoolean* isOpenExclusively) QXDMMPAL_NOEXCEPT;
 /* The driver-side set-up of a new IVI session: loads the family driver and
    runs its initialization. For a simulated session `resourceName` (a
-   writable buffer of 256 bytes) receives the name of its simulated device. */
+   writable buffer of 256 bytes) receives the name of its simulated device;
+   it is checked as an open checks it. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset,
                                           ViSession vi) QXDMMPAL_NOEXCEPT;
 
@@ -90,7 +107,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
 
    Arrays: arraySize is the number of elements the call may write, and
    *actualPoints receives how many it wrote, at the start of the array; a
-   size of 0 returns 0 at once with *actualPoints 0. The multi-point fetch
+   size of 0 returns 0 at once with *actualPoints 0, a size below 0 gives
+   0xBFFA0010. The multi-point fetch
    and read wait until arraySize points came or the budget ran out: an
    array larger than the points the acquisition has left (trigger count x
    sample count, less those fetched) waits the whole budget and returns
@@ -102,7 +120,16 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    bits. A sample count, trigger count, averaging count or buffer size that
    the present configuration cannot acquire with is refused by the initiate
    or read with 0xBFFA0010, whose error information names the attribute, its
-   value and the largest value the rest of the configuration lets it take. */
+   value and the largest value the rest of the configuration lets it take.
+   So does any setting a read refuses for the rest of the configuration,
+   with the setting it conflicts with where that is the reason: a count of
+   averages whose reading lasts longer than the longest budget, averaging
+   without auto zero on (QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO), a function
+   the operation mode's table lacks, a temperature range beyond the
+   transducer's ranges, trigger settings that contradict each other.
+   A setting the model lacks (a measurement function, a trigger terminal, the
+   waveform mode of a V22A) gives 0xBFFA0011 where it is set; a temperature
+   range below 0, automatic ranging among them, gives 0xBFFA0010 there. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -130,7 +157,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_self_test(ViSession vi, ViInt16* selfTestResul
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SelfTestPrep(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                                ViConstString password) QXDMMPAL_NOEXCEPT;
 /* The attribute configuration as a document; these report their own errors.
-   With size 0 the buffer form returns the size the document needs. */
+   With size 0 the buffer form returns the size the document needs (the
+   buffer may then be null). A size below 0 gives 0xBFFA0010, a null document
+   or path 0xBFFA000F. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                                      ViChar* configuration) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi,
@@ -148,7 +177,8 @@ QXDMMPAL_EXPORT ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize
                                            ViChar* description) QXDMMPAL_NOEXCEPT;
 /* The family driver's half of the close. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviClose(ViSession vi) QXDMMPAL_NOEXCEPT;
-/* External-calibration sessions are not supported: 0xBFFA0011. */
+/* External-calibration sessions are not supported: 0xBFFA0011, after the
+   arguments are checked as an open checks them. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password,
                                              ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CloseExtCal(ViSession vi, ViInt32 action) QXDMMPAL_NOEXCEPT;
@@ -172,17 +202,23 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusC
    holds the failure of the call made with it, else this call's own. Size 0
    gives the size needed and keeps the error; a positive size takes it and
    copies what fits (0 when all of it did, else the size needed); a negative
-   size takes it and copies the whole text. */
+   size takes it and copies the whole text. `errorCode` may be null; a null
+   description with a non-zero size gives 0xBFFA000F, recorded behind an
+   error already there. A code no catalogue has a text for is said to have
+   none, with its number. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize,
                                            ViChar* description) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearError(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) QXDMMPAL_NOEXCEPT;
+/* `errorElaboration` may be null. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryError, ViStatus* secondaryError,
                                                ViChar* errorElaboration) QXDMMPAL_NOEXCEPT;
 
 /* ---- Guard card --------------------------------------------------------
    Sends a control value to the guard module of the resource name, without a
-   session; the result is the V31x library's, unmapped and unrecorded. */
+   session. The name is checked as an open checks it, a refusal recorded for
+   no session; the V31x library's result is returned unmapped and
+   unrecorded. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt32 value) QXDMMPAL_NOEXCEPT;
 
 /* ---- Attribute access ----------------------------------------------------
@@ -195,7 +231,13 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt3
    session does not know as "attribute ID 1159999") and, where the channel is
    the reason (0xBFFA0020), the channel as given ("QXDMM_ATTR_RANGE, channel
    \"NoSuchChannel\"", bytes outside printable ASCII as \xNN, cut after 64
-   bytes); a record the driver made for the refusal stays first. */
+   bytes); a record the driver made for the refusal stays first. A null
+   string value to set or check gives 0xBFFA000F (position 4).
+
+   The lock functions' flag may be null; one that is neither VI_TRUE nor
+   VI_FALSE gives 0xBFFA0010 (position 2) and nothing is locked or unlocked.
+   An unlock of a lock this thread does not hold gives 0xBFFA0016 with a text
+   that says so. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channelName, ViAttr attributeId,
@@ -232,7 +274,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstStr
                                                         ViSession* value) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) QXDMMPAL_NOEXCEPT;
 /* The engine's VI_TRUE or VI_FALSE; 0xBFFA1190 for a handle that names no
-   session (this one takes the session's lock to tell). */
+   session (this one takes the session's lock to tell). An id the session
+   does not know or a channel not valid for the attribute is refused as the
+   typed get refuses it (0xBFFA000C, 0xBFFA0020), named alike. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channelName,
                                                         ViAttr attributeId) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ClearInterchangeWarnings(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -272,8 +316,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCE
    write and writes none of them when one is refused, except
    qxdmmPAL_ConfigureMultiPoint, whose later writes depend on its earlier
    ones, and the older qxdmmPAL_Configure, qxdmmPAL_Measure and
-   qxdmmPAL_MeasureMultiPoint, which write in order up to a refusal. Trigger
-   types written: -1 disabled, 3 software, 1005 digital edge, 10 interval. */
+   qxdmmPAL_MeasureMultiPoint, which write in order up to a refusal. A null
+   text (a source, a terminal) gives 0xBFFA000F. Trigger types written: -1
+   disabled, 3 software, 1005 digital edge, 10 interval. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_DisableSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSoftwareSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(ViSession vi,
@@ -347,8 +392,7 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasurementComplete(ViSession vi, ViI
 /* The AC frequency band is set only for AC volts (2) and AC current (4). */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution,
                                             ViReal64 acMinimumFrequency, ViReal64 acMaximumFrequency) QXDMMPAL_NOEXCEPT;
-/* Sets the function and reads; null pointers of the multi-point form give
-   0xBFFA0010. */
+/* Sets the function and reads. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime,
                                           ViReal64* reading) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime,
@@ -367,6 +411,7 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibr
                                                     ViInt32* day, ViInt32* year, ViInt32* hour,
                                                     ViInt32* minute) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) QXDMMPAL_NOEXCEPT;
+/* `options` is not read; it may be null. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options,
                                              ViReal64* temperature) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType,
@@ -385,7 +430,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalPassword(ViSession vi, ViConstString old
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetExtCalRecommendedInterval(ViSession vi, ViInt32* months) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCalUserDefinedInfo(ViSession vi, ViConstString info) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) QXDMMPAL_NOEXCEPT;
-/* With bufferSize 0 the buffer may be null: the driver reports the size. */
+/* With bufferSize 0 the buffer may be null: the driver reports the size. A
+   size below 0 gives 0xBFFA0010. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize,
                                                         ViChar info[]) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) QXDMMPAL_NOEXCEPT;
@@ -393,6 +439,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) QXDMMPAL
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
                                                          ViReal64 inputResistance,
                                                          ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
+/* A null buffer with a non-zero size gives 0xBFFA000F, a size below 0
+   0xBFFA0010. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer,
                                                     ViInt32 size) QXDMMPAL_NOEXCEPT;
 
@@ -401,7 +449,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, 
    (32) bytes each; valid inputs need at most 18 characters. A range that is
    not finite or not above 0, digits outside -1 <= d < 16 or not finite, or a
    text that would not fit give 0xBFFA0010 at the parameter's position
-   (range 2, digits 3, reading 4) and three empty texts. A NaN or positive
+   (range, digits, reading; the absolute formats' absolute resolution for
+   the digits it gives) and three empty texts. A NaN or positive
    infinity reading gives "OVLD", negative infinity "UNDRNG". The absolute
    formats refuse an absolute resolution that is not finite or not above 0
    (0xBFFA0010 at its position). Errors are recorded for session 0. */
@@ -436,6 +485,7 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViIn
 /* ---- Status and cache ---------------------------------------------------
    The cached exports read the last reading a fetch returned, without the
    device. */
+/* A null pointer is skipped. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ReadStatus(ViSession vi, ViInt32* acquisitionBacklog,
                                              ViInt16* acquisitionStatus) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SendSoftwareTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -463,8 +513,9 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetLastRetrievedMeasurement(ViSession vi, ViIn
    The sessions any process holds on the device of the resource name, as a
    JSON document. Buffer size 0 stores the text's length L in *requiredSize;
    L + 1 or more receives the text; anything else gives 0xBFFA0056 with the
-   buffer untouched and *requiredSize stored. Errors are recorded for
-   session 0. */
+   buffer untouched and *requiredSize stored, naming the size (position 3).
+   The resource name is checked as an open checks it; a null buffer is
+   refused even at size 0. Errors are recorded for session 0. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetOpenSessionsInformation(ViConstString resourceName, ViChar* jsonString,
                                                              uint64_t bufferSize,
                                                              uint64_t* requiredSize) QXDMMPAL_NOEXCEPT;

@@ -1,5 +1,6 @@
 #include "qxsidl/errorText.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -43,11 +44,13 @@ const char* fallbackDescription(ViStatus code) {
 
 // A code's description: the translator's, else, when the translator gives
 // none or has none (its catalogue cannot be read, for one, when memory or
-// descriptors ran short), the English one compiled in.
+// descriptors ran short), the English one compiled in, else that the code
+// has none, with its number.
 struct tDescription {
   qxhtl::String translated;
   const char* text = "";
   size_t size = 0;
+  char none[64] = "";
 };
 
 void describe(ViStatus code, int32_t language, tDescription& description) {
@@ -67,9 +70,14 @@ void describe(ViStatus code, int32_t language, tDescription& description) {
   if (fallback != nullptr) {
     description.text = fallback;
     description.size = std::strlen(fallback);
-  } else if (!translated.empty()) {
+  } else if (found) {
     description.text = translated.c_str();
     description.size = translated.size();
+  } else if (code != 0) {
+    std::snprintf(description.none, sizeof description.none, "No text is known for status code 0x%08X.",
+                  static_cast<unsigned>(code));
+    description.text = description.none;
+    description.size = std::strlen(description.none);
   }
 }
 

@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "processLeftovers.h"
+
 namespace {
 
 std::string& hostLanguage() {
   static std::string name = "English";
   return name;
 }
+
+[[maybe_unused]] const bool gHostLanguageWatched =
+    qxtest::watchForLeftovers("the host's language", [] { return hostLanguage(); });
 
 }  // namespace
 

@@ -116,6 +116,7 @@ tAllocationCounters counters() {
 
 void failBookkeeping(uint64_t nth, bool andLater) { gBookkeepingRefusal.arm(nth, andLater); }
 void disarmBookkeeping() { gBookkeepingRefusal.disarm(); }
+bool bookkeepingArmed() { return gBookkeepingRefusal.armed(); }
 uint64_t bookkeepingRefusedSinceArmed() { return gBookkeepingRefusal.refused.load(std::memory_order_relaxed); }
 uint64_t bookkeepingAllocations() { return gBookkeepingAllocations.load(std::memory_order_relaxed); }
 

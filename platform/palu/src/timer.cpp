@@ -195,6 +195,12 @@ void removeTestClock() {
   s.sleeps.clear();
 }
 
+bool testClockInstalled() {
+  tClockState& s = clockState();
+  std::lock_guard<tPalForkMutex> lock(s.mutex);
+  return s.installed;
+}
+
 uint64_t testClockReadings() {
   tClockState& s = clockState();
   std::lock_guard<tPalForkMutex> lock(s.mutex);

@@ -243,7 +243,7 @@ void tQXGEL::getIsVerified(uint32_t& verified, tStatus2& status) {
   clean = clean && _aiControl.dirty == 0 && _fifo.dirty == 0 && _scanListController.dirty == 0 &&
           _userModeStream.dirty == 0 && _kernelModeStream.dirty == 0;
   if (_dataTransferMode == kDMA) clean = clean && _dmaTap.dirty == 0 && _dmaCoordinator.dirty == 0;
-  verified = clean ? 1 : 0;
+  verified = clean && _deploymentFailed == 0 ? 1 : 0;
 }
 
 void tQXGEL::getAcqStatus(int16_t& state, uint32_t& count, tStatus2& status) {

@@ -7,6 +7,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -116,6 +117,7 @@ constexpr int kLineFIFOMode = 183;
 constexpr int kLineDMAMode = 230;
 constexpr int kLineUSBCoordinator = 257;
 constexpr int kLineTriggerDirty = 282;
+constexpr int kLineNoChangeList = 316;
 
 }  // namespace
 
@@ -138,6 +140,7 @@ struct tQXGEL::tBuild {
 // Builds the eight groups in the order the runtime needs them; each group
 // does nothing once an earlier one failed.
 void tQXGEL::buildPrimitiveSettings(tStatus2& status) {
+  startGroupsAnew(status);
   updateScanListSettings(status);
   if (status.isFatal()) return;
   auto* stream =
@@ -270,14 +273,18 @@ void tQXGEL::buildTrigger(const tBuild& build, tStatus2& status) {
         nQXMRL100::tGeneralIdentifier(_deviceGUID, build.names().trigger, kIdentifierInstance), status);
   }
   if (status.isFatal()) return;
-  if (gel::readFlag(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_TRUE) != VI_FALSE) {
-    _trigger.dirty = 1;
-    gel::writeBoolean(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_FALSE, status, kLineTriggerDirty);
-  }
+  const bool attributeDirty = gel::readFlag(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_TRUE) != VI_FALSE;
+  if (attributeDirty) _trigger.dirty = 1;
   if (_trigger.dirty == 0) return;
   configureRoutes(status);
   _trigger.settings.setLatchTrigger(getEnableTriggerLatching(status), status);
   enterGroup(_trigger, _trigger.settings.getSupervisorClassName(status), build.device, kUpdateFlagOther, status);
+  // Verification asks the attribute, not the group: it is cleared only once
+  // the group is in the change list, so that a build that failed on the way
+  // leaves the session unverified.
+  if (attributeDirty) {
+    gel::writeBoolean(_session, "", QXDMM_ATTR_TRIGGER_CONFIG_DIRTY, VI_FALSE, status, kLineTriggerDirty);
+  }
 }
 
 // The AI control names the three primitives it drives.
@@ -306,28 +313,76 @@ void tQXGEL::deployPrimitiveSettings(tStatus2& status) {
   if (_runtime == nullptr || _changeList == nullptr) return setCode(status, kMissingObject, 312);
   _runtime->applyChangeList(*_changeList, status);
   _changeList->clear(status);
-  if (status.isNotFatal()) _primitiveSettingsState = kSettingsDeployed;
+  if (status.isNotFatal()) {
+    _primitiveSettingsState = kSettingsDeployed;
+  } else {
+    _deploymentFailed = 1;
+  }
+}
+
+// The runtime applies a list up to its first failing entry, and the entries
+// it took would be refused as deployed twice. A released ID takes its
+// primitive out of the runtime, deployed or not: every group starts again
+// as never built, and the next build adds them all. Until this worked the
+// engine is not verified.
+void tQXGEL::startGroupsAnew(tStatus2& status) {
+  if (status.isFatal() || _deploymentFailed == 0) return;
+  if (_changeList == nullptr) return setCode(status, kMissingObject, kLineNoChangeList);
+  _changeList->clear(status);
+  auto anew = [&](auto& group) {
+    if (group.id != kNoID) releaseRuntimePrimitiveID(group.id, status);
+    if (status.isFatal()) return;
+    group.id = kNoID;
+    group.added = 0;
+    group.dirty = 1;
+  };
+  anew(_scanListController);
+  anew(_fifo);
+  anew(_kernelModeStream);
+  anew(_userModeStream);
+  anew(_dmaTap);
+  anew(_dmaCoordinator);
+  anew(_trigger);
+  anew(_aiControl);
+  if (status.isFatal()) return;
+  _primitiveSettingsState = kSettingsNotDeployed;
+  _deploymentFailed = 0;
 }
 
 // ---- scan list
+
+void tQXGEL::checkFunctionOfMode(tStatus2& status) {
+  if (status.isFatal()) return;
+  const ViInt32 function = gel::readInt32(_session, "", QXDMM_ATTR_FUNCTION, 0, status, 312);
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  ViStatus found = Ivi_GetAttrRangeTable(_session, "", QXDMM_ATTR_FUNCTION, &table);
+  if (found >= 0 && table != nullptr) {
+    found = Ivi_GetViInt32EntryFromValue(function, table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  if (found != kInvalidValue) return;
+  const ViInt32 mode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, 313);
+  recordSettingRefusal(_session, kInvalidValue,
+                       {.setting = {QXDMM_ATTR_FUNCTION, static_cast<double>(function)},
+                        .conflicting = {QXDMM_ATTR_OPERATION_MODE, static_cast<double>(mode)}});
+  setCode(status, kInvalidValue, 314);
+}
 
 void tQXGEL::updateScanListSettings(tStatus2& status) {
   if (status.isFatal()) return;
   const bool scanListDirty = gel::readFlag(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_TRUE) != VI_FALSE;
   const bool deviceDirty = gel::readFlag(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_TRUE) != VI_FALSE;
   if (!scanListDirty && !deviceDirty) return;
+  checkFunctionOfMode(status);
   if (_measurementInfos.size() < kMeasurementInfoKeepLimit) resizeMeasurementInfos(1, status);
-  bool filled = false;
   if (gel::readFlag(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_TRUE) != VI_FALSE && status.isNotFatal() &&
       !_measurementInfos.empty()) {
     fillMeasurementInfo(_measurementInfos[0], "", status);
-    filled = true;
   }
-  if (deviceDirty) {
-    fillScanAcqInfo(status);
-  } else if (!filled) {
-    return;
-  }
+  // The fills clear their own flags; a generation that fails after them
+  // leaves only the scan-list flag set, which makes the next update generate
+  // again.
+  if (deviceDirty) fillScanAcqInfo(status);
   generateScanList(status);
   gel::writeBoolean(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_FALSE, status, 338);
 }
@@ -337,6 +392,9 @@ void tQXGEL::generateScanList(tStatus2& status) {
   if (_scanList == nullptr || _scanAcqInfo == nullptr || _caps == nullptr) {
     return setCode(status, kMissingObject, 344);
   }
+  // The controller's list is replaced from here on: until the new one is
+  // set, the engine is not verified, whatever step fails.
+  _scanListController.dirty = 1;
   _scanList->setInputs(_measurementInfos, _scanAcqInfo, status);
   _scanListController.settings.setGenFilesVersion(
       static_cast<uint32_t>(_scanList->getI32(nQXSLGEN300::kSLVersion, status)), status);
@@ -352,7 +410,6 @@ void tQXGEL::generateScanList(tStatus2& status) {
   if (buffer == nullptr) return;
   _scanList->writeHWScanList(buffer, count, status);
   _scanListController.settings.setScanList(buffer, static_cast<uint32_t>(count), status);
-  _scanListController.dirty = 1;
   _memDelete(buffer);
 }
 

@@ -24,19 +24,57 @@ namespace {
 constexpr ViInt32 kRevisionBufferSize = 256;
 
 // The null check of the exports that run outside the frame: false, with
-// 0xBFFA000F recorded at `position`, for a null pointer.
-bool pointerGiven(ViSession vi, const void* pointer, ViInt32 position, const char* text) noexcept {
+// 0xBFFA000F recorded for `parameter`, for a null pointer.
+bool pointerGiven(ViSession vi, const void* pointer, tParameter parameter, const char* text) noexcept {
   if (pointer != nullptr) return true;
-  recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), text);
+  recordParameterRefusal(vi, kNullPointer, parameter, text);
   return false;
 }
 
-// A typed user-call get after its null check; a refusal names the attribute.
+// A typed user-call get after its null check of `value` (the parameter
+// `valueParameter`); a refusal names the attribute.
 template <class T>
-ViStatus userGet(const tExportSession& vi, ViConstString channel, ViAttr id, T* value,
+ViStatus userGet(const tExportSession& vi, ViConstString channel, ViAttr id, T* value, tParameter valueParameter,
                  ViStatus (*get)(ViSession, ViConstString, ViAttr, ViInt32, T*)) noexcept {
-  if (!pointerGiven(vi, value, 4, "Null address for Value")) return kNullPointer;
+  if (!pointerGiven(vi, value, valueParameter, "Null address for Value")) return kNullPointer;
   return nameAttributeRefusal(vi, channel, id, get(vi, channel, id, kOptionDirectUserCall, value));
+}
+
+// A string value to set or check: a null one is refused before the engine,
+// which would take it for the empty text.
+bool valueGiven(ViSession vi, ViConstString value, tParameter parameter) noexcept {
+  return pointerGiven(vi, value, parameter, "Null address for Value");
+}
+
+// The lock functions' flag is VI_TRUE, VI_FALSE or absent: the engine takes
+// any other value for VI_TRUE, so a flag never set would skip the lock.
+bool flagGiven(ViSession vi, const ViBoolean* flag, tParameter parameter) noexcept {
+  if (flag == nullptr || *flag == VI_TRUE || *flag == VI_FALSE) return true;
+  recordParameterRefusal(vi, kInvalidValue, parameter, "Caller Has Lock is neither VI_TRUE nor VI_FALSE");
+  return false;
+}
+
+// A failure of the lock functions, recorded: a handle that names no session
+// for the thread, a lock this thread does not hold with what that means.
+ViStatus recordLockFailure(const tExportSession& vi, ViStatus status) noexcept {
+  if (status >= 0) return status;
+  if (status == kInvalidSession) return withSessionRecorded(vi, status);
+  const char* words =
+      status == IVI_ERROR_LOCK_NOT_HELD
+          ? "The calling thread does not hold the session's lock: nothing was unlocked. Unlock only a lock this "
+            "thread took with qxdmmPAL_LockSession, and with the flag that call set."
+          : nullptr;
+  setIviErrorFromStatus(vi, status, words);
+  return status;
+}
+
+// The engine's lookup of an attribute on a channel, as its typed set, check
+// and get make it: 0, or the refusal, named as theirs are (an id the
+// session does not know, a channel not valid for the attribute).
+ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel, ViAttr id) noexcept {
+  ViBoolean cached = VI_FALSE;
+  const ViStatus status = Ivi_AttributeIsCached(vi, channel, id, &cached);
+  return status < 0 ? nameAttributeRefusal(vi, channel, id, status) : VI_SUCCESS;
 }
 
 // Records a non-zero result, mapped, and returns it as mapped.
@@ -58,11 +96,13 @@ void readInto(tExportFrame& frame, ViAttr id, T* value,
 using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_LockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return withSessionRecorded(vi, Ivi_LockSession(vi, callerHasLock));
+  if (!flagGiven(vi, callerHasLock, parameters::qxdmmPAL_LockSession["callerHasLock"])) return kInvalidValue;
+  return recordLockFailure(vi, Ivi_LockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) noexcept {
-  return withSessionRecorded(vi, Ivi_UnlockSession(vi, callerHasLock));
+  if (!flagGiven(vi, callerHasLock, parameters::qxdmmPAL_UnlockSession["callerHasLock"])) return kInvalidValue;
+  return recordLockFailure(vi, Ivi_UnlockSession(vi, callerHasLock));
 }
 
 ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
@@ -74,6 +114,7 @@ ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAt
 }
 
 ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  if (!valueGiven(vi, value, parameters::qxdmmPAL_SetAttributeViString["value"])) return kNullPointer;
   return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
 
@@ -98,6 +139,7 @@ ViStatus qxdmmPAL_CheckAttributeViReal64(ViSession vi, ViConstString channel, Vi
 }
 
 ViStatus qxdmmPAL_CheckAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
+  if (!valueGiven(vi, value, parameters::qxdmmPAL_CheckAttributeViString["value"])) return kNullPointer;
   return nameAttributeRefusal(vi, channel, id,
                               Ivi_CheckAttributeViString(vi, channel, id, kOptionDirectUserCall, value));
 }
@@ -117,9 +159,17 @@ ViStatus qxdmmPAL_InvalidateAllAttributes(ViSession vi) noexcept {
 }
 
 ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept {
-  // The engine answers VI_FALSE for a handle that names no session too.
+  // The engine answers VI_FALSE for a handle that names no session, an
+  // attribute it does not know and a channel not valid for it alike: those
+  // are refused first, as the typed get refuses them.
   tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
   if (!frame.running()) return frame.finish();
+  const ViStatus refused = checkAttributeOnChannel(vi, channel, id);
+  if (refused != VI_SUCCESS) {
+    frame.keep(refused);
+    frame.markRecorded();
+    return frame.finish();
+  }
   const ViBoolean set = Ivi_AttributeWasSetByUser(vi, channel, id);
   frame.finish();
   return set;
@@ -134,24 +184,27 @@ ViStatus qxdmmPAL_ResetInterchangeCheck(ViSession vi) noexcept {
 }
 
 ViStatus qxdmmPAL_GetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32* value) noexcept {
-  return userGet(vi, channel, id, value, Ivi_GetAttributeViInt32);
+  return userGet(vi, channel, id, value, parameters::qxdmmPAL_GetAttributeViInt32["value"], Ivi_GetAttributeViInt32);
 }
 
 ViStatus qxdmmPAL_GetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64* value) noexcept {
-  return userGet(vi, channel, id, value, Ivi_GetAttributeViReal64);
+  return userGet(vi, channel, id, value, parameters::qxdmmPAL_GetAttributeViReal64["value"], Ivi_GetAttributeViReal64);
 }
 
 ViStatus qxdmmPAL_GetAttributeViBoolean(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* value) noexcept {
-  return userGet(vi, channel, id, value, Ivi_GetAttributeViBoolean);
+  return userGet(vi, channel, id, value, parameters::qxdmmPAL_GetAttributeViBoolean["value"],
+                 Ivi_GetAttributeViBoolean);
 }
 
 ViStatus qxdmmPAL_GetAttributeViSession(ViSession vi, ViConstString channel, ViAttr id, ViSession* value) noexcept {
-  return userGet(vi, channel, id, value, Ivi_GetAttributeViSession);
+  return userGet(vi, channel, id, value, parameters::qxdmmPAL_GetAttributeViSession["value"],
+                 Ivi_GetAttributeViSession);
 }
 
 ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViInt32 bufferSize,
                                        ViChar* value) noexcept {
-  if (bufferSize != 0 && !pointerGiven(vi, value, 5, "Null address for Value with non-zero Buffer Size")) {
+  if (bufferSize != 0 && !pointerGiven(vi, value, parameters::qxdmmPAL_GetAttributeViString["value"],
+                                       "Null address for Value with non-zero Buffer Size")) {
     return kNullPointer;
   }
   return nameAttributeRefusal(vi, channel, id,
@@ -159,7 +212,8 @@ ViStatus qxdmmPAL_GetAttributeViString(ViSession vi, ViConstString channel, ViAt
 }
 
 ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, ViChar* warning) noexcept {
-  if (bufferSize != 0 && !pointerGiven(vi, warning, 3, "Null address for Warning String with non-zero Buffer Size")) {
+  if (bufferSize != 0 && !pointerGiven(vi, warning, parameters::qxdmmPAL_GetNextInterchangeWarning["warning"],
+                                       "Null address for Warning String with non-zero Buffer Size")) {
     return kNullPointer;
   }
   return mapNonZero(vi, withSessionRecorded(vi, Ivi_GetNextInterchangeCheckString(vi, bufferSize, warning)));
@@ -167,7 +221,8 @@ ViStatus qxdmmPAL_GetNextInterchangeWarning(ViSession vi, ViInt32 bufferSize, Vi
 
 ViStatus qxdmmPAL_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar* record) noexcept {
   tExportFrame frame(vi);
-  if (bufferSize != 0 && !frame.checkPointer(record, 3, "Null address for Record with non-zero Buffer Size")) {
+  if (bufferSize != 0 && !frame.checkPointer(record, parameters::qxdmmPAL_GetNextCoercionRecord["record"],
+                                             "Null address for Record with non-zero Buffer Size")) {
     return frame.finish();
   }
   if (frame.running()) {
@@ -178,7 +233,9 @@ ViStatus qxdmmPAL_GetNextCoercionRecord(ViSession vi, ViInt32 bufferSize, ViChar
 }
 
 ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) noexcept {
-  if (!pointerGiven(vi, type, 3, "Null address for Type")) return kNullPointer;
+  if (!pointerGiven(vi, type, parameters::qxdmmPAL_GetViReal64Type["type"], "Null address for Type")) {
+    return kNullPointer;
+  }
   ViStatus status = Ivi_GetViReal64Type(value, type);
   if (status >= 0) return VI_SUCCESS;
   return mapNonZero(vi, status);
@@ -186,7 +243,7 @@ ViStatus qxdmmPAL_GetViReal64Type(ViSession vi, ViReal64 value, ViInt32* type) n
 
 ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channel, ViAttr id, ViBoolean* valid) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(valid, 4, "Null address for Valid");
+  frame.checkPointer(valid, parameters::qxdmmPAL_IsAttributeValid["valid"], "Null address for Valid");
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_ValidateAttrForChannel(vi, channel, id);
   if (status == kAttributeNotSupported) {
@@ -205,7 +262,9 @@ ViStatus qxdmmPAL_IsAttributeValid(ViSession vi, ViConstString channel, ViAttr i
 
 ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize, ViChar* name) noexcept {
   tExportFrame frame(vi);
-  if (bufferSize != 0 && !frame.checkPointer(name, 4, "Null address for Channel Name with non-zero Buffer Size")) {
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetChannelName;
+  if (bufferSize != 0 &&
+      !frame.checkPointer(name, kParameters["name"], "Null address for Channel Name with non-zero Buffer Size")) {
     return frame.finish();
   }
   if (!frame.running()) return frame.finish();
@@ -218,7 +277,7 @@ ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize
   ViConstString channel = nullptr;
   status = Ivi_GetNthChannelString(vi, index, &channel);
   if (status < 0) {
-    frame.failAtPosition(status, 2, indexText.c_str());
+    frame.failAtPosition(status, kParameters["index"], indexText.c_str());
     return frame.finish();
   }
   if (channel == nullptr) channel = "";
@@ -240,8 +299,9 @@ ViStatus qxdmmPAL_GetChannelName(ViSession vi, ViInt32 index, ViInt32 bufferSize
 
 ViStatus qxdmmPAL_revision_query(ViSession vi, ViChar* driverRevision, ViChar* instrumentRevision) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(driverRevision, 2, "Null address for Driver Revision");
-  frame.checkPointer(instrumentRevision, 3, "Null address for Instrument Revision");
+  constexpr auto& kParameters = parameters::qxdmmPAL_revision_query;
+  frame.checkPointer(driverRevision, kParameters["driverRevision"], "Null address for Driver Revision");
+  frame.checkPointer(instrumentRevision, kParameters["instrumentRevision"], "Null address for Instrument Revision");
   if (!frame.running()) return frame.finish();
   frame.markRecorded();
   ViStatus status = mapNonZero(vi, Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_SPECIFIC_DRIVER_REVISION, kOptionNone,
@@ -256,8 +316,9 @@ ViStatus qxdmmPAL_revision_query(ViSession vi, ViChar* driverRevision, ViChar* i
 
 ViStatus qxdmmPAL_GetApertureTimeInfo(ViSession vi, ViReal64* apertureTime, ViInt32* units) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(apertureTime, 2, "Null address for Aperture Time");
-  frame.checkPointer(units, 3, "Null address for Aperture Time Units");
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetApertureTimeInfo;
+  frame.checkPointer(apertureTime, kParameters["apertureTime"], "Null address for Aperture Time");
+  frame.checkPointer(units, kParameters["apertureTimeUnits"], "Null address for Aperture Time Units");
   readInto(frame, QXDMM_ATTR_APERTURE_TIME_UNITS, units, Ivi_GetAttributeViInt32);
   readInto(frame, QXDMM_ATTR_APERTURE_TIME, apertureTime, Ivi_GetAttributeViReal64);
   return frame.finish();
@@ -265,14 +326,15 @@ ViStatus qxdmmPAL_GetApertureTimeInfo(ViSession vi, ViReal64* apertureTime, ViIn
 
 ViStatus qxdmmPAL_GetDigitsOfPrecision(ViSession vi, ViReal64* digits) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(digits, 2, "Null address for Digits");
+  frame.checkPointer(digits, parameters::qxdmmPAL_GetDigitsOfPrecision["digits"], "Null address for Digits");
   readInto(frame, QXDMM_ATTR_RESOLUTION_DIGITS, digits, Ivi_GetAttributeViReal64);
   return frame.finish();
 }
 
 ViStatus qxdmmPAL_GetAutoRangeValue(ViSession vi, ViReal64* value) noexcept {
   tExportFrame frame(vi);
-  frame.checkPointer(value, 2, "Null address for Auto Range Value");
+  frame.checkPointer(value, parameters::qxdmmPAL_GetAutoRangeValue["autoRangeValue"],
+                     "Null address for Auto Range Value");
   readInto(frame, QXDMM_ATTR_AUTO_RANGE_VALUE, value, Ivi_GetAttributeViReal64);
   return frame.finish();
 }

@@ -11,15 +11,20 @@ namespace qxdmmPAL {
 namespace {
 
 using S = qxdmmSublibFuncs;
+namespace P = parameters;
 
 // clang-format off
 constexpr auto kSelfCal = forwardTo(&S::selfCal);
 constexpr auto kGetCalDateAndTime = forwardTo(&S::getCalDateAndTime,
-    {{3, "Null address for Month"}, {4, "Null address for Day"}, {5, "Null address for Year"},
-     {6, "Null address for Hour"}, {7, "Null address for Minute"}});
-constexpr auto kGetCalCount = forwardTo(&S::getCalCount, {{3, "Null address for Count"}});
-constexpr auto kGetDevTemp = forwardTo(&S::getDevTemp, {{3, "Null address for Temperature"}});
-constexpr auto kGetLastCalTemp = forwardTo(&S::getLastCalTemp, {{3, "Null address for Temperature"}});
+    {{P::qxdmmPAL_GetCalDateAndTime["month"], "Null address for Month"},
+     {P::qxdmmPAL_GetCalDateAndTime["day"], "Null address for Day"},
+     {P::qxdmmPAL_GetCalDateAndTime["year"], "Null address for Year"},
+     {P::qxdmmPAL_GetCalDateAndTime["hour"], "Null address for Hour"},
+     {P::qxdmmPAL_GetCalDateAndTime["minute"], "Null address for Minute"}});
+constexpr auto kGetCalCount = forwardTo(&S::getCalCount, {{P::qxdmmPAL_GetCalCount["count"], "Null address for Count"}});
+constexpr auto kGetDevTemp = forwardTo(&S::getDevTemp, {{P::qxdmmPAL_GetDevTemp["temperature"], "Null address for Temperature"}});
+constexpr auto kGetLastCalTemp = forwardTo(&S::getLastCalTemp,
+    {{P::qxdmmPAL_GetLastCalTemp["temperature"], "Null address for Temperature"}});
 constexpr auto kCalAdjustGain = forwardTo(&S::calAdjustGain);
 constexpr auto kCalAdjustOffset = forwardTo(&S::calAdjustOffset);
 constexpr auto kCalAdjustMisc = forwardTo(&S::calAdjustMisc);
@@ -27,29 +32,41 @@ constexpr auto kCalAdjustACFilter = forwardTo(&S::calAdjustACFilter);
 constexpr auto kCalAdjustLC = forwardTo(&S::calAdjustLC);
 constexpr auto kRestoreLastExtCalConstants = forwardTo(&S::restoreLastExtCalConstants);
 constexpr auto kSetCalPassword = forwardTo(&S::setCalPassword,
-    {{2, "Null address for Old Password"}, {3, "Null address for New Password"}});
-constexpr auto kGetExtCalRecommendedInterval = forwardTo(&S::getExtCalRecommendedInterval, {{2, "Null address for Months"}});
-constexpr auto kSetCalUserDefinedInfo = forwardTo(&S::setCalUserDefinedInfo, {{2, "Null address for Info"}});
-constexpr auto kGetCalUserDefinedInfoMaxSize = forwardTo(&S::getCalUserDefinedInfoMaxSize, {{2, "Null address for Info Size"}});
+    {{P::qxdmmPAL_SetCalPassword["oldPassword"], "Null address for Old Password"},
+     {P::qxdmmPAL_SetCalPassword["newPassword"], "Null address for New Password"}});
+constexpr auto kGetExtCalRecommendedInterval = forwardTo(&S::getExtCalRecommendedInterval,
+    {{P::qxdmmPAL_GetExtCalRecommendedInterval["months"], "Null address for Months"}});
+constexpr auto kSetCalUserDefinedInfo = forwardTo(&S::setCalUserDefinedInfo,
+    {{P::qxdmmPAL_SetCalUserDefinedInfo["info"], "Null address for Info"}});
+constexpr auto kGetCalUserDefinedInfoMaxSize = forwardTo(&S::getCalUserDefinedInfoMaxSize,
+    {{P::qxdmmPAL_GetCalUserDefinedInfoMaxSize["size"], "Null address for Info Size"}});
 // Checked only for a non-zero buffer size.
 constexpr auto kGetCalUserDefinedInfo = forwardTo(&S::getCalUserDefinedInfo,
-    {{3, "Null address for Info String with non-zero Buffer Size"}});
-constexpr auto kGetSelfCalSupported = forwardTo(&S::getSelfCalSupported, {{2, "Null address for Self Cal Supported status"}});
+    {{P::qxdmmPAL_GetCalUserDefinedInfo["info"], "Null address for Info String with non-zero Buffer Size"}});
+constexpr auto kGetSelfCalSupported = forwardTo(&S::getSelfCalSupported,
+    {{P::qxdmmPAL_GetSelfCalSupported["supported"], "Null address for Self Cal Supported status"}});
 constexpr auto kControl = forwardTo(&S::internalControl);
 constexpr auto kCalAdjustLinearization = forwardTo(&S::calAdjustLinearization);
-constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration);
+// Checked only for a non-zero size.
+constexpr auto kVerifyCalibration = forwardTo(&S::verifyCalibration,
+    {{P::qxdmmPAL_VerifyCalibration["buffer"], "Null address for Buffer with non-zero Size"}});
 // clang-format on
 
 // A calibration-record query: its type, the self-calibration's or the
 // external calibration's, is checked before the pointers.
 template <class Slot, class... Args>
-ViStatus forwardRecordQuery(tExportSession vi, const tForwardRow<Slot>& row, ViInt32 type,
+ViStatus forwardRecordQuery(tExportSession vi, const tForwardRow<Slot>& row, tParameter typeParameter, ViInt32 type,
                             std::initializer_list<const void*> pointers, Args... arguments) noexcept {
   tExportFrame frame(vi);
   if (frame.running() && type != kCalibrationSelf && type != kCalibrationExternal) {
-    frame.failAtPosition(kInvalidValue, 2, "Calibration Type");
+    frame.failAtPosition(kInvalidValue, typeParameter, "Calibration Type");
   }
   return forwardIn(frame, row, pointers, type, arguments...);
+}
+
+// 0xBFFA0010 for a size below 0, recorded for `parameter` with `words`.
+void refuseNegativeSize(tExportFrame& frame, tParameter parameter, ViInt32 size, const char* words) noexcept {
+  if (frame.running() && size < 0) frame.failAtPosition(kInvalidValue, parameter, words);
 }
 
 }  // namespace
@@ -61,12 +78,13 @@ ViStatus qxdmmPAL_SelfCal(ViSession vi) noexcept { return forward(vi, kSelfCal, 
 
 ViStatus qxdmmPAL_GetCalDateAndTime(ViSession vi, ViInt32 calibrationType, ViInt32* month, ViInt32* day,
                                     ViInt32* year, ViInt32* hour, ViInt32* minute) noexcept {
-  return forwardRecordQuery(vi, kGetCalDateAndTime, calibrationType, {month, day, year, hour, minute}, month, day,
-                            year, hour, minute);
+  return forwardRecordQuery(vi, kGetCalDateAndTime, P::qxdmmPAL_GetCalDateAndTime["calibrationType"], calibrationType,
+                            {month, day, year, hour, minute}, month, day, year, hour, minute);
 }
 
 ViStatus qxdmmPAL_GetCalCount(ViSession vi, ViInt32 calibrationType, ViInt32* count) noexcept {
-  return forwardRecordQuery(vi, kGetCalCount, calibrationType, {count}, count);
+  return forwardRecordQuery(vi, kGetCalCount, P::qxdmmPAL_GetCalCount["calibrationType"], calibrationType, {count},
+                            count);
 }
 
 ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options, ViReal64* temperature) noexcept {
@@ -74,7 +92,8 @@ ViStatus qxdmmPAL_GetDevTemp(ViSession vi, ViConstString options, ViReal64* temp
 }
 
 ViStatus qxdmmPAL_GetLastCalTemp(ViSession vi, ViInt32 calibrationType, ViReal64* temperature) noexcept {
-  return forwardRecordQuery(vi, kGetLastCalTemp, calibrationType, {temperature}, temperature);
+  return forwardRecordQuery(vi, kGetLastCalTemp, P::qxdmmPAL_GetLastCalTemp["calibrationType"], calibrationType,
+                            {temperature}, temperature);
 }
 
 ViStatus qxdmmPAL_CalAdjustGain(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
@@ -115,9 +134,13 @@ ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViInt32* size) noex
   return forward(vi, kGetCalUserDefinedInfoMaxSize, {size}, size);
 }
 
+// A negative size is refused: the family drivers would read it each its own
+// way.
 ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize, ViChar info[]) noexcept {
+  tExportFrame frame(vi);
+  refuseNegativeSize(frame, P::qxdmmPAL_GetCalUserDefinedInfo["bufferSize"], bufferSize, "Buffer Size");
   const void* checked = bufferSize != 0 ? static_cast<const void*>(info) : kNotChecked;
-  return forward(vi, kGetCalUserDefinedInfo, {checked}, bufferSize, info);
+  return forwardIn(frame, kGetCalUserDefinedInfo, {checked}, bufferSize, info);
 }
 
 ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) noexcept {
@@ -134,5 +157,8 @@ ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 ra
 }
 
 ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer, ViInt32 size) noexcept {
-  return forward(vi, kVerifyCalibration, {}, kind, buffer, size);
+  tExportFrame frame(vi);
+  refuseNegativeSize(frame, P::qxdmmPAL_VerifyCalibration["size"], size, "Size");
+  const void* checked = size != 0 ? static_cast<const void*>(buffer) : kNotChecked;
+  return forwardIn(frame, kVerifyCalibration, {checked}, kind, buffer, size);
 }

@@ -42,30 +42,33 @@ enum class tVariant : uint8_t {
 // a constant.
 enum class tSource : uint8_t { kInt32Argument, kReal64Argument, kStringArgument, kInt32, kReal64 };
 
-// One attribute write: the value is the export's argument `argument`
-// (counted after the session) or a constant. `position` and `message` name
-// the parameter in a named export's error information.
+// One attribute write: the value is the export's argument for `parameter`
+// or a constant. `parameter` and `message` (its words) name the parameter in
+// the error information of a refusal.
 struct tWrite {
   ViAttr attribute;
   tSource source;
-  uint8_t argument;
   ViInt32 int32Constant;
   ViReal64 real64Constant;
-  ViInt32 position;
+  tParameter parameter;
   int32_t message;
+
+  // The argument's place in an export's arguments, which the session
+  // precedes.
+  constexpr size_t argument() const { return static_cast<size_t>(parameter.position - 2); }
 };
 
-constexpr tWrite intArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
-  return {attribute, tSource::kInt32Argument, index, 0, 0.0, position, message};
+constexpr tWrite intArgument(ViAttr attribute, tParameter parameter, int32_t message) {
+  return {attribute, tSource::kInt32Argument, 0, 0.0, parameter, message};
 }
-constexpr tWrite realArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
-  return {attribute, tSource::kReal64Argument, index, 0, 0.0, position, message};
+constexpr tWrite realArgument(ViAttr attribute, tParameter parameter, int32_t message) {
+  return {attribute, tSource::kReal64Argument, 0, 0.0, parameter, message};
 }
-constexpr tWrite textArgument(ViAttr attribute, uint8_t index, ViInt32 position = 0, int32_t message = 0) {
-  return {attribute, tSource::kStringArgument, index, 0, 0.0, position, message};
+constexpr tWrite textArgument(ViAttr attribute, tParameter parameter, int32_t message) {
+  return {attribute, tSource::kStringArgument, 0, 0.0, parameter, message};
 }
-constexpr tWrite constant(ViAttr attribute, ViInt32 value) { return {attribute, tSource::kInt32, 0, value, 0.0, 0, 0}; }
-constexpr tWrite constant(ViAttr attribute, ViReal64 value) { return {attribute, tSource::kReal64, 0, 0, value, 0, 0}; }
+constexpr tWrite constant(ViAttr attribute, ViInt32 value) { return {attribute, tSource::kInt32, value, 0.0, {}, 0}; }
+constexpr tWrite constant(ViAttr attribute, ViReal64 value) { return {attribute, tSource::kReal64, 0, value, {}, 0}; }
 
 constexpr size_t kMostWrites = 3;
 
@@ -81,6 +84,7 @@ constexpr auto kNoRemote = tExportFrame::kWithoutRemoteCheck;
 constexpr auto kPlain = tVariant::kPlain;
 constexpr auto kNamed = tVariant::kNamed;
 constexpr auto kToFunction = tVariant::kUnsupportedToFunction;
+namespace P = parameters;
 
 // clang-format off
 constexpr tConfigureRow kDisableSampleTrigger{kPlain, kRemote, 2, {
@@ -91,81 +95,81 @@ constexpr tConfigureRow kSoftwareSampleTrigger{kPlain, kRemote, 2, {
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kDigitalEdgeSampleTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, kTriggerTypeTerminal),
-    textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0, 2, kMessageSampleTrigger),
+    textArgument(QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, P::qxdmmPAL_ConfigureDigitalEdgeSampleTrigger["source"], kMessageSampleTrigger),
     constant(QXDMM_ATTR_SAMPLE_INTERVAL, kNoSampleInterval)}};
 constexpr tConfigureRow kIntervalSampleTrigger{kNamed, kRemote, 2, {
-    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, 0, kTriggerTypeInterval, 0.0, 2, kMessageSampleTriggerType},
-    realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 0, 2, kMessageSampleInterval)}};
+    {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, tSource::kInt32, kTriggerTypeInterval, 0.0, P::qxdmmPAL_ConfigureIntervalSampleTrigger["interval"], kMessageSampleTriggerType},
+    realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, P::qxdmmPAL_ConfigureIntervalSampleTrigger["interval"], kMessageSampleInterval)}};
 constexpr tConfigureRow kDisableStartTrigger{kPlain, kRemote, 1, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeImmediate)}};
 constexpr tConfigureRow kSoftwareStartTrigger{kPlain, kRemote, 2, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeSoftware),
-    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 0, 2, kMessageTriggerDelay)}};
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, P::qxdmmPAL_ConfigureSoftwareStartTrigger["delay"], kMessageTriggerDelay)}};
 constexpr tConfigureRow kDigitalEdgeStartTrigger{kPlain, kRemote, 3, {
     constant(QXDMM_ATTR_TRIGGER_TYPE, kTriggerTypeTerminal),
-    textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
-    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
+    textArgument(QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, P::qxdmmPAL_ConfigureDigitalEdgeStartTrigger["source"], kMessageTriggerSource),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, P::qxdmmPAL_ConfigureDigitalEdgeStartTrigger["delay"], kMessageTriggerDelay)}};
 constexpr tConfigureRow kTrigger{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, 0, 2, kMessageTriggerSource),
-    realArgument(QXDMM_ATTR_TRIGGER_DELAY, 1, 3, kMessageTriggerDelay)}};
+    intArgument(QXDMM_ATTR_TRIGGER_SOURCE, P::qxdmmPAL_ConfigureTrigger["triggerSource"], kMessageTriggerSource),
+    realArgument(QXDMM_ATTR_TRIGGER_DELAY, P::qxdmmPAL_ConfigureTrigger["triggerDelay"], kMessageTriggerDelay)}};
 constexpr tConfigureRow kTriggerSlope{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_TRIGGER_SLOPE, 0, 2, kMessageTriggerSlope)}};
+    intArgument(QXDMM_ATTR_TRIGGER_SLOPE, P::qxdmmPAL_ConfigureTriggerSlope["slope"], kMessageTriggerSlope)}};
 constexpr tConfigureRow kSampleTriggerSlope{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, 0, 2, kMessageSampleTriggerSlope)}};
+    intArgument(QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, P::qxdmmPAL_ConfigureSampleTriggerSlope["slope"], kMessageSampleTriggerSlope)}};
 constexpr tConfigureRow kMeasCompleteSlope{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 0, 2, kMessageMeasCompleteSlope)}};
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, P::qxdmmPAL_ConfigureMeasCompleteSlope["slope"], kMessageMeasCompleteSlope)}};
 constexpr tConfigureRow kMeasCompleteDest{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination)}};
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, P::qxdmmPAL_ConfigureMeasCompleteDest["destination"], kMessageMeasCompleteDestination)}};
 constexpr tConfigureRow kMultiPointAcquisition{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount),
-    intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount)}};
+    intArgument(QXDMM_ATTR_TRIGGER_COUNT, P::qxdmmPAL_ConfigureMultiPointAcquisition["triggerCount"], kMessageTriggerCount),
+    intArgument(QXDMM_ATTR_SAMPLE_COUNT, P::qxdmmPAL_ConfigureMultiPointAcquisition["sampleCount"], kMessageSampleCount)}};
 constexpr tConfigureRow kAutoZeroMode{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_AUTO_ZERO, 0, 2, kMessageAutoZeroMode)}};
+    intArgument(QXDMM_ATTR_AUTO_ZERO, P::qxdmmPAL_ConfigureAutoZeroMode["mode"], kMessageAutoZeroMode)}};
 constexpr tConfigureRow kPowerLineFrequency{kNamed, kRemote, 1, {
-    realArgument(QXDMM_ATTR_POWERLINE_FREQ, 0, 2, kMessagePowerLineFrequency)}};
+    realArgument(QXDMM_ATTR_POWERLINE_FREQ, P::qxdmmPAL_ConfigurePowerLineFrequency["frequency"], kMessagePowerLineFrequency)}};
 constexpr tConfigureRow kSampleDelayMode{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, 2, kMessageSampleDelayMode)}};
+    intArgument(QXDMM_ATTR_SAMPLE_DELAY_MODE, P::qxdmmPAL_ConfigureSampleDelayMode["mode"], kMessageSampleDelayMode)}};
 constexpr tConfigureRow kADCCalibration{kToFunction, kRemote, 1, {
-    intArgument(QXDMM_ATTR_ADC_CALIBRATION, 0, 2, kMessageADCCalibration)}};
+    intArgument(QXDMM_ATTR_ADC_CALIBRATION, P::qxdmmPAL_ConfigureADCCalibration["mode"], kMessageADCCalibration)}};
 constexpr tConfigureRow kOffsetCompOhms{kToFunction, kRemote, 1, {
-    intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, 0, 2, kMessageOffsetCompOhms)}};
+    intArgument(QXDMM_ATTR_OFFSET_COMP_OHMS, P::qxdmmPAL_ConfigureOffsetCompOhms["mode"], kMessageOffsetCompOhms)}};
 constexpr tConfigureRow kCurrentSource{kNamed, kRemote, 1, {
-    realArgument(QXDMM_ATTR_CURRENT_SOURCE, 0, 2, kMessageCurrentSource)}};
+    realArgument(QXDMM_ATTR_CURRENT_SOURCE, P::qxdmmPAL_ConfigureCurrentSource["current"], kMessageCurrentSource)}};
 constexpr tConfigureRow kWaveformCoupling{kToFunction, kRemote, 1, {
-    intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, 0, 2, kMessageWaveformCoupling)}};
+    intArgument(QXDMM_ATTR_WAVEFORM_COUPLING, P::qxdmmPAL_ConfigureWaveformCoupling["coupling"], kMessageWaveformCoupling)}};
 constexpr tConfigureRow kFrequencyVoltageRange{kToFunction, kRemote, 1, {
-    realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, 0, 2, kMessageFrequencyVoltageRange)}};
+    realArgument(QXDMM_ATTR_FREQ_VOLTAGE_RANGE, P::qxdmmPAL_ConfigureFrequencyVoltageRange["range"], kMessageFrequencyVoltageRange)}};
 constexpr tConfigureRow kTransducerType{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, 0, 2, kMessageTransducerType)}};
+    intArgument(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, P::qxdmmPAL_ConfigureTransducerType["type"], kMessageTransducerType)}};
 constexpr tConfigureRow kThermocouple{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, 0, 2, kMessageThermocoupleType),
-    intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 1, 3, kMessageReferenceJunctionType)}};
+    intArgument(QXDMM_ATTR_TEMP_TC_TYPE, P::qxdmmPAL_ConfigureThermocouple["type"], kMessageThermocoupleType),
+    intArgument(QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, P::qxdmmPAL_ConfigureThermocouple["referenceJunctionType"], kMessageReferenceJunctionType)}};
 constexpr tConfigureRow kFixedRefJunction{kNamed, kRemote, 1, {
-    realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 0, 2, kMessageFixedReferenceJunction)}};
+    realArgument(QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, P::qxdmmPAL_ConfigureFixedRefJunction["temperature"], kMessageFixedReferenceJunction)}};
 constexpr tConfigureRow kRTDType{kNamed, kRemote, 2, {
-    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, 0, 2, kMessageRTDType),
-    realArgument(QXDMM_ATTR_TEMP_RTD_RES, 1, 3, kMessageRTDResistance)}};
+    intArgument(QXDMM_ATTR_TEMP_RTD_TYPE, P::qxdmmPAL_ConfigureRTDType["type"], kMessageRTDType),
+    realArgument(QXDMM_ATTR_TEMP_RTD_RES, P::qxdmmPAL_ConfigureRTDType["resistance"], kMessageRTDResistance)}};
 constexpr tConfigureRow kRTDCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_RTD_A, 0, 2, kMessageRTDCoefficients),
-    realArgument(QXDMM_ATTR_TEMP_RTD_B, 1, 3, kMessageRTDCoefficients),
-    realArgument(QXDMM_ATTR_TEMP_RTD_C, 2, 4, kMessageRTDCoefficients)}};
+    realArgument(QXDMM_ATTR_TEMP_RTD_A, P::qxdmmPAL_ConfigureRTDCustom["a"], kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_B, P::qxdmmPAL_ConfigureRTDCustom["b"], kMessageRTDCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_RTD_C, P::qxdmmPAL_ConfigureRTDCustom["c"], kMessageRTDCoefficients)}};
 constexpr tConfigureRow kThermistorType{kNamed, kRemote, 1, {
-    intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 0, 2, kMessageThermistorType)}};
+    intArgument(QXDMM_ATTR_TEMP_THERMISTOR_TYPE, P::qxdmmPAL_ConfigureThermistorType["type"], kMessageThermistorType)}};
 constexpr tConfigureRow kThermistorCustom{kNamed, kRemote, 3, {
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, 0, 2, kMessageThermistorCoefficients),
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, 1, 3, kMessageThermistorCoefficients),
-    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, 2, 4, kMessageThermistorCoefficients)}};
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, P::qxdmmPAL_ConfigureThermistorCustom["a"], kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, P::qxdmmPAL_ConfigureThermistorCustom["b"], kMessageThermistorCoefficients),
+    realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, P::qxdmmPAL_ConfigureThermistorCustom["c"], kMessageThermistorCoefficients)}};
 constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {
-    intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, 0, 2, kMessageCableCompType)}};
+    intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, P::qxdmmPAL_ConfigureCableCompType["type"], kMessageCableCompType)}};
 constexpr tConfigureRow kShortCableCompValues{kNamed, kNoRemote, 2, {
-    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, 0, 2, kMessageShortCableCompResistance),
-    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, 1, 3, kMessageShortCableCompReactance)}};
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, P::qxdmmPAL_ConfigureShortCableCompValues["resistance"], kMessageShortCableCompResistance),
+    realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, P::qxdmmPAL_ConfigureShortCableCompValues["reactance"], kMessageShortCableCompReactance)}};
 constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
-    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, 0, 2, kMessageOpenCableCompConductance),
-    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, 1, 3, kMessageOpenCableCompSusceptance)}};
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, P::qxdmmPAL_ConfigureOpenCableCompValues["conductance"], kMessageOpenCableCompConductance),
+    realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, P::qxdmmPAL_ConfigureOpenCableCompValues["susceptance"], kMessageOpenCableCompSusceptance)}};
 constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
-    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, 0, 2, kMessageMeasCompleteDestination),
-    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, 1, 3, kMessageMeasCompleteSlope)}};
+    intArgument(QXDMM_ATTR_MEAS_COMPLETE_DEST, P::qxdmmPAL_ConfigureMeasurementComplete["destination"], kMessageMeasCompleteDestination),
+    intArgument(QXDMM_ATTR_MEAS_DEST_SLOPE, P::qxdmmPAL_ConfigureMeasurementComplete["slope"], kMessageMeasCompleteSlope)}};
 // clang-format on
 
 // An export's argument as the write's attribute type takes it.
@@ -215,25 +219,25 @@ class tConfigurator {
   tExportFrame& frame() noexcept { return _frame; }
 
   // A write's result: a failure ends the export (false).
-  bool take(ViStatus status, ViInt32 position, int32_t message) noexcept {
+  bool take(ViStatus status, tParameter parameter, int32_t message) noexcept {
     if (status >= 0) return true;
     if (_variant == tVariant::kPlain) {
       _frame.take(status);
     } else {
-      fail(status, position, message);
+      fail(status, parameter, message);
     }
     return false;
   }
 
-  // Records `status` at `position` with the name text of `message`, unmapped.
-  void fail(ViStatus status, ViInt32 position, int32_t message) noexcept {
-    const char* elaboration = text(message);
-    _frame.failAtPosition(status, position, elaboration != nullptr ? elaboration : "");
+  // Records `status` for `parameter` with the name text of `message`,
+  // unmapped.
+  void fail(ViStatus status, tParameter parameter, int32_t message) noexcept {
+    _frame.failAtPosition(status, parameter, text(message));
   }
 
   bool write(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
     if (!running()) return false;
-    return take(apply(write, arguments, setInt32, setReal64, setString), write.position, write.message);
+    return take(apply(write, arguments, setInt32, setReal64, setString), write.parameter, write.message);
   }
 
   // The writes' values as the writes would check them, before the first is
@@ -284,22 +288,22 @@ class tConfigurator {
 
   // A write of a text argument the export was given.
   static bool isText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
-    return write.source == tSource::kStringArgument && write.argument < arguments.size();
+    return write.source == tSource::kStringArgument && write.argument() < arguments.size();
   }
 
   // A text argument the attribute refuses (its check, as a write runs it)
   // ends the export before anything is written.
   bool checkText(const tWrite& write, std::initializer_list<tArgument> arguments) noexcept {
     if (!running() || !isText(write, arguments)) return running();
-    return takeCheck(write, checkString(session(), write.attribute, arguments.begin()[write.argument].string));
+    return takeCheck(write, checkString(session(), write.attribute, arguments.begin()[write.argument()].string));
   }
 
   // A check's result: an argument's refusal is recorded at its position with
   // its name text, also in a plain export; a constant's as its write's would be.
   bool takeCheck(const tWrite& write, ViStatus status) noexcept {
-    if (status >= 0 || write.position == 0) return take(status, write.position, write.message);
+    if (status >= 0 || write.parameter.position == 0) return take(status, write.parameter, write.message);
     lookUp(write.message);
-    if (running()) fail(status, write.position, write.message);
+    if (running()) fail(status, write.parameter, write.message);
     return false;
   }
 
@@ -311,7 +315,7 @@ class tConfigurator {
   ViStatus apply(const tWrite& write, std::initializer_list<tArgument> arguments, tInt32Step int32Step,
                  tReal64Step real64Step, tStringStep stringStep) noexcept {
     ViStatus status = kInternalDriverError;
-    const tArgument* value = write.argument < arguments.size() ? arguments.begin() + write.argument : nullptr;
+    const tArgument* value = write.argument() < arguments.size() ? arguments.begin() + write.argument() : nullptr;
     switch (write.source) {
       case tSource::kInt32:
         status = int32Step(session(), write.attribute, write.int32Constant);
@@ -326,7 +330,10 @@ class tConfigurator {
         if (value != nullptr) status = real64Step(session(), write.attribute, value->real64);
         break;
       case tSource::kStringArgument:
-        if (value != nullptr) status = stringStep(session(), write.attribute, value->string);
+        // The engine would take a null text for the empty one.
+        if (value != nullptr) {
+          status = value->string != nullptr ? stringStep(session(), write.attribute, value->string) : kNullPointer;
+        }
         break;
     }
     return status;
@@ -358,9 +365,9 @@ ViStatus cableCompValues(tExportSession vi, const tConfigureRow& row, ViReal64 f
   for (size_t i = 0; i < 2 && configurator.running(); ++i) {
     ViInt32 type = IVI_VAL_TYPE_NORMAL;
     ViStatus status = Ivi_GetViReal64Type(values[i], &type);
-    if (!configurator.take(status, row.writes[i].position, row.writes[i].message)) break;
+    if (!configurator.take(status, row.writes[i].parameter, row.writes[i].message)) break;
     if (type != IVI_VAL_TYPE_NORMAL)
-      configurator.fail(kNotANormalNumber, row.writes[i].position, row.writes[i].message);
+      configurator.fail(kNotANormalNumber, row.writes[i].parameter, row.writes[i].message);
   }
   configurator.checkAll(std::span<const tWrite>(row.writes, row.writeCount), {first, second}) &&
       configurator.write(row.writes[0], {first, second}) && configurator.write(row.writes[1], {first, second});
@@ -371,11 +378,12 @@ bool validTime(ViInt32 maximumTime) {
   return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
 }
 
-// The function written before a measure; a failure is recorded at position 2.
-bool setMeasureFunction(tExportFrame& frame, ViInt32 function) {
+// The function written before a measure; a failure is recorded for
+// `parameter`.
+bool setMeasureFunction(tExportFrame& frame, tParameter parameter, ViInt32 function) {
   if (!frame.running()) return false;
   ViStatus status = setInt32(frame.session(), QXDMM_ATTR_FUNCTION, function);
-  if (status < 0) frame.failAtPosition(status, 2, "Measurement Function");
+  if (status < 0) frame.failAtPosition(status, parameter, "Measurement Function");
   return frame.running();
 }
 
@@ -385,14 +393,26 @@ void takeRead(tExportFrame& frame, ViStatus status) {
   if (status < 0) frame.markRecorded();
 }
 
+// A result pointer of a cable-compensation measurement, and its words.
+struct tResult {
+  ViReal64* pointer;
+  tParameter parameter;
+  const char* text;
+};
+
 // The cable-compensation measurement: the capability record's codes of one
 // kind go to slot 35 with the two result pointers.
-ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, ViReal64* first, ViReal64* second, const char* firstText,
-                              const char* secondText) {
+ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, const tResult& first, const tResult& second) {
   tExportFrame frame(vi, tExportFrame::kWithoutRemoteCheck);
   if (!frame.running()) {
     // A failed lock is returned as it is.
     frame.markRecorded();
+    return frame.finish();
+  }
+  // The pointers before the record: a null one is the caller's fault
+  // whatever the session holds.
+  if (!frame.checkPointer(first.pointer, first.parameter, first.text) ||
+      !frame.checkPointer(second.pointer, second.parameter, second.text)) {
     return frame.finish();
   }
   ViAddr record = nullptr;
@@ -410,12 +430,11 @@ ViStatus cableCompMeasurement(tExportSession vi, ViInt32 kind, ViReal64* first, 
   ViInt32 codes[3];
   const int32_t* source = kind == 0 ? caps->cableCompShortCodes : caps->cableCompOpenCodes;
   for (size_t i = 0; i < 3; ++i) codes[i] = source[i];
-  frame.checkPointer(first, 2, firstText);
-  frame.checkPointer(second, 3, secondText);
   const qxdmmSublibFuncs* table = frame.table();
   if (table == nullptr) return frame.finish();
-  ViStatus result = table->doCompMeasurement != nullptr ? table->doCompMeasurement(vi, codes, kind, first, second)
-                                                        : kFunctionNotSupported;
+  ViStatus result = table->doCompMeasurement != nullptr
+                        ? table->doCompMeasurement(vi, codes, kind, first.pointer, second.pointer)
+                        : kFunctionNotSupported;
   frame.keep(result);
   // A warning is returned without error information.
   if (result > 0) frame.markRecorded();
@@ -474,10 +493,11 @@ ViStatus qxdmmPAL_ConfigureMeasCompleteDest(ViSession vi, ViInt32 destination) n
 ViStatus qxdmmPAL_ExportSignal(ViSession vi, ViInt32 signal, ViConstString terminal) noexcept {
   constexpr ViInt32 kMeasurementComplete = 1;
   constexpr ViInt32 kNoSignal = -1;
-  constexpr tWrite kTerminal = textArgument(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0, 3, kMessageOutputTerminal);
+  constexpr tWrite kTerminal =
+      textArgument(QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, P::qxdmmPAL_ExportSignal["terminal"], kMessageOutputTerminal);
   tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kTerminal.message});
-  if (signal == kMeasurementComplete) configurator.write(kTerminal, {terminal});
-  if (signal == kNoSignal) configurator.write(kTerminal, {""});
+  if (signal == kMeasurementComplete) configurator.write(kTerminal, {signal, terminal});
+  if (signal == kNoSignal) configurator.write(kTerminal, {signal, ""});
   return configurator.finish();
 }
 
@@ -487,10 +507,14 @@ ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCo
 
 ViStatus qxdmmPAL_ConfigureMultiPoint(ViSession vi, ViInt32 triggerCount, ViInt32 sampleCount, ViInt32 sampleTrigger,
                                       ViReal64 sampleInterval) noexcept {
-  constexpr tWrite kTriggerCount = intArgument(QXDMM_ATTR_TRIGGER_COUNT, 0, 2, kMessageTriggerCount);
-  constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, 1, 3, kMessageSampleCount);
-  constexpr tWrite kSampleTrigger = intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, 2, 4, kMessageSampleTrigger);
-  constexpr tWrite kSampleInterval = realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, 3, 5, kMessageSampleInterval);
+  constexpr auto& kParameters = P::qxdmmPAL_ConfigureMultiPoint;
+  constexpr tWrite kTriggerCount =
+      intArgument(QXDMM_ATTR_TRIGGER_COUNT, kParameters["triggerCount"], kMessageTriggerCount);
+  constexpr tWrite kSampleCount = intArgument(QXDMM_ATTR_SAMPLE_COUNT, kParameters["sampleCount"], kMessageSampleCount);
+  constexpr tWrite kSampleTrigger =
+      intArgument(QXDMM_ATTR_SAMPLE_TRIGGER, kParameters["sampleTrigger"], kMessageSampleTrigger);
+  constexpr tWrite kSampleInterval =
+      realArgument(QXDMM_ATTR_SAMPLE_INTERVAL, kParameters["sampleInterval"], kMessageSampleInterval);
   const std::initializer_list<tArgument> arguments = {triggerCount, sampleCount, sampleTrigger, sampleInterval};
   tConfigurator configurator(
       vi, tVariant::kNamed, kRemote,
@@ -540,10 +564,15 @@ ViStatus qxdmmPAL_ConfigureFrequencyVoltageRange(ViSession vi, ViReal64 range) n
 }
 
 ViStatus qxdmmPAL_ConfigureACBandwidth(ViSession vi, ViReal64 minimum, ViReal64 maximum) noexcept {
-  constexpr tWrite kMinimum = realArgument(QXDMM_ATTR_AC_MIN_FREQ, 0, 2, kMessageACMinimumFrequency);
-  constexpr tWrite kMaximum = realArgument(QXDMM_ATTR_AC_MAX_FREQ, 1, 3, kMessageACMaximumFrequency);
+  constexpr auto& kParameters = P::qxdmmPAL_ConfigureACBandwidth;
+  constexpr tWrite kMinimum =
+      realArgument(QXDMM_ATTR_AC_MIN_FREQ, kParameters["minimumFrequency"], kMessageACMinimumFrequency);
+  constexpr tWrite kMaximum =
+      realArgument(QXDMM_ATTR_AC_MAX_FREQ, kParameters["maximumFrequency"], kMessageACMaximumFrequency);
   tConfigurator configurator(vi, tVariant::kNamed, kRemote, {kMinimum.message, kMaximum.message, kMessageACBandOrder});
-  if (configurator.running() && minimum > maximum) configurator.fail(kInvalidValue, 3, kMessageACBandOrder);
+  if (configurator.running() && minimum > maximum) {
+    configurator.fail(kInvalidValue, kMaximum.parameter, kMessageACBandOrder);
+  }
   const tWrite writes[] = {kMinimum, kMaximum};
   configurator.checkAll(writes, {minimum, maximum}) && configurator.write(kMinimum, {minimum, maximum}) &&
       configurator.write(kMaximum, {minimum, maximum});
@@ -591,13 +620,15 @@ ViStatus qxdmmPAL_ConfigureOpenCableCompValues(ViSession vi, ViReal64 conductanc
 }
 
 ViStatus qxdmmPAL_PerformShortCableComp(ViSession vi, ViReal64* resistance, ViReal64* reactance) noexcept {
-  return cableCompMeasurement(vi, 0, resistance, reactance, "Null address for Resistance",
-                              "Null address for Reactance");
+  constexpr auto& kParameters = P::qxdmmPAL_PerformShortCableComp;
+  return cableCompMeasurement(vi, 0, {resistance, kParameters["resistance"], "Null address for Resistance"},
+                              {reactance, kParameters["reactance"], "Null address for Reactance"});
 }
 
 ViStatus qxdmmPAL_PerformOpenCableComp(ViSession vi, ViReal64* conductance, ViReal64* susceptance) noexcept {
-  return cableCompMeasurement(vi, 1, conductance, susceptance, "Null address for Conductance",
-                              "Null address for Suscpetance");
+  constexpr auto& kParameters = P::qxdmmPAL_PerformOpenCableComp;
+  return cableCompMeasurement(vi, 1, {conductance, kParameters["conductance"], "Null address for Conductance"},
+                              {susceptance, kParameters["susceptance"], "Null address for Susceptance"});
 }
 
 ViStatus qxdmmPAL_SetAutoZero(ViSession vi, ViInt32 mode) noexcept {
@@ -626,44 +657,53 @@ ViStatus qxdmmPAL_ConfigureMeasurementComplete(ViSession vi, ViInt32 destination
 
 ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution,
                             ViReal64 acMinimumFrequency, ViReal64 acMaximumFrequency) noexcept {
+  constexpr auto& kParameters = P::qxdmmPAL_Configure;
   tExportFrame frame(vi);
   if (frame.running() && acMinimumFrequency > acMaximumFrequency) {
-    frame.failAtPosition(kInvalidValue, 5, "Maximum frequency has to be larger than minimum frequency.");
+    frame.failAtPosition(kInvalidValue, kParameters["acMinimumFrequency"],
+                         "Maximum frequency has to be larger than minimum frequency.");
   }
-  auto write = [&](ViStatus status, ViInt32 position, const char* text) {
-    if (status < 0) frame.failAtPosition(status, position, text);
+  auto write = [&](ViStatus status, tParameter parameter, const char* text) {
+    if (status < 0) frame.failAtPosition(status, parameter, text);
     return frame.running();
   };
-  if (frame.running() && write(setInt32(vi, QXDMM_ATTR_FUNCTION, function), 2, "Measurement Function") &&
-      write(setReal64(vi, QXDMM_ATTR_RANGE, range), 3, "Range") &&
-      write(setReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS, resolution), 4, "Resolution") &&
+  if (frame.running() &&
+      write(setInt32(vi, QXDMM_ATTR_FUNCTION, function), kParameters["function"], "Measurement Function") &&
+      write(setReal64(vi, QXDMM_ATTR_RANGE, range), kParameters["range"], "Range") &&
+      write(setReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS, resolution), kParameters["resolution"], "Resolution") &&
       (function == kFunctionACVolts || function == kFunctionACCurrent)) {
-    write(setReal64(vi, QXDMM_ATTR_AC_MIN_FREQ, acMinimumFrequency), 5, "AC Min Frequency") &&
-        write(setReal64(vi, QXDMM_ATTR_AC_MAX_FREQ, acMaximumFrequency), 6, "AC Max Frequency");
+    write(setReal64(vi, QXDMM_ATTR_AC_MIN_FREQ, acMinimumFrequency), kParameters["acMinimumFrequency"],
+          "AC Min Frequency") &&
+        write(setReal64(vi, QXDMM_ATTR_AC_MAX_FREQ, acMaximumFrequency), kParameters["acMaximumFrequency"],
+              "AC Max Frequency");
   }
   return frame.finish();
 }
 
 ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViReal64* reading) noexcept {
+  constexpr auto& kParameters = P::qxdmmPAL_Measure;
   tExportFrame frame(vi);
-  if (frame.running() && !validTime(maximumTime)) frame.failAtPosition(kInvalidValue, 3, "Maximum Time(ms)");
-  frame.checkPointer(reading, 4, "Null address for Reading");
-  if (setMeasureFunction(frame, function)) takeRead(frame, qxdmmPAL_Read(vi, maximumTime, reading));
+  if (frame.running() && !validTime(maximumTime)) {
+    frame.failAtPosition(kInvalidValue, kParameters["maximumTime"], "Maximum Time(ms)");
+  }
+  frame.checkPointer(reading, kParameters["reading"], "Null address for Reading");
+  if (setMeasureFunction(frame, kParameters["function"], function)) {
+    takeRead(frame, qxdmmPAL_Read(vi, maximumTime, reading));
+  }
   return frame.finish();
 }
 
 ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViInt32 arraySize,
                                     ViReal64* readingArray, ViInt32* actualPoints) noexcept {
+  constexpr auto& kParameters = P::qxdmmPAL_MeasureMultiPoint;
   tExportFrame frame(vi);
-  if (frame.running() && !validTime(maximumTime)) frame.failAtPosition(kInvalidValue, 3, "Maximum Time(ms)");
-  if (frame.running() && arraySize < 0) frame.failAtPosition(kInvalidValue, 4, "Array Size");
-  if (frame.running() && readingArray == nullptr) {
-    frame.failAtPosition(kInvalidValue, 5, "Null address for Reading Array");
+  if (frame.running() && !validTime(maximumTime)) {
+    frame.failAtPosition(kInvalidValue, kParameters["maximumTime"], "Maximum Time(ms)");
   }
-  if (frame.running() && actualPoints == nullptr) {
-    frame.failAtPosition(kInvalidValue, 6, "Null address for Actual Points");
-  }
-  if (setMeasureFunction(frame, function)) {
+  if (frame.running() && arraySize < 0) frame.failAtPosition(kInvalidValue, kParameters["arraySize"], "Array Size");
+  frame.checkPointer(readingArray, kParameters["readingArray"], "Null address for Reading Array");
+  frame.checkPointer(actualPoints, kParameters["actualPoints"], "Null address for Actual Points");
+  if (setMeasureFunction(frame, kParameters["function"], function)) {
     takeRead(frame, qxdmmPAL_ReadMultiPoint(vi, maximumTime, arraySize, readingArray, actualPoints));
   }
   return frame.finish();

@@ -15,6 +15,7 @@
 #include "qxmsai/statusString.h"
 #include "qxmsg/describeStatusCode.h"
 #include "qxmsg/messageLookup.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
 #include "qxsidl/errorText.h"
 #include "sessionSteps.h"
@@ -43,11 +44,15 @@ void copyCut(ViChar* buffer, ViInt32 size, const char* text, size_t length) {
   buffer[copied] = '\0';
 }
 
+// A lookup that ran short of memory: it says nothing of the catalogue.
+bool ranShortOfMemory(int32_t result) { return result == qxrt::kMemoryFull || result == kStatus2MemoryFull; }
+
 // Whether the driver's message catalogue can be read: a text it always holds
-// is found.
+// is found, or its lookup ran short of memory.
 bool catalogueReadable(int32_t language) {
   qxstd::string text;
-  return getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text) >= 0;
+  const int32_t result = getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text);
+  return result >= 0 || ranShortOfMemory(result);
 }
 
 // No text for the code because the driver's message catalogue cannot be
@@ -63,16 +68,15 @@ ViStatus failWithoutCatalogue(ViSession session, int32_t message, ViInt32 size, 
   return code;
 }
 
-ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer) {
-  if (size < 0) {
-    Ivi_SetErrorInfo(session, VI_FALSE, kInvalidValue, Ivi_ParamPositionError(3), "Buffer Size");
-    return kInvalidValue;
-  }
+// A code's text into the caller's buffer (`bufferParameter`) of `size`
+// bytes (`sizeParameter`; a size the export fixes is never below 0).
+ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViChar* buffer, tParameter sizeParameter,
+                             tParameter bufferParameter) {
+  if (size < 0) return recordParameterRefusal(session, kInvalidValue, sizeParameter, "Buffer Size");
   if (buffer == nullptr && size != 0) {
     qxstd::string message;
     getLocalizedMessage(session, kMessageNullBuffer, message);
-    Ivi_SetErrorInfo(session, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), message.c_str());
-    return kNullPointer;
+    return recordParameterRefusal(session, kNullPointer, bufferParameter, message.c_str());
   }
   int32_t language = textLanguage(session);
   if (size == 0) {
@@ -106,7 +110,9 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   if (fixed.isError() && result >= 0) return static_cast<ViStatus>(fixed.code);
   // Neither the catalogue nor the engine gave a text, not even the one for a
   // code without a text of its own: the family driver, whose texts come from
-  // the same catalogue, knows no more.
+  // the same catalogue, knows no more. A description that memory ran short
+  // for fails with the memory's code.
+  if (narrow.empty() && ranShortOfMemory(result)) return result;
   if (narrow.empty() && !catalogueReadable(language)) {
     return failWithoutCatalogue(session, kMessageNotKnown, size, buffer);
   }
@@ -122,6 +128,14 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
                                              : kFunctionNotSupported;
   if (result != 0) setIviErrorFromStatus(session, result);
   return result;
+}
+
+// A text that could not be made for a reason of the runtime's or the status
+// library's (memory ran short) fails with the driver's code for it,
+// recorded.
+ViStatus mappedTextFailure(ViSession session, ViStatus status) {
+  if (status < 0 && mapStatus(status).primary != status) setIviErrorFromStatus(session, status);
+  return status;
 }
 
 }  // namespace
@@ -153,12 +167,30 @@ tKeptThreadError::~tKeptThreadError() {
   Ivi_SetErrorInfo(0, VI_TRUE, _primary, _secondary, _elaboration[0] != '\0' ? _elaboration : nullptr);
 }
 
-ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept {
+ViStatus refuseDescription(const tDescription& description) noexcept {
+  if (description.size < 0) {
+    return recordParameterRefusal(0, kInvalidValue, description.sizeParameter, "Description Size");
+  }
+  if (description.size > 0 && description.buffer == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, description.bufferParameter, "Null address for Description");
+  }
+  return VI_SUCCESS;
+}
+
+ViStatus describeFailure(ViStatus result, const tDescription& description) noexcept {
   if (result >= 0) return result;
   ViStatus recorded = 0;
   Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &recorded);
   if (recorded != result) Ivi_SetErrorInfo(0, VI_TRUE, result, 0, nullptr);
-  qxdmmPAL_GetError(0, &result, descriptionSize, description);
+  const ViStatus needed = qxdmmPAL_GetError(0, &result, 0, nullptr);
+  if (description.size == 0) return result;
+  if (needed > description.size) {
+    // What fits, and the whole stays the thread's.
+    tKeptThreadError whole;
+    qxdmmPAL_GetError(0, &result, description.size, description.buffer);
+    return result;
+  }
+  qxdmmPAL_GetError(0, &result, description.size, description.buffer);
   return result;
 }
 
@@ -167,9 +199,11 @@ ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* descr
 using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMessage) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_error_query;
   tExportFrame frame(vi);
-  if (frame.checkPointer(errorCode, 2, "Null address for Error Code.") &&
-      frame.checkPointer(errorMessage, 3, "Null address for Error Message.") && frame.running()) {
+  if (frame.checkPointer(errorCode, kParameters["errorCode"], "Null address for Error Code.") &&
+      frame.checkPointer(errorMessage, kParameters["errorMessage"], "Null address for Error Message.") &&
+      frame.running()) {
     *errorCode = 0;
   }
   return frame.finish();
@@ -178,15 +212,22 @@ ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMes
 // A code's text needs no session: a handle that names none gives the text in
 // the process's language, as session 0 does.
 ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_error_message;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message);
+  const ViSession session = locked ? vi : 0;
+  // The size is the buffer's, 256 characters, which the caller does not give.
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, kErrorMessageSize, message,
+                                                                   kParameters["message"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status > 0 ? VI_SUCCESS : status;
 }
 
 ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorMessage;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message);
+  const ViSession session = locked ? vi : 0;
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, bufferSize, message,
+                                                                   kParameters["bufferSize"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status;
 }
@@ -195,6 +236,11 @@ ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 buf
 // the thread: GetError and GetErrorInfo take them from there, after their own
 // failure, which an earlier one keeps second.
 ViStatus qxdmmPAL_GetError(ViSession vi, ViStatus* errorCode, ViInt32 bufferSize, ViChar* description) noexcept {
+  // Recorded behind an error already there, which stays to be read.
+  if (description == nullptr && bufferSize != 0) {
+    return recordParameterRefusal(vi, kNullPointer, parameters::qxdmmPAL_GetError["description"],
+                                  "Null address for Description with non-zero Buffer Size");
+  }
   const ViStatus result = qxsidl::getError(vi, errorCode, bufferSize, description, processLanguageIndex());
   if (result != kInvalidSession || vi == 0) return result;
   recordMissingSession(vi, result);
@@ -207,13 +253,12 @@ ViStatus qxdmmPAL_ClearErrorInfo(ViSession vi) noexcept { return withSessionReco
 
 ViStatus qxdmmPAL_GetErrorInfo(ViSession vi, ViStatus* primaryError, ViStatus* secondaryError,
                                ViChar* errorElaboration) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorInfo;
   if (primaryError == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(2), "Null address for Primary Error");
-    return kNullPointer;
+    return recordParameterRefusal(vi, kNullPointer, kParameters["primaryError"], "Null address for Primary Error");
   }
   if (secondaryError == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(3), "Null address for Secondary Error");
-    return kNullPointer;
+    return recordParameterRefusal(vi, kNullPointer, kParameters["secondaryError"], "Null address for Secondary Error");
   }
   const ViStatus result = Ivi_GetErrorInfo(vi, primaryError, secondaryError, errorElaboration);
   if (result != kInvalidSession || vi == 0) return result;

@@ -98,16 +98,16 @@ void tExportFrame::take(ViStatus result) noexcept {
   if (_status == 0 && result < 0) _status = result;
 }
 
-bool tExportFrame::checkPointer(const void* pointer, ViInt32 position, const char* text) noexcept {
+bool tExportFrame::checkPointer(const void* pointer, tParameter parameter, const char* text) noexcept {
   if (!running() || pointer != nullptr) return true;
-  failAtPosition(kNullPointer, position, text);
+  failAtPosition(kNullPointer, parameter, text);
   return false;
 }
 
-void tExportFrame::failAtPosition(ViStatus code, ViInt32 position, const char* elaboration) noexcept {
+void tExportFrame::failAtPosition(ViStatus code, tParameter parameter, const char* words) noexcept {
   if (!running()) return;
   _status = code;
-  Ivi_SetErrorInfo(_session, VI_FALSE, code, Ivi_ParamPositionError(position), elaboration);
+  recordParameterRefusal(_session, code, parameter, words);
   _recorded = true;
 }
 

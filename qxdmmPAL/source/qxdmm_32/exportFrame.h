@@ -8,10 +8,11 @@
 //   2. let the remote-session manager take control back from a remote
 //      client (unless the export skips that check);
 //   3. check the pointer arguments in parameter order: a null one gives
-//      0xBFFA000F with Ivi_ParamPositionError(position) as secondary error
-//      and the export's "Null address for ..." text as elaboration, recorded
-//      as it is, and the driver is not called. Every pointer an export
-//      writes through is checked this way;
+//      0xBFFA000F, recorded for the parameter as exportParameters.h names
+//      it (its position in the header as secondary error, the export's
+//      "Null address for ..." text with its name as elaboration), and the
+//      driver is not called. Every pointer an export reads or writes
+//      through is checked this way;
 //   4. fetch the family driver's table (0xBFFA1190 when the session has
 //      none) and call one slot, or make the export's attribute calls; an
 //      empty slot gives 0xBFFA0011 without a call;
@@ -35,7 +36,7 @@
 // status is non-zero every later step is skipped.
 //
 //   tExportFrame frame(vi);
-//   frame.checkPointer(reading, 3, "Null address for Reading");
+//   frame.checkPointer(reading, parameters::qxdmmPAL_Fetch["reading"], "Null address for Reading");
 //   frame.call(&qxdmmSublibFuncs::fetchMultiPoint, maximumTime, 1, reading, &points);
 //   return frame.finish();
 
@@ -44,6 +45,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverCommon/sessionContext.h"
+#include "exportParameters.h"
 #include "qxivi/types.h"
 #include "qxmsg/messageLookup.h"
 
@@ -106,12 +108,12 @@ class tExportFrame {
   // The status is already recorded; finish does not record it again.
   void markRecorded() noexcept { _recorded = true; }
 
-  // False, with 0xBFFA000F recorded at `position` with `text`, for a null
+  // False, with 0xBFFA000F recorded for `parameter` with `text`, for a null
   // pointer; true otherwise and when a step has failed already.
-  bool checkPointer(const void* pointer, ViInt32 position, const char* text) noexcept;
-  // Records `code` with Ivi_ParamPositionError(position) and the
-  // elaboration as the status, without mapping; nothing once a step failed.
-  void failAtPosition(ViStatus code, ViInt32 position, const char* elaboration) noexcept;
+  bool checkPointer(const void* pointer, tParameter parameter, const char* text) noexcept;
+  // Records `code` for `parameter` with `words` (recordParameterRefusal) as
+  // the status, without mapping; nothing once a step failed.
+  void failAtPosition(ViStatus code, tParameter parameter, const char* words) noexcept;
 
   // The driver's table, fetched once; null when a step failed.
   const qxdmmSublibFuncs* table() noexcept;

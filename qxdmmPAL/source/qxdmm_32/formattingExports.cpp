@@ -9,6 +9,7 @@
 
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "exportParameters.h"
 #include "formatting.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/lookups.h"
@@ -47,9 +48,10 @@ constexpr tUnit kUnits[] = {
     {kFunctionInductance, "H"},
 };
 
-// The names of refused values in the error information.
+// The words of refused values in the error information.
 constexpr const char* kRangeName = "Range";
 constexpr const char* kDigitsName = "Digits";
+constexpr const char* kReadingName = "Reading";
 constexpr const char* kAbsoluteResolutionName = "Absolute Resolution";
 
 // A reading this far above the range sets the engineering base itself.
@@ -84,11 +86,12 @@ struct tTexts {
   char reading[kTextSize] = "";
 };
 
-// 0, or the position of the parameter whose text does not fit or whose
-// value leaves the arithmetic undefined.
-ViInt32 buildTexts(ViInt32 function, double range, double digits, double reading, tTexts& out) {
-  if (!std::isfinite(range) || range <= 0) return 2;
-  if (!std::isfinite(digits) || digits < kFewestDigits || digits >= kDigitsLimit) return 3;
+// The value whose text does not fit or that leaves the arithmetic undefined.
+enum class tRefused { kNothing, kRange, kDigits, kReading };
+
+tRefused buildTexts(ViInt32 function, double range, double digits, double reading, tTexts& out) {
+  if (!std::isfinite(range) || range <= 0) return tRefused::kRange;
+  if (!std::isfinite(digits) || digits < kFewestDigits || digits >= kDigitsLimit) return tRefused::kDigits;
 
   const int d = static_cast<int>(std::floor(digits)) + 1;
   ViInt32 type = IVI_VAL_TYPE_NORMAL;
@@ -102,7 +105,7 @@ ViInt32 buildTexts(ViInt32 function, double range, double digits, double reading
   const double rangeScale = std::pow(10.0, 3 * h);
 
   int written = std::snprintf(out.range, kTextSize, "%.2f", range / rangeScale);
-  if (written < 0 || static_cast<size_t>(written) >= kTextSize) return 2;
+  if (written < 0 || static_cast<size_t>(written) >= kTextSize) return tRefused::kRange;
 
   if (type == IVI_VAL_TYPE_NAN || type == IVI_VAL_TYPE_PINF) {
     std::snprintf(out.reading, kTextSize, "OVLD");
@@ -128,54 +131,81 @@ ViInt32 buildTexts(ViInt32 function, double range, double digits, double reading
     const char* sign = reading < 0 && scale * y <= -0.5 ? "-" : " ";
     written = std::snprintf(out.reading, kTextSize, "%s%0*.*f", sign, width, precision,
                             std::fabs(n * std::pow(10.0, -p)));
-    if (written < 0 || static_cast<size_t>(written) >= kTextSize) return 4;
+    if (written < 0 || static_cast<size_t>(written) >= kTextSize) return tRefused::kReading;
   }
 
   std::snprintf(out.mode, kTextSize, "%s%s", kPrefixes[g - kLowestGroup], unitOf(function));
-  return 0;
-}
-
-void recordNoSession(ViStatus code, ViInt32 position, const char* text) {
-  Ivi_SetErrorInfo(0, VI_FALSE, code, Ivi_ParamPositionError(position), text);
-}
-
-// A negative status of the formatting, as the three other formatting
-// exports pass it on; warnings give 0.
-ViStatus passOn(ViStatus status) {
-  if (status > 0) return VI_SUCCESS;
-  if (status < 0) setIviErrorFromStatus(0, status);
-  return status;
+  return tRefused::kNothing;
 }
 
 bool usable(double value) { return std::isfinite(value) && value > 0; }
 
-// Refuses the value at `position` for no session, with empty texts where
+// Refuses the value of `parameter` for no session, with empty texts where
 // the export has them; 0xBFFA0010.
-ViStatus refuse(ViInt32 position, const char* name, ViChar* mode = nullptr, ViChar* rangeText = nullptr,
+ViStatus refuse(tParameter parameter, const char* words, ViChar* mode = nullptr, ViChar* rangeText = nullptr,
                 ViChar* readingText = nullptr) {
   for (ViChar* text : {mode, rangeText, readingText}) {
     if (text != nullptr) text[0] = '\0';
   }
-  recordNoSession(kInvalidValue, position, name);
-  return kInvalidValue;
+  return recordParameterRefusal(0, kInvalidValue, parameter, words);
+}
+
+// The parameters of a formatting export that its refusals name: digits out
+// of their range blame `digits`, which for the absolute formats is the
+// absolute resolution they come from.
+struct tFormatParameters {
+  tParameter range;
+  tParameter digits;
+  tParameter reading;
+  tParameter mode;
+  tParameter rangeText;
+  tParameter readingText;
+};
+
+template <class tExport>
+consteval tFormatParameters formatParameters(const tExport& declared, std::string_view digits) {
+  return {declared["range"], declared[digits],      declared["reading"],
+          declared["mode"],  declared["rangeText"], declared["readingText"]};
 }
 
 // The three text buffers of a formatting export, checked in order; false
 // with 0xBFFA000F recorded for the first that is null.
-bool textsGiven(const ViChar* mode, const ViChar* rangeText, const ViChar* readingText) {
+bool textsGiven(const tFormatParameters& named, const ViChar* mode, const ViChar* rangeText,
+                const ViChar* readingText) {
   if (mode == nullptr) {
-    recordNoSession(kNullPointer, 5, "Null address for Mode String");
+    recordParameterRefusal(0, kNullPointer, named.mode, "Null address for Mode String");
     return false;
   }
   if (rangeText == nullptr) {
-    recordNoSession(kNullPointer, 6, "Null address for Range String");
+    recordParameterRefusal(0, kNullPointer, named.rangeText, "Null address for Range Text");
     return false;
   }
   if (readingText == nullptr) {
-    recordNoSession(kNullPointer, 7, "Null address for Data String");
+    recordParameterRefusal(0, kNullPointer, named.readingText, "Null address for Reading Text");
     return false;
   }
   return true;
+}
+
+// The texts of a reading with `digits` of resolution into the caller's
+// buffers, or a refusal that names the value refused.
+ViStatus formatTexts(const tFormatParameters& named, const char* digitsWords, ViInt32 function, double range,
+                     double digits, double reading, ViChar* mode, ViChar* rangeText, ViChar* readingText) {
+  tTexts texts;
+  switch (buildTexts(function, range, digits, reading, texts)) {
+    case tRefused::kNothing:
+      break;
+    case tRefused::kRange:
+      return refuse(named.range, kRangeName, mode, rangeText, readingText);
+    case tRefused::kDigits:
+      return refuse(named.digits, digitsWords, mode, rangeText, readingText);
+    case tRefused::kReading:
+      return refuse(named.reading, kReadingName, mode, rangeText, readingText);
+  }
+  std::memcpy(mode, texts.mode, std::strlen(texts.mode) + 1);
+  std::memcpy(rangeText, texts.range, std::strlen(texts.range) + 1);
+  std::memcpy(readingText, texts.reading, std::strlen(texts.reading) + 1);
+  return VI_SUCCESS;
 }
 
 // Ids without records of their own, answered by fixed rules.
@@ -185,6 +215,12 @@ tBuiltIn builtInOf(ViInt32 deviceId) {
   if (deviceId == 0) return tBuiltIn::kGeneric;
   if (deviceId == 282 || deviceId == 365 || deviceId == 366) return tBuiltIn::kFixedDigits;
   return tBuiltIn::kNone;
+}
+
+// A range a conversion takes: finite, and above 0 for the built-in rules,
+// which take its logarithm; a record coerces it.
+bool convertibleRange(ViInt32 deviceId, double range) {
+  return std::isfinite(range) && (builtInOf(deviceId) == tBuiltIn::kNone || range > 0);
 }
 
 }  // namespace
@@ -225,63 +261,61 @@ using namespace qxdmmPAL;
 
 ViStatus qxdmmPAL_FormatMeas(ViInt32 function, ViReal64 range, ViReal64 resolution, ViReal64 reading, ViChar mode[],
                              ViChar rangeText[], ViChar readingText[]) noexcept {
-  if (!textsGiven(mode, rangeText, readingText)) return kNullPointer;
-  tTexts texts;
-  ViInt32 position = buildTexts(function, range, resolution, reading, texts);
-  if (position != 0) return refuse(position, nullptr, mode, rangeText, readingText);
-  std::memcpy(mode, texts.mode, std::strlen(texts.mode) + 1);
-  std::memcpy(rangeText, texts.range, std::strlen(texts.range) + 1);
-  std::memcpy(readingText, texts.reading, std::strlen(texts.reading) + 1);
-  return VI_SUCCESS;
+  constexpr tFormatParameters kNamed = formatParameters(parameters::qxdmmPAL_FormatMeas, "resolution");
+  if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
+  return formatTexts(kNamed, kDigitsName, function, range, resolution, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_FormatMeasDigitsResolution(ViInt32, ViInt32 function, ViReal64 range, ViReal64 digits,
                                              ViReal64 reading, ViChar mode[], ViChar rangeText[],
                                              ViChar readingText[]) noexcept {
-  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+  constexpr tFormatParameters kNamed = formatParameters(parameters::qxdmmPAL_FormatMeasDigitsResolution, "digits");
+  if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
+  return formatTexts(kNamed, kDigitsName, function, range, digits, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_FormatMeasAbsoluteResolution(ViInt32 deviceId, ViInt32 function, ViReal64 range,
                                                ViReal64 absoluteResolution, ViReal64 reading, ViChar mode[],
                                                ViChar rangeText[], ViChar readingText[]) noexcept {
-  if (!textsGiven(mode, rangeText, readingText)) return passOn(kNullPointer);
-  if (!usable(absoluteResolution)) return refuse(4, kAbsoluteResolutionName, mode, rangeText, readingText);
+  constexpr tFormatParameters kNamed =
+      formatParameters(parameters::qxdmmPAL_FormatMeasAbsoluteResolution, "absoluteResolution");
+  if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
+  if (!usable(absoluteResolution)) return refuse(kNamed.digits, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
-  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_FormatMeasAbsolute(ViInt32 function, ViReal64 range, ViReal64 absoluteResolution, ViReal64 reading,
                                      ViChar mode[], ViChar rangeText[], ViChar readingText[]) noexcept {
-  if (!textsGiven(mode, rangeText, readingText)) return passOn(kNullPointer);
-  if (!usable(absoluteResolution)) return refuse(3, kAbsoluteResolutionName, mode, rangeText, readingText);
+  constexpr tFormatParameters kNamed = formatParameters(parameters::qxdmmPAL_FormatMeasAbsolute, "absoluteResolution");
+  if (!textsGiven(kNamed, mode, rangeText, readingText)) return kNullPointer;
+  if (!usable(absoluteResolution)) return refuse(kNamed.digits, kAbsoluteResolutionName, mode, rangeText, readingText);
   const double digits = absoluteToDigits(0, 0, range, absoluteResolution);
-  return passOn(qxdmmPAL_FormatMeas(function, range, digits, reading, mode, rangeText, readingText));
+  return formatTexts(kNamed, kAbsoluteResolutionName, function, range, digits, reading, mode, rangeText, readingText);
 }
 
 ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, ViReal64 range,
                                           ViReal64 absoluteResolution, ViReal64* digits) noexcept {
-  if (digits == nullptr) {
-    recordNoSession(kNullPointer, 5, "Null address for Digits");
-    return kNullPointer;
-  }
-  // The built-in rules take logarithms of the range; a record coerces it.
-  if (!std::isfinite(range) || (builtInOf(deviceId) != tBuiltIn::kNone && range <= 0)) return refuse(3, kRangeName);
-  if (!usable(absoluteResolution)) return refuse(4, kAbsoluteResolutionName);
+  constexpr auto& kNamed = parameters::qxdmmPAL_ConvertAbsoluteToDigits;
+  if (digits == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["digits"], "Null address for Digits");
+  if (!convertibleRange(deviceId, range)) return refuse(kNamed["range"], kRangeName);
+  if (!usable(absoluteResolution)) return refuse(kNamed["absoluteResolution"], kAbsoluteResolutionName);
   *digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
   return VI_SUCCESS;
 }
 
 ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, ViReal64 range, ViReal64 digits,
                                           ViReal64* absoluteResolution) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ConvertDigitsToAbsolute;
   if (absoluteResolution == nullptr) {
-    recordNoSession(kNullPointer, 5, "Null address for Absolute Resolution");
-    return kNullPointer;
+    return recordParameterRefusal(0, kNullPointer, kNamed["absoluteResolution"],
+                                  "Null address for Absolute Resolution");
   }
-  if (!std::isfinite(range)) return refuse(3, kRangeName);
-  if (!std::isfinite(digits)) return refuse(4, kDigitsName);
+  if (!convertibleRange(deviceId, range)) return refuse(kNamed["range"], kRangeName);
+  if (!std::isfinite(digits)) return refuse(kNamed["digits"], kDigitsName);
   const double result = digitsToAbsolute(deviceId, function, range, digits);
   // A record's conversion overflows for digits far below 0.
-  if (!std::isfinite(result)) return refuse(4, kDigitsName);
+  if (!std::isfinite(result)) return refuse(kNamed["digits"], kDigitsName);
   *absoluteResolution = result;
   return VI_SUCCESS;
 }

@@ -1,8 +1,10 @@
 // The guard card's control, without a session: the V31x library's entry
-// point, loaded for the call and unloaded again.
+// point, loaded for the call and unloaded again, after the resource name's
+// check.
 #include "driverCommon/qxdmmCodes.h"
 #include "qxdmmPAL.h"
 #include "qxpalu/library.h"
+#include "textArguments.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ using tGuardControl = ViStatus (*)(ViConstString resourceName, ViInt32 value);
 }  // namespace
 
 ViStatus qxdmmPAL_G50AControl(ViConstString resourceName, ViInt32 value) noexcept {
+  // The name as an open takes it; the library's own answer is not recorded.
+  const ViStatus refused =
+      qxdmmPAL::checkResourceName(0, resourceName, qxdmmPAL::parameters::qxdmmPAL_G50AControl["resourceName"]);
+  if (refused != VI_SUCCESS) return refused;
   int32_t loadStatus = 0;
   iLib* library = libLoad(iLib::tParamLoad{kLibLoadByLocator, kV31xLocator, 0}, &loadStatus);
   if (library == nullptr) return qxdmmPAL::kDriverLoadFailed;

@@ -13,6 +13,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionContext.h"
 #include "exportFrame.h"
+#include "exportParameters.h"
 #include "privateObjects.h"
 #include "qxcommon/libraryVersion.h"
 #include "qxdmmPAL.h"
@@ -23,6 +24,7 @@
 #include "qxrt/unitStatus.h"
 #include "sessionSteps.h"
 #include "statusMapping.h"
+#include "textArguments.h"
 
 namespace qxdmmPAL {
 
@@ -242,16 +244,12 @@ void removeSimulatedEntry(ViSession session, nQXMDBG100::tStatus2& status) noexc
 
 ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuery, ViBoolean reset, ViSession vi) noexcept {
   using namespace qxdmmPAL;
-  if (resourceName == nullptr) {
-    recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
-    return kNullPointer;
-  }
-  ViStatus status = Ivi_CheckBooleanRange(idQuery, 2);
-  if (status >= 0) status = Ivi_CheckBooleanRange(reset, 3);
-  if (status != 0) {
-    setIviErrorFromStatus(vi, status);
-    return status;
-  }
+  constexpr auto& kNamed = parameters::qxdmmPAL_IviInit;
+  ViStatus status = checkResourceName(vi, resourceName, kNamed["resourceName"]);
+  if (status != VI_SUCCESS) return status;
+  status = checkBoolean(vi, idQuery, kNamed["idQuery"], "ID Query");
+  if (status == VI_SUCCESS) status = checkBoolean(vi, reset, kNamed["reset"], "Reset");
+  if (status != VI_SUCCESS) return status;
   status = Ivi_LockSession(vi, nullptr);
   if (status < 0) return withSessionRecorded(vi, status);
 

@@ -45,63 +45,103 @@ bool validTime(ViInt32 maximumTime) {
   return maximumTime == kMaximumTimeAutomatic || (maximumTime >= 0 && maximumTime <= kLongestMaximumTime);
 }
 
-// Records 0xBFFA0010 at `position` with the text of `messageId` in the
-// session's language as elaboration; a text that cannot be had fails the
+// Records 0xBFFA0010 for `parameter` with the text of `messageId` in the
+// session's language as its words; a text that cannot be had fails the
 // call with the lookup's status instead. Texts are looked up and converted
 // only here, for a failure; a success only checks them (checkMessage).
-void failWithMessage(tExportFrame& frame, ViInt32 position, int32_t messageId) {
+void failWithMessage(tExportFrame& frame, tParameter parameter, int32_t messageId) {
   tMessageText text = message(frame.session(), messageId);
   frame.failWithoutMessage(messageId, text.status);
-  frame.failAtPosition(kInvalidValue, position, text.text.c_str());
+  frame.failAtPosition(kInvalidValue, parameter, text.text.c_str());
 }
 
 // The maximum time's check; false (recorded) when it fails.
-bool checkTime(tExportFrame& frame, ViInt32 maximumTime) {
+bool checkTime(tExportFrame& frame, ViInt32 maximumTime, tParameter parameter) {
   if (!frame.running() || validTime(maximumTime)) return frame.running();
-  failWithMessage(frame, 2, kMessageMaximumTime);
+  failWithMessage(frame, parameter, kMessageMaximumTime);
   return false;
+}
+
+// The parameters of a fetch or read of an array.
+struct tArrayParameters {
+  tParameter maximumTime;
+  tParameter arraySize;
+  tParameter array;
+  tParameter actualPoints;
+};
+
+template <class tExport>
+consteval tArrayParameters arrayParameters(const tExport& declared, std::string_view array) {
+  return {declared["maximumTime"], declared["arraySize"], declared[array], declared["actualPoints"]};
 }
 
 // The array checks of the fetches and reads; false when the call ends here
 // (with 0 for an empty array).
-bool checkArray(tExportFrame& frame, ViInt32 arraySize, const ViReal64* array, const ViInt32* actualPoints,
-                int32_t sizeMessage, const char* arrayText) {
+bool checkArray(tExportFrame& frame, const tArrayParameters& named, ViInt32 arraySize, const ViReal64* array,
+                const ViInt32* actualPoints, int32_t sizeMessage, const char* arrayText) {
   if (!frame.running()) return false;
   if (arraySize < 0) {
-    failWithMessage(frame, 3, sizeMessage);
+    failWithMessage(frame, named.arraySize, sizeMessage);
     return false;
   }
   if (arraySize == 0) return false;
-  return frame.checkPointer(array, 4, arrayText) && frame.checkPointer(actualPoints, 5, "Null address for Actual Points");
+  return frame.checkPointer(array, named.array, arrayText) &&
+         frame.checkPointer(actualPoints, named.actualPoints, "Null address for Actual Points");
 }
 
 // The checks an array export begins with: actual points 0, the operation
 // mode, the two texts, the time budget and the array. False when the call
 // ends here (with 0 for an empty array).
-bool beginArrayExport(tExportFrame& frame, ViInt32 mode, int32_t sizeMessage, ViInt32 maximumTime,
-                      ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints, const char* arrayText) {
+bool beginArrayExport(tExportFrame& frame, const tArrayParameters& named, ViInt32 mode, int32_t sizeMessage,
+                      ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints,
+                      const char* arrayText) {
   if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
   frame.checkOperationMode(mode);
   frame.checkMessage(kMessageMaximumTime);
   frame.checkMessage(sizeMessage);
-  return checkTime(frame, maximumTime) && checkArray(frame, arraySize, array, actualPoints, sizeMessage, arrayText);
+  return checkTime(frame, maximumTime, named.maximumTime) &&
+         checkArray(frame, named, arraySize, array, actualPoints, sizeMessage, arrayText);
+}
+
+// The parameters of a fetch or read of one point.
+struct tPointParameters {
+  tParameter maximumTime;
+  tParameter reading;
+};
+
+template <class tExport>
+consteval tPointParameters pointParameters(const tExport& declared) {
+  return {declared["maximumTime"], declared["reading"]};
 }
 
 // The checks a single-point fetch or read begins with: the point mode, the
 // time budget's text, the budget and the reading's address. False when the
 // call ends here.
-bool beginPointExport(tExportFrame& frame, ViInt32 maximumTime, const ViReal64* reading) {
+bool beginPointExport(tExportFrame& frame, const tPointParameters& named, ViInt32 maximumTime,
+                      const ViReal64* reading) {
   frame.checkOperationMode(kOperationMultimeter);
   frame.checkMessage(kMessageMaximumTime);
-  return checkTime(frame, maximumTime) && frame.checkPointer(reading, 3, "Null address for Reading");
+  return checkTime(frame, maximumTime, named.maximumTime) &&
+         frame.checkPointer(reading, named.reading, "Null address for Reading");
 }
 
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };
 
-ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution, tResolution kind) {
+// The parameters of a configure.
+struct tConfigureParameters {
+  tParameter function;
+  tParameter range;
+  tParameter resolution;
+};
+
+template <class tExport>
+consteval tConfigureParameters configureParameters(const tExport& declared, std::string_view resolution) {
+  return {declared["function"], declared["range"], declared[resolution]};
+}
+
+ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
+                   ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
-  frame.take(
-      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";
@@ -115,25 +155,47 @@ ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64
     rangeText = texts[1].text.c_str();
     resolutionText = texts[2].text.c_str();
   }
+  // Auto-ranging sets no resolution; a temperature range is never automatic.
+  const bool setsResolution = range != kAutoRangeOn && range != kAutoRangeOnce;
+  // What no write under the function takes is refused before anything is
+  // written, so that the refusal leaves the session as it was: a function the
+  // multimeter mode's table refuses (where that table is installed), a range
+  // no check takes, an absolute resolution of a temperature.
+  ViInt32 mode = kOperationWaveform;
+  if (frame.running() && Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionNone, &mode) >= 0 &&
+      mode == kOperationMultimeter) {
+    const ViStatus checked = Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+    if (checked < 0) {
+      frame.failAtPosition(checked, named.function, functionText);
+      return frame.finish();
+    }
+  }
+  if (frame.running() && rangeRefusedUnderFunction(function, range)) {
+    frame.failAtPosition(kInvalidValue, named.range, rangeText);
+    return frame.finish();
+  }
+  if (frame.running() && setsResolution && kind == tResolution::kAbsolute && function == kFunctionTemperature) {
+    frame.failAtPosition(kNoAbsoluteResolution, named.resolution, resolutionText);
+    return frame.finish();
+  }
+  frame.take(
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
   if (status < 0) {
-    frame.failAtPosition(status, 2, functionText);
+    frame.failAtPosition(status, named.function, functionText);
     return frame.finish();
   }
   status = Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, kOptionNone, range);
   if (status < 0) {
-    frame.failAtPosition(status, 3, rangeText);
+    frame.failAtPosition(status, named.range, rangeText);
     return frame.finish();
   }
-  // Auto-ranging sets no resolution, except a temperature's digits.
-  bool setsResolution = (range != kAutoRangeOn && range != kAutoRangeOnce) ||
-                        (kind == tResolution::kDigitsPlain && function == kFunctionTemperature);
   if (setsResolution) {
     ViAttr attribute = kind == tResolution::kAbsolute ? QXDMM_ATTR_RESOLUTION_ABSOLUTE : QXDMM_ATTR_RESOLUTION_DIGITS;
     status = Ivi_SetAttributeViReal64(vi, "", attribute, kOptionNone, resolution);
     if (status < 0) {
-      frame.failAtPosition(status, 4, resolutionText);
+      frame.failAtPosition(status, named.resolution, resolutionText);
       return frame.finish();
     }
   }
@@ -142,12 +204,12 @@ ViStatus configure(tExportSession vi, ViInt32 function, ViReal64 range, ViReal64
 }
 
 // The waveform rule: mode 1, the checks, one slot; its warning reaches the caller.
-ViStatus waveform(tExportSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
-                  ViInt32* actualPoints, int32_t sizeMessage,
+ViStatus waveform(tExportSession vi, const tArrayParameters& named, ViInt32 maximumTime, ViInt32 arraySize,
+                  ViReal64* waveformArray, ViInt32* actualPoints, int32_t sizeMessage,
                   ViStatus (*qxdmmSublibFuncs::*slot)(ViSession, ViInt32, ViInt32, ViReal64*, ViInt32*)) {
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kOperationWaveform, sizeMessage, maximumTime, arraySize, waveformArray, actualPoints,
-                        "Null address for Waveform Array")) {
+  if (!beginArrayExport(frame, named, kOperationWaveform, sizeMessage, maximumTime, arraySize, waveformArray,
+                        actualPoints, "Null address for Waveform Array")) {
     return frame.finish();
   }
   const qxdmmSublibFuncs* table = frame.table();
@@ -334,10 +396,33 @@ class tRestorePoint {
   void* _reserve = nullptr;
 };
 
-ViStatus importExportFrame(tExportSession vi, ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data,
-                           ViInt32 size, tChange change, bool warningsAsSuccess) {
+// The arguments an import or export hands on: a document or a path, and a
+// document's size (none: position 0). A size below 0 is refused; a null
+// document or path is, except a document of size 0 that only asks for the
+// size needed.
+struct tDataArguments {
+  tParameter size;
+  tParameter data;
+  const char* words;
+  bool nullAtSizeZero;
+};
+
+// An operation that takes neither.
+constexpr tDataArguments kNoData{{}, {}, nullptr, true};
+
+bool dataGiven(tExportFrame& frame, const tDataArguments& named, const void* data, ViInt32 size) {
+  if (named.size.position != 0 && size < 0 && frame.running()) {
+    frame.failAtPosition(kInvalidValue, named.size, "Size");
+  }
+  if (named.nullAtSizeZero && size == 0) return frame.running();
+  return frame.checkPointer(data, named.data, named.words) && frame.running();
+}
+
+ViStatus importExportFrame(tExportSession vi, const tDataArguments& named,
+                           ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data, ViInt32 size,
+                           tChange change, bool warningsAsSuccess) {
   tExportFrame frame(vi);
-  if (!frame.running()) return frame.finish();
+  if (!dataGiven(frame, named, data, size)) return frame.finish();
   // An import starts from the defaults; one that fails (a missing or invalid
   // document, a value the session does not take, memory that runs short)
   // leaves the session with the configuration it had before, not with the
@@ -363,8 +448,8 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
 
 ViStatus revertAttributes(const tExportSession& session) noexcept {
   return importExportFrame(
-      session, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr, 0,
-      tChange::kConfiguration, true);
+      session, kNoData, [](ViSession vi, const void*, ViInt32) { return qxdmmPAL_aux_RestoreAttributes(vi); }, nullptr,
+      0, tChange::kConfiguration, true);
 }
 
 }  // namespace qxdmmPAL
@@ -405,24 +490,30 @@ ViStatus qxdmmPAL_Initiate(ViSession vi) noexcept {
 }
 
 ViStatus qxdmmPAL_ConfigureMeasurement(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution) noexcept {
-  return configure(vi, function, range, resolution, tResolution::kDigitsPlain);
+  constexpr tConfigureParameters kNamed = configureParameters(parameters::qxdmmPAL_ConfigureMeasurement, "resolution");
+  return configure(vi, kNamed, function, range, resolution, tResolution::kDigitsPlain);
 }
 
 ViStatus qxdmmPAL_ConfigureMeasurementAbsolute(ViSession vi, ViInt32 function, ViReal64 range,
                                                ViReal64 resolutionAbsolute) noexcept {
-  return configure(vi, function, range, resolutionAbsolute, tResolution::kAbsolute);
+  constexpr tConfigureParameters kNamed =
+      configureParameters(parameters::qxdmmPAL_ConfigureMeasurementAbsolute, "resolutionAbsolute");
+  return configure(vi, kNamed, function, range, resolutionAbsolute, tResolution::kAbsolute);
 }
 
 ViStatus qxdmmPAL_ConfigureMeasurementDigits(ViSession vi, ViInt32 function, ViReal64 range,
                                              ViReal64 resolutionDigits) noexcept {
-  return configure(vi, function, range, resolutionDigits, tResolution::kDigits);
+  constexpr tConfigureParameters kNamed =
+      configureParameters(parameters::qxdmmPAL_ConfigureMeasurementDigits, "resolutionDigits");
+  return configure(vi, kNamed, function, range, resolutionDigits, tResolution::kDigits);
 }
 
 ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                   ViInt32* actualPoints) noexcept {
+  constexpr tArrayParameters kNamed = arrayParameters(parameters::qxdmmPAL_FetchMultiPoint, "readingArray");
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kOperationMultimeter, kMessageFetchArraySize, maximumTime, arraySize, readingArray,
-                        actualPoints, "Null address for Reading Array")) {
+  if (!beginArrayExport(frame, kNamed, kOperationMultimeter, kMessageFetchArraySize, maximumTime, arraySize,
+                        readingArray, actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
   const qxdmmSublibFuncs* table = frame.table();
@@ -441,7 +532,7 @@ ViStatus qxdmmPAL_FetchMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arr
 
 ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
-  if (beginPointExport(frame, maximumTime, reading)) {
+  if (beginPointExport(frame, pointParameters(parameters::qxdmmPAL_Fetch), maximumTime, reading)) {
     ViInt32 points = 0;
     // The multi-point fetch's result as it is: a read marks its acquisition
     // buffered after a warning.
@@ -454,7 +545,7 @@ ViStatus qxdmmPAL_Fetch(ViSession vi, ViInt32 maximumTime, ViReal64* reading) no
 
 ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
-  if (!beginPointExport(frame, maximumTime, reading)) return frame.finish();
+  if (!beginPointExport(frame, pointParameters(parameters::qxdmmPAL_Read), maximumTime, reading)) return frame.finish();
   tReadAttributes attributes(frame);
   // A latency that cannot be written back fails a read that otherwise
   // succeeded; an earlier error stays the read's.
@@ -483,9 +574,10 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
 
 ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* readingArray,
                                  ViInt32* actualPoints) noexcept {
+  constexpr tArrayParameters kNamed = arrayParameters(parameters::qxdmmPAL_ReadMultiPoint, "readingArray");
   tExportFrame frame(vi);
-  if (!beginArrayExport(frame, kOperationMultimeter, kMessageReadArraySize, maximumTime, arraySize, readingArray,
-                        actualPoints, "Null address for Reading Array")) {
+  if (!beginArrayExport(frame, kNamed, kOperationMultimeter, kMessageReadArraySize, maximumTime, arraySize,
+                        readingArray, actualPoints, "Null address for Reading Array")) {
     return frame.finish();
   }
   tReadAttributes attributes(frame);
@@ -507,13 +599,15 @@ ViStatus qxdmmPAL_ReadMultiPoint(ViSession vi, ViInt32 maximumTime, ViInt32 arra
 
 ViStatus qxdmmPAL_FetchWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
                                 ViInt32* actualPoints) noexcept {
-  return waveform(vi, maximumTime, arraySize, waveformArray, actualPoints, kMessageFetchArraySize,
+  constexpr tArrayParameters kNamed = arrayParameters(parameters::qxdmmPAL_FetchWaveform, "waveformArray");
+  return waveform(vi, kNamed, maximumTime, arraySize, waveformArray, actualPoints, kMessageFetchArraySize,
                   &qxdmmSublibFuncs::fetchWaveform);
 }
 
 ViStatus qxdmmPAL_ReadWaveform(ViSession vi, ViInt32 maximumTime, ViInt32 arraySize, ViReal64* waveformArray,
                                ViInt32* actualPoints) noexcept {
-  return waveform(vi, maximumTime, arraySize, waveformArray, actualPoints, kMessageReadArraySize,
+  constexpr tArrayParameters kNamed = arrayParameters(parameters::qxdmmPAL_ReadWaveform, "waveformArray");
+  return waveform(vi, kNamed, maximumTime, arraySize, waveformArray, actualPoints, kMessageReadArraySize,
                   &qxdmmSublibFuncs::readWaveform);
 }
 
@@ -535,9 +629,10 @@ ViStatus qxdmmPAL_ResetWithDefaults(ViSession vi) noexcept {
 }
 
 ViStatus qxdmmPAL_self_test(ViSession vi, ViInt16* selfTestResult, ViChar* selfTestMessage) noexcept {
+  constexpr auto& kParameters = parameters::qxdmmPAL_self_test;
   tExportFrame frame(vi);
-  if (frame.checkPointer(selfTestResult, 2, "Null address for Self Test Result") &&
-      frame.checkPointer(selfTestMessage, 3, "Null address for Self Test Message")) {
+  if (frame.checkPointer(selfTestResult, kParameters["selfTestResult"], "Null address for Self Test Result") &&
+      frame.checkPointer(selfTestMessage, kParameters["selfTestMessage"], "Null address for Self Test Message")) {
     frame.call(&qxdmmSublibFuncs::selfTest, selfTestResult, selfTestMessage);
   }
   return frame.finish();
@@ -546,8 +641,8 @@ ViStatus qxdmmPAL_self_test(ViSession vi, ViInt16* selfTestResult, ViChar* selfT
 ViStatus qxdmmPAL_SelfTestPrep(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                ViConstString password) noexcept {
   if (password == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(4), "Null address for Password");
-    return kNullPointer;
+    return recordParameterRefusal(0, kNullPointer, parameters::qxdmmPAL_SelfTestPrep["password"],
+                                  "Null address for Password");
   }
   ViSession vi = 0;
   ViStatus status = qxdmmPAL_init(resourceName, idQuery, reset, &vi);
@@ -567,8 +662,9 @@ ViStatus qxdmmPAL_SelfTestPrep(ViConstString resourceName, ViBoolean idQuery, Vi
 }
 
 ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViChar* configuration) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ExportAttributeConfigurationBuffer;
   return importExportFrame(
-      vi,
+      vi, {kNamed["size"], kNamed["configuration"], "Null address for Configuration", true},
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ExportAttributeConfigurationBuffer(session, n, const_cast<void*>(data));
       },
@@ -576,8 +672,9 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
 }
 
 ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ExportAttributeConfigurationFile;
   return importExportFrame(
-      vi,
+      vi, {{}, kNamed["filePath"], "Null address for File Path", false},
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ExportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
@@ -585,8 +682,9 @@ ViStatus qxdmmPAL_ExportAttributeConfigurationFile(ViSession vi, ViConstString f
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size, ViConstString configuration) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ImportAttributeConfigurationBuffer;
   return importExportFrame(
-      vi,
+      vi, {kNamed["size"], kNamed["configuration"], "Null address for Configuration", false},
       [](ViSession session, const void* data, ViInt32 n) {
         return qxdmmPAL_aux_ImportAttributeConfigurationBuffer(session, n, static_cast<const char*>(data));
       },
@@ -594,8 +692,9 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
 }
 
 ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString filePath) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_ImportAttributeConfigurationFile;
   return importExportFrame(
-      vi,
+      vi, {{}, kNamed["filePath"], "Null address for File Path", false},
       [](ViSession session, const void* data, ViInt32) {
         return qxdmmPAL_aux_ImportAttributeConfigurationFile(session, static_cast<const char*>(data));
       },
@@ -604,6 +703,6 @@ ViStatus qxdmmPAL_ImportAttributeConfigurationFile(ViSession vi, ViConstString f
 
 ViStatus qxdmmPAL_SaveAttributes(ViSession vi) noexcept {
   return importExportFrame(
-      vi, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); }, nullptr, 0,
-      tChange::kNothing, true);
+      vi, kNoData, [](ViSession session, const void*, ViInt32) { return qxdmmPAL_aux_SaveAttributes(session); },
+      nullptr, 0, tChange::kNothing, true);
 }

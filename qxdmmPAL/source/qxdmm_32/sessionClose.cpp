@@ -14,14 +14,16 @@
 #include "qxhtl/BasicString.h"
 #include "qxivi/engine.h"
 #include "qxmsg/hostLanguage.h"
+#include "qxrt/shortage.h"
 #include "qxrt/unitStatus.h"
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationManagerSingleton.h"
-#include "qxxlator/mxlate.h"
 #include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
+#include "setupElaboration.h"
 #include "statusMapping.h"
+#include "textArguments.h"
 
 namespace qxdmmPAL {
 
@@ -50,10 +52,31 @@ using namespace qxdmmPAL;
 namespace qxdmmPAL {
 namespace {
 
+// A failed close is the thread's last failure: the error a step recorded for
+// it (moved from the session, or the session table's) when the thread holds
+// that, else its code alone; mapped to a driver code, with what ran short
+// named first. Made in fixed buffers: a close may fail because memory ran
+// short.
+ViStatus recordCloseFailure(ViStatus code) noexcept {
+  if (code >= 0) return code;
+  ViStatus held = 0;
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &held);
+  const tMappedStatus mapped = mapStatus(code);
+  if (held == code || held == mapped.primary) {
+    setIviErrorFromStatus(0, code);
+  } else {
+    code = mapped.primary;
+    Ivi_SetErrorInfo(0, VI_TRUE, mapped.primary, mapped.secondary, nullptr);
+  }
+  nameShortage();
+  return code;
+}
+
 // The close of qxdmmPAL_close and its wrapper, which a handle that names no
 // session names.
 ViStatus closeSession(const tExportSession& vi) noexcept {
   nQXMDBG100::tStatus2 status;
+  qxrt::clearShortageNote();
   const ViStatus lock = Ivi_LockSession(vi, nullptr);
   const bool locked = lock >= 0;
   // A handle that names no session: every step below fails on it too, and
@@ -92,9 +115,8 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
       manager->removeSessionOfHandle(lock, vi, removal);
       if (removal.code != 0) {
         qxhtl::String text;
-        qxerr::Status own;
-        qxxlator::mxlateStatusToText(removal, processLanguageIndex(), kTranslateStatus, text, own);
-        Ivi_SetErrorInfo(0, VI_FALSE, removal.code, 0, own.isError() || text.empty() ? nullptr : text.c_str());
+        translateItems(removal, text);
+        Ivi_SetErrorInfo(0, VI_FALSE, removal.code, 0, text.empty() ? nullptr : text.c_str());
       }
       tableStatus.mergeFrom(removal, nullptr);
     }
@@ -107,7 +129,7 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
   if (sessionStepFailed) moveErrorToThread(vi, true);
   Ivi_Dispose(vi);
   tRemoteSessionManager::destroy(remote);
-  return status.code;
+  return recordCloseFailure(status.code);
 }
 
 }  // namespace
@@ -115,10 +137,16 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
 
 ViStatus qxdmmPAL_close(ViSession vi) noexcept { return closeSession(vi); }
 
+// The description is checked before the close: a refused one leaves the
+// session open.
 ViStatus JW_qxdmmPAL_close(ViSession vi, ViInt32 descriptionSize, ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_close;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(closeSession(vi), descriptionSize, description);
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) return refused;
+  return describeFailure(closeSession(vi), given);
 }
 
 ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
@@ -132,18 +160,35 @@ ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
   results[2] = getSublibFuncs(vi, &table);
   if (table != nullptr && table->iviClose != nullptr) results[3] = table->iviClose(vi);
   results[4] = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kFamilyTable, kOptionNone, nullptr);
-  if (locked) Ivi_UnlockSession(vi, nullptr);
+  // A step's own code (the runtime's, the status library's) is mapped and
+  // recorded on the session, whose close moves it to the thread.
   for (ViStatus result : results) {
-    if (result < 0) return result;
+    if (result < 0) {
+      setIviErrorFromStatus(vi, result);
+      if (locked) Ivi_UnlockSession(vi, nullptr);
+      return result;
+    }
   }
+  if (locked) Ivi_UnlockSession(vi, nullptr);
   for (ViStatus result : results) {
     if (result != 0) return result;
   }
   return VI_SUCCESS;
 }
 
-ViStatus qxdmmPAL_InitExtCal(ViConstString, ViConstString, ViSession*) noexcept {
-  ViStatus status = kFunctionNotSupported;
+// Its arguments are checked as an open checks them; the session it would
+// open does not exist.
+ViStatus qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password, ViSession* vi) noexcept {
+  constexpr auto& kNamed = parameters::qxdmmPAL_InitExtCal;
+  if (vi != nullptr) *vi = 0;
+  if (resourceName == nullptr) return checkResourceName(0, resourceName, kNamed["resourceName"]);
+  if (password == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, kNamed["password"], "Null address for Password");
+  }
+  if (vi == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["vi"], "Null address for Instrument Handle");
+  ViStatus status = checkResourceName(0, resourceName, kNamed["resourceName"]);
+  if (status != VI_SUCCESS) return status;
+  status = kFunctionNotSupported;
   setIviErrorFromStatus(0, status);
   return status;
 }
@@ -156,17 +201,28 @@ ViStatus qxdmmPAL_CloseExtCal(ViSession vi, ViInt32) noexcept {
 
 ViStatus JW_qxdmmPAL_InitExtCal(ViConstString resourceName, ViConstString password, ViSession* vi,
                                 ViInt32 descriptionSize, ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_InitExtCal;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
-  return describeFailure(qxdmmPAL_InitExtCal(resourceName, password, vi), descriptionSize, description);
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) {
+    if (vi != nullptr) *vi = 0;
+    return refused;
+  }
+  return describeFailure(qxdmmPAL_InitExtCal(resourceName, password, vi), given);
 }
 
 ViStatus JW_qxdmmPAL_CloseExtCal(ViSession vi, ViInt32 action, ViInt32 descriptionSize,
                                  ViChar* description) noexcept {
+  constexpr auto& kNamed = parameters::JW_qxdmmPAL_CloseExtCal;
   Ivi_ClearErrorInfo(0);
   setProcessLanguageIndex(jwLanguageFromHost());
+  const tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = refuseDescription(given);
+  if (refused != VI_SUCCESS) return refused;
   ViStatus result = qxdmmPAL_CloseExtCal(vi, action);
   // The failure is recorded on the session.
   if (result < 0) moveErrorToThread(vi, true);
-  return describeFailure(result, descriptionSize, description);
+  return describeFailure(result, given);
 }

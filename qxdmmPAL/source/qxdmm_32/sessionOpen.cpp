@@ -4,8 +4,6 @@
 // import/export session and the remote-session manager. The whole open runs
 // under the session table's lock, so opens are serialized across the
 // machine; a failure unwinds what was done.
-#include <langinfo.h>
-
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -27,7 +25,6 @@
 #include "qxmsg/hostLanguage.h"
 #include "qxmsg/messageLookup.h"
 #include "qxrt/codes.h"
-#include "qxrt/nString.h"
 #include "qxrt/shortage.h"
 #include "qxsidl/sessionCreation.h"
 #include "qxslgen/tGrowableArray.h"
@@ -36,11 +33,11 @@
 #include "qxslid/DriverSetupParser.h"
 #include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationManagerSingleton.h"
-#include "qxxlator/mxlate.h"
 #include "remote/tRemoteSessionManager.h"
 #include "sessionSteps.h"
 #include "setupElaboration.h"
 #include "statusMapping.h"
+#include "textArguments.h"
 
 namespace qxdmmPAL {
 
@@ -73,13 +70,12 @@ ViStatus recordTableFailure(const qxerr::Status& status) {
 // A refused driver setup, mapped and recorded on the session with the
 // parser's items as text, which name the tag or value refused; the code's
 // own description is not part of it, since qxdmmPAL_GetError puts it above.
-// Without a translator the text is the items' raw form, which names them too.
+// Without a translator the items are said in plain words (translateItems).
 ViStatus recordOptionFailure(ViSession session, const nQXMDBG100::tStatus2& options) {
   qxerr::Status detailed;
   qxerr::mdbgStatusToStatus(options, detailed);
   qxhtl::String text;
-  qxerr::Status own;
-  qxxlator::mxlateStatusToText(detailed, processLanguageIndex(), kTranslateStatus, text, own);
+  translateItems(detailed, text);
   ViStatus status = options.code;
   setIviErrorFromStatus(session, status, text.empty() ? nullptr : text.c_str());
   return status;
@@ -91,42 +87,6 @@ bool mapped(ViSession session, ViStatus& status) {
   if (status == 0) return false;
   setIviErrorFromStatus(session, status);
   return status < 0;
-}
-
-// The resource name in UTF-8, as the session table and the import/export
-// session see it.
-ViStatus toUtf8(const char* name, qxstd::string& utf8) {
-  qxstd::string narrow;
-  tFixedStatus fixed = tFixedStatus::make();
-  if (!narrow.assign(name)) return kStatus2MemoryFull;
-  if (!nString::localeToUtf8(narrow, utf8, fixed)) {
-    return fixed.code != 0 ? static_cast<ViStatus>(fixed.code) : kStatus2MemoryFull;
-  }
-  return utf8.failed() ? kStatus2MemoryFull : VI_SUCCESS;
-}
-
-// Whether the calling thread's locale (its own, else the process's) encodes
-// text in UTF-8.
-bool localeIsUtf8() noexcept {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-// The resource name in UTF-8; a failure is mapped and recorded on the
-// session (0: for the thread). A name the locale cannot convert holds, under
-// a UTF-8 locale, bytes that are no UTF-8 (-52027, and the text says so);
-// under another locale it may be UTF-8 the locale cannot represent (-200811,
-// whose text advises a UTF-8 locale).
-ViStatus resourceNameToUtf8(ViSession session, const char* name, qxstd::string& utf8) {
-  ViStatus status = toUtf8(name, utf8);
-  if (status == VI_SUCCESS) return VI_SUCCESS;
-  const char* elaboration = nullptr;
-  if (status == qxrt::kTextNotConvertible && localeIsUtf8()) {
-    status = qxrt::kInvalidMultibyte;
-    elaboration = "The resource name is not valid UTF-8.";
-  }
-  setIviErrorFromStatus(session, status, elaboration);
-  return status;
 }
 
 // A failed device lookup, mapped and recorded on the session (0: for the
@@ -159,9 +119,10 @@ ViStatus initializeImportExport(ViSession vi, const qxstd::string& utf8Name, con
 // registered only when committed.
 class tOpening {
  public:
-  tOpening(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
-           qxslid::ScopedLock& lock, qxslid::SessionInformationManager* manager) noexcept
+  tOpening(const char* resourceName, tParameter resourceNameParameter, ViBoolean idQuery, ViBoolean reset,
+           const char* optionString, qxslid::ScopedLock& lock, qxslid::SessionInformationManager* manager) noexcept
       : _resourceName(resourceName),
+        _resourceNameParameter(resourceNameParameter),
         _idQuery(idQuery),
         _reset(reset),
         _optionString(optionString),
@@ -188,6 +149,7 @@ class tOpening {
   ViStatus startRemoteSessions();
 
   const char* _resourceName;
+  tParameter _resourceNameParameter;
   ViBoolean _idQuery;
   ViBoolean _reset;
   const char* _optionString;
@@ -248,7 +210,8 @@ ViStatus tOpening::readSessionSettings() {
 ViStatus tOpening::readDriverSetup() {
   nQXMDBG100::tStatus2 options;
   qxdmmDriverSetupOptions setup(mapLanguageIndex(_sessionLanguage));
-  ViStatus status = resourceNameToUtf8(_session, _resolvedName, _utf8Name);
+  // A logical name resolves to another name, read as the caller's is.
+  ViStatus status = resourceNameToUtf8(_session, _resolvedName, _resourceNameParameter, _utf8Name);
   if (status < 0) return status;
   setup.parseOptionString(_resolvedOptions, options);
   _autoClose = setup.getAutoCloseBehavior(options);
@@ -348,9 +311,25 @@ tOpening::~tOpening() {
   Ivi_Dispose(_session);
 }
 
+// The parameters of an open that its refusals name; an open without an
+// option string has none (position 0).
+struct tOpenParameters {
+  tParameter resourceName;
+  tParameter idQuery;
+  tParameter reset;
+  tParameter optionString;
+  tParameter vi;
+};
+
+template <class tExport>
+consteval tOpenParameters openParameters(const tExport& declared, bool withOptions) {
+  return {declared["resourceName"], declared["idQuery"], declared["reset"],
+          withOptions ? declared["optionString"] : tParameter{}, declared["vi"]};
+}
+
 // The open after its arguments' checks.
-ViStatus openSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
-                     ViSession* vi) {
+ViStatus openSession(const char* resourceName, tParameter resourceNameParameter, ViBoolean idQuery, ViBoolean reset,
+                     const char* optionString, ViSession* vi) {
   qxerr::Status tableStatus;
   qxslid::SessionInformationManager* manager = qxslid::SessionInformationManagerSingleton::getInstance(tableStatus);
   if (tableStatus.code != 0) {
@@ -363,7 +342,7 @@ ViStatus openSession(const char* resourceName, ViBoolean idQuery, ViBoolean rese
   // A failed open is undone as `opening` goes, still under the lock.
   ViStatus status = VI_SUCCESS;
   {
-    tOpening opening(resourceName, idQuery, reset, optionString, lock, manager);
+    tOpening opening(resourceName, resourceNameParameter, idQuery, reset, optionString, lock, manager);
     status = opening.run();
     if (status >= 0) *vi = opening.commit();
   }
@@ -373,20 +352,25 @@ ViStatus openSession(const char* resourceName, ViBoolean idQuery, ViBoolean rese
   return status;
 }
 
-ViStatus initializeSession(const char* resourceName, ViBoolean idQuery, ViBoolean reset, const char* optionString,
-                           ViSession* vi) {
-  if (resourceName == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(1), "Null address for Resource Name");
-    if (vi != nullptr) *vi = 0;
-    return kNullPointer;
+// Every argument is checked before anything is made: the pointers in their
+// order, then the texts. A refusal, like every failure, leaves *vi 0.
+ViStatus initializeSession(const tOpenParameters& named, const char* resourceName, ViBoolean idQuery, ViBoolean reset,
+                           const char* optionString, ViSession* vi) {
+  if (vi != nullptr) *vi = 0;
+  if (resourceName == nullptr) return checkResourceName(0, resourceName, named.resourceName);
+  if (named.optionString.position != 0 && optionString == nullptr) {
+    return checkOptionString(0, optionString, named.optionString);
   }
-  if (vi == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(5), "Null address for Instrument Handle");
-    return kNullPointer;
+  if (vi == nullptr) return recordParameterRefusal(0, kNullPointer, named.vi, "Null address for Instrument Handle");
+  ViStatus status = checkResourceName(0, resourceName, named.resourceName);
+  if (status == VI_SUCCESS) status = checkBoolean(0, idQuery, named.idQuery, "ID Query");
+  if (status == VI_SUCCESS) status = checkBoolean(0, reset, named.reset, "Reset");
+  if (status == VI_SUCCESS && named.optionString.position != 0) {
+    status = checkOptionString(0, optionString, named.optionString);
   }
-  *vi = 0;
+  if (status != VI_SUCCESS) return status;
   qxrt::clearShortageNote();
-  const ViStatus status = openSession(resourceName, idQuery, reset, optionString, vi);
+  status = openSession(resourceName, named.resourceName, idQuery, reset, optionString, vi);
   if (status < 0) nameShortage();
   return status;
 }
@@ -400,58 +384,66 @@ void setProcessLanguageIndex(int32_t index) noexcept { gProcessLanguage.store(in
 }  // namespace qxdmmPAL
 
 using qxdmmPAL::initializeSession;
+using qxdmmPAL::openParameters;
+using qxdmmPAL::tOpenParameters;
+namespace P = qxdmmPAL::parameters;
 
 ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset, ViSession* vi) noexcept {
-  if (vi == nullptr) {
-    Ivi_SetErrorInfo(0, VI_FALSE, qxdmmPAL::kNullPointer, Ivi_ParamPositionError(4),
-                     "Null address for Instrument Handle");
-    return qxdmmPAL::kNullPointer;
-  }
-  ViStatus status = initializeSession(resourceName, idQuery, reset, "", vi);
+  constexpr tOpenParameters kNamed = openParameters(P::qxdmmPAL_init, false);
+  ViStatus status = initializeSession(kNamed, resourceName, idQuery, reset, "", vi);
   return status > 0 ? VI_SUCCESS : status;
 }
 
 ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                   ViConstString optionString, ViSession* vi) noexcept {
-  ViStatus status = initializeSession(resourceName, idQuery, reset, optionString, vi);
+  constexpr tOpenParameters kNamed = openParameters(P::qxdmmPAL_InitWithOptions, true);
+  ViStatus status = initializeSession(kNamed, resourceName, idQuery, reset, optionString, vi);
   return status > 0 ? VI_SUCCESS : status;
 }
 
 ViStatus JW_qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset, ViSession* vi,
                           ViInt32 descriptionSize, ViChar* description) noexcept {
+  constexpr auto& kNamed = P::JW_qxdmmPAL_init;
   Ivi_ClearErrorInfo(0);
   qxdmmPAL::setProcessLanguageIndex(jwLanguageFromHost());
-  return qxdmmPAL::describeFailure(qxdmmPAL_init(resourceName, idQuery, reset, vi), descriptionSize, description);
+  const qxdmmPAL::tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = qxdmmPAL::refuseDescription(given);
+  if (refused != VI_SUCCESS) {
+    if (vi != nullptr) *vi = 0;
+    return refused;
+  }
+  return qxdmmPAL::describeFailure(qxdmmPAL_init(resourceName, idQuery, reset, vi), given);
 }
 
 ViStatus JW_qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                      ViConstString optionString, ViSession* vi, ViInt32 descriptionSize,
                                      ViChar* description) noexcept {
+  constexpr auto& kNamed = P::JW_qxdmmPAL_InitWithOptions;
   Ivi_ClearErrorInfo(0);
   qxdmmPAL::setProcessLanguageIndex(jwLanguageFromHost());
-  return qxdmmPAL::describeFailure(qxdmmPAL_InitWithOptions(resourceName, idQuery, reset, optionString, vi),
-                                   descriptionSize, description);
+  const qxdmmPAL::tDescription given{descriptionSize, description, kNamed["descriptionSize"], kNamed["description"]};
+  const ViStatus refused = qxdmmPAL::refuseDescription(given);
+  if (refused != VI_SUCCESS) {
+    if (vi != nullptr) *vi = 0;
+    return refused;
+  }
+  return qxdmmPAL::describeFailure(qxdmmPAL_InitWithOptions(resourceName, idQuery, reset, optionString, vi), given);
 }
 
 ViStatus qxdmmPAL_IsSessionInitialized(ViConstString resourceName, ViBoolean* isOpen,
                                        ViBoolean* isOpenExclusively) noexcept {
   using namespace qxdmmPAL;
-  const struct {
-    const void* pointer;
-    const char* text;
-  } arguments[] = {{resourceName, "Null address for Resource Name"},
-                   {isOpen, "Null address for Is Open"},
-                   {isOpenExclusively, "Null address for Is Open Exclusively"}};
-  for (ViInt32 position = 1; position <= 3; ++position) {
-    if (arguments[position - 1].pointer != nullptr) continue;
-    Ivi_SetErrorInfo(0, VI_FALSE, kNullPointer, Ivi_ParamPositionError(position), arguments[position - 1].text);
-    return kNullPointer;
+  constexpr auto& kNamed = P::qxdmmPAL_IsSessionInitialized;
+  if (resourceName == nullptr) return checkResourceName(0, resourceName, kNamed["resourceName"]);
+  if (isOpen == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["isOpen"], "Null address for Is Open");
+  if (isOpenExclusively == nullptr) {
+    return recordParameterRefusal(0, kNullPointer, kNamed["isOpenExclusively"], "Null address for Is Open Exclusively");
   }
   // The name as an open takes it.
-  ViStatus status = qxsidl::checkResolvedLength(resourceName, "resource name");
+  ViStatus status = checkResourceName(0, resourceName, kNamed["resourceName"]);
   if (status < 0) return status;
   qxstd::string utf8;
-  status = resourceNameToUtf8(0, resourceName, utf8);
+  status = resourceNameToUtf8(0, resourceName, kNamed["resourceName"], utf8);
   if (status < 0) return status;
   qxerr::Status lookup;
   const qxslid::DeviceInformation device = qxslid::driverDeviceRetriever().getDeviceInformation(utf8.c_str(), lookup);

@@ -3,15 +3,11 @@
 
 #include <cstdint>
 
+#include "exportParameters.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
-#include "qxxlator/mxlate.h"
 
 namespace qxdmmPAL {
-
-// How a failure of the open or the close is translated for the error
-// information of no session.
-using qxxlator::kTranslateStatus;
 
 // For a simulated session: nulls QXDMM_ATTR_IVISIM_DEVICE_PTR and
 // QXDMM_ATTR_IVISIM_DEVICE_GUID_PTR, removes the simulated device from the
@@ -41,11 +37,29 @@ class tKeptThreadError {
   char _elaboration[1024] = "";
 };
 
+// The description buffer of a graphical host's wrapper and its size, with
+// the parameters they are.
+struct tDescription {
+  ViInt32 size;
+  ViChar* buffer;
+  tParameter sizeParameter;
+  tParameter bufferParameter;
+};
+
+// 0 for a description the wrapper can write: a size of 0 (no description)
+// or a positive size with a buffer. Otherwise the refusal, recorded for the
+// thread before the wrapper does anything: 0xBFFA0010 for a negative size,
+// 0xBFFA000F for a null buffer.
+ViStatus refuseDescription(const tDescription& description) noexcept;
+
 // The description that the graphical hosts' wrappers return with a negative
-// result: the thread's error information, taken. When that information does
-// not hold the result (nothing was recorded, or an older error stayed), the
-// result itself is recorded and described, so the wrapper never answers a
-// failure with success or with another error.
-ViStatus describeFailure(ViStatus result, ViInt32 descriptionSize, ViChar* description) noexcept;
+// result: the thread's error information, described into the buffer. When
+// all of it fits the description takes it; a description too short for it
+// gets what fits, and the thread keeps the whole, as it does for size 0.
+// When the thread's information does not hold the result (nothing was
+// recorded, or an older error stayed), the result itself is recorded and
+// described, so the wrapper never answers a failure with success or with
+// another error.
+ViStatus describeFailure(ViStatus result, const tDescription& description) noexcept;
 
 }  // namespace qxdmmPAL

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -43,10 +44,70 @@ bool isMemoryCode(ViStatus code) {
   return code == qxrt::kMemoryFull || code == kStatus2MemoryFull || code == kOutOfMemory || code == kSessionOutOfMemory;
 }
 
+// Whether an item's usage is a key of its translator ("kSidlInvalidTag"),
+// which only the translator turns into words, rather than a label.
+bool isTranslatorKey(const char* usage) {
+  if (usage[0] != 'k' || std::isupper(static_cast<unsigned char>(usage[1])) == 0) return false;
+  for (const char* c = usage; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c)) == 0) return false;
+  }
+  return true;
+}
+
+// A member of an item as text: a string unescaped, a number as written.
+void memberText(const char* item, const char* key, char* out, size_t size) {
+  out[0] = '\0';
+  const char* value = jsonFindMember(item, key);
+  if (value == nullptr) return;
+  jsonValueInfo info{};
+  if (jsonParseValue(value, &info) == nullptr) return;
+  if (info.kind == kJsonString) {
+    readDetailText(item, key, size - 1, false, out, size);
+  } else if (info.kind == kJsonNumber && info.length < size) {
+    std::memcpy(out, info.start, info.length);
+    out[info.length] = '\0';
+  }
+}
+
+// The items of a status's report in plain words, one a line, for a reader
+// without its translator.
+void itemsInPlainWords(const char* detail, qxhtl::String& text) {
+  const char* info = detail != nullptr ? jsonFindMember(detail, "translator_info") : nullptr;
+  const char* items = info != nullptr ? jsonFindMember(info, "ordered_data") : nullptr;
+  if (items == nullptr) return;
+  qxerr::Status growth;
+  for (const char* item = jsonFirstArrayElement(items); item != nullptr; item = jsonNextArrayElement(item)) {
+    char usage[128];
+    char value[512];
+    char comment[512];
+    memberText(item, "usage", usage, sizeof usage);
+    memberText(item, "value", value, sizeof value);
+    memberText(item, "comment", comment, sizeof comment);
+    const size_t before = text.size();
+    if (before != 0) text.append("\n", growth);
+    if (comment[0] != '\0') {
+      text.append(comment, growth);
+    } else if (usage[0] != '\0' && !isTranslatorKey(usage)) {
+      text.append(usage, growth);
+      if (value[0] != '\0') {
+        text.append(": ", growth);
+        text.append(value, growth);
+      }
+    } else if (value[0] != '\0') {
+      text.append("Refused: ", growth);
+      text.append(value, growth);
+    } else if (before != 0) {
+      text.erase(text.data() + before, text.data() + text.size());
+    }
+  }
+  if (growth.isError()) text.clear();
+}
+
 }  // namespace
 
 void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept {
   qxxlator::translateItems(status, processLanguageIndex(), text);
+  if (text.empty()) itemsInPlainWords(status.detail, text);
 }
 
 int probeMessageFolder(const char* path) noexcept {

@@ -14,8 +14,13 @@ class Status;
 
 namespace qxdmmPAL {
 
-// The items of `status` in the process's language; "" when it names no
-// translator or cannot be translated.
+// The items of `status` in the process's language, the words a user reads
+// under the code's text: its translator's, else, when it cannot be had,
+// each item in plain words ("<label>: <value>", or "Refused: <value>"
+// where the label is the translator's key), one a line. "" for a status without
+// items. This is how the front end turns a status into the words it
+// records: none of the status's own record (its file, line, component or
+// translator data) reaches them.
 void translateItems(const qxerr::Status& status, qxhtl::String& text) noexcept;
 
 // A message lookup whose message the caller cannot name (a family driver's).
@@ -48,10 +53,10 @@ ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noe
 const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char* otherwise,
                        char (&buffer)[256]) noexcept;
 
-// The end of a failed open: when memory or descriptors ran short (the
-// first shortage the thread noted since the open began, or memory when the
-// thread's error codes say so), the thread's error says so first, with what
-// to do, unless its text says that already. Made in fixed buffers.
+// The end of a failed open or close: when memory or descriptors ran short
+// (the first shortage the thread noted since the call began, or memory when
+// the thread's error codes say so), the thread's error says so first, with
+// what to do, unless its text says that already. Made in fixed buffers.
 void nameShortage() noexcept;
 
 }  // namespace qxdmmPAL

@@ -1,10 +1,11 @@
 #pragma once
 // Exports that only check their pointer arguments and forward to one slot
 // of the family driver's table, in the export frame. Each export is one
-// constexpr row: the slot and its null checks (parameter position and
-// elaboration) in the order they are tested.
+// constexpr row: the slot and its null checks (the parameter and the words
+// of its elaboration) in the order they are tested.
 //
-//   constexpr auto kGetCalCount = forwardTo(&qxdmmSublibFuncs::getCalCount, {{3, "Null address for Count"}});
+//   constexpr auto kGetCalCount = forwardTo(&qxdmmSublibFuncs::getCalCount,
+//       {{parameters::qxdmmPAL_GetCalCount["count"], "Null address for Count"}});
 //   return forward(vi, kGetCalCount, {count}, type, count);
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 namespace qxdmmPAL {
 
 struct tNullCheck {
-  ViInt32 position = 0;
+  tParameter parameter;
   const char* text = nullptr;
 };
 
@@ -48,7 +49,7 @@ ViStatus forwardIn(tExportFrame& frame, const tForwardRow<Slot>& row, std::initi
                    Args... arguments) noexcept {
   size_t i = 0;
   for (const void* pointer : pointers) {
-    if (i == row.checkCount || !frame.checkPointer(pointer, row.checks[i].position, row.checks[i].text)) break;
+    if (i == row.checkCount || !frame.checkPointer(pointer, row.checks[i].parameter, row.checks[i].text)) break;
     ++i;
   }
   frame.call(row.slot, arguments...);

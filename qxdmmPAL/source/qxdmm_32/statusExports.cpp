@@ -18,20 +18,23 @@ namespace qxdmmPAL {
 namespace {
 
 using S = qxdmmSublibFuncs;
+namespace P = parameters;
 
 // clang-format off
 constexpr auto kReadStatus = forwardTo(&S::readStatus);
 constexpr auto kSendSoftwareTrigger = forwardTo(&S::sendSoftwareTrigger);
-constexpr auto kGetMeasurementPeriod = forwardTo(&S::getMeasurementPeriod, {{2, "Null address for Period"}});
+constexpr auto kGetMeasurementPeriod = forwardTo(&S::getMeasurementPeriod,
+    {{P::qxdmmPAL_GetMeasurementPeriod["period"], "Null address for Period"}});
 constexpr auto kCalculateAccuracy = forwardTo(&S::calculateAccuracy,
-    {{3, "Null address for Multiplier"}, {4, "Null address for Offset"}});
+    {{P::qxdmmPAL_CalculateAccuracy["multiplier"], "Null address for Multiplier"},
+     {P::qxdmmPAL_CalculateAccuracy["offset"], "Null address for Offset"}});
 // clang-format on
 
 // Whether the reading's class is one of `wanted`, in the frame (no slot).
-ViStatus classify(tExportSession vi, ViReal64 reading, ViBoolean* answer, std::initializer_list<ViInt32> wanted,
-                  const char* nullText) {
+ViStatus classify(tExportSession vi, ViReal64 reading, ViBoolean* answer, tParameter answerParameter,
+                  std::initializer_list<ViInt32> wanted, const char* nullText) {
   tExportFrame frame(vi);
-  if (frame.checkPointer(answer, 3, nullText)) {
+  if (frame.checkPointer(answer, answerParameter, nullText)) {
     ViInt32 type = IVI_VAL_TYPE_NORMAL;
     ViStatus status = Ivi_GetViReal64Type(reading, &type);
     frame.take(status);
@@ -74,17 +77,21 @@ ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, V
 }
 
 ViStatus qxdmmPAL_IsOverRange(ViSession vi, ViReal64 reading, ViBoolean* overRange) noexcept {
-  return classify(vi, reading, overRange, {IVI_VAL_TYPE_NAN, IVI_VAL_TYPE_PINF}, "Null address for OverRange status");
+  return classify(vi, reading, overRange, P::qxdmmPAL_IsOverRange["overRange"], {IVI_VAL_TYPE_NAN, IVI_VAL_TYPE_PINF},
+                  "Null address for OverRange status");
 }
 
 ViStatus qxdmmPAL_IsUnderRange(ViSession vi, ViReal64 reading, ViBoolean* underRange) noexcept {
-  return classify(vi, reading, underRange, {IVI_VAL_TYPE_NINF}, "Null address for UnderRange status");
+  return classify(vi, reading, underRange, P::qxdmmPAL_IsUnderRange["underRange"], {IVI_VAL_TYPE_NINF},
+                  "Null address for UnderRange status");
 }
 
 ViStatus qxdmmPAL_CachedFetch(ViSession vi, ViReal64* reading) noexcept {
   tExportFrame frame(vi);
   tCachedReading cached;
-  if (frame.checkPointer(reading, 2, "Null address for Reading")) frame.take(getFetchCache(vi, cached));
+  if (frame.checkPointer(reading, P::qxdmmPAL_CachedFetch["reading"], "Null address for Reading")) {
+    frame.take(getFetchCache(vi, cached));
+  }
   if (frame.running()) *reading = cached.reading;
   return frame.finish();
 }
@@ -106,16 +113,14 @@ ViStatus qxdmmPAL_CachedReadStatus(ViSession vi, ViInt32* acquisitionBacklog, Vi
 ViStatus qxdmmPAL_GetLastRetrievedMeasurement(ViSession vi, ViInt32* acquisitionBacklog, uint64_t* changeCounter,
                                               ViReal64* reading, ViInt32* function) noexcept {
   // Checked before the session is locked.
-  const tNullCheck checks[] = {{2, "Null address for acqBacklog"},
-                               {3, "Null address for changeCounter"},
-                               {4, "Null address for reading"},
-                               {5, "Null address for function"}};
+  constexpr auto& kParameters = P::qxdmmPAL_GetLastRetrievedMeasurement;
+  const tNullCheck checks[] = {{kParameters["acquisitionBacklog"], "Null address for Acquisition Backlog"},
+                               {kParameters["changeCounter"], "Null address for changeCounter"},
+                               {kParameters["reading"], "Null address for reading"},
+                               {kParameters["function"], "Null address for function"}};
   const void* pointers[] = {acquisitionBacklog, changeCounter, reading, function};
   for (size_t i = 0; i < std::size(checks); ++i) {
-    if (pointers[i] == nullptr) {
-      recordErrorInfo(vi, VI_FALSE, kNullPointer, Ivi_ParamPositionError(checks[i].position), checks[i].text);
-      return kNullPointer;
-    }
+    if (pointers[i] == nullptr) return recordParameterRefusal(vi, kNullPointer, checks[i].parameter, checks[i].text);
   }
   tExportFrame frame(vi);
   tCachedReading cached;

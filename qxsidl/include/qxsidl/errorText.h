@@ -18,8 +18,9 @@ inline constexpr size_t kMaximumErrorText = 1023;
 // secondary error's (unless it is the primary's text again) and the
 // elaboration. A description is the translator's in the language, else
 // (the translator or its catalogue cannot be had, or it has no text) the
-// English one of the catalogues compiled in; the text is made without a
-// heap from there. With size 0 the size the text
+// English one of the catalogues compiled in, else "No text is known for
+// status code 0x...." with the code; the text is made without a heap from
+// there. With size 0 the size the text
 // needs is returned; a negative size copies the whole text; a positive one
 // copies at most size - 1 characters and the NUL and returns 0 when
 // everything fitted, else the size needed. `code` (may be null) receives the

@@ -203,12 +203,16 @@ void tScanList::timingPass(tStatus2& status) {
   }
 }
 
+// On a status of its own: inputs that could not be copied leave no period
+// of the lists before them either.
 void tScanList::resetPeriods(tStatus2& status) {
   _periodState = tPeriodState::kSummingFirst;
   _firstMeasurementPeriod = 0.0;
   _nthMeasurementPeriod = 0.0;
-  setF64(kSLFirstMeasurementPeriod, 0.0, status);
-  setF64(kSLNthMeasurementPeriod, 0.0, status);
+  tStatus2 own;
+  setF64(kSLFirstMeasurementPeriod, 0.0, own);
+  setF64(kSLNthMeasurementPeriod, 0.0, own);
+  status.merge(own);
 }
 
 void tScanList::completeAndWrite(iScanListEntry& e, uint16_t* output, uint32_t& points, tStatus2& status) {

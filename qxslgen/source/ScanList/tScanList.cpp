@@ -201,15 +201,21 @@ tScanList::~tScanList() {
   for (tListAttribute* a : _attributes) delete a;
 }
 
-void tScanList::discardInputs() {
+void tScanList::discardLists() {
   _oncePerAcqData.clear();
   _oncePerRecordData.clear();
   _oncePerMeasureData.clear();
   _endData.clear();
+  if (_generationState != tGenerationState::kEmpty) _generationState = tGenerationState::kInputsOnly;
+}
+
+void tScanList::discardInputs() {
+  discardLists();
   for (size_t i = 0; i < _infos.size(); ++i) delete _infos[i];
   _infos.clear();
   delete _acquisition;
   _acquisition = nullptr;
+  _generationState = tGenerationState::kEmpty;
 }
 
 const tEntryList& tScanList::list(int32_t index) const {
@@ -265,10 +271,22 @@ void tScanList::setInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acqu
   resetPeriods(status);
 }
 
+// A copy that fails keeps nothing: the list holds no inputs then, as one
+// never given any, not a part of the new ones beside the old counts.
 void tScanList::copyInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
   if (failed(status)) return;
   discardInputs();
   setI32(kSLSourceChanSize, 0, status);
+  setI32(kSLNumScanListElements, 0, status);
+  setI32(kSLNumPointsPerScan, 0, status);
+  copyEachInput(infos, acquisition, status);
+  if (!failed(status)) return;
+  discardInputs();
+  tStatus2 fresh;
+  setI32(kSLSourceChanSize, 0, fresh);
+}
+
+void tScanList::copyEachInput(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status) {
   if (acquisition == nullptr) {
     setCode(status, kValueOutOfRange, kLineNullInput);
     return;
@@ -415,8 +433,16 @@ bool tScanList::appendBlock(tEntryList& list, tEntryList& block, int32_t line, t
 
 // ---- generation
 
+// Each generation builds the lists anew; one that fails keeps none of what
+// it had built.
 void tScanList::generate(tStatus2& status) {
   if (failed(status)) return;
+  discardLists();
+  buildLists(status);
+  if (failed(status)) discardLists();
+}
+
+void tScanList::buildLists(tStatus2& status) {
   const int32_t n = getI32(kSLSourceChanSize, status);
   if (n <= 0) {
     // Every entry is made for a measurement; without one there is nothing to build.

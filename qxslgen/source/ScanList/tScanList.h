@@ -118,9 +118,13 @@ class tScanList : public iScanList {
   void buildHostAveraging(tEntryList& block, tEntryPtr& entry, tStatus2& status);
   void buildInterleavedAutoZero(tEntryList& block, tEntryPtr& autoZero, tEntryPtr& entry, tStatus2& status);
   void addFirstSampleCopies(size_t blockSize, tStatus2& status);
+  // The four lists emptied (the inputs kept); the inputs and the lists.
+  void discardLists();
   void discardInputs();
   int32_t countOf(size_t n, tStatus2& status);
   void copyInputs(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status);
+  void copyEachInput(const tMeasurementInfoArray& infos, iScanAcqInfo* acquisition, tStatus2& status);
+  void buildLists(tStatus2& status);
   void resetPeriods(tStatus2& status);
   // Completes one entry and writes its words at `output`.
   void completeAndWrite(iScanListEntry& entry, uint16_t* output, uint32_t& points, tStatus2& status);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "heapInUse.h"
 #include "qxpalu/library.h"
 #include "qxpalu/testing.h"
 
@@ -190,6 +191,36 @@ TEST(LibraryLoaderSearchList, StartsWithTheFamilyDriversDirectories) {
   ASSERT_EQ(directories.size(), 2u);
   EXPECT_EQ(directories[0], PALU_DRIVER20_DIR);
   EXPECT_EQ(directories[1], PALU_DRIVER25_DIR);
+}
+
+// The default search list is made from the real paths of the loader's own
+// file and of the build tree, which the C library hands out in blocks of its
+// own: a block goes also when the loader's copy of it cannot be made. Each
+// round refuses each of the loader's own allocations in turn while the list
+// is made; the heap keeps no more than it had.
+TEST(LibraryLoaderSearchList, ARealPathIsFreedWhenItsCopyCannotBeMade) {
+  constexpr int kRounds = 200;
+  // Far below what the rounds would keep: a path or two a round.
+  constexpr size_t kAllowedGrowth = 4096;
+  const auto sweep = [] {
+    for (uint64_t nth = 1;; ++nth) {
+      qxpalu_test::resetLibrarySearchPath();
+      qxpalu_test::failBookkeeping(nth);
+      int32_t status = 0;
+      EXPECT_EQ(libLoad(iLib::tParamLoad{kLibLoadByLocator, "palltp://localhost/nosuchlibrary", 0}, &status), nullptr);
+      const bool refused = qxpalu_test::bookkeepingRefusedSinceArmed() != 0;
+      qxpalu_test::disarmBookkeeping();
+      if (!refused) return nth;
+    }
+  };
+  // What a first sweep makes once (the thread's text, the allocator's lists).
+  const uint64_t steps = sweep();
+  EXPECT_GT(steps, 2u);
+  const size_t before = qxtest::heapInUse();
+  for (int round = 0; round < kRounds; ++round) sweep();
+  const size_t after = qxtest::heapInUse();
+  qxpalu_test::resetLibrarySearchPath();
+  EXPECT_LE(after, before + kAllowedGrowth) << after - before << " bytes kept after " << kRounds << " rounds";
 }
 
 }  // namespace

@@ -238,5 +238,53 @@ TEST_F(AttributeExportsV31C, TheCallerMayHoldTheLockAcrossCalls) {
   expectUnlocked();
 }
 
+// The lock functions' refusals leave a text: an unlock of a lock this
+// thread does not hold says so, whatever flag it came with; a flag that is
+// neither VI_TRUE nor VI_FALSE is refused at its position before the engine
+// sees it, so a lock is never skipped for a flag never set.
+TEST_F(AttributeExports, ARefusedLockOrUnlockSaysWhy) {
+  constexpr ViStatus kLockNotHeld = static_cast<ViStatus>(0xBFFA0016);
+  const struct {
+    const char* what;
+    bool lock;
+    bool withFlag;
+    ViBoolean flag;
+    ViStatus code;
+    ViStatus secondary;
+    const char* said;
+  } rows[] = {
+      {"unlock without a flag", false, false, 0, kLockNotHeld, 0, "does not hold the session's lock"},
+      {"unlock with VI_TRUE", false, true, VI_TRUE, kLockNotHeld, 0, "does not hold the session's lock"},
+      {"unlock with 7", false, true, 7, kInvalidValue, Ivi_ParamPositionError(2), "neither VI_TRUE nor VI_FALSE"},
+      {"unlock with 255", false, true, 255, kInvalidValue, Ivi_ParamPositionError(2), "neither VI_TRUE nor VI_FALSE"},
+      {"lock with 7", true, true, 7, kInvalidValue, Ivi_ParamPositionError(2), "neither VI_TRUE nor VI_FALSE"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    ViBoolean flag = row.flag;
+    ViBoolean* given = row.withFlag ? &flag : nullptr;
+    Ivi_ClearErrorInfo(_vi);
+    EXPECT_EQ(row.lock ? qxdmmPAL_LockSession(_vi, given) : qxdmmPAL_UnlockSession(_vi, given), row.code);
+    EXPECT_EQ(flag, row.flag);
+    ViStatus code = 0;
+    char text[1024] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(_vi, &code, sizeof text, text), VI_SUCCESS);
+    EXPECT_EQ(code, row.code);
+    EXPECT_NE(std::string(text).find(row.said), std::string::npos) << text;
+    if (row.secondary != 0) {
+      EXPECT_NE(std::string(text).find("Parameter 2"), std::string::npos) << text;
+      EXPECT_NE(std::string(text).find("Caller Has Lock"), std::string::npos) << text;
+    }
+    // Nothing was locked or unlocked: another thread takes the lock.
+    EXPECT_TRUE(lockableFromAnotherThread(_vi));
+  }
+  // Held, the lock is given back with the flag the lock set.
+  ViBoolean hasLock = VI_FALSE;
+  ASSERT_EQ(qxdmmPAL_LockSession(_vi, &hasLock), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_UnlockSession(_vi, &hasLock), VI_SUCCESS);
+  EXPECT_EQ(hasLock, VI_FALSE);
+  expectUnlocked();
+}
+
 }  // namespace
 }  // namespace fronttest

@@ -211,5 +211,69 @@ TEST_F(AttributeRefusals, NameTheAttributeAndTheChannelThatIsTheReason) {
   }
 }
 
+// Channels no attribute of either family has, and an id the session does
+// not know: every attribute export that takes a channel refuses them the
+// same way, AttributeWasSetByUser as the typed set, check and get, with the
+// attribute and the channel named. "" names the attribute itself, and the
+// answer is whether the user set it.
+TEST_F(AttributeRefusals, EveryExportThatTakesAChannelRefusesTheSameChannels) {
+  const std::string longName(300, 'c');
+  const struct {
+    const char* what;
+    std::string channel;
+    std::string shown;
+  } channels[] = {
+      {"a space", " ", " "},
+      {"a list", "1,2", "1,2"},
+      {"a control byte", "\x01", "\\x01"},
+      {"300 bytes", longName, std::string(64, 'c') + "\"..."},
+      {"leading spaces", "  ch1", "  ch1"},
+      {"not UTF-8", "a\300\200b", "a\\xC0\\x80b"},
+  };
+  using tChannelCall = std::function<ViStatus(ViSession, const char*, ViAttr)>;
+  const struct {
+    const char* name;
+    tChannelCall call;
+  } exports[] = {
+      {"SetAttributeViInt32",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_SetAttributeViInt32(vi, c, id, 1); }},
+      {"CheckAttributeViInt32",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_CheckAttributeViInt32(vi, c, id, 1); }},
+      {"GetAttributeViInt32",
+       [](ViSession vi, const char* c, ViAttr id) {
+         ViInt32 value = 0;
+         return qxdmmPAL_GetAttributeViInt32(vi, c, id, &value);
+       }},
+      {"AttributeWasSetByUser",
+       [](ViSession vi, const char* c, ViAttr id) { return qxdmmPAL_AttributeWasSetByUser(vi, c, id); }},
+  };
+  constexpr ViStatus kUnknownAttribute = static_cast<ViStatus>(0xBFFA000C);
+  for (const tFamily& family : kFamilies) {
+    SCOPED_TRACE(family.setup);
+    const ViSession vi = open(family);
+    ASSERT_NE(vi, 0u);
+    for (const auto& e : exports) {
+      for (const auto& c : channels) {
+        SCOPED_TRACE(std::string(e.name) + ", " + c.what);
+        Ivi_ClearErrorInfo(vi);
+        EXPECT_EQ(e.call(vi, c.channel.c_str(), QXDMM_ATTR_FUNCTION), kBadChannel);
+        const tErrorInfo info = takeError(vi);
+        EXPECT_EQ(info.primary, kBadChannel);
+        EXPECT_EQ(info.elaboration,
+                  "QXDMM_ATTR_FUNCTION, channel \"" + c.shown + (c.shown.ends_with("...") ? "" : "\""));
+      }
+      SCOPED_TRACE(std::string(e.name) + ", an unknown id");
+      EXPECT_EQ(e.call(vi, "", kUnknownId), kUnknownAttribute);
+      EXPECT_EQ(takeError(vi).elaboration, "attribute ID 1159999");
+    }
+    EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, "", QXDMM_ATTR_TRIGGER_SLOPE), VI_FALSE);
+    ASSERT_EQ(qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_SLOPE, 1), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, "", QXDMM_ATTR_TRIGGER_SLOPE), VI_TRUE);
+    EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, nullptr, QXDMM_ATTR_TRIGGER_SLOPE), VI_TRUE);
+    EXPECT_EQ(takeError(vi).primary, 0);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 }  // namespace
 }  // namespace fronttest

@@ -74,9 +74,9 @@ const std::vector<tConfigureCase>& configureCases() {
     {"ConfigureSoftwareSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareSampleTrigger(vi); }, false, true,
      {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
     {"ConfigureDigitalEdgeSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig2"); }, false, true,
-     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 2, "Sample Trigger"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
+     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, ""}, {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 2, "Sample Trigger (source)"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 0, ""}}},
     {"ConfigureIntervalSampleTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureIntervalSampleTrigger(vi, 0.25); }, true, true,
-     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 2, "Sample Trigger"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 2, "Sample Interval"}}},
+     {{QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 2, "Sample Trigger (interval)"}, {QXDMM_ATTR_SAMPLE_INTERVAL, 2, "Sample Interval"}}},
     {"DisableStartTrigger", [](ViSession vi) { return qxdmmPAL_DisableStartTrigger(vi); }, false, true,
      {{QXDMM_ATTR_TRIGGER_TYPE, 0, ""}}},
     {"ConfigureSoftwareStartTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.5); }, false, true,
@@ -107,9 +107,9 @@ const std::vector<tConfigureCase>& configureCases() {
     {"ConfigureSampleDelayMode", [](ViSession vi) { return qxdmmPAL_ConfigureSampleDelayMode(vi, 1); }, true, true,
      {{QXDMM_ATTR_SAMPLE_DELAY_MODE, 2, "Sample Delay Mode"}}},
     {"ConfigureADCCalibration", [](ViSession vi) { return qxdmmPAL_ConfigureADCCalibration(vi, 1); }, true, true,
-     {{QXDMM_ATTR_ADC_CALIBRATION, 2, "ADC Calibration"}}},
+     {{QXDMM_ATTR_ADC_CALIBRATION, 2, "ADC Calibration (mode)"}}},
     {"ConfigureOffsetCompOhms", [](ViSession vi) { return qxdmmPAL_ConfigureOffsetCompOhms(vi, 1); }, true, true,
-     {{QXDMM_ATTR_OFFSET_COMP_OHMS, 2, "Offset Compensated Ohms"}}},
+     {{QXDMM_ATTR_OFFSET_COMP_OHMS, 2, "Offset Compensated Ohms (mode)"}}},
     {"ConfigureCurrentSource", [](ViSession vi) { return qxdmmPAL_ConfigureCurrentSource(vi, 0.001); }, true, true,
      {{QXDMM_ATTR_CURRENT_SOURCE, 2, "Current Source"}}},
     {"ConfigureWaveformCoupling", [](ViSession vi) { return qxdmmPAL_ConfigureWaveformCoupling(vi, 1); }, true, true,
@@ -123,17 +123,17 @@ const std::vector<tConfigureCase>& configureCases() {
     {"ConfigureThermocouple", [](ViSession vi) { return qxdmmPAL_ConfigureThermocouple(vi, 1, 2); }, true, true,
      {{QXDMM_ATTR_TEMP_TC_TYPE, 2, "Thermocouple Type"}, {QXDMM_ATTR_TEMP_TC_REF_JUNC_TYPE, 3, "Reference Junction Type"}}},
     {"ConfigureFixedRefJunction", [](ViSession vi) { return qxdmmPAL_ConfigureFixedRefJunction(vi, 25.0); }, true, true,
-     {{QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 2, "Fixed Reference Junction"}}},
+     {{QXDMM_ATTR_TEMP_TC_FIXED_REF_JUNC, 2, "Fixed Reference Junction (temperature)"}}},
     {"ConfigureRTDType", [](ViSession vi) { return qxdmmPAL_ConfigureRTDType(vi, 1, 100.0); }, true, true,
      {{QXDMM_ATTR_TEMP_RTD_TYPE, 2, "RTD Type"}, {QXDMM_ATTR_TEMP_RTD_RES, 3, "RTD Resistance"}}},
     {"ConfigureRTDCustom", [](ViSession vi) { return qxdmmPAL_ConfigureRTDCustom(vi, 1e-3, 1e-6, 1e-9); }, true, true,
-     {{QXDMM_ATTR_TEMP_RTD_A, 2, "RTD Custom Coefficients"}, {QXDMM_ATTR_TEMP_RTD_B, 3, "RTD Custom Coefficients"},
-      {QXDMM_ATTR_TEMP_RTD_C, 4, "RTD Custom Coefficients"}}},
+     {{QXDMM_ATTR_TEMP_RTD_A, 2, "RTD Custom Coefficients (a)"}, {QXDMM_ATTR_TEMP_RTD_B, 3, "RTD Custom Coefficients (b)"},
+      {QXDMM_ATTR_TEMP_RTD_C, 4, "RTD Custom Coefficients (c)"}}},
     {"ConfigureThermistorType", [](ViSession vi) { return qxdmmPAL_ConfigureThermistorType(vi, 1); }, true, true,
      {{QXDMM_ATTR_TEMP_THERMISTOR_TYPE, 2, "Thermistor Type"}}},
     {"ConfigureThermistorCustom", [](ViSession vi) { return qxdmmPAL_ConfigureThermistorCustom(vi, 1e-3, 1e-4, 1e-7); }, true, true,
-     {{QXDMM_ATTR_TEMP_THERMISTOR_A, 2, "Thermistor Custom Coefficients"}, {QXDMM_ATTR_TEMP_THERMISTOR_B, 3, "Thermistor Custom Coefficients"},
-      {QXDMM_ATTR_TEMP_THERMISTOR_C, 4, "Thermistor Custom Coefficients"}}},
+     {{QXDMM_ATTR_TEMP_THERMISTOR_A, 2, "Thermistor Custom Coefficients (a)"}, {QXDMM_ATTR_TEMP_THERMISTOR_B, 3, "Thermistor Custom Coefficients (b)"},
+      {QXDMM_ATTR_TEMP_THERMISTOR_C, 4, "Thermistor Custom Coefficients (c)"}}},
     {"ConfigureCableCompType", [](ViSession vi) { return qxdmmPAL_ConfigureCableCompType(vi, 1); }, true, false,
      {{QXDMM_ATTR_CABLE_COMP_TYPE, 2, "Cable Compensation Type"}}},
     {"ConfigureShortCableCompValues", [](ViSession vi) { return qxdmmPAL_ConfigureShortCableCompValues(vi, 0.5, 0.25); }, true, false,
@@ -415,7 +415,7 @@ TEST_F(Configuration, TheLegacyEntryPoints) {
   EXPECT_EQ(qxdmmPAL_Configure(_vi, 1, 10.0, 5.5, 1000.0, 10.0), kInvalidValue);
   tErrorInfo info = takeError(_vi);
   EXPECT_EQ(info.secondary, Ivi_ParamPositionError(5));
-  EXPECT_EQ(info.elaboration, "Maximum frequency has to be larger than minimum frequency.");
+  EXPECT_EQ(info.elaboration, "Maximum frequency has to be larger than minimum frequency. (acMinimumFrequency)");
   EXPECT_TRUE(writes().empty());
   EXPECT_EQ(qxdmmPAL_Configure(_vi, 1, 10.0, 5.5, 20.0, 300.0), VI_SUCCESS);
   EXPECT_TRUE(writes().empty());  // function, range and resolution have no write callbacks
@@ -425,7 +425,7 @@ TEST_F(Configuration, TheLegacyEntryPoints) {
   EXPECT_EQ(qxdmmPAL_Configure(_vi, 4, 10.0, 5.5, 20.0, 300.0), -50410);
   info = takeError(_vi);
   EXPECT_EQ(info.secondary, Ivi_ParamPositionError(6));
-  EXPECT_EQ(info.elaboration, "AC Max Frequency");
+  EXPECT_EQ(info.elaboration, "AC Max Frequency (acMaximumFrequency)");
   expectUnlocked();
 }
 
@@ -472,12 +472,12 @@ TEST_F(Configuration, MeasureChecksItsBudgetAndPointersBeforeTheFunctionChanges)
     {"Measure null reading", [&] { return qxdmmPAL_Measure(_vi, 3, 100, nullptr); }, kNullPointer, 4, "Null address for Reading"},
     {"MeasureMultiPoint -2", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, -2, 4, readings, &points); }, kInvalidValue, 3, "Maximum Time(ms)"},
     {"MeasureMultiPoint size -1", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, -1, readings, &points); }, kInvalidValue, 4, "Array Size"},
-    {"MeasureMultiPoint null array", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, nullptr, &points); }, kInvalidValue, 5, "Null address for Reading Array"},
-    {"MeasureMultiPoint null points", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, readings, nullptr); }, kInvalidValue, 6, "Null address for Actual Points"},
+    {"MeasureMultiPoint null array", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, nullptr, &points); }, kNullPointer, 5, "Null address for Reading Array"},
+    {"MeasureMultiPoint null points", [&] { return qxdmmPAL_MeasureMultiPoint(_vi, 3, 100, 4, readings, nullptr); }, kNullPointer, 6, "Null address for Actual Points"},
     {"PerformShortCableComp first", [&] { return qxdmmPAL_PerformShortCableComp(_vi, nullptr, &reading); }, kNullPointer, 2, "Null address for Resistance"},
     {"PerformShortCableComp second", [&] { return qxdmmPAL_PerformShortCableComp(_vi, &reading, nullptr); }, kNullPointer, 3, "Null address for Reactance"},
     {"PerformOpenCableComp first", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, nullptr, &reading); }, kNullPointer, 2, "Null address for Conductance"},
-    {"PerformOpenCableComp second", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &reading, nullptr); }, kNullPointer, 3, "Null address for Suscpetance"},
+    {"PerformOpenCableComp second", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &reading, nullptr); }, kNullPointer, 3, "Null address for Susceptance"},
   };
   // clang-format on
   nQXDMMCAPS000::tDMMCaps* caps = nQXDMMCAPS000::findDMMCapsByName("QX PXI-V31C");

@@ -476,7 +476,7 @@ TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
                      2, "Trigger Source", {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_TRIGGER_TYPE}});
     calls.push_back({"ConfigureDigitalEdgeSampleTrigger " + shown,
                      [name](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, name.c_str()); }, 2,
-                     "Sample Trigger", {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE}});
+                     "Sample Trigger (source)", {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE}});
     for (ViAttr text : {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER,
                         QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST}) {
       calls.push_back({"SetAttributeViString " + std::to_string(text) + " " + shown,

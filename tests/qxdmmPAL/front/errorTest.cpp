@@ -1,7 +1,9 @@
 // The error exports: the recorded information with its text, buffer sizes,
 // the thread's records for no session, code texts and the wrappers that
 // return a description.
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -132,9 +134,9 @@ TEST_F(ErrorExports, CodeTextsComeFromTheCatalogueOrTheDriver) {
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
   EXPECT_EQ(std::string(text), "Fake text of " + std::to_string(unknown));
   EXPECT_EQ(_fake20.calls(6), 1u);
-  // A null buffer with a size names the position.
+  // A null buffer with a size names the buffer at its position.
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, 10, nullptr), kNullPointer);
-  EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(takeError(vi).secondary, Ivi_ParamPositionError(4));
   // A negative size is a bad size, with a buffer or without.
   for (ViChar* buffer : {text, static_cast<ViChar*>(nullptr)}) {
     EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, kSomeDriverError, -1, buffer), kInvalidValue);
@@ -161,6 +163,22 @@ TEST_F(ErrorExports, ACodeWithoutATextOfItsOwnIsDescribedWithoutFailing) {
   EXPECT_EQ(qxdmmPAL_GetErrorMessage(vi, unknown, sizeof text, text), VI_SUCCESS);
   EXPECT_EQ(std::string(text), "Fake text of 1");
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// A recorded code no catalogue has a text for, as primary or secondary
+// error, is said to have none, with its number, never in the translator's
+// words for a text it did not find.
+TEST_F(ErrorExports, ARecordedCodeWithoutAnyTextIsSaidToHaveNone) {
+  const ViStatus unknown = static_cast<ViStatus>(0xBFFA7FF0);
+  for (ViStatus secondary : {ViStatus{0}, unknown}) {
+    SCOPED_TRACE(secondary);
+    Ivi_SetErrorInfo(0, VI_FALSE, secondary == 0 ? unknown : kInvalidValue, secondary, "the elaboration");
+    ViStatus result = 0;
+    const std::string text = getErrorText(0, -1, &result);
+    EXPECT_EQ(text.find("Error description not found"), std::string::npos) << text;
+    EXPECT_NE(text.find("No text is known for status code 0xBFFA7FF0."), std::string::npos) << text;
+    EXPECT_NE(text.find("the elaboration"), std::string::npos) << text;
+  }
 }
 
 TEST_F(ErrorExports, EveryErrorTheFrontEndReturnsHasAText) {
@@ -220,6 +238,8 @@ TEST_P(FrenchCodeTexts, ArriveInEveryLocale) {
 INSTANTIATE_TEST_SUITE_P(Locales, FrenchCodeTexts, ::testing::Values("C", "C.UTF-8"));
 
 // A code text is given, or the call fails: never success and no text.
+// A text that memory ran short for fails with the driver's code, recorded
+// with the runtime's memory code as the secondary error, which says why.
 TEST_F(ErrorExports, ACodeTextThatCannotBeMadeIsAFailure) {
   constexpr ViStatus kMemoryFull = -52000;
   constexpr ViStatus kStringMemoryFull = -50352;
@@ -234,10 +254,15 @@ TEST_F(ErrorExports, ACodeTextThatCannotBeMadeIsAFailure) {
         fail.disarm();
         if (status >= 0) {
           EXPECT_NE(text[0], '\0') << fail.nth();
+        } else {
+          const tErrorInfo recorded = takeError(0);
+          EXPECT_EQ(recorded.primary, status) << fail.nth();
+          EXPECT_TRUE(recorded.secondary == kMemoryFull || recorded.secondary == kStringMemoryFull)
+              << fail.nth() << ": " << recorded.secondary;
         }
         return status;
       },
-      {kMemoryFull, kStringMemoryFull});
+      {kInternalError});
   EXPECT_GT(sweep.failedRuns, 0u);
 }
 
@@ -288,6 +313,84 @@ TEST_F(ErrorExports, TheCloseWrappersAnswerWithTheirOwnFailure) {
   EXPECT_EQ(JW_qxdmmPAL_close(vi, sizeof description, description), closeResult);
   EXPECT_EQ(takeError(0).primary, 0);
   EXPECT_EQ(qxivi_testLiveSessionCount(), _sessionsBefore);
+}
+
+// The host's wrappers and their description: a description that holds the
+// whole text takes it; a shorter one gets what fits and the thread keeps the
+// whole text, as it does for size 0, so that qxdmmPAL_GetError still gives
+// it; a negative size or a null description is refused at its position
+// before the wrapper does anything.
+struct tWrapper {
+  const char* name;
+  std::function<ViStatus(ViInt32 size, ViChar* description)> call;
+  ViStatus failure;
+  ViInt32 sizePosition;
+};
+
+TEST_F(ErrorExports, AWrapperKeepsTheWholeTextWhereItsDescriptionIsShort) {
+  constexpr ViSession kNoSession = 0x7fff1234;
+  const tWrapper wrappers[] = {
+      {"JW_qxdmmPAL_init",
+       [](ViInt32 n, ViChar* d) {
+         ViSession vi = 5;
+         return JW_qxdmmPAL_init("NoSuchDevice", VI_FALSE, VI_FALSE, &vi, n, d);
+       },
+       kDeviceNotFound, 5},
+      {"JW_qxdmmPAL_InitWithOptions",
+       [](ViInt32 n, ViChar* d) {
+         ViSession vi = 5;
+         return JW_qxdmmPAL_InitWithOptions("NoSuchDevice", VI_FALSE, VI_FALSE, "", &vi, n, d);
+       },
+       kDeviceNotFound, 6},
+      {"JW_qxdmmPAL_close", [](ViInt32 n, ViChar* d) { return JW_qxdmmPAL_close(kNoSession, n, d); }, kInvalidSession,
+       2},
+      {"JW_qxdmmPAL_InitExtCal",
+       [](ViInt32 n, ViChar* d) {
+         ViSession vi = 5;
+         return JW_qxdmmPAL_InitExtCal("Dev1", "password", &vi, n, d);
+       },
+       kNotSupported, 4},
+      {"JW_qxdmmPAL_CloseExtCal", [](ViInt32 n, ViChar* d) { return JW_qxdmmPAL_CloseExtCal(0, 0, n, d); },
+       kNotSupported, 3},
+  };
+  for (const tWrapper& w : wrappers) {
+    SCOPED_TRACE(w.name);
+    std::string whole(4096, '#');
+    ASSERT_EQ(w.call(static_cast<ViInt32>(whole.size()), whole.data()), w.failure);
+    whole.resize(std::strlen(whole.c_str()));
+    ASSERT_GT(whole.size(), 10u);
+    EXPECT_EQ(takeError(0).primary, 0);
+    for (ViInt32 size : {0, 1, 10}) {
+      SCOPED_TRACE(size);
+      std::string description(16, '#');
+      EXPECT_EQ(w.call(size, description.data()), w.failure);
+      EXPECT_EQ(std::string(description.c_str()), size == 0 ? std::string(16, '#') : whole.substr(0, size - 1));
+      ViStatus code = 0;
+      ViStatus result = 0;
+      EXPECT_EQ(getErrorText(0, -1, &result, &code), whole);
+      EXPECT_EQ(code, w.failure);
+    }
+    for (ViInt32 size : {-1, INT_MIN}) {
+      SCOPED_TRACE(size);
+      std::string description(16, '#');
+      EXPECT_EQ(w.call(size, description.data()), kInvalidValue);
+      EXPECT_EQ(description, std::string(16, '#'));
+      const tErrorInfo info = takeError(0);
+      EXPECT_EQ(info.primary, kInvalidValue);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(w.sizePosition));
+      EXPECT_EQ(info.elaboration, "Description Size");
+    }
+    EXPECT_EQ(w.call(10, nullptr), kNullPointer);
+    const tErrorInfo info = takeError(0);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(w.sizePosition + 1));
+    EXPECT_EQ(info.elaboration, "Null address for Description");
+  }
+  // A refused description leaves the session open: the close has not run.
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  char description[64] = "";
+  EXPECT_EQ(JW_qxdmmPAL_close(vi, -1, description), kInvalidValue);
+  EXPECT_EQ(JW_qxdmmPAL_close(vi, sizeof description, description), VI_SUCCESS);
 }
 
 }  // namespace

@@ -143,40 +143,7 @@ TEST(FormatMeas, InputsOutsideTheDomainGiveEmptyTextsAndTheirPosition) {
   }
 }
 
-TEST(FormatMeas, EachFormattingExportChecksItsTextsInOrderForNoSession) {
-  char a[kText];
-  char b[kText];
-  char c[kText];
-  using tCall = ViStatus (*)(char*, char*, char*);
-  const tCall calls[] = {
-      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeas(1, 10, 5.5, 1.0, m, r, d); },
-      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasDigitsResolution(0, 1, 10, 5.5, 1.0, m, r, d); },
-      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasAbsoluteResolution(0, 1, 10, 1e-4, 1.0, m, r, d); },
-      [](char* m, char* r, char* d) { return qxdmmPAL_FormatMeasAbsolute(1, 10, 1e-4, 1.0, m, r, d); },
-  };
-  const struct {
-    bool mode, range, reading;
-    ViInt32 position;
-    const char* text;
-  } rows[] = {
-      {false, false, false, 5, "Null address for Mode String"},
-      {true, false, false, 6, "Null address for Range String"},
-      {true, true, false, 7, "Null address for Data String"},
-  };
-  for (size_t k = 0; k < std::size(calls); ++k) {
-    for (const auto& row : rows) {
-      Ivi_ClearErrorInfo(0);
-      EXPECT_EQ(calls[k](row.mode ? a : nullptr, row.range ? b : nullptr, row.reading ? c : nullptr), kNullPointer)
-          << k << " " << row.position;
-      tErrorInfo info = takeError(0);
-      EXPECT_EQ(info.primary, kNullPointer);
-      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position)) << k;
-      EXPECT_EQ(info.elaboration, row.text) << k;
-    }
-  }
-}
-
-TEST(FormatMeas, TheOtherFormattingExportsConvertAndKeepTheFirstRecord) {
+TEST(FormatMeas, TheOtherFormattingExportsConvert) {
   tGuardedTexts t;
   ASSERT_EQ(qxdmmPAL_FormatMeasAbsolute(1, 10, 0.0001, 1.234567, t.mode, t.range, t.reading), VI_SUCCESS);
   EXPECT_STREQ(t.reading, " 01.2346");
@@ -187,11 +154,90 @@ TEST(FormatMeas, TheOtherFormattingExportsConvertAndKeepTheFirstRecord) {
   EXPECT_STREQ(t.mode, "V DC");
   EXPECT_STREQ(t.range, "10.00");
   EXPECT_STREQ(t.reading, " 01.2346");
-
-  Ivi_ClearErrorInfo(0);
-  EXPECT_EQ(qxdmmPAL_FormatMeasDigitsResolution(0, 1, 0, 5.5, 1.0, t.mode, t.range, t.reading), kInvalidValue);
-  EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(2));
   EXPECT_TRUE(t.canariesIntact());
+}
+
+// The four formatting exports, each with its own parameter list: a refusal
+// names the parameter at the position the header gives it, once, whatever
+// export it reached through. The resolution of the absolute formats is the
+// absolute resolution, which a digits value out of range comes from.
+struct tFormatExport {
+  const char* name;
+  std::function<ViStatus(double range, double resolution, double reading, char*, char*, char*)> call;
+  ViInt32 range, resolution, reading, mode, rangeText, readingText;
+  const char* resolutionWords;
+  double badResolution;  // usable, but gives digits the texts cannot take
+};
+
+TEST(FormatMeas, EachFormattingExportNamesTheRefusedParameterAtItsPosition) {
+  // clang-format off
+  const tFormatExport exports[] = {
+      {.name = "qxdmmPAL_FormatMeas",
+       .call = [](double g, double r, double v, char* m, char* t, char* d) { return qxdmmPAL_FormatMeas(1, g, r, v, m, t, d); },
+       .range = 2, .resolution = 3, .reading = 4, .mode = 5, .rangeText = 6, .readingText = 7,
+       .resolutionWords = "Digits (resolution)", .badResolution = 99.0},
+      {.name = "qxdmmPAL_FormatMeasDigitsResolution",
+       .call = [](double g, double r, double v, char* m, char* t, char* d) {
+         return qxdmmPAL_FormatMeasDigitsResolution(0, 1, g, r, v, m, t, d);
+       },
+       .range = 3, .resolution = 4, .reading = 5, .mode = 6, .rangeText = 7, .readingText = 8,
+       .resolutionWords = "Digits", .badResolution = 99.0},
+      {.name = "qxdmmPAL_FormatMeasAbsoluteResolution",
+       .call = [](double g, double r, double v, char* m, char* t, char* d) {
+         return qxdmmPAL_FormatMeasAbsoluteResolution(0, 1, g, r, v, m, t, d);
+       },
+       .range = 3, .resolution = 4, .reading = 5, .mode = 6, .rangeText = 7, .readingText = 8,
+       .resolutionWords = "Absolute Resolution", .badResolution = 4.9e-324},
+      {.name = "qxdmmPAL_FormatMeasAbsolute",
+       .call = [](double g, double r, double v, char* m, char* t, char* d) { return qxdmmPAL_FormatMeasAbsolute(1, g, r, v, m, t, d); },
+       .range = 2, .resolution = 3, .reading = 4, .mode = 5, .rangeText = 6, .readingText = 7,
+       .resolutionWords = "Absolute Resolution", .badResolution = 4.9e-324},
+  };
+  // clang-format on
+  const double goodResolution[] = {5.5, 5.5, 1e-4, 1e-4};
+  for (size_t k = 0; k < std::size(exports); ++k) {
+    const tFormatExport& e = exports[k];
+    const double resolution = goodResolution[k];
+    const struct {
+      const char* what;
+      double range, resolution, reading;
+      bool mode, rangeText, readingText;
+      ViStatus code;
+      ViInt32 position;
+      const char* text;
+    } rows[] = {
+        {"no mode", 10, resolution, 1.0, false, false, false, kNullPointer, e.mode, "Null address for Mode String"},
+        {"no range text", 10, resolution, 1.0, true, false, false, kNullPointer, e.rangeText,
+         "Null address for Range Text"},
+        {"no reading text", 10, resolution, 1.0, true, true, false, kNullPointer, e.readingText,
+         "Null address for Reading Text"},
+        {"range -0.0", -0.0, resolution, 1.0, true, true, true, kInvalidValue, e.range, "Range"},
+        {"range -1", -1.0, resolution, 1.0, true, true, true, kInvalidValue, e.range, "Range"},
+        {"range NaN", std::nan(""), resolution, 1.0, true, true, true, kInvalidValue, e.range, "Range"},
+        {"resolution out of range", 10, e.badResolution, 1.0, true, true, true, kInvalidValue, e.resolution,
+         e.resolutionWords},
+        {"resolution NaN", 10, std::nan(""), 1.0, true, true, true, kInvalidValue, e.resolution, e.resolutionWords},
+        {"reading too long", 10, resolution, 1e300, true, true, true, kInvalidValue, e.reading, "Reading"},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(e.name) + ": " + row.what);
+      tGuardedTexts t;
+      Ivi_ClearErrorInfo(0);
+      EXPECT_EQ(e.call(row.range, row.resolution, row.reading, row.mode ? t.mode : nullptr,
+                       row.rangeText ? t.range : nullptr, row.readingText ? t.reading : nullptr),
+                row.code);
+      const tErrorInfo info = takeError(0);
+      EXPECT_EQ(info.primary, row.code);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position));
+      EXPECT_EQ(info.elaboration, row.text);
+      if (row.code == kInvalidValue) {
+        EXPECT_STREQ(t.mode, "");
+        EXPECT_STREQ(t.range, "");
+        EXPECT_STREQ(t.reading, "");
+      }
+      EXPECT_TRUE(t.canariesIntact());
+    }
+  }
 }
 
 struct tConversionRow {
@@ -226,7 +272,7 @@ TEST(ResolutionConversion, AbsoluteToDigitsThresholds) {
 TEST(ResolutionConversion, DigitsToAbsolute) {
   const tConversionRow rows[] = {
       {0, 10, 5, 1e-4},  {365, 10, 5.5, 10 / std::pow(10, 5.5)}, {0, 10, 0, 0},    {366, 10, -2, 0},
-      {0, 0, 5, 0},      {0x2DD0, 10, 6.5, 1e-5},
+      {0x2DD0, 10, 6.5, 1e-5},
       {12345, 10, 5, 0},
   };
   for (const tConversionRow& row : rows) {
@@ -336,6 +382,32 @@ TEST(ResolutionConversion, ValuesItCannotConvertAreRefusedAtTheirPosition) {
     }
     EXPECT_TRUE(t.canariesIntact());
   }
+}
+
+// The built-in ids take logarithms of the range: one not above 0 is refused
+// at its position whichever way the conversion goes; the least range above
+// 0 converts.
+TEST(ResolutionConversion, ABuiltInIdRefusesARangeNotAboveZeroEitherWay) {
+  for (ViInt32 id : {0, 282, 365, 366}) {
+    for (double range : {-1.0, -0.0, -4.9e-324, 0.0}) {
+      SCOPED_TRACE("id " + std::to_string(id) + ", range " + ::testing::PrintToString(range));
+      for (bool toDigits : {true, false}) {
+        Ivi_ClearErrorInfo(0);
+        ViReal64 out = 99;
+        EXPECT_EQ(toDigits ? qxdmmPAL_ConvertAbsoluteToDigits(id, 1, range, 1e-4, &out)
+                           : qxdmmPAL_ConvertDigitsToAbsolute(id, 1, range, 5.5, &out),
+                  kInvalidValue)
+            << (toDigits ? "absolute to digits" : "digits to absolute");
+        EXPECT_EQ(out, 99);
+        const tErrorInfo info = takeError(0);
+        EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+        EXPECT_EQ(info.elaboration, "Range");
+      }
+    }
+  }
+  ViReal64 absolute = 0;
+  EXPECT_EQ(qxdmmPAL_ConvertDigitsToAbsolute(0, 1, 1e-300, 5, &absolute), VI_SUCCESS);
+  EXPECT_NEAR(absolute, 1e-305, 1e-318);
 }
 
 TEST(ResolutionConversion, ANullResultIsRefusedForNoSession) {

@@ -14,7 +14,9 @@
 #include "auxDouble.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "fakeFamily.h"
+#include "processLeftovers.h"
 #include "qxdmmPAL.h"
+#include "qxdmm_32/processLanguage.h"
 #include "qxhost/testing.h"
 #include "qxivi/engine.h"
 #include "qxivi/testing.h"
@@ -29,6 +31,9 @@ namespace fronttest {
 inline const qxtest::tSharedStateDirectory& gFrontState = qxtest::sharedStateDirectory();
 // The product's message catalogue, before the first lookup.
 inline const bool gFrontShareDirectory = setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1) == 0;
+// Every open writes the process's message language; a test sets it back.
+inline const bool gFrontLanguageWatched = qxtest::watchForLeftovers(
+    "the process's message language", [] { return std::to_string(qxdmmPAL::processLanguageIndex()); });
 
 // Status codes the tests expect.
 inline constexpr ViStatus kNullPointer = static_cast<ViStatus>(0xBFFA000F);
@@ -74,6 +79,7 @@ class FrontTest : public ::testing::Test {
     qxhost_test::reset();
     qxsysapi_test::reset();
     Ivi_ClearErrorInfo(0);
+    _languageBefore = qxdmmPAL::processLanguageIndex();
     _sessionsBefore = qxivi_testLiveSessionCount();
     _objectsBefore = qxmhwcf_test::liveCreatedObjects();
   }
@@ -82,6 +88,7 @@ class FrontTest : public ::testing::Test {
     EXPECT_EQ(qxmhwcf_test::liveCreatedObjects(), _objectsBefore) << "a simulated device was left in the store";
     qxpalu_test::resetLibrarySearchPath();
     qxpalu_test::removeTestClock();
+    qxdmmPAL::setProcessLanguageIndex(_languageBefore);
   }
 
   // A simulated session with the driver setup given.
@@ -98,6 +105,7 @@ class FrontTest : public ::testing::Test {
 
   qxtest::tFakeFamily _fake20{"qxdmm20"};
   qxtest::tFakeFamily _fake25{"qxdmm25"};
+  int32_t _languageBefore = 0;
   ViUInt32 _sessionsBefore = 0;
   int _objectsBefore = 0;
 };

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontFixture.h"
 #include "localeScope.h"
@@ -250,6 +251,17 @@ TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(5));
   EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, nullptr), kNullPointer);
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
+  // A flag that is neither VI_TRUE nor VI_FALSE, before a session is made.
+  const size_t sessions = qxivi_testLiveSessionCount();
+  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", 5, VI_FALSE, "Simulate=1", &vi), kInvalidValue);
+  tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+  EXPECT_EQ(info.elaboration, "ID Query is 5, neither VI_TRUE nor VI_FALSE");
+  EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, 2, &vi), kInvalidValue);
+  info = takeError(0);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(info.elaboration, "Reset is 2, neither VI_TRUE nor VI_FALSE");
+  EXPECT_EQ(qxivi_testLiveSessionCount(), sessions);
 }
 
 TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
@@ -260,16 +272,18 @@ TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
     const char* options;
     ViStatus expected;
     // What the error's elaboration names. This program has no translator
-    // manager, so a refused driver setup's items stay in their raw form;
-    // their words with a translator are the host's test.
+    // manager, so a refused driver setup's items are said in plain words,
+    // never in the status's own record; their words with a translator are
+    // the host's test.
     const char* named;
   };
   const tRow rows[] = {
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;Foo:1", kBadOption, R"("kSidlInvalidTag","value":"Foo")"},
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;model:V31B", kBadOption, R"("kSidlRepeatedTag","value":"model")"},
-      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes", kBadOption, R"("value":"Sometimes")"},
-      {"Dev1", "Simulate=1,DriverSetup=Model=V31A", kBadOption, "kSidlSetupContainsEqual"},
-      {"Dev1", "Simulate=1,DriverSetup=Priority:high", kBadOption, R"("kSidlNotInteger","value":"high")"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;Foo:1", kBadOption, "Refused: Foo"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;model:V31B", kBadOption, "Refused: model"},
+      {"Dev1", "Simulate=1,DriverSetup=Model:V31A;AutoCloseBehavior:Sometimes", kBadOption,
+       "Invalid value for AutoCloseBehavior: Sometimes"},
+      {"Dev1", "Simulate=1,DriverSetup=Model=V31A", kBadOption, ""},
+      {"Dev1", "Simulate=1,DriverSetup=Priority:high", kBadOption, "Refused: high"},
       {longName.c_str(), "Simulate=1", kInvalidValue, "resource name is longer than 255 characters"},
       {"Dev1", longOptions.c_str(), kInvalidValue, "option string is longer than 255 characters"},
   };
@@ -281,6 +295,9 @@ TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
     tErrorInfo info = takeError(0);
     EXPECT_EQ(info.primary, row.expected) << row.options;
     EXPECT_NE(info.elaboration.find(row.named), std::string::npos) << row.options << ": " << info.elaboration;
+    for (const char* token : {"{", "\"file\"", "translator", "kSidl"}) {
+      EXPECT_EQ(info.elaboration.find(token), std::string::npos) << token << " in " << info.elaboration;
+    }
   }
   // Just below the limits both open.
   ViSession vi = 0;
@@ -335,6 +352,8 @@ TEST_F(OpenClose, TheLanguageItemIsFoundByItsTag) {
       {"DebugSession:Language:fr", 0},
       {"DebugSession:MyLanguageTest;Language:fr", 1},
       {"Language:de;DebugSession:Language", 2},
+      // English again, the language the later tests of the program expect.
+      {"Language:en", 0},
   };
   for (const tRow& row : rows) {
     ViSession vi = openSimulated(row.driverSetup);
@@ -402,55 +421,152 @@ bool isDriverCode(ViStatus code) {
   return code == 0 || (bits & 0xFFFF0000u) == 0xBFFA0000u || (bits & 0xFFFF0000u) == 0x3FFA0000u;
 }
 
-// What the open's answer and text are for a resource name that is not UTF-8:
-// a UTF-8 locale, the process's or the thread's, says so; another locale,
-// which may lack characters of a UTF-8 name, advises a UTF-8 locale.
-TEST_F(OpenClose, AResourceNameThatIsNotUtf8IsSaidToBeSo) {
-  const char* const kNotUtf8 = "\xff\xfe";
-  const char* const kSaysNotUtf8 = "resource name is not valid UTF-8";
-  const char* const kAdvice = "Run the program under a UTF-8 locale";
-  const std::function<ViStatus()> opens[] = {
-      [&] {
-        ViSession vi = 7;
-        return qxdmmPAL_InitWithOptions(kNotUtf8, VI_FALSE, VI_FALSE, "Simulate=1", &vi);
-      },
-      [&] {
-        ViSession vi = 7;
-        return qxdmmPAL_init(kNotUtf8, VI_FALSE, VI_FALSE, &vi);
-      },
-      [&] { return qxdmmPAL_SelfTestPrep(kNotUtf8, VI_FALSE, VI_FALSE, "password"); },
+// Every export that takes a resource name, called with one it must refuse.
+struct tNameTaker {
+  const char* name;
+  std::function<ViStatus(const char* resourceName)> call;
+};
+
+std::vector<tNameTaker> nameTakers() {
+  static ViSession vi = 0;
+  static ViBoolean flags[2] = {};
+  static char buffer[1024] = "";
+  static uint64_t required = 0;
+  // The host's wrappers with a description of size 0: the thread keeps the
+  // refusal.
+  return {
+      {"qxdmmPAL_init", [](const char* name) { return qxdmmPAL_init(name, VI_FALSE, VI_FALSE, &vi); }},
+      {"qxdmmPAL_InitWithOptions",
+       [](const char* name) { return qxdmmPAL_InitWithOptions(name, VI_FALSE, VI_FALSE, "Simulate=1", &vi); }},
+      {"JW_qxdmmPAL_init",
+       [](const char* name) { return JW_qxdmmPAL_init(name, VI_FALSE, VI_FALSE, &vi, 0, nullptr); }},
+      {"JW_qxdmmPAL_InitWithOptions",
+       [](const char* name) {
+         return JW_qxdmmPAL_InitWithOptions(name, VI_FALSE, VI_FALSE, "Simulate=1", &vi, 0, nullptr);
+       }},
+      {"qxdmmPAL_SelfTestPrep",
+       [](const char* name) { return qxdmmPAL_SelfTestPrep(name, VI_FALSE, VI_FALSE, "password"); }},
+      {"qxdmmPAL_IsSessionInitialized",
+       [](const char* name) { return qxdmmPAL_IsSessionInitialized(name, &flags[0], &flags[1]); }},
+      {"qxdmmPAL_InitExtCal", [](const char* name) { return qxdmmPAL_InitExtCal(name, "password", &vi); }},
+      {"JW_qxdmmPAL_InitExtCal",
+       [](const char* name) { return JW_qxdmmPAL_InitExtCal(name, "password", &vi, 0, nullptr); }},
+      {"qxdmmPAL_G50AControl", [](const char* name) { return qxdmmPAL_G50AControl(name, 3); }},
+      {"qxdmmPAL_GetOpenSessionsInformation",
+       [](const char* name) { return qxdmmPAL_GetOpenSessionsInformation(name, buffer, sizeof buffer, &required); }},
   };
+}
+
+// Every export that takes a resource name refuses the same names with the
+// same words, at the name's position and before it does anything: a name
+// that is null or too long, or that the locale cannot read. What is wrong
+// is said as it is: under a UTF-8 locale, the process's or the thread's,
+// that the name is not well-formed UTF-8; under another, that its bytes are
+// not the locale's, with the advice of a UTF-8 locale only for a name that
+// is UTF-8.
+TEST_F(OpenClose, EveryExportThatTakesAResourceNameRefusesItAlike) {
+  const std::string tooLong(256, 'n');
+  const char* const kNotWellFormed = "The resource name is not well-formed UTF-8.";
+  const char* const kNeither =
+      "The resource name holds bytes that are neither characters of the locale's character set (ANSI_X3.4-1968) nor "
+      "well-formed UTF-8.";
+  const char* const kAdvice =
+      "The resource name holds characters the locale's character set (ANSI_X3.4-1968) cannot represent. It is UTF-8: "
+      "run the program under a UTF-8 locale, for example C.UTF-8.";
   const struct {
     const char* processLocale;
     const char* threadLocale;
-    ViStatus secondary;
-    const char* said;
-    const char* notSaid;
+    const char* name;
+    ViStatus code;
+    const char* words;
   } rows[] = {
-      {"C.UTF-8", nullptr, -52027, kSaysNotUtf8, kAdvice},
-      {"de_DE.UTF-8", nullptr, -52027, kSaysNotUtf8, kAdvice},
-      {"C", "C.UTF-8", -52027, kSaysNotUtf8, kAdvice},
-      {"C", nullptr, -200811, kAdvice, kSaysNotUtf8},
+      {"C.UTF-8", nullptr, nullptr, kNullPointer, "Null address for Resource Name"},
+      {"C.UTF-8", nullptr, tooLong.c_str(), kInvalidValue, "The resource name is longer than 255 characters."},
+      {"C.UTF-8", nullptr, "\xff\xfe", kInvalidValue, kNotWellFormed},
+      {"C.UTF-8", nullptr, "Dev1\xc0\x80", kInvalidValue, kNotWellFormed},
+      {"de_DE.UTF-8", nullptr, "Dev\xed\xa0\x80", kInvalidValue, kNotWellFormed},
+      {"C", "C.UTF-8", "\xff\xfe", kInvalidValue, kNotWellFormed},
+      {"C", nullptr, "\xff\xfe", kInvalidValue, kNeither},
+      {"C", nullptr, "Dev1\xc0\x80", kInvalidValue, kNeither},
+      {"C", nullptr, "Dev\xc3\xa9", kInvalidValue, kAdvice},
   };
+  const size_t sessions = qxivi_testLiveSessionCount();
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.processLocale) + " / " + (row.threadLocale != nullptr ? row.threadLocale : "-"));
     qxtest::tLocaleScope process(row.processLocale);
-    ASSERT_TRUE(process.active());
+    ASSERT_TRUE(process.active()) << row.processLocale;
     std::optional<qxtest::tThreadLocaleScope> thread;
     if (row.threadLocale != nullptr) {
       ASSERT_TRUE(thread.emplace(row.threadLocale).active());
     }
-    for (size_t i = 0; i < std::size(opens); ++i) {
-      SCOPED_TRACE(i);
+    for (const tNameTaker& taker : nameTakers()) {
+      SCOPED_TRACE(std::string(taker.name) + " in " + row.processLocale + " / " +
+                   (row.threadLocale != nullptr ? row.threadLocale : "-") + ": " + row.words);
       Ivi_ClearErrorInfo(0);
-      EXPECT_EQ(opens[i](), kInternalError);
-      ViStatus secondary = 0;
-      Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
-      EXPECT_EQ(secondary, row.secondary);
-      const tErrorInfo info = takeDescribedError();
-      EXPECT_NE(info.elaboration.find(row.said), std::string::npos) << info.elaboration;
-      EXPECT_EQ(info.elaboration.find(row.notSaid), std::string::npos) << info.elaboration;
+      const uint32_t guardCalls = _fake20.control().guardCalls.load();
+      EXPECT_EQ(taker.call(row.name), row.code);
+      EXPECT_EQ(_fake20.control().guardCalls.load(), guardCalls);
+      EXPECT_EQ(qxivi_testLiveSessionCount(), sessions);
+      const tErrorInfo info = takeError(0);
+      EXPECT_EQ(info.primary, row.code);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(1));
+      EXPECT_EQ(info.elaboration, row.words);
     }
+  }
+  // The driver-side set-up, which a session's open gives the resolved name,
+  // checks it alike and records on that session.
+  qxtest::tLocaleScope locale("C.UTF-8");
+  ViSession vi = openSimulated("Model:V31A");
+  ASSERT_NE(vi, 0u);
+  char name[256] = "\xff\xfe";
+  EXPECT_EQ(qxdmmPAL_IviInit(name, VI_FALSE, VI_FALSE, vi), kInvalidValue);
+  const tErrorInfo info = takeError(vi);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(1));
+  EXPECT_EQ(info.elaboration, kNotWellFormed);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// An option string the locale cannot read is refused before a session is
+// made, at its position with its name and what is wrong with it, under any
+// locale, in words: no locale advice where a UTF-8 locale would not help,
+// no internal record.
+TEST_F(OpenClose, AnOptionStringTheLocaleCannotReadIsNamedWithWhatIsWrong) {
+  const struct {
+    const char* locale;
+    const char* options;
+    const char* words;
+  } rows[] = {
+      {"C.UTF-8", "Simulate=1,DriverSetup=Model:V31A\xc0\x80;BoardType:PXI",
+       "The option string is not well-formed UTF-8."},
+      {"C", "Simulate=1,DriverSetup=Model:V31A\xc0\x80;BoardType:PXI",
+       "The option string holds bytes that are neither characters of the locale's character set (ANSI_X3.4-1968) "
+       "nor well-formed UTF-8."},
+      {"C", "Simulate=1,DriverSetup=Model:V31A;BoardType:\xc3\xa9",
+       "The option string holds characters the locale's character set (ANSI_X3.4-1968) cannot represent. It is "
+       "UTF-8: run the program under a UTF-8 locale, for example C.UTF-8."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.locale) + ": " + row.options);
+    qxtest::tLocaleScope locale(row.locale);
+    ASSERT_TRUE(locale.active());
+    ViSession vi = 7;
+    EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.options, &vi), kInvalidValue);
+    EXPECT_EQ(vi, 0u);
+    ViStatus secondary = 0;
+    Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
+    EXPECT_EQ(secondary, Ivi_ParamPositionError(4));
+    const tErrorInfo described = takeDescribedError();
+    EXPECT_EQ(described.primary, kInvalidValue);
+    EXPECT_NE(described.elaboration.find(row.words), std::string::npos) << described.elaboration;
+    for (const char* token : {"{", "\"file\"", "base64", "Error description not found"}) {
+      EXPECT_EQ(described.elaboration.find(token), std::string::npos) << token << " in " << described.elaboration;
+    }
+    // The host's wrapper refuses it alike, at the same position.
+    char description[1024] = "";
+    EXPECT_EQ(
+        JW_qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, row.options, &vi, sizeof description, description),
+        kInvalidValue);
+    EXPECT_NE(std::string(description).find(row.words), std::string::npos) << description;
+    EXPECT_NE(std::string(description).find("Parameter 4"), std::string::npos) << description;
   }
 }
 
@@ -487,13 +603,21 @@ TEST_F(OpenClose, IsSessionInitializedAnswersWithTheDriversCodesAndTexts) {
        .code = kNullPointer,
        .secondary = Ivi_ParamPositionError(3),
        .elaboration = "Null address for Is Open Exclusively"},
-      {.what = "256 bytes", .name = names[0].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
-      {.what = "64 KiB", .name = names[1].c_str(), .code = kInvalidValue, .elaboration = kTooLong},
+      {.what = "256 bytes",
+       .name = names[0].c_str(),
+       .code = kInvalidValue,
+       .secondary = Ivi_ParamPositionError(1),
+       .elaboration = kTooLong},
+      {.what = "64 KiB",
+       .name = names[1].c_str(),
+       .code = kInvalidValue,
+       .secondary = Ivi_ParamPositionError(1),
+       .elaboration = kTooLong},
       {.what = "not UTF-8",
        .name = "\xff\xfe",
-       .code = kInternalError,
-       .secondary = -52027,
-       .elaboration = "The resource name is not valid UTF-8."},
+       .code = kInvalidValue,
+       .secondary = Ivi_ParamPositionError(1),
+       .elaboration = "The resource name is not well-formed UTF-8."},
       {.what = "empty", .name = "", .code = kDeviceNotFound},
       {.what = "unknown", .name = "Nowhere", .code = kDeviceNotFound},
       {.what = "255 bytes, unknown", .name = names[2].c_str(), .code = kDeviceNotFound},

@@ -15,7 +15,6 @@
 namespace fronttest::opensessions {
 namespace {
 
-constexpr ViStatus kNullArgument = static_cast<ViStatus>(0xBFFA0058);
 constexpr ViStatus kBufferTooSmall = static_cast<ViStatus>(0xBFFA0056);
 constexpr char kAlias[] = "OpenSessionsDev";
 constexpr uint32_t kNoLinked = 0xFFFFFFFF;
@@ -101,13 +100,12 @@ TEST_F(OpenSessionsExport, NullArgumentsAreRefusedForNoSession) {
   } rows[] = {
       {nullptr, buffer, &required, 1, "Null address for Resource Name"},
       {kAlias, nullptr, &required, 2, "Null address for JSON String"},
-      {kAlias, buffer, nullptr, 4, "Null address for Buffer size"},
+      {kAlias, buffer, nullptr, 4, "Null address for Required Size"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation(row.name, row.buffer, 0, row.required), kNullArgument)
-        << row.position;
+    EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation(row.name, row.buffer, 0, row.required), kNullPointer) << row.position;
     tErrorInfo info = takeError(0);
-    EXPECT_EQ(info.primary, kNullArgument);
+    EXPECT_EQ(info.primary, kNullPointer);
     EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position));
     EXPECT_EQ(info.elaboration, row.text);
   }
@@ -121,7 +119,11 @@ TEST_F(OpenSessionsExport, TheSizeProtocolOnTheEmptyDocument) {
   EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation(kAlias, exact.data(), length, &required), kBufferTooSmall);
   EXPECT_EQ(required, length);
   EXPECT_EQ(exact, std::string(length, '#'));
-  EXPECT_EQ(takeError(0).primary, kBufferTooSmall);
+  // The refusal names the size at its position, with what the text needs.
+  const tErrorInfo info = takeError(0);
+  EXPECT_EQ(info.primary, kBufferTooSmall);
+  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+  EXPECT_EQ(info.elaboration, "Buffer Size: the document needs " + std::to_string(length + 1) + " bytes");
 
   EXPECT_EQ(qxdmmPAL_GetOpenSessionsInformation("NoSuchDevice", exact.data(), length, &required), kDeviceNotFound);
   EXPECT_EQ(takeError(0).primary, kDeviceNotFound);

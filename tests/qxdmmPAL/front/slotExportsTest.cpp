@@ -49,7 +49,7 @@ TEST_F(SlotExportNullChecks, ANullPointerIsRefusedAtItsPositionWithoutTheDriverA
       {"SetCalUserDefinedInfo", [&](ViSession vi) { return qxdmmPAL_SetCalUserDefinedInfo(vi, nullptr); }, 2, "Null address for Info", 30},
       {"GetCalUserDefinedInfoMaxSize", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfoMaxSize(vi, nullptr); }, 2, "Null address for Info Size", 31},
       {"GetCalUserDefinedInfo size 5", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, 5, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
-      {"GetCalUserDefinedInfo size -1", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, -1, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
+      {"GetCalUserDefinedInfo size 1", [&](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, 1, nullptr); }, 3, "Null address for Info String with non-zero Buffer Size", 32},
       {"GetSelfCalSupported", [&](ViSession vi) { return qxdmmPAL_GetSelfCalSupported(vi, nullptr); }, 2, "Null address for Self Cal Supported status", 33},
       // Status and cache.
       {"GetMeasurementPeriod", [&](ViSession vi) { return qxdmmPAL_GetMeasurementPeriod(vi, nullptr); }, 2, "Null address for Period", 9},
@@ -58,7 +58,7 @@ TEST_F(SlotExportNullChecks, ANullPointerIsRefusedAtItsPositionWithoutTheDriverA
       {"IsOverRange", [&](ViSession vi) { return qxdmmPAL_IsOverRange(vi, 1.0, nullptr); }, 3, "Null address for OverRange status", kNoSlot},
       {"IsUnderRange", [&](ViSession vi) { return qxdmmPAL_IsUnderRange(vi, 1.0, nullptr); }, 3, "Null address for UnderRange status", kNoSlot},
       {"CachedFetch", [&](ViSession vi) { return qxdmmPAL_CachedFetch(vi, nullptr); }, 2, "Null address for Reading", kNoSlot},
-      {"GetLastRetrievedMeasurement backlog", [&](ViSession vi) { return qxdmmPAL_GetLastRetrievedMeasurement(vi, nullptr, &counter, &r, &i); }, 2, "Null address for acqBacklog", kNoSlot},
+      {"GetLastRetrievedMeasurement backlog", [&](ViSession vi) { return qxdmmPAL_GetLastRetrievedMeasurement(vi, nullptr, &counter, &r, &i); }, 2, "Null address for Acquisition Backlog", kNoSlot},
       {"GetLastRetrievedMeasurement counter", [&](ViSession vi) { return qxdmmPAL_GetLastRetrievedMeasurement(vi, &i, nullptr, &r, &i); }, 3, "Null address for changeCounter", kNoSlot},
       {"GetLastRetrievedMeasurement reading", [&](ViSession vi) { return qxdmmPAL_GetLastRetrievedMeasurement(vi, &i, &counter, nullptr, &i); }, 4, "Null address for reading", kNoSlot},
       {"GetLastRetrievedMeasurement function", [&](ViSession vi) { return qxdmmPAL_GetLastRetrievedMeasurement(vi, &i, &counter, &r, nullptr); }, 5, "Null address for function", kNoSlot},

@@ -141,6 +141,24 @@ TEST_F(Deployment, AGroupWhoseEntryFailedIsEnteredAgainByTheNextBuild) {
                                                  "add TRIG env2", "add AI env2"}));
 }
 
+// The AI control's ID, the last a first build asks for, is refused: the
+// engine stays unverified, so that the next commit builds the AI control
+// instead of committing a primitive the runtime never got.
+TEST_F(Deployment, AGroupThatNeverGotItsIDKeepsTheEngineUnverified) {
+  prepare(qxtest::kPXIV31A, kPIO);
+  inspect().failIDAllocation(5, -4711);
+  EXPECT_EQ(build(), -4711);
+  EXPECT_EQ(inspect().aiControlID(), tQXGEL::kNoID);
+  tStatus2 status;
+  uint32_t verified = 7;
+  engine->getIsVerified(verified, status);
+  EXPECT_EQ(verified, 0u);
+  engine->control(tQXGEL::kControlCommit, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(inspect().state(), tQXGEL::kRuntimeCommitted);
+  engine->control(tQXGEL::kControlUnreserve, status);
+}
+
 // A refused update leaves its group dirty too: the next build sends the new
 // rate again instead of losing it.
 TEST_F(Deployment, AGroupWhoseUpdateFailedIsUpdatedAgainByTheNextBuild) {

@@ -67,11 +67,28 @@ class tInspectableEngine : public tQXGEL {
   _tStage dmaStage() const { return _dmaStage; }
   _tStage bufferStreamStage() const { return _bufferStreamStage; }
   _tPrimitiveSettingsState deployed() const { return _primitiveSettingsState; }
+  uint32_t aiControlID() const { return _aiControl.id; }
+  // The primitive ID asked for after `skip` more is refused with `code`.
+  void failIDAllocation(uint32_t skip, int32_t code) {
+    _idSkip = skip;
+    _idFailure = code;
+  }
+  uint32_t allocateRuntimePrimitiveID(tStatus2& status) override {
+    if (_idFailure != 0 && status.isNotFatal() && _idSkip-- == 0) {
+      status.setCode(std::exchange(_idFailure, 0), "test", "test", 1);
+      return kNoID;
+    }
+    return tQXGEL::allocateRuntimePrimitiveID(status);
+  }
   void setAuxiliaryStream(nQXDMM220::iAuxiliaryStream* stream) { _auxiliaryStream = stream; }
   int32_t reserveCount() const { return _eepromReserveCount; }
   const nQXSLD110::tEEPROMController* controller() const { return _eepromController; }
   // Puts another scan list in the engine's place; returns the one it held.
   nQXSLGEN300::iScanList* replaceScanList(nQXSLGEN300::iScanList* list) { return std::exchange(_scanList, list); }
+
+ private:
+  uint32_t _idSkip = 0;
+  int32_t _idFailure = 0;
 };
 
 class EngineTest : public ::testing::Test {

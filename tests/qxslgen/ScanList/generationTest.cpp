@@ -7,6 +7,7 @@
 
 #include "ScanListEntry/tAttribute.h"
 #include "allocationSweep.h"
+#include "goldenCases.h"
 #include "slgenTest.h"
 
 namespace {
@@ -201,6 +202,52 @@ TEST(Generation, SetInputsNeverLosesAMeasurementSilently) {
         return status.code;
       },
       {kAllocatorCode, kGeneratorMemoryFull});
+}
+
+// A list that was written once, then fed again with each allocation of the
+// inputs' copy and of the generation refused in turn (one, or every one from
+// it on): the failure keeps nothing half made beside the old counts, and the
+// same inputs give the golden words once memory is back.
+TEST(Generation, AFailedRegenerationKeepsNothingHalfMadeAndTheNextOneComesOutWhole) {
+  tGenerator g(kPXIV31A);
+  g.add(goldenV31AMeasurement());
+  g.generate(goldenV31AAcquisition());
+  ASSERT_EQ(g.write(), goldenV31AWords());
+  ASSERT_EQ(g.status.code, 0);
+  for (const bool andLater : {false, true}) {
+    const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+        [&](qxtest::tFailPoint& fail) {
+          tStatus2 status;
+          fail.arm();
+          g.list->setInputs(g.infos, g.acquisition, status);
+          g.list->generate(status);
+          fail.disarm();
+          const int32_t code = status.code;
+          tStatus2 clean;
+          if (code != 0) {
+            const tGenerationState state = g.scanList().generationState();
+            const bool withoutInputs = state == tGenerationState::kEmpty;
+            EXPECT_TRUE(withoutInputs || state == tGenerationState::kInputsOnly) << fail.nth();
+            for (int32_t l = 0; l < 4; ++l) EXPECT_TRUE(g.entries(l).empty()) << fail.nth() << ", list " << l;
+            EXPECT_EQ(g.list->getI32(kSLNumScanListElements, clean), 0) << fail.nth();
+            EXPECT_EQ(g.list->getF64(kSLFirstMeasurementPeriod, clean), 0.0) << fail.nth();
+            if (withoutInputs) {
+              EXPECT_EQ(g.list->getI32(kSLSourceChanSize, clean), 0) << fail.nth();
+              EXPECT_EQ(g.list->getScanAcqInfo(clean), nullptr) << fail.nth();
+            }
+          }
+          g.list->setInputs(g.infos, g.acquisition, clean);
+          g.list->generate(clean);
+          const int32_t n = g.list->getI32(kSLNumScanListElements, clean);
+          std::vector<uint16_t> words(n > 0 ? static_cast<size_t>(n) : 0u, 0);
+          g.list->writeHWScanList(words.data(), n, clean);
+          EXPECT_EQ(clean.code, 0) << fail.nth();
+          EXPECT_EQ(words, goldenV31AWords()) << fail.nth();
+          return code;
+        },
+        {kAllocatorCode, kGeneratorMemoryFull}, andLater);
+    EXPECT_GT(result.failedRuns, 100u);
+  }
 }
 
 TEST(Generation, AFirstSampleCopyThatCannotBeMadeStopsGeneration) {

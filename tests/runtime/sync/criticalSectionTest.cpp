@@ -17,6 +17,7 @@
 #include "Kodrel/CqxCS.h"
 #include "Kodrel/realtimeKernel.h"
 #include "allocationSweep.h"
+#include "heapInUse.h"
 #include "qxpalu/testing.h"
 #include "qxrt/codes.h"
 
@@ -119,6 +120,28 @@ int inChild(const std::function<int()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 8;
+}
+
+// A forked child renews the sections its parent's threads held (the fork
+// handlers do, at every fork): each renewal frees the old section's storage,
+// so a child that renews keeps no more heap than before. The first renewal
+// here drops a section the parent holds, the others a free one.
+TEST(CriticalSection, ARenewalInAForkedChildFreesTheOldSection) {
+  constexpr int kRenewals = 1000;
+  // Far below what the renewals would keep: a holder and a record each.
+  constexpr size_t kAllowedGrowth = 4096;
+  CqxCS cs;
+  ASSERT_TRUE(cs.lock());
+  const int code = inChild([&cs] {
+    const size_t before = qxtest::heapInUse();
+    for (int i = 0; i < kRenewals; ++i) cs.renewAfterFork();
+    const size_t after = qxtest::heapInUse();
+    if (!cs.lock()) return 4;
+    cs.unlock();
+    return after <= before + kAllowedGrowth ? 0 : 1;
+  });
+  cs.unlock();
+  EXPECT_EQ(code, 0) << "1: the child's heap grew by the old sections' storage; 4: the renewed section did not lock";
 }
 
 std::string flagFile(const char* content) {

@@ -101,8 +101,9 @@ locale)
   # Without a locale in the environment the program runs under C.UTF-8.
   unset LC_ALL LC_CTYPE LANG
   expect_measurement "QX PXI-V31A" --resource "Gerät-ü"
-  # Under the C locale the name cannot be converted, and the text says why.
-  LC_ALL=C expect_failure 0xBFFA4006 "Run the program under a UTF-8 locale" --resource "Gerät-ü"
+  # Under the C locale the name cannot be converted: refused at its position,
+  # and the text says why (it is UTF-8, which a UTF-8 locale reads).
+  LC_ALL=C expect_failure 0xBFFA0010 "run the program under a UTF-8 locale" --resource "Gerät-ü"
   # A Turkish locale, whose "I" lowers to a dotless "i", changes no option
   # name (scripts/test makes the locale; without it the run fails).
   LC_ALL=tr_TR.UTF-8 run --options "SIMULATE=1,DriverSetup=Model:V31A"; status=$?

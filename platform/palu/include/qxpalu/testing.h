@@ -51,6 +51,7 @@ QXPALU_API uint64_t refusedSinceArmed();
 QXPALU_API tAllocationCounters counters();
 QXPALU_API void failBookkeeping(uint64_t nth, bool andLater = false);
 QXPALU_API void disarmBookkeeping();
+QXPALU_API bool bookkeepingArmed();
 QXPALU_API uint64_t bookkeepingRefusedSinceArmed();
 // Calls of bookkeepingAllocate since the process started.
 QXPALU_API uint64_t bookkeepingAllocations();
@@ -144,6 +145,7 @@ struct tSleep {
 QXPALU_API void installTestClock(const tTestClock& clock);
 // Back to the platform's clock and real pauses.
 QXPALU_API void removeTestClock();
+QXPALU_API bool testClockInstalled();
 // Readings of the installed clock, failed ones included.
 QXPALU_API uint64_t testClockReadings();
 QXPALU_API std::vector<tSleep> sleeps();

@@ -7,18 +7,45 @@
 // the session's attributes all read as they did before; a failure that a
 // single refusal caused says that memory ran short. The test process itself
 // never opens a session.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "mallocRefusal.h"
 #include "qxdmmPAL.h"
 #include "refusalSupport.h"
 #include "sessionAttributes.h"
+
+#if !defined(__SANITIZE_ADDRESS__)
+// This program's import of the import/export library, in front of the
+// library's own (at the end of this file).
+namespace heldimport {
+using tImport = ViStatus (*)(ViSession, ViInt32, const char*);
+using tApply = ViStatus (*)(ViSession);
+extern const tImport gRealImport;
+extern const tApply gRealApply;
+// Set for one import: its allocations refused from the gNth on, then the
+// heap held until letGo; the write-back needs gApplyNeeds bytes more.
+extern std::atomic<bool> gHeapRunsOut;
+extern uint64_t gNth;
+extern size_t gApplyNeeds;
+// Whether the import's refusal happened.
+extern bool gRefused;
+void letGo();
+}  // namespace heldimport
+#endif
 
 namespace {
 
@@ -144,7 +171,158 @@ TEST_P(ImportRefusal, EveryFailureLeavesEveryAttributeAsItRead) {
   }
 }
 
+// The sanitizers need address space of their own, more than the limit below
+// leaves: built in the plain tree only.
+#if !defined(__SANITIZE_ADDRESS__)
+
+// A heap that runs out while an import runs, and stays out: the import's
+// allocations are refused from the step's on, then every block the heap has
+// free is held, with no address space beyond what is mapped. The plug-in
+// writes the configuration back with the memory it held in reserve for that
+// and gave back first (a refusal by count cannot show this: a block given
+// back does not make the next counted allocation work). Every failed import
+// leaves every attribute as it read, when the write-back needs what the
+// import/export library takes for it, and when it needs 48 KiB more, as a
+// library that allocates for its writes would.
+TEST_P(ImportRefusal, AnImportWhoseHeapRanOutWritesTheConfigurationBackWithItsReserve) {
+  const tModel& model = GetParam();
+  ASSERT_TRUE(heldimport::gRealImport != nullptr && heldimport::gRealApply != nullptr);
+  for (const size_t need : {size_t{0}, size_t{48 * 1024}}) {
+    SCOPED_TRACE("a write-back that needs " + std::to_string(need) + " bytes more");
+    const refusal::tSweep sweep =
+        refusal::sweepRefusals([&] { return prepareStage(model.options); },
+                               [&](uint64_t nth) {
+                                 heldimport::gNth = nth;
+                                 heldimport::gApplyNeeds = need;
+                                 heldimport::gHeapRunsOut = true;
+                                 const ViStatus status = importText(gStage.vi, gStage.document);
+                                 const bool refused = heldimport::gRefused;
+                                 heldimport::letGo();
+                                 std::string fault;
+                                 if (status < 0) {
+                                   ViStatus recorded = 0;
+                                   const std::string text = errorText(gStage.vi, recorded);
+                                   if (text.find("could not be put back") != std::string::npos)
+                                     fault = "the text says: " + text + "; ";
+                                 }
+                                 return refusal::tStepReport{refused, fault + judgeStep(status, true)};
+                               },
+                               refusal::sweepParallelism());
+    std::printf("an import whose heap ran out of %s, a write-back that needs %zu bytes more: %llu steps\n", model.name,
+                need, static_cast<unsigned long long>(sweep.steps));
+    std::string faults;
+    for (const std::string& fault : sweep.faults) faults += "\n  " + fault;
+    EXPECT_EQ(sweep.faultySteps, 0u) << faults;
+    EXPECT_GT(sweep.steps, 10u);
+  }
+}
+
+#endif  // !__SANITIZE_ADDRESS__
+
 INSTANTIATE_TEST_SUITE_P(SimulatedPXI, ImportRefusal, ::testing::ValuesIn(kImportModels),
                          [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+
+namespace heldimport {
+
+const tImport gRealImport =
+    reinterpret_cast<tImport>(dlsym(RTLD_NEXT, "qxdmmPAL_aux_ImportAttributeConfigurationBuffer"));
+const tApply gRealApply = reinterpret_cast<tApply>(dlsym(RTLD_NEXT, "qxdmmPAL_aux_ApplyRestorePoint"));
+std::atomic<bool> gHeapRunsOut{false};
+uint64_t gNth = 1;
+size_t gApplyNeeds = 0;
+bool gRefused = false;
+
+namespace {
+
+// The held blocks, listed through themselves.
+void* gHeld = nullptr;
+bool gHolding = false;
+struct rlimit gSavedLimit {};
+
+void holdEveryFreeBlock() {
+  const auto take = [](size_t size) {
+    while (void* block = std::malloc(size)) {
+      *static_cast<void**>(block) = gHeld;
+      gHeld = block;
+    }
+  };
+  for (size_t size = size_t{1} << 20; size >= 2048; size /= 2) take(size);
+  // Each size of the allocator's small lists, so that none keeps a block.
+  for (size_t size = 2048; size >= 16; size -= 16) take(size);
+}
+
+// The bytes of address space the process has mapped, read without the heap.
+size_t mappedBytes() {
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128] = "";
+  const ssize_t length = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (length <= 0) return 0;
+  return static_cast<size_t>(std::strtoull(text, nullptr, 10)) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Grows the stack now, so that the limit does not stop it later.
+[[gnu::noinline]] void growStack() {
+  volatile char room[512 * 1024];
+  for (size_t i = 0; i < sizeof room; i += 4096) room[i] = 0;
+}
+
+}  // namespace
+
+void letGo() {
+  gHeapRunsOut = false;
+  if (!gHolding) return;
+  gHolding = false;
+  setrlimit(RLIMIT_AS, &gSavedLimit);
+  while (gHeld != nullptr) {
+    void* next = *static_cast<void**>(gHeld);
+    std::free(gHeld);
+    gHeld = next;
+  }
+}
+
+}  // namespace heldimport
+
+// The import/export library's import and write-back as the plug-in calls
+// them: this program's definitions come first and pass the calls on. While
+// gHeapRunsOut is set, the import's allocations are refused from the gNth
+// on, and once it returns the heap has run out for real: no address space
+// beyond what is mapped, every free block held (what the import gave back
+// too) until letGo. The write-back then first takes what gApplyNeeds says.
+extern "C" ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
+                                                                    const char* configuration) noexcept {
+  using namespace heldimport;
+  if (!gHeapRunsOut) return gRealImport(vi, size, configuration);
+  // The heap grows by exactly what it needs and gives nothing back.
+  mallopt(M_TOP_PAD, 0);
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  growStack();
+  qxtest::mallocRefusal::arm(gNth, true);
+  const ViStatus status = gRealImport(vi, size, configuration);
+  gRefused = qxtest::mallocRefusal::refused();
+  qxtest::mallocRefusal::disarm();
+  getrlimit(RLIMIT_AS, &gSavedLimit);
+  struct rlimit limit = gSavedLimit;
+  limit.rlim_cur = mappedBytes();
+  setrlimit(RLIMIT_AS, &limit);
+  gHolding = true;
+  holdEveryFreeBlock();
+  return status;
+}
+
+extern "C" ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) noexcept {
+  using namespace heldimport;
+  if (gHeapRunsOut && gApplyNeeds > 0) {
+    void* needed = std::malloc(gApplyNeeds);
+    if (needed == nullptr) return static_cast<ViStatus>(0xBFFA0056);
+    std::free(needed);
+  }
+  return gRealApply(vi);
+}
+
+#endif  // !__SANITIZE_ADDRESS__

@@ -672,12 +672,20 @@ TEST(RefusalTexts, SayWhatWasRefusedInWords) {
        .said = {"Null address for Resource Name"}},
       {.what = "IsSessionInitialized of a name that is not UTF-8",
        .call = [&] { return qxdmmPAL_IsSessionInitialized("\xff\xfe", &open, &exclusively); },
-       .code = kInternalError,
-       .said = {"The resource name is not valid UTF-8."}},
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"Parameter 1", "The resource name is not well-formed UTF-8."}},
       {.what = "an open of a name that is not UTF-8",
        .call = [&] { return qxdmmPAL_InitWithOptions("\xff\xfe", VI_FALSE, VI_FALSE, kSimulated, &never); },
-       .code = kInternalError,
-       .said = {"The resource name is not valid UTF-8."}},
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"Parameter 1", "The resource name is not well-formed UTF-8."}},
+      {.what = "an open of an option string that is not UTF-8",
+       .call =
+           [&] {
+             return qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, "Simulate=1,DriverSetup=Model:V31A\xc0\x80",
+                                             &never);
+           },
+       .code = static_cast<ViStatus>(0xBFFA0010),
+       .said = {"Parameter 4", "The option string is not well-formed UTF-8."}},
       {.what = "a read on a handle never given out",
        .call =
            [] {
@@ -703,7 +711,8 @@ TEST(RefusalTexts, SayWhatWasRefusedInWords) {
     EXPECT_EQ(code, row.code);
     const std::string whole = text;
     for (const std::string& said : row.said) EXPECT_NE(whole.find(said), std::string::npos) << whole;
-    for (const char* token : {"errorCode", "\"usage\"", "impexp_", "kUsage", "Run the program under"}) {
+    for (const char* token : {"errorCode", "\"usage\"", "impexp_", "kUsage", "Run the program under", "{", "base64",
+                              "Error description not found"}) {
       EXPECT_EQ(whole.find(token), std::string::npos) << whole;
     }
   }

@@ -14,6 +14,7 @@
 #include "driverCommon/qxdmmSublibFuncs.h"
 #include "driverSession.h"
 #include "eepromSeed.h"
+#include "environmentScope.h"
 #include "qxmdbg/testing.h"
 #include "qxmrl/testing.h"
 #include "qxmsg/messageLookup.h"
@@ -100,7 +101,7 @@ TEST(Load, ResolvesEveryExport) {
 // that is not simulated measures the analog paths. A quick PXI-V31A test
 // reads two points, scripted inside their limits.
 TEST(Load, TheLoadAloneSetsUpTheAnalogSelfTest) {
-  setenv("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR, 1);
+  const qxtest::tEnvironmentScope share("QXDMM_SHARE_DIR", QX_PRODUCT_SHARE_DIR);
   qxmrl_test::reset();
   qxmsrl_test::resetStreams();
   qxtest::installAllFirmware();

@@ -1,0 +1,56 @@
+# Runs a tree check on a fixture tree and compares the lines it reports with
+# the lines of the fixture's sources that end in "// caught": each must be
+# reported, no other, and the check must fail.
+# cmake -DCHECK=<check script> -DFIXTURE=<fixture root> -P runFixture.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT CHECK OR NOT FIXTURE)
+  message(FATAL_ERROR "usage: cmake -DCHECK=<check script> -DFIXTURE=<fixture root> -P runFixture.cmake")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${FIXTURE} -P ${CHECK}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+
+set(expected "")
+file(GLOB_RECURSE sources RELATIVE ${FIXTURE} LIST_DIRECTORIES false ${FIXTURE}/*)
+foreach(source IN LISTS sources)
+  file(STRINGS ${FIXTURE}/${source} lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "//[ \t]*caught[ \t]*$")
+      list(APPEND expected "${source}:${number}")
+    endif()
+  endforeach()
+endforeach()
+if(NOT expected)
+  message(FATAL_ERROR "${FIXTURE} marks no line as caught")
+endif()
+
+string(REGEX MATCHALL "\n[ \t]+[^ \t\n:]+:[0-9]+:" found "${output}")
+set(reported "")
+foreach(entry IN LISTS found)
+  string(REGEX REPLACE "^\n[ \t]+(.*):$" "\\1" entry "${entry}")
+  list(APPEND reported "${entry}")
+endforeach()
+
+set(faults "")
+if(result EQUAL 0)
+  list(APPEND faults "the check passed")
+endif()
+foreach(entry IN LISTS expected)
+  if(NOT entry IN_LIST reported)
+    list(APPEND faults "not reported: ${entry}")
+  endif()
+endforeach()
+foreach(entry IN LISTS reported)
+  if(NOT entry IN_LIST expected)
+    list(APPEND faults "reported, not marked \"// caught\": ${entry}")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " shown)
+  message(FATAL_ERROR "${CHECK} on ${FIXTURE}:\n  ${shown}\nits output:\n${output}")
+endif()
+list(LENGTH expected count)
+message(STATUS "${count} lines reported, as marked")
