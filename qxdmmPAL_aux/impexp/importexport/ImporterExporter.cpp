@@ -40,13 +40,14 @@ ImporterExporter::ImporterExporter(const SessionInformation* session, const std:
 
 ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
                                    AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time,
-                                   UnlistedAttributeInquiryInterface* inquiry)
+                                   UnlistedAttributeInquiryInterface* inquiry, mwivi::IviWrapperInterface* settings)
     : _information(AttributeFacadeIterator(&ordered, liveFactory, 0),
                    AttributeFacadeIterator(&ordered, liveFactory, ordered.size()), inquiry),
       _schemaText(buildAttributeSchemaText(&_information)),
       _stringParser(_schemaText),
       _documentParser(session),
-      _renderer(session, time != nullptr ? time : &_clock) {}
+      _renderer(session, time != nullptr ? time : &_clock),
+      _settingsSession(settings) {}
 
 json::StringBuffer ImporterExporter::renderDocument() {
   AttributeConfigurationEntityFactory entity(&_information);
@@ -117,10 +118,15 @@ void ImporterExporter::importFromFile(const char* path) {
 }
 
 void ImporterExporter::takeRestorePoint() {
-  _restorePoint.reset();
+  dropRestorePoint();
   auto point = std::make_unique<AttributeImport>(_information, _information.size());
   point->addSessionValues();
+  std::unique_ptr<SessionSettings> settings;
+  if (_settingsSession != nullptr) {
+    settings = std::make_unique<SessionSettings>(_settingsSession, [&](int32_t id) { return point->writes(id); });
+  }
   _restorePoint = std::move(point);
+  _settings = std::move(settings);
 }
 
 void ImporterExporter::applyRestorePoint() {
@@ -129,7 +135,13 @@ void ImporterExporter::applyRestorePoint() {
           [](tElaborationWriter& items) { addCommentItem(items, "No restore point was taken."); });
   }
   std::unique_ptr<AttributeImport> point = std::move(_restorePoint);
+  std::unique_ptr<SessionSettings> settings = std::move(_settings);
+  // First what no document carries, which a document's value may depend on
+  // (an operation mode set without a mark chooses the functions there are);
+  // then the document; then whatever their writes' callbacks changed.
+  if (settings) settings->writeBeforeDocument();
   point->write();
+  if (settings) settings->settle();
 }
 
 void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
@@ -163,7 +175,7 @@ ImportExportSession::ImportExportSession(std::unique_ptr<mwivi::IviWrapperInterf
     : ImportExportSessionBase(wrapper.release(), language, 0),
       _information(information),
       _factory(this->wrapper(), &_reader),
-      _importerExporter(&_information, ordered, &_factory, time, &_factory),
+      _importerExporter(&_information, ordered, &_factory, time, &_factory, this->wrapper()),
       _saverRestorer(&_importerExporter) {}
 
 }  // namespace impexp_auxTemplate

@@ -13,9 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "driverCommon/qxdmmAttributes.h"
@@ -871,6 +875,384 @@ TEST(PluginIntegration, EveryAttributeTheDriverDoesNotListIsRefusedSayingWhy) {
     EXPECT_GT(refused, 50u);
   }
 }
+
+// ---------------------------------------------------------------- refused imports and reverts
+
+// The document with `element` as the last of its attributes, which are its
+// last member.
+std::string withLastElement(std::string document, const std::string& element) {
+  const size_t end = document.rfind(']');
+  EXPECT_NE(end, std::string::npos) << document;
+  if (end == std::string::npos) return document;
+  const size_t before = document.find_last_not_of(" \n", end - 1);
+  const bool empty = before != std::string::npos && document[before] == '[';
+  return document.insert(end, (empty ? "" : ",") + element);
+}
+
+ViStatus importBuffer(ViSession vi, const std::string& text) {
+  return qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str());
+}
+
+// An attribute a caller may read (and, where asked, set): no flag of the
+// engine refuses a user's call, it is no pointer, and it is not the error
+// information, which a failure records by design.
+struct tCallerAttribute {
+  ViAttr id;
+  ViInt32 type;
+  std::string name;
+};
+
+std::vector<tCallerAttribute> callerAttributes(ViSession vi, bool settable) {
+  constexpr ViInt32 kRefusesARead = IVI_VAL_NOT_SUPPORTED | IVI_VAL_NOT_READABLE | IVI_VAL_NOT_USER_READABLE;
+  constexpr ViInt32 kRefusesASet = IVI_VAL_NOT_WRITABLE | IVI_VAL_NOT_USER_WRITABLE;
+  std::vector<tCallerAttribute> found;
+  ViInt32 count = 0;
+  EXPECT_EQ(Ivi_GetNumAttributes(vi, &count), VI_SUCCESS);
+  for (ViInt32 index = 1; index <= count; ++index) {
+    ViAttr id = 0;
+    ViInt32 flags = 0;
+    ViInt32 type = 0;
+    if (Ivi_GetNthAttribute(vi, index, &id) < 0 || Ivi_GetAttributeFlags(vi, id, &flags) < 0 ||
+        Ivi_GetAttributeType(vi, id, &type) < 0) {
+      ADD_FAILURE() << "attribute " << index << " of " << count;
+      continue;
+    }
+    if ((flags & kRefusesARead) != 0 || (settable && (flags & kRefusesASet) != 0) || type == IVI_VAL_ADDR ||
+        id == IVI_ATTR_PRIMARY_ERROR || id == IVI_ATTR_SECONDARY_ERROR || id == IVI_ATTR_ERROR_ELABORATION) {
+      continue;
+    }
+    found.push_back({id, type, attributeName(vi, id)});
+  }
+  return found;
+}
+
+// The attribute's value as a caller reads it, as text; a failed read gives
+// its status.
+std::string callerValue(ViSession vi, const tCallerAttribute& a) {
+  char text[512] = "";
+  ViStatus status = VI_SUCCESS;
+  switch (a.type) {
+    case IVI_VAL_INT32: {
+      ViInt32 value = 0;
+      status = qxdmmPAL_GetAttributeViInt32(vi, "", a.id, &value);
+      std::snprintf(text, sizeof text, "%d", value);
+      break;
+    }
+    case IVI_VAL_REAL64: {
+      ViReal64 value = 0;
+      status = qxdmmPAL_GetAttributeViReal64(vi, "", a.id, &value);
+      std::snprintf(text, sizeof text, "%a", value);
+      break;
+    }
+    case IVI_VAL_BOOLEAN: {
+      ViBoolean value = 0;
+      status = qxdmmPAL_GetAttributeViBoolean(vi, "", a.id, &value);
+      std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+      break;
+    }
+    case IVI_VAL_SESSION: {
+      ViSession value = 0;
+      status = qxdmmPAL_GetAttributeViSession(vi, "", a.id, &value);
+      std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+      break;
+    }
+    case IVI_VAL_STRING:
+      status = qxdmmPAL_GetAttributeViString(vi, "", a.id, sizeof text, text);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "type %d", a.type);
+  }
+  if (status < 0) std::snprintf(text, sizeof text, "status 0x%08X", static_cast<unsigned>(status));
+  return text;
+}
+
+// What a caller reads back of the attribute: its value, and whether it
+// counts as set by the user.
+std::string callerReading(ViSession vi, const tCallerAttribute& a) {
+  return callerValue(vi, a) + (qxdmmPAL_AttributeWasSetByUser(vi, "", a.id) == VI_TRUE ? ", set by the user" : "");
+}
+
+// Every attribute a caller may read, by name, as it reads back.
+using tCallerView = std::map<std::string, std::string>;
+
+tCallerView callerView(ViSession vi) {
+  tCallerView view;
+  for (const tCallerAttribute& a : callerAttributes(vi, false)) view[a.name] = callerReading(vi, a);
+  return view;
+}
+
+// The attributes that read otherwise, with both readings: "" when none does.
+std::string viewDifferences(const tCallerView& before, const tCallerView& after) {
+  std::string listed;
+  for (const auto& [name, value] : before) {
+    const auto now = after.find(name);
+    const std::string read = now == after.end() ? "(gone)" : now->second;
+    if (read != value) listed += "\n  " + name + ": " + value + " -> " + read;
+  }
+  return listed;
+}
+
+// A read in the session's operation mode: one point, or a few of a waveform.
+ViStatus readInItsMode(ViSession vi) {
+  ViInt32 mode = 0;
+  ViStatus status = qxdmmPAL_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, &mode);
+  if (status < 0) return status;
+  ViReal64 readings[8] = {};
+  ViInt32 points = 0;
+  if (mode == QXDMM_VAL_OPERATION_WAVEFORM) return qxdmmPAL_ReadWaveform(vi, 5000, 8, readings, &points);
+  return qxdmmPAL_Read(vi, 5000, readings);
+}
+
+// A value of one of the types a caller sets.
+using tCallerValue = std::variant<ViInt32, ViReal64, ViBoolean, std::string>;
+
+ViStatus setAsCaller(ViSession vi, ViAttr id, const tCallerValue& value) {
+  switch (value.index()) {
+    case 0:
+      return qxdmmPAL_SetAttributeViInt32(vi, "", id, std::get<ViInt32>(value));
+    case 1:
+      return qxdmmPAL_SetAttributeViReal64(vi, "", id, std::get<ViReal64>(value));
+    case 2:
+      return qxdmmPAL_SetAttributeViBoolean(vi, "", id, std::get<ViBoolean>(value));
+    default:
+      return qxdmmPAL_SetAttributeViString(vi, "", id, std::get<std::string>(value).c_str());
+  }
+}
+
+// The value the attribute has, as a caller reads it.
+tCallerValue currentValue(ViSession vi, const tCallerAttribute& a) {
+  const std::string text = callerValue(vi, a);
+  switch (a.type) {
+    case IVI_VAL_INT32:
+      return static_cast<ViInt32>(std::strtol(text.c_str(), nullptr, 10));
+    case IVI_VAL_REAL64:
+      return std::strtod(text.c_str(), nullptr);
+    case IVI_VAL_BOOLEAN:
+      return static_cast<ViBoolean>(text == "1" ? VI_TRUE : VI_FALSE);
+    default:
+      return text;
+  }
+}
+
+// Values to try for the attribute: those of its range table, then half and
+// twice the value it has and a few of its type.
+std::vector<tCallerValue> valuesToTry(ViSession vi, const tCallerAttribute& a) {
+  std::vector<double> numbers;
+  IviRangeTablePtr table = nullptr;
+  if (Ivi_GetAttrRangeTable(vi, "", a.id, &table) >= 0 && table != nullptr) {
+    for (const IviRangeTableEntry* row = table->rangeValues;
+         row->cmdString == nullptr || std::strcmp(row->cmdString, IVI_RANGE_TABLE_END_STRING) != 0; ++row) {
+      numbers.push_back(table->type == IVI_VAL_COERCED ? row->coercedValue : row->discreteOrMinValue);
+      if (table->type == IVI_VAL_RANGED) numbers.push_back(row->maxValue);
+    }
+  }
+  const double current = std::strtod(callerValue(vi, a).c_str(), nullptr);
+  for (double n : {current / 2, current * 2, 1.0, 2.0, 0.5, 0.0, 10.0, 0.01, 100.0}) numbers.push_back(n);
+  std::vector<tCallerValue> values;
+  switch (a.type) {
+    case IVI_VAL_INT32:
+      for (double n : numbers) values.emplace_back(static_cast<ViInt32>(n));
+      break;
+    case IVI_VAL_REAL64:
+      for (double n : numbers) values.emplace_back(n);
+      break;
+    case IVI_VAL_BOOLEAN:
+      values = {tCallerValue(ViBoolean{VI_FALSE}), tCallerValue(ViBoolean{VI_TRUE})};
+      break;
+    case IVI_VAL_STRING:
+      values = {tCallerValue(std::string("PXI_Trig1")), tCallerValue(std::string("PXI_Trig2"))};
+      break;
+    default:
+      break;
+  }
+  return values;
+}
+
+// What the reset before an import changes of what a caller may set, found
+// with the driver's own reset rather than a list of ours: on a session of
+// their own, every attribute a caller may set is set to the first other
+// value the session takes, then the document of a session nobody
+// configured is imported.
+std::vector<tCallerAttribute> settingsTheResetChanges(const char* driverSetup) {
+  const ViSession vi = openSimulated(driverSetup);
+  const std::string defaults = exportText(vi);
+  const std::vector<tCallerAttribute> settable = callerAttributes(vi, true);
+  for (const tCallerAttribute& a : settable) {
+    const std::string current = callerValue(vi, a);
+    for (const tCallerValue& value : valuesToTry(vi, a)) {
+      if (setAsCaller(vi, a.id, value) >= 0 && callerValue(vi, a) != current) break;
+    }
+  }
+  const tCallerView set = callerView(vi);
+  EXPECT_EQ(importBuffer(vi, defaults), VI_SUCCESS);
+  const tCallerView reset = callerView(vi);
+  std::vector<tCallerAttribute> changed;
+  for (const tCallerAttribute& a : settable) {
+    if (set.at(a.name) != reset.at(a.name)) changed.push_back(a);
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  return changed;
+}
+
+struct tRestoreModel {
+  const char* name;
+  const char* driverSetup;
+  // Whether the model measures waveforms: its sessions are also tried in
+  // that operation mode, which a waveform configuration sets.
+  bool waveforms;
+};
+
+void PrintTo(const tRestoreModel& model, std::ostream* out) { *out << model.name; }
+
+const tRestoreModel kRestoreModels[] = {
+    {.name = "PXI_V31A", .driverSetup = "Model:V31A;BoardType:PXI", .waveforms = true},
+    {.name = "PXI_V31C", .driverSetup = "Model:V31C;BoardType:PXI", .waveforms = true},
+    {.name = "PXI_V22A", .driverSetup = "Model:V22A;BoardType:PXI", .waveforms = false},
+};
+
+// A configuration a caller makes: a waveform configuration or none, then
+// attribute values in order.
+struct tCallerConfiguration {
+  bool waveform = false;
+  std::vector<std::pair<tCallerAttribute, tCallerValue>> values;
+};
+
+ViSession openConfigured(const tRestoreModel& model, const tCallerConfiguration& configuration) {
+  const ViSession vi = openSimulated(model.driverSetup);
+  if (configuration.waveform) {
+    EXPECT_EQ(qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 100000.0, 100), VI_SUCCESS);
+  }
+  for (const auto& [attribute, value] : configuration.values) {
+    EXPECT_GE(setAsCaller(vi, attribute.id, value), 0) << attribute.name;
+  }
+  return vi;
+}
+
+// Each of `attributes` that reads as in `defaults` is set apart where the
+// session takes a value with which it still reads: another value first,
+// else the value it has, which then counts as set by the user. A set or a
+// read that does not make it into the configuration may have left
+// something behind (a mark, a session that no longer reads), so the
+// configuration is then made again on a new session.
+tCallerConfiguration configurationApart(const tRestoreModel& model, bool waveform, const tCallerView& defaults,
+                                        const std::vector<tCallerAttribute>& attributes) {
+  tCallerConfiguration configuration;
+  configuration.waveform = waveform;
+  ViSession vi = openConfigured(model, configuration);
+  for (const tCallerAttribute& a : attributes) {
+    if (callerReading(vi, a) != defaults.at(a.name)) continue;
+    const tCallerValue current = currentValue(vi, a);
+    const std::string currentText = callerValue(vi, a);
+    std::vector<tCallerValue> values = valuesToTry(vi, a);
+    std::erase(values, current);
+    values.push_back(current);
+    for (const tCallerValue& value : values) {
+      const std::string reading = callerReading(vi, a);
+      // A set the session refuses changes nothing.
+      if (setAsCaller(vi, a.id, value) < 0) continue;
+      const bool apart = value == current ? callerReading(vi, a) != reading : callerValue(vi, a) != currentText;
+      if (apart && readInItsMode(vi) >= 0) {
+        configuration.values.emplace_back(a, value);
+        break;
+      }
+      if (apart || callerReading(vi, a) != reading) {
+        EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+        vi = openConfigured(model, configuration);
+      }
+    }
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  return configuration;
+}
+
+// Refused operations that run the reset before an import, or the
+// write-back of a refused revert, and what each returns.
+const struct tRefusedOperation {
+  const char* name;
+  ViStatus code;
+  ViStatus (*call)(ViSession vi);
+} kRefusedOperations[] = {
+    {.name = "an import whose last value the session refuses",
+     .code = static_cast<ViStatus>(0xBFFA0010u),
+     .call =
+         [](ViSession vi) {
+           return importBuffer(
+               vi, withLastElement(exportText(vi), elementOf(QXDMM_ATTR_RANGE, "QXDMM_ATTR_RANGE", "-1e308")));
+         }},
+    {.name = "an import of a missing document",
+     .code = static_cast<ViStatus>(0xBFFA0003u),
+     .call = [](ViSession vi) { return qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"); }},
+    {.name = "a revert with nothing saved",
+     .code = static_cast<ViStatus>(0xBFFA87B6u),
+     .call = [](ViSession vi) { return qxdmmPAL_RevertAttributes(vi); }},
+};
+
+// A refused import or revert leaves every attribute a caller reads as it
+// read, its value and whether the user set it, takes no value queued for
+// an external calibration (a read of that attribute takes one), and the
+// session reads. The session is configured apart from its defaults in
+// every attribute a caller may set that the reset before an import
+// changes, as far as the session still reads with it: in the measuring
+// mode, and on models with waveforms in the waveform mode too.
+class RefusedImport : public ::testing::TestWithParam<tRestoreModel> {};
+
+TEST_P(RefusedImport, LeavesEverySettingACallerReadsAndTheSessionReads) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  const tRestoreModel& model = GetParam();
+  tTestClockInstalled clock;
+  const std::vector<tCallerAttribute> resetChanges = settingsTheResetChanges(model.driverSetup);
+  EXPECT_GT(resetChanges.size(), 40u);
+  tCallerView defaults;
+  {
+    const ViSession vi = openSimulated(model.driverSetup);
+    defaults = callerView(vi);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+  std::map<std::string, bool> tried;
+  for (const tCallerAttribute& a : resetChanges) tried[a.name] = false;
+
+  for (const bool waveform : {false, true}) {
+    if (waveform && !model.waveforms) continue;
+    const tCallerConfiguration configuration = configurationApart(model, waveform, defaults, resetChanges);
+    for (const tRefusedOperation& operation : kRefusedOperations) {
+      SCOPED_TRACE(std::string(waveform ? "waveform mode, " : "") + operation.name);
+      const ViSession vi = openConfigured(model, configuration);
+      ASSERT_NE(vi, 0u);
+      ASSERT_EQ(readInItsMode(vi), VI_SUCCESS);
+      tCallerView before = callerView(vi);
+      for (const tCallerAttribute& a : resetChanges) {
+        if (before.at(a.name) != defaults.at(a.name)) tried[a.name] = true;
+      }
+      constexpr ViReal64 kQueued[] = {1.25, 2.5};
+      for (ViReal64 value : kQueued) {
+        ASSERT_EQ(qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_EXTCAL_FORCE_MEAS, value), VI_SUCCESS);
+      }
+      // Queued, the values are taken by the reads below; the sets mark the
+      // attribute as set by the user.
+      std::string& queue = before.at("QXDMM_ATTR_EXTCAL_FORCE_MEAS");
+      if (queue.find(", set by the user") == std::string::npos) queue += ", set by the user";
+
+      EXPECT_EQ(operation.call(vi), operation.code);
+      for (ViReal64 value : kQueued) {
+        ViReal64 taken = 0;
+        EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_EXTCAL_FORCE_MEAS, &taken), VI_SUCCESS);
+        EXPECT_EQ(taken, value);
+      }
+      EXPECT_EQ(viewDifferences(before, callerView(vi)), "");
+      EXPECT_EQ(readInItsMode(vi), VI_SUCCESS);
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+  std::string untried;
+  for (const auto& [name, apart] : tried) untried += apart ? "" : " " + name;
+  EXPECT_EQ(untried, "") << "set apart from their defaults in no configuration";
+}
+
+INSTANTIATE_TEST_SUITE_P(SimulatedPXI, RefusedImport, ::testing::ValuesIn(kRestoreModels),
+                         [](const ::testing::TestParamInfo<tRestoreModel>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Sessions on the fake V31x family library, found through the loader's
 // search path, its records and scripted results fresh for each test.
