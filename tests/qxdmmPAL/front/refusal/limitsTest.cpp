@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <system_error>
 
@@ -58,6 +59,8 @@ struct tLimitedCall {
   ViStatus (*run)(const tModel& model, ViSession& vi, const std::string& folder);
   bool opens;  // the call opens a session, which is then closed
 };
+
+void PrintTo(const tLimitedCall* call, std::ostream* out) { *out << call->name; }
 
 ViStatus openModel(const tModel& model, ViSession& vi, const std::string&) {
   return qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, model.options, &vi);
