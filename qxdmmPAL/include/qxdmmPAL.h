@@ -36,8 +36,8 @@ typedef long (*CloseFunctionPtr)(unsigned long session);
    auto-close behaviour "AnyProcess" fails. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr closeFunction) QXDMMPAL_NOEXCEPT;
 
-/* A refused argument is refused before the export acts, and changes
-   nothing: its error information has Ivi_ParamPositionError(position) as
+/* A refused argument is refused before the export acts or looks at the
+   session's state (its operation mode among it), and changes nothing: its error information has Ivi_ParamPositionError(position) as
    secondary error, at the position of the declaration below, and words that
    name the parameter ("Null address for Reading", or the words followed by
    its name: "Resolution in Digits (resolutionDigits)"). A null pointer gives
