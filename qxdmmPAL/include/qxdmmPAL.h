@@ -64,7 +64,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr close
    what is wrong: under a UTF-8 locale that it is not well-formed UTF-8;
    under another that its bytes are not the locale's, advising a UTF-8
    locale only for a name that is UTF-8. The option string is checked so
-   too. */
+   too, at its position, its length without its Language item: what the
+   session is created with. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
