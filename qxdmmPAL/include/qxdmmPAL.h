@@ -121,7 +121,16 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    bits. A sample count, trigger count, averaging count or buffer size that
    the present configuration cannot acquire with is refused by the initiate
    or read with 0xBFFA0010, whose error information names the attribute, its
-   value and the largest value the rest of the configuration lets it take. */
+   value and the largest value the rest of the configuration lets it take.
+   So does any setting a read refuses for the rest of the configuration,
+   with the setting it conflicts with where that is the reason: a count of
+   averages whose reading lasts longer than the longest budget, averaging
+   without auto zero on (QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO), a function
+   the operation mode's table lacks, a temperature range beyond the
+   transducer's ranges, trigger settings that contradict each other.
+   A setting the model lacks (a measurement function, a trigger terminal, the
+   waveform mode of a V22A) gives 0xBFFA0011 where it is set; a temperature
+   range below 0, automatic ranging among them, gives 0xBFFA0010 there. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;

@@ -79,6 +79,8 @@
 
 /* Acquisition and device settings. */
 #define QXDMM_ATTR_BUFFERED_AQ2 ((ViAttr)1200037)
+/* The acquisition's state (0 idle, 1 reserved, 2 committed, 3 running):
+   read only, the driver's own; a set or check gives 0xBFFA000D. */
 #define QXDMM_ATTR_SESSION_STATE ((ViAttr)1150300)
 #define QXDMM_ATTR_SWITCH_TIME ((ViAttr)1100059)
 #define QXDMM_ATTR_DATA_TRANSFER_MODE ((ViAttr)1150042)

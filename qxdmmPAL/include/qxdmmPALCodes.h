@@ -89,6 +89,22 @@
 /* Absolute resolution asked for a temperature measurement. */
 #define QXDMM_ERROR_NO_ABSOLUTE_RESOLUTION ((ViStatus)0xBFFA4024)
 
+/* ---- Device engine ----------------------------------------------------- */
+/* The EEPROM layout has no field for the calibration value asked for. */
+#define QXDMM_ERROR_EEPROM_FIELD_NOT_SUPPORTED ((ViStatus)0xBFFA4323)
+/* The measurement needs a longer scan list than the device holds. */
+#define QXDMM_ERROR_SCAN_LIST_TOO_LONG ((ViStatus)0xBFFA4326)
+/* The device's FIFO answered with another number of words than asked for. */
+#define QXDMM_ERROR_FIFO_COUNT_MISMATCH ((ViStatus)0xBFFA4328)
+/* Averaging needs auto zero on: a read refuses QXDMM_ATTR_NUMBER_OF_AVERAGES
+   above 1 with QXDMM_ATTR_AUTO_ZERO not on (the error information names
+   both), or, with automatic averaging, QXDMM_ATTR_AUTO_ZERO (0xBFFA432C). */
+#define QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO ((ViStatus)0xBFFA4329)
+#define QXDMM_ERROR_AUTOMATIC_AVERAGING_NEEDS_AUTO_ZERO ((ViStatus)0xBFFA432C)
+/* A settling or aperture time of the configuration is longer than the device
+   can time. */
+#define QXDMM_ERROR_TIMING_ABOVE_LIMIT ((ViStatus)0xBFFA432A)
+
 /* ---- Calibration ------------------------------------------------------- */
 /* Writing calibration data needs an open external calibration. */
 #define QXDMM_ERROR_EXT_CAL_NOT_OPEN ((ViStatus)0xBFFA4202)

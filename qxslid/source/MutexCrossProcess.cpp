@@ -52,6 +52,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, qxerr::Status& status, tO
       _fileLock(nullptr, status),
       _how(how),
       _openError(0),
+      _constructed(false),
       _createdIn(forkGeneration()),
       _generation(_createdIn) {
   if (status.isError()) return;
@@ -60,6 +61,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, qxerr::Status& status, tO
   openLockFile(status);
   createThreadMutex(status);
   _fileLock = FileLockImpl(_file, status);
+  _constructed = !status.isError();
 }
 
 MutexCrossProcess::~MutexCrossProcess() {
@@ -109,14 +111,16 @@ void MutexCrossProcess::adoptAfterFork(qxerr::Status& status) noexcept {
   _count.store(0, std::memory_order_relaxed);
   _openError = 0;
   // The copy of the thread mutex may be held by a thread the child lacks.
-  const bool hadMutex = _mutexCreated;
   _mutexCreated = false;
   std::memset(static_cast<void*>(&_mutex), 0, sizeof _mutex);
-  if (_name.empty() && _path.empty()) return;
-  _generation.store(forkGeneration(), std::memory_order_release);
+  // An object that never worked stays as it was.
+  if (!_constructed) return;
   openLockFile(status);
-  if (hadMutex) createThreadMutex(status);
   _fileLock = FileLockImpl(_file, status);
+  // The thread mutex last: an adoption that fails leaves nothing to undo
+  // but the file, and the next lock tries it again.
+  createThreadMutex(status);
+  if (!status.isError()) _generation.store(forkGeneration(), std::memory_order_release);
 }
 
 void MutexCrossProcess::reportUnusable(qxerr::Status& status) const noexcept {

@@ -32,7 +32,9 @@ constexpr tErrorSite kProcessMutexFailed{qxrt::kSoftwareFault, qxrt::kSoftwareFa
 constexpr tErrorSite kDestroyed{qxrt::kSoftwareFault, qxrt::kSoftwareFaultConstant, kSource, 202};
 
 struct tSingleton {
-  qxerr::Status creationStatus;
+  // What the factories' copies of their name met at load; a copy that
+  // failed is made again by the next creation.
+  qxerr::Status namesAtLoad;
   ProcessCheckerLinux checker;
   CrossProcessAutoCloseThreadFactory channels;
   AutoCloseWatcherFactory watchers;
@@ -45,20 +47,28 @@ struct tSingleton {
   // table itself; held around the table's first building, which may load
   // the standard-directory table, so no fork could wait for it.
   pthread_mutex_t processMutex{};
-  bool processMutexCreated = false;
+  std::atomic<bool> processMutexCreated{false};
   std::atomic<uint32_t> generation{0};
 
   tSingleton() noexcept
-      : channels(kSessionInformationName, kStateWordSize, creationStatus),
-        watchers(kSessionInformationName, &channels, creationStatus),
+      : channels(kSessionInformationName, kStateWordSize, namesAtLoad),
+        watchers(kSessionInformationName, &channels, namesAtLoad),
         requesters(&channels) {
-    createProcessMutex();
+    processMutexCreated.store(initRecursiveMutex(processMutex));
     generation.store(forkGeneration());
   }
 
-  void createProcessMutex() noexcept {
-    processMutexCreated = initRecursiveMutex(processMutex);
-    if (!processMutexCreated) recordError(creationStatus, kProcessMutexFailed);
+  // A process mutex that could not be made is made by the next call; the
+  // adoption guard orders that against a child's adoption and other calls.
+  bool ensureProcessMutex(qxerr::Status& status) noexcept {
+    if (processMutexCreated.load(std::memory_order_acquire)) return true;
+    tAdoptionGuard guard;
+    if (!processMutexCreated.load(std::memory_order_relaxed)) {
+      processMutexCreated.store(initRecursiveMutex(processMutex), std::memory_order_release);
+    }
+    if (processMutexCreated.load(std::memory_order_relaxed)) return true;
+    recordError(status, kProcessMutexFailed);
+    return false;
   }
 
   // A forked child may inherit the mutex held by a thread it does not have.
@@ -66,10 +76,7 @@ struct tSingleton {
     if (generation.load(std::memory_order_acquire) == forkGeneration()) return;
     tAdoptionGuard guard;
     if (generation.load(std::memory_order_relaxed) == forkGeneration()) return;
-    if (processMutexCreated) {
-      processMutexCreated = false;
-      createProcessMutex();
-    }
+    processMutexCreated.store(initRecursiveMutex(processMutex), std::memory_order_release);
     generation.store(forkGeneration(), std::memory_order_release);
   }
 };
@@ -86,19 +93,32 @@ bool creationFailed(qxerr::Status& status, uint32_t line) {
   return false;
 }
 
+// Deletes an object whose construction reported an error; false.
+template <class tObject>
+bool discard(tObject*& object) {
+  delete object;
+  object = nullptr;
+  return false;
+}
+
 // Creates the shared objects in order; false at the first failure, which is
-// then in the status. Objects made before it stay for the exit handler.
+// then in the status. A failure remembers nothing: the object that failed
+// is deleted, those made before it stay (the table keeps its segment), and
+// the next call goes on from there.
 bool create(tSingleton& s, qxerr::Status& status) {
-  auto* segment = new GrowableSharedMemory(kSessionInformationName, status);
-  if (segment == nullptr) return creationFailed(status, kSegmentLine);
-  if (status.isError()) {
-    delete segment;
-    return false;
+  if (!s.channels.ensureBaseName(kSessionInformationName, status) ||
+      !s.watchers.ensureBaseName(kSessionInformationName, status)) {
+    return creationFailed(status, kSegmentLine);
   }
-  s.table = new SessionInformationTable(segment);
   if (s.table == nullptr) {
-    delete segment;
-    return creationFailed(status, kTableLine);
+    auto* segment = new GrowableSharedMemory(kSessionInformationName, status);
+    if (segment == nullptr) return creationFailed(status, kSegmentLine);
+    if (status.isError()) return discard(segment);
+    s.table = new SessionInformationTable(segment);
+    if (s.table == nullptr) {
+      delete segment;
+      return creationFailed(status, kTableLine);
+    }
   }
   {
     ScopedLock guard(*s.table, status);
@@ -109,20 +129,20 @@ bool create(tSingleton& s, qxerr::Status& status) {
     }
   }
   if (status.isError()) return false;
-  s.autoCloseMutex = new MutexCrossProcess(kAutoCloseMutexName, status);
-  if (s.autoCloseMutex == nullptr) return creationFailed(status, kAutoCloseMutexLine);
-  if (status.isError()) return false;
-  s.autoCloseManager =
-      new AutoCloseManager(kSessionInformationName, s.autoCloseMutex, &s.channels, &s.watchers, &s.requesters, status);
-  if (s.autoCloseManager == nullptr) return creationFailed(status, kAutoCloseManagerLine);
-  if (status.isError()) return false;
+  if (s.autoCloseMutex == nullptr) {
+    s.autoCloseMutex = new MutexCrossProcess(kAutoCloseMutexName, status);
+    if (s.autoCloseMutex == nullptr) return creationFailed(status, kAutoCloseMutexLine);
+    if (status.isError()) return discard(s.autoCloseMutex);
+  }
+  if (s.autoCloseManager == nullptr) {
+    s.autoCloseManager = new AutoCloseManager(kSessionInformationName, s.autoCloseMutex, &s.channels, &s.watchers,
+                                              &s.requesters, status);
+    if (s.autoCloseManager == nullptr) return creationFailed(status, kAutoCloseManagerLine);
+    if (status.isError()) return discard(s.autoCloseManager);
+  }
   s.manager = new SessionInformationManager(s.autoCloseManager, &s.checker, s.table, status);
   if (s.manager == nullptr) return creationFailed(status, kManagerLine);
-  if (status.isError()) {
-    delete s.manager;
-    s.manager = nullptr;
-    return false;
-  }
+  if (status.isError()) return discard(s.manager);
   return true;
 }
 
@@ -130,8 +150,8 @@ void destroy(void*) {
   tSingleton* s = gSingleton;
   if (s == nullptr) return;
   gDestroyed.store(true, std::memory_order_release);
-  if (s->processMutexCreated) pthread_mutex_destroy(&s->processMutex);
-  s->processMutexCreated = false;
+  if (s->processMutexCreated.load()) pthread_mutex_destroy(&s->processMutex);
+  s->processMutexCreated.store(false);
   // The manager purges this process's records; the auto-close manager then
   // stops the remaining watchers.
   delete s->manager;
@@ -167,15 +187,9 @@ SessionInformationManager* SessionInformationManagerSingleton::getInstance(qxerr
     return nullptr;
   }
   s->adoptAfterFork();
-  if (!s->processMutexCreated) {
-    status.mergeFrom(s->creationStatus, nullptr);
-    return nullptr;
-  }
+  if (!s->ensureProcessMutex(status)) return nullptr;
   pthread_mutex_lock(&s->processMutex);
-  status.mergeFrom(s->creationStatus, nullptr);
-  if (!status.isError() && s->manager == nullptr && !create(*s, status)) {
-    s->creationStatus.mergeFrom(status, nullptr);
-  }
+  if (s->manager == nullptr) create(*s, status);
   SessionInformationManager* manager = status.isError() ? nullptr : s->manager;
   pthread_mutex_unlock(&s->processMutex);
   return manager;

@@ -8,12 +8,15 @@
 #include <new>
 
 #include "qxdynlib/dynload.h"
+#include "qxerr/detailText.h"
 #include "qxerr/tFixedStatus.h"
 #include "qxerr/translatorBlock.h"
 #include "qxhtl/allocatorReports.h"
 #include "qxrt/codes.h"
 #include "qxrt/component.h"
+#include "qxjson/json.h"
 #include "qxrt/memory.h"
+#include "qxrt/shortage.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/unitStatus.h"
 
@@ -91,8 +94,19 @@ void swapStatus(qxerr::Status& a, qxerr::Status& b) {
   b.detail = detail;
 }
 
-// Set once the table is built.
-std::atomic<bool> gTableBuilt{false};
+// Set once the table is built for good: its load succeeded, or failed for
+// a reason that another load would meet again.
+std::atomic<bool> gTableSettled{false};
+
+// What the dynamic loader's message in a failed load's detail says ran
+// short, if anything.
+qxrt::tShortage loaderShortage(const qxerr::Status& failed) {
+  const char* loader = failed.detail != nullptr ? jsonFindMember(failed.detail, "internal_error") : nullptr;
+  if (loader == nullptr) return qxrt::tShortage::kNone;
+  char message[512] = "";
+  readDetailText(loader, "string", sizeof message - 1, true, message, sizeof message);
+  return qxrt::shortageInLoaderMessage(message);
+}
 
 }  // namespace
 
@@ -134,21 +148,44 @@ stdpathTable::~stdpathTable() {
 stdpathTable& stdpathTable::instance(qxerr::Status& status) noexcept {
   struct tLoaded {
     stdpathTable table;
+    bool loadedBefore = false;
     tLoaded() noexcept { table.load(qxrt::kRuntimeProfile.stdpathDuplicates, qxrt::kRuntimeProfile.stdpathRelocation); }
   };
   // The build may take long (files, the relocation library). It runs under
   // the load lock, which a fork holds: a child never finds the build's guard
-  // held for ever by a thread it does not have.
-  const bool built = gTableBuilt.load(std::memory_order_acquire);
-  if (!built) dynlibLockLoads();
+  // held for ever by a thread it does not have. Until the table is settled,
+  // every caller takes that lock, and one that comes after a load that ran
+  // short loads it again.
+  const bool settled = gTableSettled.load(std::memory_order_acquire);
+  if (!settled) dynlibLockLoads();
   static tLoaded loaded;
-  if (!built) {
-    gTableBuilt.store(true, std::memory_order_release);
-    dynlibUnlockLoads();
+  if (settled) {
+    status.mergeFrom(loaded.table._loadStatus, nullptr);
+    return loaded.table;
   }
+  if (loaded.loadedBefore && loaded.table.ranShort()) {
+    loaded.table.reload(qxrt::kRuntimeProfile.stdpathDuplicates, qxrt::kRuntimeProfile.stdpathRelocation);
+  }
+  loaded.loadedBefore = true;
   status.mergeFrom(loaded.table._loadStatus, nullptr);
+  if (!loaded.table.ranShort()) gTableSettled.store(true, std::memory_order_release);
+  dynlibUnlockLoads();
   return loaded.table;
 }
+
+void stdpathTable::reload(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
+  for (size_t i = 0; i < _count; ++i) _entries[i].~stdpathEntry();
+  memFree(_entries);
+  _entries = nullptr;
+  _count = 0;
+  _capacity = 0;
+  qxerr::Status fresh;
+  swapStatus(_loadStatus, fresh);
+  _relocationRanShort = false;
+  load(duplicates, relocation);
+}
+
+bool stdpathTable::ranShort() const noexcept { return _relocationRanShort || _loadStatus.code == qxrt::kMemoryFull; }
 
 void stdpathTable::load(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept {
   appendBuiltins(duplicates);
@@ -185,6 +222,18 @@ void stdpathTable::relocate(tStdpathDuplicates duplicates, qxrt::tStdpathRelocat
   // Its own status: a missing library or symbol leaves the defaults silently.
   qxerr::Status local;
   void* library = qxdynlib_load(kRelocationLibrary, kRelocationFlags, local);
+  const qxrt::tShortage shortage = library == nullptr ? loaderShortage(local) : qxrt::tShortage::kNone;
+  if (shortage != qxrt::tShortage::kNone) {
+    // The library may be there but could not be opened: the defaults would
+    // be wrong for good, so the table fails until a load gets through.
+    _relocationRanShort = true;
+    if (shortage == qxrt::tShortage::kMemory) {
+      reportAllocatorMemoryFull(_loadStatus);
+    } else {
+      _loadStatus.mergeFrom(local, nullptr);
+    }
+    return;
+  }
   auto relocated = reinterpret_cast<tGetRelocatedDir>(qxdynlib_symbol(library, kRelocationSymbol, local));
   if (!local.isError()) {
     if (relocation == qxrt::tStdpathRelocation::kFixedStatusPerKey) {

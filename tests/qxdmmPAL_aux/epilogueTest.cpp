@@ -1,6 +1,7 @@
 // The exports' error path over the fake engine, with scripted translations.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "atat/translateException/Exception.h"
@@ -81,6 +82,26 @@ TEST_F(Epilogue, AFailedOrThrowingTranslationGivesTheFixedMessage) {
     tScriptedMxl mxl("partial text", outcome);
     EXPECT_EQ(report(mxl), kAuxFailure);
     EXPECT_EQ(recorded().text, "Could not retrieve error description.");
+  }
+}
+
+// A failure memory ran short for, whose translation failed as well, says
+// what ran short and what to do in a text made without memory.
+TEST_F(Epilogue, AFailedTranslationOfAShortageOfMemoryGivesTheFixedTextOfTheShortage) {
+  for (auto outcome : {tScriptedMxl::tOutcome::kFailure, tScriptedMxl::tOutcome::kThrow}) {
+    qxtest::fakeIvi::reset();
+    tScriptedMxl mxl("partial text", outcome);
+    qxerr::Status status;
+    mwivi::IviWrapper wrapper(kEpilogueSession);
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      EXPECT_EQ(reportExceptionToIvi(status, wrapper, mxl, 0, kExportReportFlags), kOutOfMemoryError);
+    }
+    const qxtest::fakeIvi::tErrorInfo info = recorded();
+    EXPECT_EQ(info.primary, kOutOfMemoryError);
+    EXPECT_EQ(info.text.rfind("Reason: not enough memory was available to this process\nWhat to do: ", 0), 0u)
+        << info.text;
   }
 }
 

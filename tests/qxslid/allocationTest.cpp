@@ -129,9 +129,11 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
       {qxrt::kMemoryFull, qxtest::kIviOutOfMemory, qxrt::kOsFault});
 }
 
-// Singleton creation in a fresh process per refused allocation: the failure
-// is kept and every later call fails alike, without allocating again.
-TEST(AllocationFailure, SingletonCreationFailsForGood) {
+// Singleton creation in a fresh process per refused allocation: the call
+// fails with the memory code, and the next call, with memory back, creates
+// what is missing (the process's exit then frees it all, which the leak
+// checker sees).
+TEST(AllocationFailure, SingletonCreationIsTriedAgainWithMemoryBack) {
   struct tReport {
     int32_t code;
     int32_t later;
@@ -149,10 +151,10 @@ TEST(AllocationFailure, SingletonCreationFailsForGood) {
           qxpalu_test::disarm();
           const uint64_t allocations = qxpalu_test::counters().allocations;
           qxerr::Status later;
-          qxslid::SessionInformationManagerSingleton::getInstance(later);
+          qxslid::SessionInformationManager* again = qxslid::SessionInformationManagerSingleton::getInstance(later);
           const tReport report{status.code, later.code, refused, qxpalu_test::counters().allocations - allocations};
           reportPipe.sendValue(report);
-          return (manager != nullptr) == (status.code == 0) ? 0 : 1;
+          return (manager != nullptr) == (status.code == 0) && (again != nullptr) == (later.code == 0) ? 0 : 1;
         },
         qxtest::tChild::tExit::kNormal);
     tReport report{};
@@ -169,8 +171,8 @@ TEST(AllocationFailure, SingletonCreationFailsForGood) {
       continue;
     }
     EXPECT_TRUE(report.code == kStatusMemoryFull || report.code == qxtest::kIviOutOfMemory) << k << ": " << report.code;
-    EXPECT_EQ(report.later, report.code) << k;
-    EXPECT_EQ(report.laterAllocations, 0u) << k;
+    EXPECT_EQ(report.later, 0) << k;
+    EXPECT_GT(report.laterAllocations, 0u) << k << ": the later call made nothing";
   }
   ADD_FAILURE() << "the creation never succeeded";
 }

@@ -335,7 +335,7 @@ std::string endedBadly(tChild& child) {
 using tOnStep = std::function<void(uint64_t nth, bool refused, const std::string& fault)>;
 
 // Each step in a child of its own, its outcome handed on as it ends.
-void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned parallel, uint64_t maxSteps,
+void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned parallel, uint64_t maxSteps, uint64_t stride,
               const tOnStep& onStep) {
   std::vector<tRunning> running;
   uint64_t next = 1;
@@ -359,7 +359,7 @@ void runSteps(const std::function<tStepReport(uint64_t)>& step, unsigned paralle
         break;
       }
       running.push_back(std::move(run));
-      ++next;
+      next += stride;
     }
     std::vector<pollfd> ends;
     for (const tRunning& run : running) ends.push_back({run.child->endedDescriptor(), POLLIN, 0});
@@ -437,7 +437,7 @@ class tCollector {
 }  // namespace
 
 tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::function<tStepReport(uint64_t)>& step,
-                     unsigned parallel, uint64_t maxSteps) {
+                     unsigned parallel, uint64_t maxSteps, uint64_t stride) {
   tCollector collector;
   tPipe fromStage;
   tChild stage([&] {
@@ -449,10 +449,11 @@ tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::fun
         return 0;
       }
       uint64_t steps = 0;
-      runSteps(step, std::max(parallel, 1u), maxSteps, [&](uint64_t nth, bool refused, const std::string& fault) {
-        sendRecord(fromStage, tRecord::kStep, nth, refused, fault);
-        ++steps;
-      });
+      runSteps(step, std::max(parallel, 1u), maxSteps, std::max<uint64_t>(stride, 1),
+               [&](uint64_t nth, bool refused, const std::string& fault) {
+                 sendRecord(fromStage, tRecord::kStep, nth, refused, fault);
+                 ++steps;
+               });
       sendRecord(fromStage, tRecord::kEnd, steps, false, "");
       return 0;
     });
@@ -476,15 +477,15 @@ tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::fun
   return collector.finish();
 }
 
-tSweep sweepRefusalsHere(const std::function<std::string()>& prepare,
-                         const std::function<tStepReport(uint64_t)>& step, unsigned parallel, uint64_t maxSteps) {
+tSweep sweepRefusalsHere(const std::function<std::string()>& prepare, const std::function<tStepReport(uint64_t)>& step,
+                         unsigned parallel, uint64_t maxSteps, uint64_t stride) {
   tCollector collector;
   const std::string failed = prepare();
   if (!failed.empty()) {
     collector.fault("preparing the sweep: " + failed);
     return collector.finish();
   }
-  runSteps(step, std::max(parallel, 1u), maxSteps,
+  runSteps(step, std::max(parallel, 1u), maxSteps, std::max<uint64_t>(stride, 1),
            [&](uint64_t nth, bool refused, const std::string& fault) { collector.add(nth, refused, fault); });
   return collector.finish();
 }

@@ -39,7 +39,7 @@ struct tStepReport {
 };
 
 struct tSweep {
-  uint64_t steps = 0;        // children run, the last one refused nothing
+  uint64_t steps = 0;        // the allocation the last child was to refuse (it refused nothing)
   uint64_t faultySteps = 0;  // children that reported a fault, crashed, aborted or hung
   // The distinct faults (at most 40), each "<count> steps from step <n>: <what>".
   std::vector<std::string> faults;
@@ -54,9 +54,10 @@ struct tSweep {
 // well. The stage process keeps the caller's process as it was: a first open
 // in a step is a first open when the caller never opened.
 // `prepare` returns "" or what failed (the sweep then has one fault).
-// At most `parallel` children run at once.
+// At most `parallel` children run at once. With a `stride` k the steps are
+// nth = 1, 1 + k, 1 + 2k, ...: every kth allocation of a long operation.
 tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::function<tStepReport(uint64_t nth)>& step,
-                     unsigned parallel = 2, uint64_t maxSteps = 20000);
+                     unsigned parallel = 2, uint64_t maxSteps = 20000, uint64_t stride = 1);
 
 // The same with this process as the stage: `prepare` runs here, and each
 // step is a child of this process. For a test that has a process of its own
@@ -65,7 +66,7 @@ tSweep sweepRefusals(const std::function<std::string()>& prepare, const std::fun
 // reachable, which the leak checker reports.
 tSweep sweepRefusalsHere(const std::function<std::string()>& prepare,
                          const std::function<tStepReport(uint64_t nth)>& step, unsigned parallel = 2,
-                         uint64_t maxSteps = 20000);
+                         uint64_t maxSteps = 20000, uint64_t stride = 1);
 
 // Children run at once for a sweep: the processors this process may use, at
 // most 4.

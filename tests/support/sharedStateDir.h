@@ -10,9 +10,9 @@
 //   const qxtest::tSharedStateDirectory& gState = qxtest::sharedStateDirectory();
 //
 // Forked children share it; only the process that made it removes it, when
-// it exits. The runtime keeps the table's first load, failed or not: a
-// program that sweeps allocation failures uses the table once before it
-// arms the first refusal.
+// it exits. The runtime keeps the table's first load that did not run
+// short, and the variable it read then: a program that sweeps allocation
+// failures uses the table once before it arms the first refusal.
 
 #include <unistd.h>
 

@@ -369,13 +369,19 @@ ViStatus Ivi_GetAttributeViString(ViSession vi, ViConstString channelName, ViAtt
     ViStatus status = locate(s, attributeId, IVI_VAL_STRING, channelName, a, instance, canonical);
     if (status == 0) status = checkReadable(*a, optionFlags);
     if (status != 0) return status;
-    std::string text = a->errorField != ErrorField::kNone ? s.error.elaboration : a->instances[instance].value.s;
-    if (AnyCallback read = a->callbacks[IVI_VAL_READ_CALLBACK]) {
-      std::string cache = text;  // the callback may change the stored text while it runs
+    const std::string& stored =
+        a->errorField != ErrorField::kNone ? s.error.elaboration : a->instances[instance].value.s;
+    AnyCallback read = a->callbacks[IVI_VAL_READ_CALLBACK];
+    // Without a callback the text is copied straight out, which needs no
+    // memory: the error texts are read so when memory ran short.
+    if (read == nullptr) return writeSized(stored, bufSize, value);
+    std::string text = stored;
+    std::string cache = text;  // the callback may change the stored text while it runs
+    {
       StringSlotGuard slot(s, attributeId, &text);
       status = reinterpret_cast<ReadAttrViString_CallbackPtr>(read)(s.handle, 0, canonical, attributeId, cache.c_str());
-      if (status < 0) return status;
     }
+    if (status < 0) return status;
     ViStatus written = writeSized(text, bufSize, value);
     return written != 0 ? written : status;
   });

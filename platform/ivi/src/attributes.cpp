@@ -138,6 +138,7 @@ ViStatus addAttribute(Session& s, AttributeSpec spec) {
   a->defaultValue = std::move(spec.defaultValue);
 
   s.order.reserve(s.order.size() + 1);
+  makeGraveRoom(s.deletedAttributes, s.attributes.size() + 1);
   s.attributes.emplace(spec.id, std::move(a));
   s.order.push_back(spec.id);  // cannot fail after the reserve
   return 0;
@@ -252,11 +253,12 @@ ViBoolean Ivi_AttributeIsAvailable(ViSession vi, ViAttr attributeId) {
   });
 }
 
+// Needs no memory: the graveyard has room for every attribute since it was
+// added.
 ViStatus Ivi_DeleteAttribute(ViSession vi, ViAttr attributeId) {
   return withSession(vi, [&](Session& s) {
     auto it = s.attributes.find(attributeId);
     if (it == s.attributes.end()) return IVI_ERROR_INVALID_ATTRIBUTE;
-    s.deletedAttributes.reserve(s.deletedAttributes.size() + 1);
     // An engine call further out may still be working on the attribute.
     s.deletedAttributes.push_back(std::move(it->second));
     s.attributes.erase(it);

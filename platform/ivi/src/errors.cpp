@@ -1,5 +1,6 @@
 // Error information, message texts and the parameter-position codes.
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "frame.h"
@@ -92,16 +93,40 @@ const char* findInTable(const IviStringValueEntry* table, ViInt32 value) {
   return nullptr;
 }
 
+// The length of the longest start of `text` (of `length` bytes) that fits
+// `room` bytes and ends on a whole UTF-8 character.
+size_t fittingStart(const char* text, size_t length, size_t room) {
+  if (length <= room) return length;
+  size_t cut = room;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+// The whole text is kept; every reader bounds its own copy. The codes are
+// kept whatever happens to the text: without memory for a text longer than
+// the record's room, its start is kept in the room and the call says that
+// memory ran short.
 ViStatus setRecord(ErrorRecord& record, ViBoolean overwrite, ViStatus primary, ViStatus secondary,
-                   ViConstString elaboration) {
+                   ViConstString elaboration) noexcept {
   bool take = overwrite != VI_FALSE || record.primary == 0 || (record.primary > 0 && primary < 0);
   if (!take) return VI_SUCCESS;
-  // The whole text is kept; every reader bounds its own copy.
-  std::string text = elaboration == nullptr ? std::string() : std::string(elaboration);
   record.primary = primary;
   record.secondary = secondary;
-  record.elaboration.swap(text);
-  return VI_SUCCESS;
+  const char* text = elaboration == nullptr ? "" : elaboration;
+  const size_t length = std::strlen(text);
+  // Within the room the text is written in place, which needs no memory.
+  if (length <= record.elaboration.capacity()) {
+    record.elaboration.assign(text, length);
+    return VI_SUCCESS;
+  }
+  try {
+    std::string copy(text, length);
+    record.elaboration.swap(copy);
+    return VI_SUCCESS;
+  } catch (const std::bad_alloc&) {
+    record.elaboration.assign(text, fittingStart(text, length, record.elaboration.capacity()));
+    return IVI_ERROR_OUT_OF_MEMORY;
+  }
 }
 
 ViStatus takeRecord(ErrorRecord& record, ViStatus* primary, ViStatus* secondary, ViChar* elaboration) {

@@ -315,6 +315,7 @@ ViStatus Ivi_RangeTableNew(ViSession vi, ViInt32 numEntries, ViInt32 typeOfTable
     owned->texts.resize(static_cast<size_t>(numEntries) + 1);
     owned->table = IviRangeTable{typeOfTable, hasMin, hasMax, owned->rows.data()};
     IviRangeTable* table = &owned->table;
+    makeGraveRoom(s.freedTables, s.tables.size() + 1);
     s.tables.emplace(table, std::move(owned));
     try {
       registerTable(table, s.handle);
@@ -335,9 +336,9 @@ ViStatus Ivi_RangeTableFree(ViSession vi, IviRangeTablePtr rangeTable) {
     for (const auto& entry : s.attributes) {
       if (entry.second->rangeTable == rangeTable) return IVI_ERROR_RANGE_TABLE_IN_USE;
     }
-    s.freedTables.reserve(s.freedTables.size() + 1);
     unregisterTable(rangeTable);
-    // A lookup further out may still be reading the rows.
+    // A lookup further out may still be reading the rows; the graveyard has
+    // room for every table since it was made.
     s.freedTables.push_back(std::move(it->second));
     s.tables.erase(it);
     return VI_SUCCESS;

@@ -220,8 +220,20 @@ ViSession tableOwner(const IviRangeTable* table) {
   return it == r.tableOwners.end() ? 0 : it->second;
 }
 
+// A thread's record makes its room when the thread first records or reads
+// an error; without memory then, a text is kept once it can be copied.
+struct ThreadErrorRecord : ErrorRecord {
+  ThreadErrorRecord() noexcept {
+    try {
+      elaboration.reserve(kErrorTextRoom);
+    } catch (const std::bad_alloc&) {
+      // No room yet.
+    }
+  }
+};
+
 ErrorRecord& threadErrorRecord() {
-  thread_local ErrorRecord record;
+  thread_local ThreadErrorRecord record;
   return record;
 }
 

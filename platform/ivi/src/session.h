@@ -1,6 +1,7 @@
 #pragma once
 // The engine's in-memory model of one session.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -67,6 +68,12 @@ struct Capability {
   std::string name;
   std::deque<std::string> instances;  // a deque keeps handed-out names in place
 };
+
+// The room an error record keeps for its text from when it is made (what a
+// reader's 1024-byte buffer takes): a text that cannot be copied for lack of
+// memory is kept up to that room, so a failure is never lost to the shortage
+// it reports.
+constexpr size_t kErrorTextRoom = 1023;
 
 struct ErrorRecord {
   ViStatus primary = 0;
@@ -147,10 +154,20 @@ struct Session {
   std::vector<StringSlot> stringSlots;
 
   // Objects a callback deleted while an outer engine call may still use
-  // them; freed when the outermost call returns.
+  // them; freed when the outermost call returns. Each has room for every
+  // live object of its kind besides the ones it holds (makeGraveRoom, when
+  // an object is made), so a deletion needs no memory.
   std::vector<std::unique_ptr<Attribute>> deletedAttributes;
   std::vector<std::unique_ptr<OwnedRangeTable>> freedTables;
 };
+
+// Room in `graveyard` for `live` objects besides the ones it holds, grown
+// geometrically; throws std::bad_alloc.
+template <class T>
+void makeGraveRoom(std::vector<T>& graveyard, size_t live) {
+  const size_t needed = live + graveyard.size();
+  if (graveyard.capacity() < needed) graveyard.reserve(std::max(needed, 2 * graveyard.capacity()));
+}
 
 // Process-wide state.
 std::shared_ptr<Session> findSession(ViSession vi);

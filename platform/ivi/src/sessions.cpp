@@ -171,6 +171,7 @@ ViStatus Ivi_SpecificDriverNew(ViConstString driverPrefix, ViConstString optionS
     ViStatus status = parseOptions(optionString, options);
     if (status != 0) return status;
     auto session = std::make_shared<Session>();
+    session->error.elaboration.reserve(kErrorTextRoom);
     for (const InherentAttribute& inherent : kInherentAttributes) {
       status = addAttribute(*session, AttributeSpec{nullptr, inherent.id, inherent.name, inherent.type,
                                                     inherentDefault(inherent, driverPrefix, options), inherent.flags,

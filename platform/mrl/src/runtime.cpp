@@ -49,20 +49,20 @@ void recordEntry(tEventRecord& e, const tEntry& entry) {
   e.input = entry.bytes;
 }
 
-// Takes the primitive's supervisor object out, for deleteObjects.
-void takeObject(tPrimitive& primitive, tVector<tHeldObject>& gone) {
+// Takes the primitive's supervisor object out into `held` (a release or a
+// removal takes at most one), for deleteObject.
+void takeObject(tPrimitive& primitive, tHeldObject& held) {
   if (primitive.object == nullptr) return;
-  gone.push_back(tHeldObject{primitive.object, primitive.objectClass});
+  held = tHeldObject{primitive.object, primitive.objectClass};
   primitive.object = nullptr;
   primitive.registered = nullptr;
 }
 
-// Deletes taken objects through their classes; called without the lock.
-void deleteObjects(const tVector<tHeldObject>& gone) {
-  for (const tHeldObject& held : gone) {
-    int32_t status = 0;
-    held.objectClass.deleteInstance(held.object, status);
-  }
+// Deletes a taken object through its class; called without the lock.
+void deleteObject(const tHeldObject& held) {
+  if (held.object == nullptr) return;
+  int32_t status = 0;
+  held.objectClass.deleteInstance(held.object, status);
 }
 
 // The settings of an entry, made again by their class name and read back
@@ -331,24 +331,22 @@ uint32_t tSimulatedRuntime::allocateRuntimePrimitiveID(nQXMDBG100::tStatus2& sta
 }
 
 // 0xFFFFFFFF is what teardown passes for primitives that never got an ID: it
-// is recorded and changes nothing.
+// is recorded and changes nothing. A release needs no memory (but for the
+// stand-in's recording of it, when that is on).
 void tSimulatedRuntime::releaseRuntimePrimitiveID(uint32_t id, nQXMDBG100::tStatus2& status) try {
   if (status.isFatal()) return;
   tState& s = state();
-  // Room for the one object a release takes, before anything changes.
-  tVector<tHeldObject> gone;
-  gone.reserve(1);
+  tHeldObject gone{};
   {
     tLock lock(s);
     releaseUnderLock(s, id, gone, status);
   }
-  deleteObjects(gone);
+  deleteObject(gone);
 } catch (const std::bad_alloc&) {
   setError(status, nQXMRL100::kMemoryFull, kRuntimeFile, __LINE__);
 }
 
-void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldObject>& gone,
-                                         nQXMDBG100::tStatus2& status) {
+void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tHeldObject& gone, nQXMDBG100::tStatus2& status) {
   tEventRecord& e = record(s, tEventKind::releaseID);
   e.runtime = serial;
   e.primitiveID = id;
@@ -372,9 +370,7 @@ void tSimulatedRuntime::releaseUnderLock(tState& s, uint32_t id, tVector<tHeldOb
 
 void tSimulatedRuntime::applyEntry(tState& s, uint64_t listSerial, const tEntry& entry,
                                    nQXMDBG100::tStatus2& status) {
-  // Room for the one object a removal takes, before anything changes.
-  tVector<tHeldObject> gone;
-  gone.reserve(1);
+  tHeldObject gone{};
   bool registeredAdd = false;
   nQXMRL100::iPrimitiveSupervisor* target = nullptr;
   {
@@ -391,11 +387,11 @@ void tSimulatedRuntime::applyEntry(tState& s, uint64_t listSerial, const tEntry&
   }
   if (registeredAdd) deployRegistered(s, listSerial, entry, status);
   if (target != nullptr) updateRegistered(s, listSerial, entry, *target, status);
-  deleteObjects(gone);
+  deleteObject(gone);
 }
 
-void tSimulatedRuntime::applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry,
-                                       tVector<tHeldObject>& gone, nQXMDBG100::tStatus2& status) {
+void tSimulatedRuntime::applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry, tHeldObject& gone,
+                                       nQXMDBG100::tStatus2& status) {
   tEventKind kind = entry.kind == tEntryKind::add      ? tEventKind::deploy
                     : entry.kind == tEntryKind::update ? tEventKind::update
                                                        : tEventKind::remove;

@@ -127,10 +127,10 @@ class tSimulatedRuntime final : public nQXMRL110::iRuntime {
             nQXMDBG100::tStatus2& status);
   // One change-list entry; takes the lock itself and calls a registered
   // supervisor and its settings outside it.
-  void releaseUnderLock(tState& s, uint32_t id, tVector<tHeldObject>& gone, nQXMDBG100::tStatus2& status);
+  void releaseUnderLock(tState& s, uint32_t id, tHeldObject& gone, nQXMDBG100::tStatus2& status);
   void applyEntry(tState& s, uint64_t listSerial, const tEntry& entry, nQXMDBG100::tStatus2& status);
   // An entry of a built-in supervisor, or a removal, under the lock.
-  void applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry, tVector<tHeldObject>& gone,
+  void applyUnderLock(tState& s, uint64_t listSerial, const tEntry& entry, tHeldObject& gone,
                       nQXMDBG100::tStatus2& status);
   // An added entry whose supervisor is registered by name, and an update of
   // such a primitive.

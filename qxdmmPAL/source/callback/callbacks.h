@@ -34,6 +34,13 @@ ViStatus ignoreWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal
 
 // 102 becomes 1002 (diode); other functions stay.
 ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced);
+// Whether `function` is a measurement function a caller can name that the
+// model measures in none of its operation modes (the function tables held in
+// QXDMM_ATTR_FUNCTION_SCALER and QXDMM_ATTR_FUNCTION_WAVEFORM).
+bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function);
+// The function table's check; a function the model lacks is unsupported
+// (0xBFFA0011), not an invalid value.
+ViStatus functionCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 
 // Range: the generic range stands for the present function's range attribute
 // (QXDMM_ATTR_RANGE_TEMPERATURE for temperature).
@@ -42,7 +49,8 @@ ViStatus rangeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal6
 ViStatus rangeRangeTableCallback(ViSession, ViConstString, ViAttr, IviRangeTablePtr* table);
 // A range that is not a finite number gives 0xBFFA0010, also where the
 // function has no range table to check it (temperature, the functions
-// without a range of their own); any other must lie in the function's table.
+// without a range of their own), and so does a temperature range below 0;
+// any other must lie in the function's table.
 ViStatus rangeCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
 // The range table and the range check of the callbacks above under
 // `function` instead of the present function, for an export that checks a
@@ -52,8 +60,9 @@ ViStatus checkRangeUnderFunction(ViSession vi, ViConstString channel, ViInt32 fu
 
 // The range code of a temperature measurement: QXDMM_ATTR_RANGE_TEMPERATURE
 // looked up in the stored table of the transducer's range attribute. A value
-// the table does not hold (and a negative one, when refused) sets the IVI
-// error information to the text of message 3060 and gives 0xBFFA0010.
+// the table does not hold (and a negative one, when refused) gives
+// 0xBFFA0010, with the error information that names the range, its value and
+// its limit (recordTemperatureRangeRefusal).
 enum class tNegativeTemperatureRange { kLookedUp, kRefused };
 ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rangeCode,
                               tNegativeTemperatureRange negative);
@@ -118,6 +127,9 @@ inline constexpr ViReal64 kHighestReferenceJunction = 1820.0;
 // attributes give 0xBFFA4006.
 ViStatus triggerTerminalReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32* value);
 ViStatus triggerTerminalWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+// The table's check; a terminal of the family that the model lacks (a PXI
+// trigger line of a PCI board) is unsupported (0xBFFA0011).
+ViStatus triggerTerminalCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 // The terminal texts (QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, _SAMPLE_TRIGGER,
 // _MEAS_COMPLETE_DEST): 0xBFFA0010 for a text no terminal can have
 // (isUsableTerminalName), so that what is kept can be routed and read.

@@ -8,9 +8,9 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/resolution.h"
 #include "driverCommon/sessionRecord.h"
+#include "driverCommon/settingLimit.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/tDMMCaps.h"
-#include "qxmsg/messageLookup.h"
 
 namespace nQXDMM220 {
 
@@ -88,9 +88,7 @@ ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rang
                              : kInvalidValue;
   }
   if (found < 0 || (negative == tNegativeTemperatureRange::kRefused && range < 0.0)) {
-    qxstd::string text;
-    getLocalizedMessage(vi, kMessageRange, text);
-    Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
+    recordTemperatureRangeRefusal(vi, channel, range, table);
     return kInvalidValue;
   }
   return result.code();
@@ -128,7 +126,7 @@ ViStatus rangeCheckCallback(ViSession vi, ViConstString channel, ViAttr, ViReal6
 }
 
 ViStatus checkRangeUnderFunction(ViSession vi, ViConstString channel, ViInt32 function, ViReal64 value) {
-  if (!std::isfinite(value)) return kInvalidValue;
+  if (rangeRefusedUnderFunction(function, value)) return kInvalidValue;
   IviRangeTablePtr table = nullptr;
   const ViStatus found = rangeTableUnderFunction(vi, channel, function, table);
   if (found < 0 || table == nullptr) return found;

@@ -1,8 +1,10 @@
-// Callbacks of single settings: function coercion, the input-resistance
+// Callbacks of single settings: function check and coercion, the input-resistance
 // check, settle and aperture times, the limits of real settings without a range table,
 // simulation.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "callback/callbacks.h"
 #include "driverCommon/iviResult.h"
@@ -52,6 +54,29 @@ bool withinLimits(const tRealLimits& limits, ViReal64 value) {
 }
 
 }  // namespace
+
+bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function) {
+  if (std::find(std::begin(kMeasurementFunctions), std::end(kMeasurementFunctions), function) ==
+      std::end(kMeasurementFunctions)) {
+    return false;
+  }
+  // The tables of the operation modes; the V22A holds no waveform table.
+  for (ViAttr holder : {QXDMM_ATTR_FUNCTION_SCALER, QXDMM_ATTR_FUNCTION_WAVEFORM}) {
+    ViAddr table = nullptr;
+    if (Ivi_GetAttributeViAddr(vi, channel, holder, 0, &table) < 0 || table == nullptr) continue;
+    if (Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr) >= 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+ViStatus functionCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
+  const ViStatus checked = Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
+  if (checked != kInvalidValue) return checked;
+  return modelLacksFunction(vi, channel, value) ? kFunctionNotSupported : checked;
+}
 
 ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced) {
   if (coerced == nullptr) return kNullPointer;

@@ -1,6 +1,7 @@
-// Trigger values over their type and terminal-text attributes, and the
-// check of the terminal texts.
+// Trigger values over their type and terminal-text attributes, their check,
+// and the check of the terminal texts.
 #include "callback/callbacks.h"
+#include "driverCommon/commonRangeTables.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -23,18 +24,20 @@ static_assert(kTriggerTypeSoftware == kTriggerSourceSoftware && kTriggerTypeInte
 struct tTriggerAttributes {
   ViAttr type;  // 0 for the destination, which always names a terminal
   ViAttr text;
+  // The table of a PXI model, which holds every terminal of the family.
+  IviRangeTable* everyTerminal;
 };
 
 bool attributesOf(ViAttr id, tTriggerAttributes& out) {
   switch (id) {
     case QXDMM_ATTR_TRIGGER_SOURCE:
-      out = {QXDMM_ATTR_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE};
+      out = {QXDMM_ATTR_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, &commonTables::kTriggerSourcePxi};
       return true;
     case QXDMM_ATTR_SAMPLE_TRIGGER:
-      out = {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER};
+      out = {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, &commonTables::kSampleTriggerPxi};
       return true;
     case QXDMM_ATTR_MEAS_COMPLETE_DEST:
-      out = {0, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST};
+      out = {0, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, &commonTables::kMeasCompleteDestPxi};
       return true;
     default:
       return false;
@@ -75,6 +78,15 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
   }
   result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
   return result.code();
+}
+
+ViStatus triggerTerminalCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
+  const ViStatus checked = Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
+  tTriggerAttributes a{};
+  if (checked != kInvalidValue || !attributesOf(id, a)) return checked;
+  const ViStatus held =
+      Ivi_GetViInt32EntryFromValue(value, a.everyTerminal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return held >= 0 ? kFunctionNotSupported : checked;
 }
 
 ViStatus terminalNameCheckCallback(ViSession, ViConstString, ViAttr, ViConstString value) {

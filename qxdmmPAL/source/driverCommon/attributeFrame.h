@@ -37,6 +37,12 @@ enum class tAfterAdd : uint8_t {
   kCopySimulation,   // set to the session's present simulation state
 };
 
+// The session state machine's own state (QXDMM_ATTR_SESSION_STATE): a
+// caller reads it but cannot write it, since a state written from outside no
+// longer says what the device engine did, and every later transition would
+// start from the wrong state.
+inline constexpr ViInt32 kSessionStateFlags = 0x8080 | IVI_VAL_NOT_USER_WRITABLE;
+
 union tReadCallback {
   ReadAttrViInt32_CallbackPtr int32;
   ReadAttrViReal64_CallbackPtr real64;

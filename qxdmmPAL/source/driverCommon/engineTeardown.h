@@ -9,8 +9,9 @@ namespace nQXDMM220 {
 
 // The engine goes with everything that holds it: its device is destroyed on
 // a status of its own, the engine deleted (null is allowed), the attribute
-// QXDMM_ATTR_QXGEL_PTR deleted and the session context told. Returns the
-// device destruction's code.
+// QXDMM_ATTR_QXGEL_PTR deleted (emptied where that fails, so it never names
+// a freed engine) and the session context told; none of it needs memory.
+// Returns the device destruction's code.
 ViStatus takeDownEngine(ViSession vi, tQXGEL* engine) noexcept;
 
 }  // namespace nQXDMM220

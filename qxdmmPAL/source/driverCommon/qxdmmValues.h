@@ -7,6 +7,8 @@
 // A value a caller passes or gets back takes its number from the plug-in's
 // public C header qxdmmPALValues.h, its one definition.
 
+#include <cmath>
+
 #include "qxdmmPALValues.h"
 #include "qxivi/attributes.h"
 #include "qxivi/types.h"
@@ -34,6 +36,14 @@ inline constexpr ViInt32 kFunctionWaveformCurrent = QXDMM_VAL_WAVEFORM_CURRENT;
 inline constexpr ViInt32 kFunctionCapacitance = QXDMM_VAL_CAPACITANCE;
 inline constexpr ViInt32 kFunctionInductance = QXDMM_VAL_INDUCTANCE;
 inline constexpr ViInt32 kFunctionDeviceTemperature = QXDMM_VAL_DEVICE_TEMPERATURE;
+// Every function a caller can name, whichever models measure it.
+inline constexpr ViInt32 kMeasurementFunctions[] = {
+    kFunctionDCVolts,         kFunctionACVolts,           kFunctionDCCurrent,       kFunctionACCurrent,
+    kFunctionTwoWireResistance, kFunctionFourWireResistance, kFunctionDiodeAlias,   kFunctionFrequency,
+    kFunctionPeriod,          kFunctionACPlusDCVolts,     kFunctionACPlusDCCurrent, kFunctionTemperature,
+    kFunctionACVoltsDCCoupled, kFunctionDiode,            kFunctionWaveformVoltage, kFunctionWaveformCurrent,
+    kFunctionCapacitance,     kFunctionInductance,        kFunctionDeviceTemperature,
+};
 inline constexpr ViInt32 kFirstPrivateFunction = 100000;
 
 // The guard module's product number: a product without a measurement
@@ -49,6 +59,13 @@ inline constexpr ViInt32 kOperationWaveform = QXDMM_VAL_OPERATION_WAVEFORM;
 inline constexpr ViReal64 kAutoRangeOn = QXDMM_VAL_AUTO_RANGE_ON;
 inline constexpr ViReal64 kAutoRangeOff = QXDMM_VAL_AUTO_RANGE_OFF;
 inline constexpr ViReal64 kAutoRangeOnce = QXDMM_VAL_AUTO_RANGE_ONCE;
+
+// What every range check under `function` refuses before it asks a table: a
+// range that is not a finite number, and a temperature range below 0, which
+// no transducer's table holds (automatic ranging among them).
+inline bool rangeRefusedUnderFunction(ViInt32 function, ViReal64 range) noexcept {
+  return !std::isfinite(range) || (function == kFunctionTemperature && range < 0.0);
+}
 
 // Temperature transducers (QXDMM_ATTR_TEMP_TRANSDUCER_TYPE).
 inline constexpr ViInt32 kTransducerThermocouple = QXDMM_VAL_THERMOCOUPLE;

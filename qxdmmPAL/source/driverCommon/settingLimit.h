@@ -1,16 +1,56 @@
 #pragma once
-// Settings whose product a commit hands the device engine as a 32-bit size
-// (points, values, stream-buffer bytes). A value the attribute's range takes
-// may still leave the product too large in the present configuration; the
-// commit then refuses it and names the attribute, its value and the largest
-// value the rest of the configuration lets it take.
+// Settings a read refuses because of the rest of the configuration. The
+// refusal names the attribute, its value and the limit the configuration
+// sets it, or the setting it conflicts with, so that a caller can tell what
+// to change.
+//
+// Sizes: settings whose product a commit hands the device engine as a 32-bit
+// size (points, values, stream-buffer bytes). A value the attribute's range
+// takes may still leave the product too large in the present configuration;
+// the commit then refuses it and names the attribute, its value and the
+// largest value the rest of the configuration lets it take.
 
 #include <cstdint>
 #include <span>
 
 #include "qxivi/types.h"
+#include "qxivi/valueTables.h"
 
 namespace nQXDMM220 {
+
+// An attribute and its value (a count or a real: every 32-bit count is a
+// double exactly; a whole number is written with all its digits), or the
+// text it holds when `text` is given.
+struct tSettingValue {
+  ViAttr attribute = 0;
+  double value = 0.0;
+  const char* text = nullptr;
+};
+
+enum class tLimitKind : uint8_t { kNone, kMinimum, kMaximum };
+
+// What a refusal names: the setting, the limit the configuration sets it
+// (none when the conflict is the reason), and the setting it conflicts with
+// (attribute 0: none).
+struct tSettingRefusal {
+  tSettingValue setting;
+  tLimitKind limitKind = tLimitKind::kNone;
+  double limit = 0.0;
+  tSettingValue conflicting = {};
+};
+
+// Records `code` on the session's error information, unless it holds an
+// error already: the attribute's name, its value, the limit and the
+// conflicting attribute's name with its value, in the session's language.
+void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& refusal) noexcept;
+
+// A temperature range no read can take with the present transducer: below 0
+// (automatic ranging among them), or beyond `table`, the stored range table
+// of the transducer's range attribute (null: none). recordSettingRefusal
+// of QXDMM_ATTR_RANGE with its least or largest value and the transducer
+// type that chose the table.
+void recordTemperatureRangeRefusal(ViSession vi, ViConstString channel, ViReal64 range,
+                                   IviRangeTablePtr table) noexcept;
 
 // The engine's sizes are unsigned 32-bit numbers.
 inline constexpr uint64_t kLargestEngineSize = UINT32_MAX;
@@ -33,9 +73,7 @@ struct tSizeLimit {
 // take with the others as they are (0 when the others alone are too large).
 tSizeLimit sizeLimit(uint64_t perUnit, std::span<const tSizeFactor> factors) noexcept;
 
-// Records `code` on the session's error information, unless it holds an
-// error already, with the attribute's name, its value and its largest value
-// in the session's language.
+// recordSettingRefusal of the factor with its largest value.
 void recordSizeLimit(ViSession vi, ViStatus code, const tSizeLimit& limit) noexcept;
 
 }  // namespace nQXDMM220

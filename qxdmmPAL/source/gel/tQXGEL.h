@@ -282,9 +282,16 @@ class QXGEL_API tQXGEL : public nQXMRU220::iPrimitiveSettingsManager {
   QXGEL_LOCAL bool temperatureInputCode(ViConstString channel, int32_t& input, tStatus2& status);
   // The range code of a temperature measurement: the command value of
   // QXDMM_ATTR_RANGE_TEMPERATURE in the transducer's range table. A value
-  // outside the table, or a negative one, records 0xBFFA0010 with message
-  // 3060 in the error information.
+  // outside the table, or a negative one, records 0xBFFA0010 with the error
+  // information that names the range and its limit.
   QXGEL_LOCAL void temperatureRangeCode(ViConstString channel, int32_t& range, tStatus2& status);
+  // The function is one the present operation mode's table holds: a mode set
+  // after the function installs the other mode's table, which lacks it. Else
+  // 0xBFFA0010, recorded with the function and the mode.
+  QXGEL_LOCAL void checkFunctionOfMode(tStatus2& status);
+  // Records `code` naming the caller's `count` of averages, its largest value
+  // 1 and the setting that forbids more (its value as the session holds it).
+  QXGEL_LOCAL void recordAveragesRefusal(ViConstString channel, ViStatus code, int32_t count, ViAttr conflicting);
 
   // One runtime primitive with its settings. A group starts dirty: one that
   // a failed build never reached keeps the engine unverified.

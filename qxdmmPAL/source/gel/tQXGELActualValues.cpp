@@ -8,6 +8,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -171,9 +172,7 @@ void tQXGEL::temperatureRangeCode(ViConstString channel, int32_t& range, tStatus
   }
   if (lookup < 0) range = 0;
   if (lookup == kInvalidValue || temperature < 0) {
-    qxstd::string text;
-    getLocalizedMessage(_session, kMessageRange, text);
-    Ivi_SetErrorInfo(_session, VI_FALSE, kInvalidValue, 0, text.c_str());
+    recordTemperatureRangeRefusal(_session, channel, temperature, table);
     return setTemperatureCode(status, kInvalidValue, 199);
   }
   setTemperatureCode(status, lookup, 201);
@@ -396,6 +395,16 @@ void tQXGEL::actualPowerlineFreq(tMeasurementInfo* info, ViConstString channel, 
   if (status.isNotFatal()) info->setF64(kMIPowerlineFreq, frequency, status);
 }
 
+void tQXGEL::recordAveragesRefusal(ViConstString channel, ViStatus code, int32_t count, ViAttr conflicting) {
+  tStatus2 read;
+  const double value = gel::readInt32(_session, channel, conflicting, 0, read, 400);
+  recordSettingRefusal(_session, code,
+                       {.setting = {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(count)},
+                        .limitKind = tLimitKind::kMaximum,
+                        .limit = 1.0,
+                        .conflicting = {conflicting, value}});
+}
+
 void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tStatus2& status) {
   if (status.isFatal()) return;
   tCaps caps{*_caps};
@@ -427,9 +436,25 @@ void tQXGEL::actualAveraging(tMeasurementInfo* info, ViConstString channel, tSta
   }
   if (status.isFatal()) return;
   if (count > 1) {
-    if (contains(kNoAveragingIdentities, caps.identity(mode))) return setCode(status, kAveragingNotAllowed, 428);
+    // The caller's count is what the device averages, unless the device's
+    // rules chose one (automatic averaging, or a resolution that needs it).
+    const bool requested = count == averages;
+    if (contains(kNoAveragingIdentities, caps.identity(mode))) {
+      if (requested) recordAveragesRefusal(channel, kAveragingNotAllowed, count, QXDMM_ATTR_FUNCTION);
+      return setCode(status, kAveragingNotAllowed, 428);
+    }
     if (ohmsOffset != 1 && autoZero != _caps->constantsG[3]) {
-      return setCode(status, averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero, 430);
+      const ViStatus code = averages == -1 ? kAutomaticAveragingNeedsAutoZero : kAveragingNeedsAutoZero;
+      if (requested) {
+        recordAveragesRefusal(channel, code, count, QXDMM_ATTR_AUTO_ZERO);
+      } else {
+        tStatus2 read;
+        const double zero = gel::readInt32(_session, channel, QXDMM_ATTR_AUTO_ZERO, 0, read, 431);
+        recordSettingRefusal(_session, code,
+                             {.setting = {QXDMM_ATTR_AUTO_ZERO, zero},
+                              .conflicting = {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(averages)}});
+      }
+      return setCode(status, code, 430);
     }
     if (aperture == caps.automatic()) {
       // Whole power-line cycles; the truncation stays in floating point.
@@ -624,27 +649,39 @@ void tQXGEL::fillScanAcqTiming(tStatus2& status) {
     if (status.isFatal()) return;
     settle = actual;
     // No delay can make up for a settle time beyond the limit.
-    if (settle > kTimingLimit) return setCode(status, kTimingAboveLimit, 625);
+    if (settle > kTimingLimit) {
+      recordSettingRefusal(_session, kTimingAboveLimit,
+                           {.setting = {QXDMM_ATTR_SETTLE_TIME, settle},
+                            .limitKind = tLimitKind::kMaximum,
+                            .limit = kTimingLimit});
+      return setCode(status, kTimingAboveLimit, 625);
+    }
   }
-  // An explicit settle time makes an excess an error; the automatic one cuts
-  // the delay (or interval) to what is left.
-  auto fit = [&](double& time) {
+  // An explicit settle time makes an excess an error, which names the delay
+  // (or interval) and what the settle time leaves of the limit; the
+  // automatic one cuts the delay (or interval) to what is left.
+  auto fit = [&](double& time, ViAttr attribute) {
     if (settle + time <= kTimingLimit) return true;
     if (!automaticSettle) {
+      recordSettingRefusal(_session, kTimingAboveLimit,
+                           {.setting = {attribute, time},
+                            .limitKind = tLimitKind::kMaximum,
+                            .limit = kTimingLimit - settle,
+                            .conflicting = {QXDMM_ATTR_SETTLE_TIME, settle}});
       setCode(status, kTimingAboveLimit, 632);
       return false;
     }
     time = kTimingLimit - settle;
     return true;
   };
-  if (!fit(delay)) return;
+  if (!fit(delay, QXDMM_ATTR_TRIGGER_DELAY)) return;
   double interval = -1.0;
   const ViInt32 sampleType = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, 0, status, 640);
   const ViInt32 delayMode = gel::readInt32(_session, "", QXDMM_ATTR_SAMPLE_DELAY_MODE, 0, status, 641);
   if (status.isFatal()) return;
   if (sampleType == kTriggerTypeInterval || delayMode != 0) {
     interval = gel::readReal64(_session, "", QXDMM_ATTR_SAMPLE_INTERVAL, 0.0, status, 644);
-    if (status.isFatal() || !fit(interval)) return;
+    if (status.isFatal() || !fit(interval, QXDMM_ATTR_SAMPLE_INTERVAL)) return;
   }
   _scanAcqInfo->setF64(kSAIFirstSampleDelay, delay, status);
   _scanAcqInfo->setF64(kSAIDelay, interval, status);

@@ -7,6 +7,7 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -350,11 +351,29 @@ void tQXGEL::startGroupsAnew(tStatus2& status) {
 
 // ---- scan list
 
+void tQXGEL::checkFunctionOfMode(tStatus2& status) {
+  if (status.isFatal()) return;
+  const ViInt32 function = gel::readInt32(_session, "", QXDMM_ATTR_FUNCTION, 0, status, 312);
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  ViStatus found = Ivi_GetAttrRangeTable(_session, "", QXDMM_ATTR_FUNCTION, &table);
+  if (found >= 0 && table != nullptr) {
+    found = Ivi_GetViInt32EntryFromValue(function, table, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  if (found != kInvalidValue) return;
+  const ViInt32 mode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, 313);
+  recordSettingRefusal(_session, kInvalidValue,
+                       {.setting = {QXDMM_ATTR_FUNCTION, static_cast<double>(function)},
+                        .conflicting = {QXDMM_ATTR_OPERATION_MODE, static_cast<double>(mode)}});
+  setCode(status, kInvalidValue, 314);
+}
+
 void tQXGEL::updateScanListSettings(tStatus2& status) {
   if (status.isFatal()) return;
   const bool scanListDirty = gel::readFlag(_session, "", QXDMM_ATTR_SCANLIST_DIRTY, VI_TRUE) != VI_FALSE;
   const bool deviceDirty = gel::readFlag(_session, "", QXDMM_ATTR_DEVICE_CONFIG_DIRTY, VI_TRUE) != VI_FALSE;
   if (!scanListDirty && !deviceDirty) return;
+  checkFunctionOfMode(status);
   if (_measurementInfos.size() < kMeasurementInfoKeepLimit) resizeMeasurementInfos(1, status);
   if (gel::readFlag(_session, "", QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, VI_TRUE) != VI_FALSE && status.isNotFatal() &&
       !_measurementInfos.empty()) {

@@ -106,7 +106,7 @@ constexpr tAttributeRow kRows[] = {
     /*  82 */ booleanRow(ATTR(QXDMM_ATTR_TRIGGER_CONFIG_DIRTY), true, 0x8098),
     /*  83 */ booleanRow(ATTR(QXDMM_ATTR_SCANLIST_DIRTY), true, 0x8098),
     /*  84 */ booleanRow(ATTR(QXDMM_ATTR_OPTIMIZE_SWITCHING_TIME_DIRTY), true, 0x8098),
-    /*  85 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, 0x8080),
+    /*  85 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, kSessionStateFlags),
     /*  86 */ int32Row(ATTR(QXDMM_ATTR_PREVIOUS_SESSION_STATE), D, -1, 0x8098),
     /*  87 */ real64Row(ATTR(QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL), D, 10.0, 0x0038),
     /*  88 */ real64Row(ATTR(QXDMM_ATTR_ACTUAL_FREQ_VOLTAGE_AUTO_RANGE_VAL), D, 5.0, 0x0038),
@@ -160,6 +160,10 @@ static_assert(std::size(kRows) == 131);
 
 constexpr tCallbackInstall kCallbacks[] = {
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
+    checkCallback(QXDMM_ATTR_FUNCTION, functionCheckCallback),
+    checkCallback(QXDMM_ATTR_TRIGGER_SOURCE, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_SAMPLE_TRIGGER, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_MEAS_COMPLETE_DEST, triggerTerminalCheckCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
     checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),

@@ -1,11 +1,14 @@
 // The session state machine, internal control and the commit preparation.
 #include "qxdmm20/sessionControl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/sessionContext.h"
+#include "driverCommon/settingLimit.h"
 #include "driverCommon/qxdmmValues.h"
 #include "gel/familySeam.h"
 #include "gel/tQXGEL.h"
@@ -36,7 +39,64 @@ constexpr int32_t kLineTransferMode = 330;
 constexpr int32_t kLineSizeTooLarge = 335;
 constexpr int32_t kLineRateTooHigh = 380;
 
+constexpr int32_t kLineReadingTooLong = 336;
+
 constexpr ViInt32 kSampleCountOne = 1;
+
+// The longest a read waits for a reading, in seconds.
+constexpr double kLongestReadSeconds = kLongestMaximumTime / 1000.0;
+
+// Steps down from the count the two periods give, where the device's ticks
+// round the periods.
+constexpr int kCountCorrections = 4;
+
+// The period of a reading with `attribute` at `count`, written without the
+// user's mark and put back to `present` so; a negative period when it cannot
+// be had.
+double periodWithCount(ViSession vi, ViAttr attribute, ViInt32 count, ViInt32 present) noexcept {
+  ViReal64 period = -1.0;
+  if (Ivi_SetAttributeViInt32(vi, "", attribute, kOptionDontMarkAsSetByUser, count) < 0) return period;
+  if (qxdmm20_GetMeasurementPeriod(vi, &period) < 0) period = -1.0;
+  if (Ivi_SetAttributeViInt32(vi, "", attribute, kOptionDontMarkAsSetByUser, present) < 0) period = -1.0;
+  return period;
+}
+
+// The largest count of `averages` whose reading lasts no longer than a read
+// waits, with the present count's reading `period` too long: a reading takes
+// a fixed time and one more for each count, which the period of a single
+// count tells apart; 0 when not even that fits.
+double largestFittingCount(ViSession vi, const tSettingValue& averages, double period) noexcept {
+  const ViInt32 present = static_cast<ViInt32>(averages.value);
+  const double single = periodWithCount(vi, averages.attribute, 1, present);
+  if (!(single >= 0.0 && single <= kLongestReadSeconds && period > single)) return 0.0;
+  const double perCount = (period - single) / (averages.value - 1.0);
+  double largest = std::min(std::floor((kLongestReadSeconds - single) / perCount) + 1.0, averages.value - 1.0);
+  for (int i = 0; i < kCountCorrections && largest > 1.0; ++i) {
+    if (periodWithCount(vi, averages.attribute, static_cast<ViInt32>(largest), present) <= kLongestReadSeconds) break;
+    largest -= 1.0;
+  }
+  return largest;
+}
+
+// A reading longer than any read waits for, made so by averaging: the larger
+// count of averages (the device's, or the host's of an LC measurement) is
+// named with the largest count whose reading fits. False, nothing recorded,
+// when neither averages.
+bool refuseEndlessReading(ViSession vi, const tAcquisitionSettings& s, nQXMDBG100::tStatus2& status) noexcept {
+  ViInt32 averages = 1;
+  tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_NUMBER_OF_AVERAGES, 0, &averages, status);
+  if (status.isFatal()) return false;
+  tSettingValue named{QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(averages)};
+  if (s.lcMode && s.lcAverages > averages) {
+    named = {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, static_cast<double>(s.lcAverages)};
+  }
+  if (named.value <= 1.0) return false;
+  recordSettingRefusal(vi, kInvalidValue,
+                       {.setting = named,
+                        .limitKind = tLimitKind::kMaximum,
+                        .limit = largestFittingCount(vi, named, s.period)});
+  return true;
+}
 
 // Commit preparation; runs only when the configuration changed since the
 // last commit. The first error ends it.
@@ -93,12 +153,27 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
     if (status.isFatal()) return;
     if ((path & 1) != 0) {
+      const bool bySource = isExternalTerminal(source.c_str());
+      recordSettingRefusal(
+          vi, kExternalTerminalUnavailable,
+          {.setting = {bySource ? QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE : QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                       bySource ? source.c_str() : sampleTrigger.c_str()}});
       setCode(status, kExternalTerminalUnavailable, kLineExternalTerminal);
       return;
     }
   }
   if (triggerType == kTriggerTypeTerminal && sampleTriggerType == kTriggerTypeTerminal && samplesTriggered) {
-    if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0 || triggerSlope != sampleTriggerSlope) {
+    if (std::strcmp(source.c_str(), sampleTrigger.c_str()) != 0) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0, sampleTrigger.c_str()},
+                            .conflicting = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}});
+      setCode(status, kTriggerMismatch, kLineTriggerMismatch);
+      return;
+    }
+    if (triggerSlope != sampleTriggerSlope) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, static_cast<double>(sampleTriggerSlope)},
+                            .conflicting = {QXDMM_ATTR_TRIGGER_SLOPE, static_cast<double>(triggerSlope)}});
       setCode(status, kTriggerMismatch, kLineTriggerMismatch);
       return;
     }
@@ -109,7 +184,15 @@ void configureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status) {
                                  caselessEquals(destinationName, stripTerminalPath(sampleTrigger.c_str())) == 0;
   const bool clashesWithTrigger =
       triggerType == kTriggerTypeTerminal && caselessEquals(destinationName, stripTerminalPath(source.c_str())) == 0;
-  if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
+  if (clashesWithSample || clashesWithTrigger) {
+    recordSettingRefusal(vi, kTerminalClash,
+                         {.setting = {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0.0, destination.c_str()},
+                          .conflicting = clashesWithTrigger
+                                             ? tSettingValue{QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}
+                                             : tSettingValue{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                                                             sampleTrigger.c_str()}});
+    setCode(status, kTerminalClash, kLineTerminalClash);
+  }
 }
 
 ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {
@@ -155,6 +238,11 @@ ViStatus configureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2
   if (planned == tPlanResult::sizeTooLarge) {
     if (s.operationMode == kOperationMultimeter) recordSizeLimit(vi, kInvalidValue, planSizeLimit(s, codes));
     setCode(status, kInvalidValue, kLineSizeTooLarge);
+    return status.code;
+  }
+  if (s.operationMode == kOperationMultimeter && s.period > kLongestReadSeconds &&
+      refuseEndlessReading(vi, s, status)) {
+    setCode(status, kInvalidValue, kLineReadingTooLong);
     return status.code;
   }
   engine->setEffectiveRate(plan.rate, status);

@@ -53,14 +53,17 @@ void measureDeviceTemperature(ViSession vi, ViReal64* temperature, nQXMDBG100::t
 }
 
 // The function as its write checks it once the waveform mode has installed
-// the waveform function table, which it has not yet.
+// the waveform function table, which it has not yet: a function the model
+// lacks is unsupported.
 ViStatus checkWaveformFunction(ViSession vi, ViInt32 function) noexcept {
   ViAddr table = nullptr;
   const ViStatus read = Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_WAVEFORM, 0, &table);
   if (read < 0) return read;
   if (table == nullptr) return kMissingObject;
-  return Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const ViStatus found = Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr,
+                                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (found != kInvalidValue) return found;
+  return modelLacksFunction(vi, "", function) ? kFunctionNotSupported : found;
 }
 
 }  // namespace

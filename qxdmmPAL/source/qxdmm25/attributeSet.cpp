@@ -86,7 +86,7 @@ constexpr tAttributeRow kRows[] = {
     /*  61 */ booleanRow(ATTR(QXDMM_ATTR_DEVICE_CONFIG_DIRTY), true, 0x8098),
     /*  62 */ booleanRow(ATTR(QXDMM_ATTR_TRIGGER_CONFIG_DIRTY), true, 0x8098),
     /*  63 */ booleanRow(ATTR(QXDMM_ATTR_SCANLIST_DIRTY), true, 0x8098),
-    /*  64 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, 0x8080),
+    /*  64 */ int32Row(ATTR(QXDMM_ATTR_SESSION_STATE), D, 0, kSessionStateFlags),
     /*  65 */ int32Row(ATTR(QXDMM_ATTR_PREVIOUS_SESSION_STATE), D, -1, 0x8098),
     /*  66 */ real64Row(ATTR(QXDMM_ATTR_ACTUAL_AUTO_RANGE_VAL), D, 10.0, 0x0038),
     /*  67 */ real64Row(ATTR(QXDMM_ATTR_SWITCH_TIME), D, -1.0, 0xC080, nullptr, measurementConfigDirtyWriteCallback),
@@ -119,7 +119,14 @@ static_assert(std::size(kRows) == 89);
 
 // The input resistance gets its check, then its read callback.
 constexpr tCallbackInstall kCallbacks[] = {
+    checkCallback(QXDMM_ATTR_OPERATION_MODE, operationModeCheckCallback),
     coerceCallback(QXDMM_ATTR_FUNCTION, functionCoerceCallback),
+    checkCallback(QXDMM_ATTR_FUNCTION, functionCheckCallback),
+    checkCallback(QXDMM_ATTR_TRIGGER_SOURCE, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_SAMPLE_TRIGGER, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_MEAS_COMPLETE_DEST, triggerTerminalCheckCallback),
+    checkCallback(QXDMM_ATTR_AUTO_ZERO, lackedValueCheckCallback),
+    checkCallback(QXDMM_ATTR_DC_NOISE_REJECTION, lackedValueCheckCallback),
     rangeTableCallback(QXDMM_ATTR_RANGE, rangeRangeTableCallback),
     checkCallback(QXDMM_ATTR_RANGE, rangeCheckCallback),
     checkCallback(QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteCheckCallback),

@@ -167,6 +167,11 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
   // the acquisition without it.
   const bool autoRange = range == kAutoRangeOn || range == kAutoRangeOnce;
   if (autoRange && (triggerType != kTriggerTypeImmediate || sampleTriggerType != kTriggerTypeImmediate)) {
+    const bool byTrigger = triggerType != kTriggerTypeImmediate;
+    recordSettingRefusal(vi, kAutoRangeWithTrigger,
+                         {.setting = {byTrigger ? QXDMM_ATTR_TRIGGER_TYPE : QXDMM_ATTR_SAMPLE_TRIGGER_TYPE,
+                                      static_cast<double>(byTrigger ? triggerType : sampleTriggerType)},
+                          .conflicting = {QXDMM_ATTR_RANGE, range}});
     setCode(status, kAutoRangeWithTrigger, kLineAutoRangeTrigger);
     return;
   }
@@ -176,6 +181,11 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
     tIVIStatusWrapper::getAttributeViInt32(vi, "", QXDMM_ATTR_KVEL_COMM_PATH, 0, &path, status);
     if (status.isFatal()) return;
     if ((path & 1) != 0) {
+      const bool bySource = isExternalTerminal(source.c_str());
+      recordSettingRefusal(
+          vi, kExternalTerminalUnavailable,
+          {.setting = {bySource ? QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE : QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                       bySource ? source.c_str() : sampleTrigger.c_str()}});
       setCode(status, kExternalTerminalUnavailable, kLineExternalTerminal);
       return;
     }
@@ -183,7 +193,17 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
   const char* sourceName = stripTerminalPath(source.c_str());
   const char* sampleName = stripTerminalPath(sampleTrigger.c_str());
   if (triggerType == kTriggerTypeTerminal && sampleTriggerType == kTriggerTypeTerminal && samplesTriggered) {
-    if (caselessEquals(sourceName, sampleName) != 0 || triggerSlope != sampleTriggerSlope) {
+    if (caselessEquals(sourceName, sampleName) != 0) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0, sampleTrigger.c_str()},
+                            .conflicting = {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}});
+      setCode(status, kTriggerMismatch, kLineTriggerMismatch);
+      return;
+    }
+    if (triggerSlope != sampleTriggerSlope) {
+      recordSettingRefusal(vi, kTriggerMismatch,
+                           {.setting = {QXDMM_ATTR_SAMPLE_TRIGGER_SLOPE, static_cast<double>(sampleTriggerSlope)},
+                            .conflicting = {QXDMM_ATTR_TRIGGER_SLOPE, static_cast<double>(triggerSlope)}});
       setCode(status, kTriggerMismatch, kLineTriggerMismatch);
       return;
     }
@@ -193,7 +213,15 @@ void qxdmm25_ConfigureTriggerRouting(ViSession vi, nQXMDBG100::tStatus2& status)
   const bool clashesWithSample = sampleTriggerType == kTriggerTypeTerminal && samplesTriggered &&
                                  caselessEquals(destinationName, sampleName) == 0;
   const bool clashesWithTrigger = triggerType == kTriggerTypeTerminal && caselessEquals(destinationName, sourceName) == 0;
-  if (clashesWithSample || clashesWithTrigger) setCode(status, kTerminalClash, kLineTerminalClash);
+  if (clashesWithSample || clashesWithTrigger) {
+    recordSettingRefusal(vi, kTerminalClash,
+                         {.setting = {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, 0.0, destination.c_str()},
+                          .conflicting = clashesWithTrigger
+                                             ? tSettingValue{QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, 0.0, source.c_str()}
+                                             : tSettingValue{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, 0.0,
+                                                             sampleTrigger.c_str()}});
+    setCode(status, kTerminalClash, kLineTerminalClash);
+  }
 }
 
 ViStatus qxdmm25_ConfigureAcquisition(ViSession vi, tQXGEL* engine, nQXMDBG100::tStatus2& status) {

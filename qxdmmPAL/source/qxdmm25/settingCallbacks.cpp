@@ -27,6 +27,18 @@ ViStatus readFunction(ViSession vi, ViConstString channel, ViInt32& function) {
   return Ivi_GetAttributeViInt32(vi, channel, QXDMM_ATTR_FUNCTION, 0, &function);
 }
 
+// Settings the V31x family takes and the V22A lacks: auto zero off (0) and
+// once (2), the strongest DC noise rejection (2).
+struct tLackedValue {
+  ViAttr id;
+  ViInt32 value;
+};
+constexpr tLackedValue kLackedValues[] = {
+    {QXDMM_ATTR_AUTO_ZERO, 0},
+    {QXDMM_ATTR_AUTO_ZERO, 2},
+    {QXDMM_ATTR_DC_NOISE_REJECTION, 2},
+};
+
 // Only DC volts depends on the range.
 bool judged(ViInt32 function) { return function == kFunctionDCVolts; }
 bool allowed(ViInt32, ViReal64 range, ViReal64 coerced) { return dcVoltsInputResistanceAllowed(range, coerced); }
@@ -78,6 +90,20 @@ ViStatus operationModeWriteCallback(ViSession vi, ViSession io, ViConstString ch
   }
   result.take(deviceConfigDirtyWriteCallback(vi, io, channel, id, value));
   return result.code();
+}
+
+ViStatus operationModeCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
+  if (value == kOperationWaveform) return kFunctionNotSupported;
+  return Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
+}
+
+ViStatus lackedValueCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
+  const ViStatus checked = Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
+  if (checked != kInvalidValue) return checked;
+  for (const tLackedValue& lacked : kLackedValues) {
+    if (lacked.id == id && lacked.value == value) return kFunctionNotSupported;
+  }
+  return checked;
 }
 
 ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {

@@ -10,6 +10,12 @@ namespace nQXDMM220 {
 // Installs the function table held in QXDMM_ATTR_FUNCTION_SCALAR, then marks
 // the device configuration dirty.
 ViStatus operationModeWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
+// The V22A takes no waveform: the waveform mode is refused as unsupported
+// (0xBFFA0011), any other value as its table says.
+ViStatus operationModeCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
+// The table's check of auto zero and the DC noise rejection; a value the
+// V31x family takes and the V22A lacks is unsupported (0xBFFA0011).
+ViStatus lackedValueCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 // Input resistance 1e7 (option flags 4) for every function, the measurement
 // flags, then a new simulated value.
 ViStatus functionWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);

@@ -3,12 +3,12 @@
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/settingLimit.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/familySeam.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
-#include "qxmsg/messageLookup.h"
 
 namespace nQXDMM220 {
 
@@ -40,9 +40,7 @@ void temperatureRangeSelector(ViSession vi, int32_t& range, nQXMDBG100::tStatus2
     lookup = Ivi_GetViReal64EntryFromValue(temperature, table, nullptr, nullptr, nullptr, nullptr, nullptr, &code);
   }
   if (lookup == kInvalidValue || temperature < 0.0) {
-    qxstd::string text;
-    getLocalizedMessage(vi, kMessageRange, text);
-    Ivi_SetErrorInfo(vi, VI_FALSE, kInvalidValue, 0, text.c_str());
+    recordTemperatureRangeRefusal(vi, "", temperature, table);
     unit(status, kInvalidValue, kLineSelectorRange);
     return;
   }

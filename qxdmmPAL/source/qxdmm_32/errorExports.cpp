@@ -15,6 +15,7 @@
 #include "qxmsai/statusString.h"
 #include "qxmsg/describeStatusCode.h"
 #include "qxmsg/messageLookup.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
 #include "qxsidl/errorText.h"
 #include "sessionSteps.h"
@@ -43,11 +44,15 @@ void copyCut(ViChar* buffer, ViInt32 size, const char* text, size_t length) {
   buffer[copied] = '\0';
 }
 
+// A lookup that ran short of memory: it says nothing of the catalogue.
+bool ranShortOfMemory(int32_t result) { return result == qxrt::kMemoryFull || result == kStatus2MemoryFull; }
+
 // Whether the driver's message catalogue can be read: a text it always holds
-// is found.
+// is found, or its lookup ran short of memory.
 bool catalogueReadable(int32_t language) {
   qxstd::string text;
-  return getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text) >= 0;
+  const int32_t result = getMessageText(kMessageInternalError, language < 0 ? 0 : language, kDriverPrefix, text);
+  return result >= 0 || ranShortOfMemory(result);
 }
 
 // No text for the code because the driver's message catalogue cannot be
@@ -105,7 +110,9 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
   if (fixed.isError() && result >= 0) return static_cast<ViStatus>(fixed.code);
   // Neither the catalogue nor the engine gave a text, not even the one for a
   // code without a text of its own: the family driver, whose texts come from
-  // the same catalogue, knows no more.
+  // the same catalogue, knows no more. A description that memory ran short
+  // for fails with the memory's code.
+  if (narrow.empty() && ranShortOfMemory(result)) return result;
   if (narrow.empty() && !catalogueReadable(language)) {
     return failWithoutCatalogue(session, kMessageNotKnown, size, buffer);
   }
@@ -121,6 +128,14 @@ ViStatus getErrorMessageText(ViSession session, ViStatus code, ViInt32 size, ViC
                                              : kFunctionNotSupported;
   if (result != 0) setIviErrorFromStatus(session, result);
   return result;
+}
+
+// A text that could not be made for a reason of the runtime's or the status
+// library's (memory ran short) fails with the driver's code for it,
+// recorded.
+ViStatus mappedTextFailure(ViSession session, ViStatus status) {
+  if (status < 0 && mapStatus(status).primary != status) setIviErrorFromStatus(session, status);
+  return status;
 }
 
 }  // namespace
@@ -199,9 +214,10 @@ ViStatus qxdmmPAL_error_query(ViSession vi, ViInt32* errorCode, ViChar* errorMes
 ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* message) noexcept {
   constexpr auto& kParameters = parameters::qxdmmPAL_error_message;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
+  const ViSession session = locked ? vi : 0;
   // The size is the buffer's, 256 characters, which the caller does not give.
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, kErrorMessageSize, message, kParameters["message"],
-                                        kParameters["message"]);
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, kErrorMessageSize, message,
+                                                                   kParameters["message"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status > 0 ? VI_SUCCESS : status;
 }
@@ -209,8 +225,9 @@ ViStatus qxdmmPAL_error_message(ViSession vi, ViStatus statusCode, ViChar* messa
 ViStatus qxdmmPAL_GetErrorMessage(ViSession vi, ViStatus statusCode, ViInt32 bufferSize, ViChar* message) noexcept {
   constexpr auto& kParameters = parameters::qxdmmPAL_GetErrorMessage;
   const bool locked = vi != 0 && Ivi_LockSession(vi, nullptr) >= 0;
-  ViStatus status = getErrorMessageText(locked ? vi : 0, statusCode, bufferSize, message, kParameters["bufferSize"],
-                                        kParameters["message"]);
+  const ViSession session = locked ? vi : 0;
+  ViStatus status = mappedTextFailure(session, getErrorMessageText(session, statusCode, bufferSize, message,
+                                                                   kParameters["bufferSize"], kParameters["message"]));
   if (locked) Ivi_UnlockSession(vi, nullptr);
   return status;
 }

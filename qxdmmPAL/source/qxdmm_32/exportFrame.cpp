@@ -10,6 +10,7 @@
 #include "qxhtl/BasicString.h"
 #include "qxivi/engine.h"
 #include "qxmsai/statusString.h"
+#include "qxrt/shortage.h"
 #include "remote/tRemoteSessionManager.h"
 #include "setupElaboration.h"
 #include "statusMapping.h"
@@ -79,6 +80,8 @@ tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check) noexcept
   }
   gInnermostFrame = this;
   if (_enclosing != nullptr) return;
+  // A shortage the thread notes from here on is this call's.
+  if (_previous == nullptr) qxrt::clearShortageNote();
   ViStatus locked = Ivi_LockSession(_session, nullptr);
   _locked = locked >= 0;
   take(locked);
@@ -176,6 +179,7 @@ ViStatus tExportFrame::finish() noexcept {
   // text, and the user learns where it was looked for.
   if (_status == nQXMSAI100::kStatusStringNotFound && !_recorded) recordWithoutMessage(kMessageNotKnown);
   if (_status != 0 && !_recorded) setIviErrorFromStatus(_session, _status);
+  if (_status < 0 && _locked) nameShortage(_session);
   if (_locked) Ivi_UnlockSession(_session, nullptr);
   _locked = false;
   _finished = true;

@@ -20,7 +20,9 @@
 //      session, unless a step above recorded it already; a message text
 //      that could not be had (the lookup's -200235, from any step or slot)
 //      is recorded with the message catalogue looked in and what to do as
-//      elaboration;
+//      elaboration; a failure of a call that ran short of memory or
+//      descriptors says so first, with what to do (nameShortage of
+//      setupElaboration.h);
 //   6. unlock and return the status.
 //
 // A frame opened while a frame of the same thread holds the same session

@@ -35,8 +35,14 @@ struct tExportParameters {
   static constexpr size_t size() { return N; }
 };
 
+template <class... Names>
+consteval tExportParameters<sizeof...(Names)> makeExportParameters(const char* exportName, Names... names) {
+  return {exportName, {names...}};
+}
+
 namespace parameters {
-#define QX_EXPORT_PARAMETERS(exportName, ...) inline constexpr tExportParameters exportName{#exportName, {__VA_ARGS__}};
+#define QX_EXPORT_PARAMETERS(exportName, ...) \
+  inline constexpr auto exportName = makeExportParameters(#exportName, __VA_ARGS__);
 #include "exportParameters.inc"
 #undef QX_EXPORT_PARAMETERS
 }  // namespace parameters

@@ -217,6 +217,12 @@ tBuiltIn builtInOf(ViInt32 deviceId) {
   return tBuiltIn::kNone;
 }
 
+// A range a conversion takes: finite, and above 0 for the built-in rules,
+// which take its logarithm; a record coerces it.
+bool convertibleRange(ViInt32 deviceId, double range) {
+  return std::isfinite(range) && (builtInOf(deviceId) == tBuiltIn::kNone || range > 0);
+}
+
 }  // namespace
 
 double absoluteToDigits(ViInt32 deviceId, ViInt32 function, double range, double absoluteResolution) noexcept {
@@ -292,10 +298,7 @@ ViStatus qxdmmPAL_ConvertAbsoluteToDigits(ViInt32 deviceId, ViInt32 function, Vi
                                           ViReal64 absoluteResolution, ViReal64* digits) noexcept {
   constexpr auto& kNamed = parameters::qxdmmPAL_ConvertAbsoluteToDigits;
   if (digits == nullptr) return recordParameterRefusal(0, kNullPointer, kNamed["digits"], "Null address for Digits");
-  // The built-in rules take logarithms of the range; a record coerces it.
-  if (!std::isfinite(range) || (builtInOf(deviceId) != tBuiltIn::kNone && range <= 0)) {
-    return refuse(kNamed["range"], kRangeName);
-  }
+  if (!convertibleRange(deviceId, range)) return refuse(kNamed["range"], kRangeName);
   if (!usable(absoluteResolution)) return refuse(kNamed["absoluteResolution"], kAbsoluteResolutionName);
   *digits = absoluteToDigits(deviceId, function, range, absoluteResolution);
   return VI_SUCCESS;
@@ -308,7 +311,7 @@ ViStatus qxdmmPAL_ConvertDigitsToAbsolute(ViInt32 deviceId, ViInt32 function, Vi
     return recordParameterRefusal(0, kNullPointer, kNamed["absoluteResolution"],
                                   "Null address for Absolute Resolution");
   }
-  if (!std::isfinite(range)) return refuse(kNamed["range"], kRangeName);
+  if (!convertibleRange(deviceId, range)) return refuse(kNamed["range"], kRangeName);
   if (!std::isfinite(digits)) return refuse(kNamed["digits"], kDigitsName);
   const double result = digitsToAbsolute(deviceId, function, range, digits);
   // A record's conversion overflows for digits far below 0.

@@ -150,8 +150,6 @@ consteval tConfigureParameters configureParameters(const tExport& declared, std:
 ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
                    ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi);
-  frame.take(
-      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";
@@ -165,6 +163,31 @@ ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32
     rangeText = texts[1].text.c_str();
     resolutionText = texts[2].text.c_str();
   }
+  // Auto-ranging sets no resolution; a temperature range is never automatic.
+  const bool setsResolution = range != kAutoRangeOn && range != kAutoRangeOnce;
+  // What no write under the function takes is refused before anything is
+  // written, so that the refusal leaves the session as it was: a function the
+  // multimeter mode's table refuses (where that table is installed), a range
+  // no check takes, an absolute resolution of a temperature.
+  ViInt32 mode = kOperationWaveform;
+  if (frame.running() && Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionNone, &mode) >= 0 &&
+      mode == kOperationMultimeter) {
+    const ViStatus checked = Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+    if (checked < 0) {
+      frame.failAtPosition(checked, named.function, functionText);
+      return frame.finish();
+    }
+  }
+  if (frame.running() && rangeRefusedUnderFunction(function, range)) {
+    frame.failAtPosition(kInvalidValue, named.range, rangeText);
+    return frame.finish();
+  }
+  if (frame.running() && setsResolution && kind == tResolution::kAbsolute && function == kFunctionTemperature) {
+    frame.failAtPosition(kNoAbsoluteResolution, named.resolution, resolutionText);
+    return frame.finish();
+  }
+  frame.take(
+      Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   if (!frame.running()) return frame.finish();
   ViStatus status = Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
   if (status < 0) {
@@ -176,9 +199,6 @@ ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32
     frame.failAtPosition(status, named.range, rangeText);
     return frame.finish();
   }
-  // Auto-ranging sets no resolution, except a temperature's digits.
-  bool setsResolution = (range != kAutoRangeOn && range != kAutoRangeOnce) ||
-                        (kind == tResolution::kDigitsPlain && function == kFunctionTemperature);
   if (setsResolution) {
     ViAttr attribute = kind == tResolution::kAbsolute ? QXDMM_ATTR_RESOLUTION_ABSOLUTE : QXDMM_ATTR_RESOLUTION_DIGITS;
     status = Ivi_SetAttributeViReal64(vi, "", attribute, kOptionNone, resolution);

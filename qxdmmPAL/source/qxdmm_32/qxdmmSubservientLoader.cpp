@@ -16,7 +16,9 @@
 #include "qxmhwcf/tMHWConfiguration.h"
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/library.h"
+#include "qxrt/codes.h"
 #include "qxrt/nString.h"
+#include "qxrt/shortage.h"
 #include "qxrt/unitStatus.h"
 #include "qxslid/DeviceInformation.h"
 #include "setupElaboration.h"
@@ -59,7 +61,8 @@ using getFunctionPtrsFunction = const qxdmmSublibFuncs* (*)();
 
 // The family library that cannot serve the session, recorded on it with
 // what was loaded, why it failed and what to do.
-void recordUnusableLibrary(ViSession session, const char* locator, const char* reason, const char* remedy) {
+void recordUnusableLibrary(ViSession session, ViStatus code, const char* locator, const char* reason,
+                           const char* remedy) {
   const char* name = std::strrchr(locator, '/');
   qxstd::string subject;
   subject.assign("lib");
@@ -68,14 +71,12 @@ void recordUnusableLibrary(ViSession session, const char* locator, const char* r
   subject.append(locator);
   subject.append(")");
   qxerr::Status status;
-  if (!status.setError(kDriverLoadFailed, {"qxdmmSubservientLoader", kLineLoad, qxrt::kComponent, nullptr}, nullptr)) {
-    return;
-  }
+  if (!status.setError(code, {"qxdmmSubservientLoader", kLineLoad, qxrt::kComponent, nullptr}, nullptr)) return;
   tElaborationWriter items = initElaborationWithTranslator(kDriverTranslator, status);
   addSetupItems(items, "Family driver library", subject.c_str(), reason, remedy);
   qxhtl::String text;
   translateItems(status, text);
-  Ivi_SetErrorInfo(session, VI_FALSE, kDriverLoadFailed, 0, text.empty() ? nullptr : text.c_str());
+  Ivi_SetErrorInfo(session, VI_FALSE, code, 0, text.empty() ? nullptr : text.c_str());
 }
 
 void memoryFull(nQXMDBG100::tStatus2& status, int32_t line) { setCode(status, kStatus2MemoryFull, line); }
@@ -288,20 +289,25 @@ ViStatus loadSubservientDriver(ViSession session, const char* resourceName, qxdm
   if (library == nullptr) {
     char remedy[256];
     const char* reason = libLoadFailureText();
-    recordUnusableLibrary(session, locator.c_str(), reason,
+    // A library that could not be loaded for lack of memory fails the open
+    // as memory that ran short does, not as a broken installation.
+    const bool memory =
+        loadStatus == kLibMemoryFull || qxrt::shortageInLoaderMessage(reason) == qxrt::tShortage::kMemory;
+    const ViStatus code = memory ? qxrt::kMemoryFull : kDriverLoadFailed;
+    recordUnusableLibrary(session, code, locator.c_str(), reason,
                           loadStatus == kLibNotFound
                               ? "install it, with the libraries it needs, in one of the directories searched"
                               : loadRemedy(reason, loadStatus,
                                            "make the libraries it needs loadable (their directory on "
                                            "LD_LIBRARY_PATH), or install it again",
                                            remedy));
-    return kDriverLoadFailed;
+    return code;
   }
   auto entry = reinterpret_cast<getFunctionPtrsFunction>(library->getFunctionPointer(kEntryName, &loadStatus));
   const qxdmmSublibFuncs* funcs = entry != nullptr ? entry() : nullptr;
   if (funcs == nullptr) {
     libUnload(library, nullptr);
-    recordUnusableLibrary(session, locator.c_str(),
+    recordUnusableLibrary(session, kDriverLoadFailed, locator.c_str(),
                           entry == nullptr ? "it exports no getFunctionPtrs" : "its getFunctionPtrs gave no table",
                           "install the family driver library of this product in its place");
     return kDriverLoadFailed;

@@ -14,6 +14,7 @@
 #include "qxhtl/BasicString.h"
 #include "qxivi/engine.h"
 #include "qxmsg/hostLanguage.h"
+#include "qxrt/shortage.h"
 #include "qxrt/unitStatus.h"
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationManager.h"
@@ -51,10 +52,31 @@ using namespace qxdmmPAL;
 namespace qxdmmPAL {
 namespace {
 
+// A failed close is the thread's last failure: the error a step recorded for
+// it (moved from the session, or the session table's) when the thread holds
+// that, else its code alone; mapped to a driver code, with what ran short
+// named first. Made in fixed buffers: a close may fail because memory ran
+// short.
+ViStatus recordCloseFailure(ViStatus code) noexcept {
+  if (code >= 0) return code;
+  ViStatus held = 0;
+  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &held);
+  const tMappedStatus mapped = mapStatus(code);
+  if (held == code || held == mapped.primary) {
+    setIviErrorFromStatus(0, code);
+  } else {
+    code = mapped.primary;
+    Ivi_SetErrorInfo(0, VI_TRUE, mapped.primary, mapped.secondary, nullptr);
+  }
+  nameShortage();
+  return code;
+}
+
 // The close of qxdmmPAL_close and its wrapper, which a handle that names no
 // session names.
 ViStatus closeSession(const tExportSession& vi) noexcept {
   nQXMDBG100::tStatus2 status;
+  qxrt::clearShortageNote();
   const ViStatus lock = Ivi_LockSession(vi, nullptr);
   const bool locked = lock >= 0;
   // A handle that names no session: every step below fails on it too, and
@@ -107,7 +129,7 @@ ViStatus closeSession(const tExportSession& vi) noexcept {
   if (sessionStepFailed) moveErrorToThread(vi, true);
   Ivi_Dispose(vi);
   tRemoteSessionManager::destroy(remote);
-  return status.code;
+  return recordCloseFailure(status.code);
 }
 
 }  // namespace
@@ -138,10 +160,16 @@ ViStatus qxdmmPAL_IviClose(ViSession vi) noexcept {
   results[2] = getSublibFuncs(vi, &table);
   if (table != nullptr && table->iviClose != nullptr) results[3] = table->iviClose(vi);
   results[4] = qxdmm::setSessionObject(vi, qxdmm::tSessionObject::kFamilyTable, kOptionNone, nullptr);
-  if (locked) Ivi_UnlockSession(vi, nullptr);
+  // A step's own code (the runtime's, the status library's) is mapped and
+  // recorded on the session, whose close moves it to the thread.
   for (ViStatus result : results) {
-    if (result < 0) return result;
+    if (result < 0) {
+      setIviErrorFromStatus(vi, result);
+      if (locked) Ivi_UnlockSession(vi, nullptr);
+      return result;
+    }
   }
+  if (locked) Ivi_UnlockSession(vi, nullptr);
   for (ViStatus result : results) {
     if (result != 0) return result;
   }

@@ -178,22 +178,30 @@ const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char
   return buffer;
 }
 
-void nameShortage() noexcept {
+void nameShortage(ViSession session) noexcept {
   ViStatus primary = 0;
   ViStatus secondary = 0;
-  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &primary);
-  Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, kOptionNone, &secondary);
+  Ivi_GetAttributeViInt32(session, nullptr, IVI_ATTR_PRIMARY_ERROR, kOptionNone, &primary);
+  Ivi_GetAttributeViInt32(session, nullptr, IVI_ATTR_SECONDARY_ERROR, kOptionNone, &secondary);
   if (primary >= 0) return;
   qxrt::tShortage shortage = qxrt::notedShortage();
   if (shortage == qxrt::tShortage::kNone && (isMemoryCode(primary) || isMemoryCode(secondary))) {
     shortage = qxrt::tShortage::kMemory;
   }
+  if (shortage == qxrt::tShortage::kNone) shortage = qxrt::descriptorShortageNow();
   if (shortage == qxrt::tShortage::kNone) return;
   qxrt::tShortageWords words;
   qxrt::describeShortage(shortage, words);
+  // The secondary code's text would come before the words; it stays only
+  // when it says the same (a memory code for memory).
+  const ViStatus kept = shortage == qxrt::tShortage::kMemory && isMemoryCode(secondary) ? secondary : VI_SUCCESS;
   char elaboration[kElaborationSize] = "";
-  Ivi_GetAttributeViString(0, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof elaboration, elaboration);
-  if (std::strstr(elaboration, words.remedy) != nullptr) return;
+  Ivi_GetAttributeViString(session, nullptr, IVI_ATTR_ERROR_ELABORATION, kOptionNone, sizeof elaboration,
+                           elaboration);
+  if (std::strstr(elaboration, words.remedy) != nullptr) {
+    if (kept != secondary) Ivi_SetErrorInfo(session, VI_TRUE, primary, kept, elaboration);
+    return;
+  }
   // What ran short first, then what the failure said, cut to what the
   // error information keeps.
   char text[kElaborationSize] = "";
@@ -210,7 +218,7 @@ void nameShortage() noexcept {
     append("\n\n");
     append(elaboration);
   }
-  Ivi_SetErrorInfo(0, VI_TRUE, primary, secondary, text);
+  Ivi_SetErrorInfo(session, VI_TRUE, primary, kept, text);
 }
 
 ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noexcept {

@@ -53,10 +53,13 @@ ViStatus recordUnusableHost(ViSession session, const qxerr::Status& failure) noe
 const char* loadRemedy(const char* loaderMessage, int32_t loadStatus, const char* otherwise,
                        char (&buffer)[256]) noexcept;
 
-// The end of a failed open: when memory or descriptors ran short (the
-// first shortage the thread noted since the open began, or memory when the
-// thread's error codes say so), the thread's error says so first, with what
-// to do, unless its text says that already. Made in fixed buffers.
-void nameShortage() noexcept;
+// The end of a failed open or call: when memory or descriptors ran short
+// (the first shortage the thread noted since it began, memory when the
+// error's codes say so, or descriptors when the process has none free now,
+// which tells a shortage that another library's steps met), the error of
+// `session` (0: the thread's) says so first, with what to do, unless its
+// text says it already; a secondary code whose text would come before that
+// and say something else is dropped. Made in fixed buffers.
+void nameShortage(ViSession session = 0) noexcept;
 
 }  // namespace qxdmmPAL

@@ -6,6 +6,7 @@
 #include "mwivi/session/auxSessions.h"
 #include "qxerr/tElaborationWriter.h"
 #include "qxhtl/BasicString.h"
+#include "qxrt/codes.h"
 #include "qxrt/component.h"
 
 namespace {
@@ -16,6 +17,15 @@ constexpr uint32_t kOtherExceptionLine = 87;
 
 constexpr uint32_t kReportFlags = 0x0A;  // dynamic description, nested errors
 constexpr char kNoDescription[] = "Could not retrieve error description.";
+
+// The text of a failure that memory ran short for when no translation could
+// be made (for the same reason): what ran short and what to do, in the
+// words the plug-in uses for a shortage, made without memory.
+constexpr char kNoMemoryDescription[] =
+    "Reason: not enough memory was available to this process\nWhat to do: close sessions and programs that are "
+    "not needed, or raise the process's memory limit (RLIMIT_AS, ulimit -v), and try again";
+
+bool isMemoryCode(int32_t code) noexcept { return code == kOutOfMemoryError || code == qxrt::kMemoryFull; }
 
 void recordStandardFailure(qxerr::Status& status, int32_t code, const char* errorConstant, uint32_t line,
                            const char* what) noexcept {
@@ -58,7 +68,8 @@ int32_t reportExceptionToIvi(qxerr::Status& status, mwivi::IviWrapperInterface& 
     // A translation that throws has failed like one that reports it.
     if (!own.isError()) own.mergeCode(kInternalSoftwareError);
   }
-  const char* elaboration = kNoDescription;
+  const char* elaboration =
+      own.isError() && (isMemoryCode(status.code) || isMemoryCode(own.code)) ? kNoMemoryDescription : kNoDescription;
   if (!own.isError()) {
     if (text.size() > kLongestUnmarkedText) {
       char* characters = text.data();

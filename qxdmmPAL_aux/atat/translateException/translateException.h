@@ -32,9 +32,10 @@ void translateException(qxerr::Status& status) noexcept;
 
 // Inside a catch handler: translateException, then the status as text in
 // `language` (flags extraFlags | 0x0A: dynamic description and nested
-// errors), or "Could not retrieve error description." when that fails, marked
-// beyond 1022 characters, recorded with Ivi_SetErrorInfo through `wrapper`
-// (whose failure is ignored). Returns the status code.
+// errors), or, when that fails, "Could not retrieve error description." (for
+// a failure memory ran short for, a fixed text of what ran short and what to
+// do), marked beyond 1022 characters, recorded with Ivi_SetErrorInfo through
+// `wrapper` (whose failure is ignored). Returns the status code.
 int32_t reportExceptionToIvi(qxerr::Status& status, mwivi::IviWrapperInterface& wrapper, mwivi::MxlWrapper& mxl,
                              int32_t language, uint32_t extraFlags) noexcept;
 

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "impexp/importexport/errors.h"
+#include "qxerr/translatorBlock.h"
 #include "qxneutral/monotonicSleep.h"
 #include "qxrt/errnoRecord.h"
+#include "qxrt/shortage.h"
 
 namespace impexp {
 
@@ -64,12 +66,24 @@ std::string systemReason(int error) {
   });
 }
 
+// After the system's reason, when `error` says memory or descriptors ran
+// short: that, in words, and what to do.
+void addShortageItems(tElaborationWriter& items, int error) {
+  const qxrt::tShortage shortage = qxrt::shortageOfErrno(error);
+  if (shortage == qxrt::tShortage::kNone) return;
+  qxrt::tShortageWords words;
+  qxrt::describeShortage(shortage, words);
+  addUsageItem(items, kUsageReason, words.reason);
+  addUsageItem(items, kUsageRemedy, words.remedy);
+}
+
 // A document that could not be opened, with the system's reason.
 [[noreturn]] void openFailure(const std::string& path, uint32_t line, int error) {
   const std::string reason = systemReason(error);
   raise(kErrReadingFile, {kReaderUnit, line}, [&](tElaborationWriter& items) {
     addUsageItem(items, kUsageFilePath, path.c_str());
     addUsageItem(items, kUsageSystemError, reason.c_str());
+    addShortageItems(items, error);
   });
 }
 
@@ -92,16 +106,17 @@ const char* kindOf(mode_t mode) {
   return nullptr;
 }
 
-[[noreturn]] void writeFailure(const std::string& path, uint32_t line, const char* reason) {
+[[noreturn]] void writeFailure(const std::string& path, uint32_t line, const char* reason, int error = 0) {
   raise(kErrWritingFile, {kWriterUnit, line}, [&](tElaborationWriter& items) {
     addUsageItem(items, kUsageFilePath, path.c_str());
     addUsageItem(items, kUsageSystemError, reason);
+    addShortageItems(items, error);
   });
 }
 
 // The reason is the system's text of `error`.
 [[noreturn]] void writeFailure(const std::string& path, uint32_t line, int error) {
-  writeFailure(path, line, systemReason(error).c_str());
+  writeFailure(path, line, systemReason(error).c_str(), error);
 }
 
 // One write: the calls it makes, the caller's path for its failures, the text.

@@ -85,7 +85,10 @@ void tV31ADriverClient::internalSelfTest(nQXMDBG100::tStatus2& status) {
   runSelfTestPhase(0, stopwatch, status);
   const bool phaseZeroFailed = status.isFatal();
   load(kFirmwareSharcSelfTest, "", status);
-  if (!phaseZeroFailed && status.isFatal()) reportSelfTestProgramMissing(status);
+  // A program that could not be loaded for lack of memory says so: the
+  // device has not failed a test.
+  const bool memory = status.code == qxrt::kStatus2MemoryFull || status.code == qxrt::kMemoryFull;
+  if (!phaseZeroFailed && status.isFatal() && !memory) reportSelfTestProgramMissing(status);
   runSelfTestPhase(1, stopwatch, status);
   cleanUp(status, [&](nQXMDBG100::tStatus2& fresh) { load(kFirmwareSharcAcquisition, "", fresh); });
 }

@@ -199,6 +199,11 @@ class CrossProcessAutoCloseThreadFactory : public iCrossProcessAutoCloseThreadFa
   iCrossProcessAutoCloseThread* create(const tSessionKey& key, tChannelRole role,
                                        qxerr::Status& status) noexcept override;
   const char* baseName() const noexcept { return _baseName.c_str(); }
+  // Copies the name again when the constructor could not; false when that
+  // fails too.
+  bool ensureBaseName(const char* baseName, qxerr::Status& status) noexcept {
+    return !_baseName.empty() || _baseName.assign(baseName, status);
+  }
   // Frees the name early (the singleton's exit handler does).
   void releaseName() noexcept { _baseName.release(); }
 
@@ -221,6 +226,10 @@ class AutoCloseWatcherFactory : public iAutoCloseWatcherFactory {
                           qxerr::Status& status) noexcept;
   void setCloseFunction(tCloseFunction closeFunction) noexcept override;
   AutoCloseWatcher* createWatcher(const tSessionKey& key, qxerr::Status& status) noexcept override;
+  // As the channel factory's.
+  bool ensureBaseName(const char* baseName, qxerr::Status& status) noexcept {
+    return !_baseName.empty() || _baseName.assign(baseName, status);
+  }
   void releaseName() noexcept { _baseName.release(); }
 
  private:

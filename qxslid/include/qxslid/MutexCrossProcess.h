@@ -7,8 +7,9 @@
 // A thread's outermost `lock` takes the thread mutex, then the file lock; its
 // last `unlock` releases the file lock, then the thread mutex. A `lock` that
 // fails holds neither. After a fork the child reopens the lock file with a
-// fresh thread mutex on its first `lock`, so it never shares the parent's
-// file lock; what the parent held is not released by the child.
+// fresh thread mutex on its first `lock` that succeeds in it, so it never
+// shares the parent's file lock; what the parent held is not released by
+// the child.
 
 #include <pthread.h>
 #include <sys/types.h>
@@ -51,7 +52,9 @@ class MutexCrossProcess : public iLockable {
  private:
   void openLockFile(qxerr::Status& status) noexcept;
   void createThreadMutex(qxerr::Status& status) noexcept;
-  // In a forked child: a fresh lock file description and thread mutex.
+  // In a forked child: a fresh lock file description and thread mutex. One
+  // that fails (a shortage of memory or descriptors) leaves the object
+  // inherited, so the next lock adopts it again.
   void adoptAfterFork(qxerr::Status& status) noexcept;
   void reportUnusable(qxerr::Status& status) const noexcept;
 
@@ -69,6 +72,7 @@ class MutexCrossProcess : public iLockable {
   qxhtl::String _path;
   tOpen _how;
   int _openError;                     // errno of the failed open; 0 when the file is open
+  bool _constructed;                  // the constructor succeeded
   const uint32_t _createdIn;          // fork generation that made the object
   std::atomic<uint32_t> _generation;  // fork generation whose lock file is open
 };

@@ -3,11 +3,12 @@
 // created on first use: the growable segment "qxdmmPALSessionInformation",
 // the table around it, the auto-close mutex
 // "qxdmmPALSessionInformationAutoCloseManagerMutex", the auto-close manager
-// and the manager, which purges the table. A failure is kept: every later
-// call fails with the same error. When the process exits (or the library
-// unloads) they are destroyed, the manager first, so that this process's
-// records leave the table, then the auto-close manager, which stops the
-// watchers.
+// and the manager, which purges the table. A failure outlives no call: the
+// object that failed is freed, and the next call creates it again (a
+// shortage of memory or descriptors may have passed by then). When the
+// process exits (or the library unloads) they are destroyed, the manager
+// first, so that this process's records leave the table, then the
+// auto-close manager, which stops the watchers.
 
 namespace qxerr {
 class Status;

@@ -8,7 +8,9 @@
 // files and mappings, a library the loader could not open), so that an
 // operation that fails some steps later, through a code that no longer
 // tells why, can still name it. An operation clears the note when it
-// starts. The note is the library's own: each runtime copy has one.
+// starts. The note is the library's own: each runtime copy has one, but
+// the auxiliary library's set, which carries only the words and the tests
+// (it needs no thread-local storage).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,12 @@ tShortage shortageOfErrno(int error) noexcept;
 // The shortage the dynamic loader's message of a library it could not open
 // tells: the system's reason at its end, or a segment it could not map.
 tShortage shortageInLoaderMessage(const char* message) noexcept;
+
+// Whether the process can open a descriptor now: kProcessDescriptors or
+// kSystemDescriptors when an open fails for want of one, else kNone. A
+// failure that some step of another library met (which notes it in its own
+// runtime copy) is told by this at the end of the call.
+tShortage descriptorShortageNow() noexcept;
 
 // The reason and what to do, in words (English), the process's limit of
 // open files named when it has one. Empty for kNone.

@@ -47,7 +47,9 @@ class stdpathTable {
   // The table of this library, built on first use (libraries that link the
   // runtime's at-load unit build it when they load) with the duplicates rule
   // and relocation form of the library's runtime profile. Its load status is
-  // merged into `status` on every call.
+  // merged into `status` on every call. A load that ran short (of memory,
+  // or of descriptors or memory for the relocation library) is made again
+  // by the next call; any other outcome is kept.
   static stdpathTable& instance(qxerr::Status& status) noexcept;
 
   // Builds the table: the built-in entries, the installed data root, then
@@ -55,12 +57,16 @@ class stdpathTable {
   // status.
   void load(tStdpathDuplicates duplicates,
             qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
+  // Empties the table and its load status, then loads it again.
+  void reload(tStdpathDuplicates duplicates, qxrt::tStdpathRelocation relocation) noexcept;
   void appendBuiltins(tStdpathDuplicates duplicates) noexcept;
   // "datarootdir" of a library installed with its data: the installation's
   // share folder when that holds the product's folder (kProductDataFolder).
   void applyInstalledDataRoot(tStdpathDuplicates duplicates) noexcept;
   // Asks the relocation library for every built-in key; its absence is no
-  // error, a negative answer gives -52006 and ends the relocation.
+  // error, a negative answer gives -52006 and ends the relocation. A library
+  // the loader could not open for lack of memory (-52000) or descriptors
+  // (the loader's failure) fails the load, which ran short then.
   void relocate(tStdpathDuplicates duplicates,
                 qxrt::tStdpathRelocation relocation = qxrt::tStdpathRelocation::kSharedBuffer) noexcept;
   // QXDMM_SHARED_STATE_DIR over "sharedstatedir"; -52006 for a value that is
@@ -91,6 +97,8 @@ class stdpathTable {
   const stdpathEntry* end() const noexcept { return _entries + _count; }
   size_t size() const noexcept { return _count; }
   const qxerr::Status& loadStatus() const noexcept { return _loadStatus; }
+  // The load failed for lack of memory or descriptors: another may succeed.
+  bool ranShort() const noexcept;
 
  private:
   stdpathEntry* findEntry(const char* key) noexcept;
@@ -106,4 +114,5 @@ class stdpathTable {
   size_t _count = 0;
   size_t _capacity = 0;
   qxerr::Status _loadStatus;
+  bool _relocationRanShort = false;
 };

@@ -1,10 +1,12 @@
 // Allocation failures inside the engine: this executable links the allocation
 // countdown, whose global operators refuse the k-th allocation, so the
 // engine's std::bad_alloc paths run. Every refused run must answer
-// IVI_ERROR_OUT_OF_MEMORY, leave the session as it was and free what it took.
+// IVI_ERROR_OUT_OF_MEMORY, leave the session as it was and free what it took;
+// what undoes or records a failure needs no memory.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "allocationCountdown.h"
@@ -91,17 +93,69 @@ TEST_F(IviAllocation, AStringSetNeverLeavesAHalfStoredValue) {
   EXPECT_EQ(Ivi_AttributeWasSetByUser(vi, "", kAttribute), VI_TRUE);
 }
 
-TEST_F(IviAllocation, SetErrorInfoKeepsTheOldRecordOnFailure) {
+// Recording an error never fails for its text: without memory for a text
+// longer than the record's room, the codes are taken with the start of the
+// text that fills the room, and the call says that memory ran short. The
+// text is read back without memory too.
+TEST_F(IviAllocation, SetErrorInfoKeepsTheCodesAndTheTextsStartWhenMemoryRanOut) {
   ASSERT_EQ(Ivi_SetErrorInfo(vi, VI_FALSE, 0x3FFA0001, 0, "an old warning with a heap-sized elaboration text"),
             VI_SUCCESS);
   const std::string elaboration(5000, 'e');
-  sweep([&] { return Ivi_SetErrorInfo(vi, VI_FALSE, static_cast<ViStatus>(0xBFFA4000), 1, elaboration.c_str()); },
-        [&] {
-          ViInt32 primary = 0;
-          EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", IVI_ATTR_PRIMARY_ERROR, 0, &primary), VI_SUCCESS);
-          EXPECT_EQ(primary, 0x3FFA0001);
-        });
+  for (ViSession record : {vi, ViSession{0}}) {
+    SCOPED_TRACE(record == 0 ? "the thread's record" : "the session's record");
+    // The thread's record is made at its first use.
+    ASSERT_EQ(Ivi_ClearErrorInfo(record), VI_SUCCESS);
+    qxtest::countdown::arm(1, true);
+    const ViStatus status =
+        Ivi_SetErrorInfo(record, VI_FALSE, static_cast<ViStatus>(0xBFFA4000), 1, elaboration.c_str());
+    ViStatus primary = 0;
+    ViStatus secondary = 0;
+    ViChar text[2048] = "";
+    const ViStatus read = Ivi_GetAttributeViString(record, "", IVI_ATTR_ERROR_ELABORATION, 0, sizeof text, text);
+    const ViStatus taken = Ivi_GetErrorInfo(record, &primary, &secondary, nullptr);
+    const bool refused = qxtest::countdown::refusedSinceArmed() != 0;
+    qxtest::countdown::disarm();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(status, kOutOfMemory);
+    EXPECT_EQ(taken, VI_SUCCESS);
+    EXPECT_EQ(primary, static_cast<ViStatus>(0xBFFA4000));
+    EXPECT_EQ(secondary, 1);
+    // The room holds what a 1024-byte buffer takes, at least.
+    EXPECT_EQ(read, VI_SUCCESS);
+    const std::string kept(text);
+    EXPECT_GE(kept.size(), 1023u);
+    EXPECT_LT(kept.size(), elaboration.size());
+    EXPECT_EQ(kept, elaboration.substr(0, kept.size()));
+  }
+  // With memory the whole text is kept.
+  ASSERT_EQ(Ivi_SetErrorInfo(vi, VI_TRUE, static_cast<ViStatus>(0xBFFA4000), 1, elaboration.c_str()), VI_SUCCESS);
   EXPECT_EQ(Ivi_GetAttributeViString(vi, "", IVI_ATTR_ERROR_ELABORATION, 0, 0, nullptr), 5001);
+}
+
+// What undoes needs no memory: a deletion and a free take room in the
+// session's graveyard (where an object waits for an engine call further out
+// to end) that was made with the attribute or the table.
+TEST_F(IviAllocation, DeletingAnAttributeOrFreeingARangeTableNeedsNoMemory) {
+  for (ViAttr id = kAttribute; id < kAttribute + 40; ++id) {
+    ASSERT_EQ(Ivi_AddAttributeViInt32(vi, id, "AN_ATTRIBUTE", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+  }
+  IviRangeTablePtr tables[8] = {};
+  for (IviRangeTablePtr& table : tables) {
+    ASSERT_EQ(Ivi_RangeTableNew(vi, 2, IVI_VAL_DISCRETE, VI_FALSE, VI_FALSE, &table), VI_SUCCESS);
+  }
+  // Every allocation refused; the results are checked once memory is back.
+  ViStatus deleted[40] = {};
+  ViStatus freed[std::size(tables)] = {};
+  qxtest::countdown::arm(1, true);
+  for (size_t i = 0; i < std::size(deleted); ++i)
+    deleted[i] = Ivi_DeleteAttribute(vi, kAttribute + static_cast<ViAttr>(i));
+  for (size_t i = 0; i < std::size(tables); ++i) freed[i] = Ivi_RangeTableFree(vi, tables[i]);
+  const uint64_t refused = qxtest::countdown::refusedSinceArmed();
+  qxtest::countdown::disarm();
+  EXPECT_EQ(refused, 0u);
+  for (ViStatus status : deleted) EXPECT_EQ(status, VI_SUCCESS);
+  for (ViStatus status : freed) EXPECT_EQ(status, VI_SUCCESS);
+  EXPECT_EQ(Ivi_ValidateAttribute(vi, kAttribute), IVI_ERROR_INVALID_ATTRIBUTE);
 }
 
 TEST(IviAllocationOpen, SpecificDriverNewLeavesNoSessionBehind) {

@@ -9,6 +9,7 @@
 #include "qxmrl/runtime.h"
 #include "qxmrl/testing.h"
 #include "qxpalu/testing.h"
+#include "recordingOff.h"
 
 namespace {
 
@@ -67,6 +68,26 @@ class Runtime : public ::testing::Test {
   iRuntime* runtime = nullptr;
   iRuntimeSpecificationChangeList* changes = nullptr;
 };
+
+// Giving an ID back needs no memory: a host's teardown runs when memory ran
+// out (with the stand-ins' recordings off, as a host runs).
+TEST_F(Runtime, ReleasingAnIDNeedsNoMemory) {
+  tStatus2 status;
+  uint32_t ids[4] = {};
+  for (uint32_t& id : ids) id = runtime->allocateRuntimePrimitiveID(status);
+  ASSERT_EQ(status.code, 0);
+  {
+    qxtest::tRecordingOff off;
+    qxpalu_test::failBookkeeping(1, true);
+    qxpalu_test::failAllocation(1, true);
+    for (uint32_t id : ids) runtime->releaseRuntimePrimitiveID(id, status);
+    EXPECT_EQ(qxpalu_test::bookkeepingRefusedSinceArmed() + qxpalu_test::refusedSinceArmed(), 0u);
+    qxpalu_test::disarmBookkeeping();
+    qxpalu_test::disarm();
+  }
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(qxmrl_test::liveObjects().allocatedIDs, 0);
+}
 
 TEST_F(Runtime, IDsAreUniqueAndReleasingTheNoneIDChangesNothing) {
   tStatus2 status;

@@ -157,13 +157,15 @@ const std::vector<tBadValue>& badValues() {
          .position = 2,
          .parameter = "Measurement Function"},
         {0, 1, -1, INT_MIN, INT_MAX, 6, 100, 104, 1051});
-    // Capacitance and inductance are waveform functions of the V31C only.
+    // Capacitance and inductance are waveform functions of the V31C only:
+    // the V31A lacks them.
     add(r,
         {.what = "ConfigureWaveformAcquisition(function, 1e-6, 1000, 5)",
          .models = kV31A,
          .call = [](ViSession vi, double v) {
            return qxdmmPAL_ConfigureWaveformAcquisition(vi, static_cast<ViInt32>(v), 1e-6, 1000.0, 5);
          },
+         .code = kNotSupported,
          .position = 2,
          .parameter = "Measurement Function"},
         {nQXDMM220::kFunctionCapacitance, nQXDMM220::kFunctionInductance});

@@ -238,6 +238,8 @@ TEST_P(FrenchCodeTexts, ArriveInEveryLocale) {
 INSTANTIATE_TEST_SUITE_P(Locales, FrenchCodeTexts, ::testing::Values("C", "C.UTF-8"));
 
 // A code text is given, or the call fails: never success and no text.
+// A text that memory ran short for fails with the driver's code, recorded
+// with the runtime's memory code as the secondary error, which says why.
 TEST_F(ErrorExports, ACodeTextThatCannotBeMadeIsAFailure) {
   constexpr ViStatus kMemoryFull = -52000;
   constexpr ViStatus kStringMemoryFull = -50352;
@@ -252,10 +254,15 @@ TEST_F(ErrorExports, ACodeTextThatCannotBeMadeIsAFailure) {
         fail.disarm();
         if (status >= 0) {
           EXPECT_NE(text[0], '\0') << fail.nth();
+        } else {
+          const tErrorInfo recorded = takeError(0);
+          EXPECT_EQ(recorded.primary, status) << fail.nth();
+          EXPECT_TRUE(recorded.secondary == kMemoryFull || recorded.secondary == kStringMemoryFull)
+              << fail.nth() << ": " << recorded.secondary;
         }
         return status;
       },
-      {kMemoryFull, kStringMemoryFull});
+      {kInternalError});
   EXPECT_GT(sweep.failedRuns, 0u);
 }
 

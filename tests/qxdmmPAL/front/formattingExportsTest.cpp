@@ -272,7 +272,7 @@ TEST(ResolutionConversion, AbsoluteToDigitsThresholds) {
 TEST(ResolutionConversion, DigitsToAbsolute) {
   const tConversionRow rows[] = {
       {0, 10, 5, 1e-4},  {365, 10, 5.5, 10 / std::pow(10, 5.5)}, {0, 10, 0, 0},    {366, 10, -2, 0},
-      {0, 0, 5, 0},      {0x2DD0, 10, 6.5, 1e-5},
+      {0x2DD0, 10, 6.5, 1e-5},
       {12345, 10, 5, 0},
   };
   for (const tConversionRow& row : rows) {
@@ -382,6 +382,32 @@ TEST(ResolutionConversion, ValuesItCannotConvertAreRefusedAtTheirPosition) {
     }
     EXPECT_TRUE(t.canariesIntact());
   }
+}
+
+// The built-in ids take logarithms of the range: one not above 0 is refused
+// at its position whichever way the conversion goes; the least range above
+// 0 converts.
+TEST(ResolutionConversion, ABuiltInIdRefusesARangeNotAboveZeroEitherWay) {
+  for (ViInt32 id : {0, 282, 365, 366}) {
+    for (double range : {-1.0, -0.0, -4.9e-324, 0.0}) {
+      SCOPED_TRACE("id " + std::to_string(id) + ", range " + ::testing::PrintToString(range));
+      for (bool toDigits : {true, false}) {
+        Ivi_ClearErrorInfo(0);
+        ViReal64 out = 99;
+        EXPECT_EQ(toDigits ? qxdmmPAL_ConvertAbsoluteToDigits(id, 1, range, 1e-4, &out)
+                           : qxdmmPAL_ConvertDigitsToAbsolute(id, 1, range, 5.5, &out),
+                  kInvalidValue)
+            << (toDigits ? "absolute to digits" : "digits to absolute");
+        EXPECT_EQ(out, 99);
+        const tErrorInfo info = takeError(0);
+        EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
+        EXPECT_EQ(info.elaboration, "Range");
+      }
+    }
+  }
+  ViReal64 absolute = 0;
+  EXPECT_EQ(qxdmmPAL_ConvertDigitsToAbsolute(0, 1, 1e-300, 5, &absolute), VI_SUCCESS);
+  EXPECT_NEAR(absolute, 1e-305, 1e-318);
 }
 
 TEST(ResolutionConversion, ANullResultIsRefusedForNoSession) {

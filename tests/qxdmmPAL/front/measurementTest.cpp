@@ -261,19 +261,23 @@ TEST_F(Measurement, ConfigureSetsTheResolutionUnlessTheRangeIsAutomatic) {
   ASSERT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
   EXPECT_EQ(digits, 5.5);
 
-  // Auto-range leaves the resolution, except for temperature.
+  // Auto-range leaves the resolution. A temperature range is never
+  // automatic: refused before anything is written, without the driver.
   EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 1, -1.0, 4.5), VI_SUCCESS);
   ASSERT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
   EXPECT_EQ(digits, 5.5);
-  EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 108, -1.0, 4.5), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(_vi, 108, -1.0, 4.5), kInvalidValue);
   ASSERT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits), VI_SUCCESS);
-  EXPECT_EQ(digits, 4.5);
+  EXPECT_EQ(digits, 5.5);
+  ViInt32 function = 0;
+  ASSERT_EQ(Ivi_GetAttributeViInt32(_vi, nullptr, QXDMM_ATTR_FUNCTION, 0, &function), VI_SUCCESS);
+  EXPECT_EQ(function, 1);
 
   EXPECT_EQ(qxdmmPAL_ConfigureMeasurementAbsolute(_vi, 1, 10.0, 0.25), VI_SUCCESS);
   ViReal64 absolute = 0;
   ASSERT_EQ(Ivi_GetAttributeViReal64(_vi, nullptr, QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &absolute), VI_SUCCESS);
   EXPECT_EQ(absolute, 0.25);
-  EXPECT_EQ(_fake20.calls(2), 4u);
+  EXPECT_EQ(_fake20.calls(2), 3u);
 }
 
 TEST_F(Measurement, TheBudgetRunsOnTheMonotonicClockAndMinusOneIsNeverCharged) {

@@ -181,6 +181,18 @@ TEST_F(OpenClose, AFailedLibraryOrSymbolGivesTheLoadFailureAndUnloads) {
   EXPECT_EQ(qxpalu_test::libraryCounters().live, before.live);
 }
 
+// A family library the platform loader could not load for lack of memory
+// fails the open as memory that ran short, not as a library that cannot be
+// loaded, and says so with what to do.
+TEST_F(OpenClose, AFamilyLibraryThatRanShortOfMemoryFailsTheOpenAsMemory) {
+  qxpalu_test::failLibraryLoad(-52000);
+  openSimulated("Model:V31A", static_cast<ViStatus>(0xBFFA4006));
+  const tErrorInfo error = takeError(0);
+  EXPECT_EQ(error.primary, static_cast<ViStatus>(0xBFFA4006));
+  EXPECT_EQ(error.secondary, -52000);
+  EXPECT_NE(error.elaboration.find("not enough memory"), std::string::npos) << error.elaboration;
+}
+
 TEST_F(OpenClose, ReopeningGivesANewHandleOverTheSameLibrary) {
   qxpalu_test::tLibraryCounters before = qxpalu_test::libraryCounters();
   ViSession first = openSimulated("Model:V31A");
@@ -357,6 +369,8 @@ TEST_F(OpenClose, TheLanguageItemIsFoundByItsTag) {
       {"DebugSession:Language:fr", 0},
       {"DebugSession:MyLanguageTest;Language:fr", 1},
       {"Language:de;DebugSession:Language", 2},
+      // English again, the language the later tests of the program expect.
+      {"Language:en", 0},
   };
   for (const tRow& row : rows) {
     ViSession vi = openSimulated(row.driverSetup);

@@ -9,6 +9,7 @@
 namespace fronttest {
 
 inline constexpr const char* kV31aSetup = "Model:V31A;BoardType:PXI";
+inline constexpr const char* kV31bSetup = "Model:V31B;BoardType:PXI";
 inline constexpr const char* kV31cSetup = "Model:V31C;BoardType:PXI";
 inline constexpr const char* kV22aSetup = "Model:V22A;BoardType:PXI";
 
@@ -20,7 +21,14 @@ struct tFamily {
 inline const tFamily kFamilies[] = {{kV31aSetup, QX_V31X_LIBRARY_PATH}, {kV22aSetup, QX_V22A_LIBRARY_PATH}};
 
 // The models a row applies to.
-enum tModelBits : unsigned { kV31A = 1, kV31C = 2, kV22A = 4, kV31x = kV31A | kV31C, kAllModels = kV31x | kV22A };
+enum tModelBits : unsigned {
+  kV31A = 1,
+  kV31C = 2,
+  kV22A = 4,
+  kV31B = 8,
+  kV31x = kV31A | kV31B | kV31C,
+  kAllModels = kV31x | kV22A
+};
 
 struct tModel {
   const char* setup;
@@ -28,6 +36,7 @@ struct tModel {
 };
 
 inline const tModel kV31aModel{kV31aSetup, kV31A};
+inline const tModel kV31bModel{kV31bSetup, kV31B};
 inline const tModel kV31cModel{kV31cSetup, kV31C};
 inline const tModel kV22aModel{kV22aSetup, kV22A};
 

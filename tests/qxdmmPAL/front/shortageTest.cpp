@@ -1,15 +1,20 @@
 // What ran short, said by a failed open: the shortage a library load tells
 // (the loader's message, the platform loader's memory code) and the words a
 // failed open's error gets for the shortage the thread noted.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "driverCommon/qxdmmCodes.h"
 #include "qxivi/engine.h"
 #include "qxpalu/library.h"
+#include "qxrt/codes.h"
 #include "qxrt/shortage.h"
 #include "setupElaboration.h"
 
@@ -84,7 +89,33 @@ struct tNamedRow {
   ViStatus primary;
   ViStatus secondary;
   const char* elaboration;
-  std::string expected;  // the thread's elaboration afterwards
+  std::string expected;         // the thread's elaboration afterwards
+  ViStatus expectedSecondary;   // the secondary code afterwards
+  bool noDescriptorFree = false;  // the process's limit of open files reached while it runs
+};
+
+// The process's limit of open files lowered to the descriptors it has open,
+// for a scope.
+class tNoDescriptorFree {
+ public:
+  tNoDescriptorFree() {
+    getrlimit(RLIMIT_NOFILE, &_original);
+    // The lowest free descriptor: every one below it is open.
+    const int lowest = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lowest < 0) return;
+    close(lowest);
+    rlimit lowered = _original;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest);
+    _lowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~tNoDescriptorFree() { setrlimit(RLIMIT_NOFILE, &_original); }
+  tNoDescriptorFree(const tNoDescriptorFree&) = delete;
+  tNoDescriptorFree& operator=(const tNoDescriptorFree&) = delete;
+  bool lowered() const { return _lowered; }
+
+ private:
+  rlimit _original{};
+  bool _lowered = false;
 };
 
 TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
@@ -97,25 +128,44 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
        .primary = qxdmm::kIviError,
        .secondary = 0,
        .elaboration = "Family driver library: libqxdmm20.so",
-       .expected = "\nWhat to do: " + std::string(kDescriptorRemedy) + "\n\nFamily driver library: libqxdmm20.so"},
+       .expected = "\nWhat to do: " + std::string(kDescriptorRemedy) + "\n\nFamily driver library: libqxdmm20.so",
+       .expectedSecondary = 0},
       {.name = "descriptors noted, a text that says them already",
        .noted = tShortage::kProcessDescriptors,
        .primary = qxdmm::kIviError,
        .secondary = 0,
        .elaboration = kDescriptorRemedy,
-       .expected = kDescriptorRemedy},
+       .expected = kDescriptorRemedy,
+       .expectedSecondary = 0},
+      {.name = "descriptors noted, a secondary code that would come first and says something else",
+       .noted = tShortage::kProcessDescriptors,
+       .primary = static_cast<ViStatus>(0xBFFA4006),
+       .secondary = qxrt::kInvalidParameter,
+       .elaboration = kDescriptorRemedy,
+       .expected = kDescriptorRemedy,
+       .expectedSecondary = 0},
       {.name = "nothing noted, a memory code",
        .noted = tShortage::kNone,
        .primary = static_cast<ViStatus>(0xBFFA4006),
        .secondary = qxrt::kMemoryFull,
        .elaboration = "",
-       .expected = memory},
+       .expected = memory,
+       .expectedSecondary = qxrt::kMemoryFull},
+      {.name = "nothing noted, no descriptor free when the call ends",
+       .noted = tShortage::kNone,
+       .primary = static_cast<ViStatus>(0xBFFA0004),
+       .secondary = 0,
+       .elaboration = "Could not retrieve error description.",
+       .expected = "\nWhat to do: " + std::string(kDescriptorRemedy) + "\n\nCould not retrieve error description.",
+       .expectedSecondary = 0,
+       .noDescriptorFree = true},
       {.name = "nothing noted, another failure",
        .noted = tShortage::kNone,
        .primary = qxdmm::kDriverLoadFailed,
-       .secondary = 0,
+       .secondary = qxrt::kInvalidParameter,
        .elaboration = "Family driver library: libqxdmm20.so",
-       .expected = "Family driver library: libqxdmm20.so"},
+       .expected = "Family driver library: libqxdmm20.so",
+       .expectedSecondary = qxrt::kInvalidParameter},
   };
   for (const tNamedRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -123,19 +173,29 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
     Ivi_SetErrorInfo(0, VI_TRUE, row.primary, row.secondary, row.elaboration[0] != '\0' ? row.elaboration : nullptr);
     qxrt::clearShortageNote();
     qxrt::noteShortage(row.noted);
-    qxdmmPAL::nameShortage();
+    {
+      std::optional<tNoDescriptorFree> full;
+      if (row.noDescriptorFree) {
+        ASSERT_TRUE(full.emplace().lowered());
+      }
+      qxdmmPAL::nameShortage();
+    }
     char elaboration[1024] = "";
     Ivi_GetAttributeViString(0, nullptr, IVI_ATTR_ERROR_ELABORATION, 0, sizeof elaboration, elaboration);
     const std::string text = elaboration;
-    if (row.noted == tShortage::kProcessDescriptors && row.expected != kDescriptorRemedy) {
+    const bool descriptorsNamed = row.noted == tShortage::kProcessDescriptors || row.noDescriptorFree;
+    if (descriptorsNamed && row.expected != kDescriptorRemedy) {
       EXPECT_EQ(text.rfind(descriptors, 0), 0u) << text;
       EXPECT_NE(text.find(row.expected), std::string::npos) << text;
     } else {
       EXPECT_EQ(text, row.expected);
     }
     ViStatus primary = 0;
+    ViStatus secondary = 0;
     Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary);
+    Ivi_GetAttributeViInt32(0, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
     EXPECT_EQ(primary, row.primary);
+    EXPECT_EQ(secondary, row.expectedSecondary);
   }
   Ivi_ClearErrorInfo(0);
   qxrt::clearShortageNote();

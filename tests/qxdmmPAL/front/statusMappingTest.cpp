@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "driverCommon/qxdmmCodes.h"
+#include "qxdmmPALCodes.h"
 #include "qxivi/engine.h"
 #include "statusMapping.h"
 
@@ -98,6 +100,26 @@ TEST(StatusMapping, EveryRowAtItsBoundaries) {
     EXPECT_EQ(mapped.primary, row.primary) << std::hex << "input 0x" << static_cast<uint32_t>(row.input);
     EXPECT_EQ(mapped.secondary, row.inputAsSecondary ? row.input : 0)
         << std::hex << "input 0x" << static_cast<uint32_t>(row.input);
+  }
+}
+
+// The device engine's codes a caller can get back become the codes the
+// public header names.
+TEST(StatusMapping, TheEngineCodesACallerGetsAreThePublicOnes) {
+  const struct {
+    ViStatus internal;
+    ViStatus published;
+  } rows[] = {
+      {nQXDMM220::kEEPROMFieldNotSupported, QXDMM_ERROR_EEPROM_FIELD_NOT_SUPPORTED},
+      {nQXDMM220::kScanListTooLong, QXDMM_ERROR_SCAN_LIST_TOO_LONG},
+      {nQXDMM220::kFifoCountMismatch, QXDMM_ERROR_FIFO_COUNT_MISMATCH},
+      {nQXDMM220::kAveragingNeedsAutoZero, QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO},
+      {nQXDMM220::kTimingAboveLimit, QXDMM_ERROR_TIMING_ABOVE_LIMIT},
+      {nQXDMM220::kAutomaticAveragingNeedsAutoZero, QXDMM_ERROR_AUTOMATIC_AVERAGING_NEEDS_AUTO_ZERO},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(qxdmmPAL::mapStatus(row.internal).primary, row.published) << row.internal;
+    EXPECT_EQ(qxdmmPAL::mapStatus(row.internal).secondary, VI_SUCCESS) << row.internal;
   }
 }
 

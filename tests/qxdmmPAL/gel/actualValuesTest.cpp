@@ -282,8 +282,21 @@ TEST_F(ActualValues, TheWindowFollowsTheNoiseRejectionTheApertureAndTheDigits) {
   }
 }
 
-TEST_F(ActualValues, ATemperatureOutsideItsTableIsAnInvalidValueWithItsMessage) {
-  for (double temperature : {1000.0, -1.0}) {
+// The refusal names the range, its value, the limit of the transducer's
+// table (the V31A's DC volts ranges end at 300 V) and the transducer.
+TEST_F(ActualValues, ATemperatureOutsideItsTableIsAnInvalidValueThatNamesItsLimit) {
+  const struct {
+    double temperature;
+    const char* named;
+  } rows[] = {
+      {1000.0,
+       "Attribute Name: QXDMM_ATTR_RANGE\nInvalid Value: 1000\nMaximum Value: 300\n"
+       "Conflicting Property: QXDMM_ATTR_TEMP_TRANSDUCER_TYPE = 1"},
+      {-1.0,
+       "Attribute Name: QXDMM_ATTR_RANGE\nInvalid Value: -1\nMinimum Value: 0\n"
+       "Conflicting Property: QXDMM_ATTR_TEMP_TRANSDUCER_TYPE = 1"},
+  };
+  for (const auto& [temperature, named] : rows) {
     SCOPED_TRACE(temperature);
     create(qxtest::kPXIV31A);
     session->set(QXDMM_ATTR_FUNCTION, kFunctionTemperature);
@@ -302,7 +315,7 @@ TEST_F(ActualValues, ATemperatureOutsideItsTableIsAnInvalidValueWithItsMessage) 
     char elaboration[256] = {};
     ASSERT_EQ(Ivi_GetErrorInfo(session->vi(), &primary, &secondary, elaboration), VI_SUCCESS);
     EXPECT_EQ(primary, nQXDMM220::kInvalidValue);
-    EXPECT_STREQ(elaboration, "Range");
+    EXPECT_STREQ(elaboration, named);
   }
 }
 

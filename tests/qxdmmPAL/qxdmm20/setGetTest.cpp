@@ -140,6 +140,8 @@ class tInitialized {
 };
 
 constexpr ViStatus kRefused = IVI_ERROR_INVALID_VALUE;
+// A function the model lacks is unsupported, not an invalid value.
+constexpr ViStatus kUnsupported = IVI_ERROR_FUNCTION_NOT_SUPPORTED;
 constexpr uint8_t kMeasurementFlags = kMeasurement | kScanList;
 
 // clang-format off
@@ -149,7 +151,7 @@ const tCase kCases[] = {
      {{QXDMM_ATTR_FUNCTION, I(kFunctionDiode)}, {QXDMM_ATTR_INPUT_RESISTANCE, R(1e7)},
       {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},
      kMeasurementFlags},
-    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, kRefused,
+    {"capacitance only on the V31C", kV31B, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, kUnsupported,
      {{QXDMM_ATTR_FUNCTION, I(kFunctionDCVolts)}}, 0},
     {"capacitance on the V31C", kV31C, {}, {QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, VI_SUCCESS,
      {{QXDMM_ATTR_FUNCTION, I(kFunctionCapacitance)}, {QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, B(false)}},
@@ -241,7 +243,7 @@ const tCase kCases[] = {
     {"a PCI bus line", kPciV31A, {}, {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}, VI_SUCCESS,
      {{QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, T("SYNQ2")}, {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, I(kTriggerTypeTerminal)},
       {QXDMM_ATTR_SAMPLE_TRIGGER, I(113)}}, kMeasurementFlags | kTrigger},
-    {"no PXI line on the PCI", kPciV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, kRefused, {}, 0},
+    {"no PXI line on the PCI", kPciV31A, {}, {QXDMM_ATTR_TRIGGER_SOURCE, I(114)}, kUnsupported, {}, 0},
     {"immediate", kV31B, {{QXDMM_ATTR_TRIGGER_SOURCE, I(115)}}, {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}, VI_SUCCESS,
      {{QXDMM_ATTR_TRIGGER_TYPE, I(kTriggerTypeImmediate)}, {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, T("")},
       {QXDMM_ATTR_TRIGGER_SOURCE, I(1)}},

@@ -465,7 +465,7 @@ TEST_F(V22APipelineTest, SelectorsOfTheConfiguration) {
   EXPECT_EQ(sel.input, 0);
 }
 
-TEST_F(V22APipelineTest, ANegativeTemperatureRangeIsRefusedWithItsMessage) {
+TEST_F(V22APipelineTest, ANegativeTemperatureRangeIsRefusedWithItsLimit) {
   open();
   setInt(QXDMM_ATTR_FUNCTION, kFunctionTemperature);
   setInt(QXDMM_ATTR_TEMP_TRANSDUCER_TYPE, kTransducerThermocouple);
@@ -480,9 +480,9 @@ TEST_F(V22APipelineTest, ANegativeTemperatureRangeIsRefusedWithItsMessage) {
   ViChar text[512] = {};
   ASSERT_GE(Ivi_GetErrorInfo(vi, &code, &secondary, text), 0);
   EXPECT_EQ(code, kInvalidValue);
-  qxstd::string message;
-  getLocalizedMessage(vi, kMessageRange, message);
-  EXPECT_EQ(std::string(text), message.c_str());
+  EXPECT_STREQ(text,
+               "Attribute Name: QXDMM_ATTR_RANGE\nInvalid Value: -5\nMinimum Value: 0\n"
+               "Conflicting Property: QXDMM_ATTR_TEMP_TRANSDUCER_TYPE = 1");
   // The build stops with it and stores nothing.
   EXPECT_EQ(build(), kInvalidValue);
   EXPECT_EQ(head(), nullptr);

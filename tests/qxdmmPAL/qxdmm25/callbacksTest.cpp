@@ -118,6 +118,9 @@ TEST_F(Callbacks, AFunctionWriteResetsTheInputResistanceAlsoForACVolts) {
   EXPECT_EQ(getReal64(vi, QXDMM_ATTR_INPUT_RESISTANCE), k10MOhm);
 }
 
+// The multimeter mode installs the function table; the waveform mode, which
+// the V22A lacks, is refused as unsupported by set and check, and changes
+// nothing.
 TEST_F(Callbacks, TheOperationModeInstallsTheFunctionTableItHolds) {
   ViAddr scalar = nullptr;
   ASSERT_EQ(Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_SCALAR, 0, &scalar), VI_SUCCESS);
@@ -125,12 +128,16 @@ TEST_F(Callbacks, TheOperationModeInstallsTheFunctionTableItHolds) {
   for (ViInt32 mode : {1, 0}) {
     ASSERT_EQ(Ivi_SetStoredRangeTablePtr(vi, QXDMM_ATTR_FUNCTION, nullptr), VI_SUCCESS);
     clearDirtyFlags();
-    setInt(QXDMM_ATTR_OPERATION_MODE, mode);
+    const bool waveform = mode == 1;
+    EXPECT_EQ(Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, 0, mode),
+              waveform ? IVI_ERROR_FUNCTION_NOT_SUPPORTED : VI_SUCCESS);
+    setInt(QXDMM_ATTR_OPERATION_MODE, mode, waveform ? IVI_ERROR_FUNCTION_NOT_SUPPORTED : VI_SUCCESS);
     IviRangeTablePtr table = nullptr;
     ASSERT_EQ(Ivi_GetStoredRangeTablePtr(vi, QXDMM_ATTR_FUNCTION, &table), VI_SUCCESS);
-    EXPECT_EQ(table, scalar) << mode;
-    EXPECT_EQ(dirtyFlags(), (std::vector<bool>{false, false, true, false})) << mode;
+    EXPECT_EQ(table, waveform ? nullptr : scalar) << mode;
+    EXPECT_EQ(dirtyFlags(), (std::vector<bool>{false, false, !waveform, false})) << mode;
   }
+  EXPECT_EQ(getInt32(vi, QXDMM_ATTR_OPERATION_MODE), 0);
 }
 
 TEST_F(Callbacks, TheRangeStandsForTheFunctionsRangeAttribute) {

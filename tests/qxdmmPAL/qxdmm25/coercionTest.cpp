@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 constexpr ViStatus kRefused = IVI_ERROR_INVALID_VALUE;
+// A function the V22A lacks (frequency) is unsupported, not an invalid value.
+constexpr ViStatus kUnsupported = IVI_ERROR_FUNCTION_NOT_SUPPORTED;
 
 struct tCoercion {
   const char* what;
@@ -44,7 +46,8 @@ const tCoercion kCommon[] = {
     {"AC maximum 250 kHz",      QXDMM_ATTR_AC_MAX_FREQ,      false, 250000, kRefused,   kNone,  0, kNone},
     {"AC maximum 50 kHz",       QXDMM_ATTR_AC_MAX_FREQ,      false, 50000,  VI_SUCCESS, 100000, 0, kNone},
     {"function 102",            QXDMM_ATTR_FUNCTION,         true,  102,    VI_SUCCESS, 1002,   6, kNone},
-    {"function 104",            QXDMM_ATTR_FUNCTION,         true,  104,    kRefused,   kNone,  0, kNone},
+    {"function 104",            QXDMM_ATTR_FUNCTION,         true,  104,    kUnsupported, kNone, 0, kNone},
+    {"function 103",            QXDMM_ATTR_FUNCTION,         true,  103,    kRefused,   kNone,  0, kNone},
     {"current source 100 uA",   QXDMM_ATTR_CURRENT_SOURCE,   false, 0.0001, VI_SUCCESS, 0.0001, 3, kNone},
 };
 // clang-format on
@@ -83,12 +86,12 @@ TEST_F(V22ATest, CoercionsAndRefusalsOnPxiAndPci) {
       ASSERT_TRUE(session.ready());
       expectCoercion(session.vi(), c);
     }
-    // The PXI star trigger exists on PXI only.
+    // The PXI star trigger exists on PXI only: the PCI board lacks it.
     tV22ASession session(m);
     ASSERT_TRUE(session.ready());
     const bool pxi = model == qxtest::kModelPxiV22A;
     expectCoercion(session.vi(), {"trigger source 131", QXDMM_ATTR_TRIGGER_SOURCE, true, 131,
-                                  pxi ? VI_SUCCESS : kRefused, pxi ? 131 : kNone, 14, kNone});
+                                  pxi ? VI_SUCCESS : kUnsupported, pxi ? 131 : kNone, 14, kNone});
     if (pxi) {
       EXPECT_EQ(getString(session.vi(), QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE), "PXI_Star");
     }

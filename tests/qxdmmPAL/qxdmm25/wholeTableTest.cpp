@@ -43,6 +43,8 @@ std::string callbackName(ViAddr address) {
   return callbacknames::nameOf(address, {
                                             {"functionWriteCallback", addressOf(functionWriteCallback)},
                                             {"operationModeWriteCallback", addressOf(operationModeWriteCallback)},
+                                            {"operationModeCheckCallback", addressOf(operationModeCheckCallback)},
+                                            {"lackedValueCheckCallback", addressOf(lackedValueCheckCallback)},
                                             {"autoRangeValueReadCallback", addressOf(autoRangeValueReadCallback)},
                                             {"inputResistanceReadCallback", addressOf(inputResistanceReadCallback)},
                                             {"inputResistanceCheckCallback", addressOf(inputResistanceCheckCallback)},
@@ -284,11 +286,12 @@ TEST_P(V22ASet, ASessionHoldsEveryRowAndTableAndNothingTheV31xAlone) {
   for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], want[i]) << i;
 }
 
-// Attributes whose own check or coerce callback decides, and the one that
-// holds the address of a table.
+// Attributes whose own check or coerce callback decides (the operation
+// mode's refuses the waveform mode of the common table: Callbacks tests it),
+// and the one that holds the address of a table.
 bool sweptThroughItsTable(const std::string& attribute) {
   static const std::set<std::string> excluded = {"QXDMM_ATTR_FUNCTION", "QXDMM_ATTR_INPUT_RESISTANCE",
-                                                 "QXDMM_ATTR_FUNCTION_SCALAR"};
+                                                 "QXDMM_ATTR_FUNCTION_SCALAR", "QXDMM_ATTR_OPERATION_MODE"};
   return excluded.count(attribute) == 0;
 }
 

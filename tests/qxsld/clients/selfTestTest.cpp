@@ -184,6 +184,7 @@ TEST_F(V31ASelfTest, AnErrorOnEntrySendsNothing) {
   EXPECT_TRUE(qxmrl_test::events().empty());
 }
 
+// Every failure says memory: none is a failed self-test.
 TEST_F(V31ASelfTest, AnAllocationFailureAnywhereIsReportedAndCleanedUp) {
   // The library loads its directory table on first use and keeps it for the
   // process; it is loaded here, outside the sweep.
@@ -210,7 +211,7 @@ TEST_F(V31ASelfTest, AnAllocationFailureAnywhereIsReportedAndCleanedUp) {
         EXPECT_EQ(qxmrl_test::liveObjects().changeLists, 0);
         return code;
       },
-      {qxrt::kStatus2MemoryFull, -52000, nQXSLD110::kSelfTestFailed});
+      {qxrt::kStatus2MemoryFull, -52000});
   EXPECT_GE(result.failedRuns, 20u);
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "allocationSweep.h"
+#include "ownProcess.h"
 #include "qxerr/Status.h"
+#include "qxhtl/BasicString.h"
 #include "qxrt/codes.h"
 #include "qxrt/stdpath.h"
 #include "qxrt/stdpathTable.h"
@@ -257,6 +259,24 @@ TEST(StdpathTable, BuildingUnderMemoryFullFailsCleanly) {
         return table.loadStatus().code;
       },
       {qxrt::kMemoryFull});
+}
+
+// The process's table, whose first load runs short of memory: the caller
+// gets the memory code, and the next caller, with memory back, the table
+// loaded again.
+TEST(StdpathTable, ALoadThatRanShortOfMemoryIsMadeAgainByTheNextCaller) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  qxerr::Status first;
+  qxtest::failAllocation(1);
+  const stdpathTable& failed = stdpathTable::instance(first);
+  qxtest::disarmAllocationFailure();
+  EXPECT_EQ(first.code, qxrt::kMemoryFull);
+  qxerr::Status again;
+  qxhtl::String out;
+  stdpathSharedStateDir(out, again);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(&stdpathTable::instance(again), &failed);
+  EXPECT_EQ(failed.size(), 19u);
 }
 
 TEST(StdpathTable, LookupUnderMemoryFullKeepsTheOldText) {

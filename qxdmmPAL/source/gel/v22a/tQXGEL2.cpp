@@ -6,6 +6,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/rangeTableLookups.h"
+#include "driverCommon/settingLimit.h"
 #include "driverCommon/tIVIStatusWrapper.h"
 #include "gel/engineSupport.h"
 #include "gel/familySeam.h"
@@ -232,6 +233,7 @@ void tQXGEL2::actualADCSamples(tMeasurementInfo* info, ViConstString channel, tS
   ViInt32 units = 0;
   tIVIStatusWrapper::getAttributeViReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME, 0, &aperture, status);
   tIVIStatusWrapper::getAttributeViInt32(_session, channel, QXDMM_ATTR_APERTURE_TIME_UNITS, 0, &units, status);
+  const ViReal64 apertureSetting = aperture;
   if (units == kAperturePowerLineCycles) {
     ViReal64 powerLine = 1.0;
     tIVIStatusWrapper::getAttributeViReal64(_session, channel, QXDMM_ATTR_POWERLINE_FREQ, 0, &powerLine, status);
@@ -241,10 +243,10 @@ void tQXGEL2::actualADCSamples(tMeasurementInfo* info, ViConstString channel, tS
 
   // The averages; a failure on the way leaves one.
   int32_t averages = 1;
+  ViInt32 requested = 1;
   {
     tStatus2 own;
     ViReal64 inSeconds = kAutomaticTime;
-    ViInt32 requested = 1;
     tIVIStatusWrapper::getAttributeViReal64(_session, channel, QXDMM_ATTR_APERTURE_TIME_IN_SECONDS, 0, &inSeconds, own);
     tIVIStatusWrapper::getAttributeViInt32(_session, channel, QXDMM_ATTR_NUMBER_OF_AVERAGES, 0, &requested, own);
     if (inSeconds != kAutomaticTime) {
@@ -269,6 +271,14 @@ void tQXGEL2::actualADCSamples(tMeasurementInfo* info, ViConstString channel, tS
   const int64_t n = averages;
   const int64_t v = samples;
   if (v > kLargestCount / (n + 1) || n * v > kMostSamplesPerPoint) {
+    // The caller's averages: the most the aperture's samples leave room for.
+    if (averages > 1 && averages == requested && v > 0) {
+      recordSettingRefusal(_session, kTooManyADCSamples,
+                           {.setting = {QXDMM_ATTR_NUMBER_OF_AVERAGES, static_cast<double>(averages)},
+                            .limitKind = tLimitKind::kMaximum,
+                            .limit = static_cast<double>(kMostSamplesPerPoint / v),
+                            .conflicting = {QXDMM_ATTR_APERTURE_TIME, apertureSetting}});
+    }
     return setCode(status, kTooManyADCSamples, 271);
   }
   info->setI32(kMIADCSamples, static_cast<int32_t>(n * v), status);

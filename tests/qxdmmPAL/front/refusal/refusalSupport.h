@@ -15,6 +15,7 @@ struct tModel {
   const char* options;
 };
 constexpr tModel kV31A{"V31A", "Simulate=1,DriverSetup=Model:V31A;BoardType:PXI"};
+constexpr tModel kV31C{"V31C", "Simulate=1,DriverSetup=Model:V31C;BoardType:PXI"};
 constexpr tModel kV22A{"V22A", "Simulate=1,DriverSetup=Model:V22A;BoardType:PXI"};
 inline void PrintTo(const tModel& model, std::ostream* out) { *out << model.name; }
 

@@ -3,8 +3,11 @@
 // test sets it before the table's first use, and every test of the process's
 // table runs in a process of its own, so it builds the table afresh.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +210,32 @@ TEST_F(Relocation, ARejectedSharedStateOverrideFailsEveryCaller) {
     stdpathDatarootDir(out, other);
     EXPECT_EQ(other.code, qxrt::kResourceNotFound);
   }
+}
+
+// A first build whose process has no free descriptor cannot open the
+// library, which may well be there: the table fails then, and the next
+// caller, with a descriptor free, builds it with the library's answers.
+TEST_F(Relocation, ALibraryTheLoaderCouldNotOpenForLackOfDescriptorsIsLoadedByTheNextCaller) {
+  if (!qxtest::inAProcessOfItsOwn()) return;
+  answer("bindir=text:/opt/qx/bin");
+  rlimit original{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+  // The lowest descriptor free now is the limit: every one below is open.
+  const int free = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(free, 0);
+  close(free);
+  rlimit lowered = original;
+  lowered.rlim_cur = static_cast<rlim_t>(free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  qxerr::Status first;
+  qxhtl::String out;
+  stdpathSharedStateDir(out, first);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &original), 0);
+  EXPECT_TRUE(first.isError());
+  qxerr::Status again;
+  stdpathSharedStateDir(out, again);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(current("bindir"), "/opt/qx/bin");
 }
 
 TEST_F(Relocation, TheLibraryIsClosedAfterTheBuild) {
