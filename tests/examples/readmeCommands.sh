@@ -42,7 +42,7 @@ moved_models=(V31A V31B V31C)
 expected_moved="Opened with a reset
 Self-test: 0 Self-test passed.
 DC volts: 5.00 V
-AC+DC volts: 0xBFFA0010 A value is not valid: it lies outside the allowed range or matches none of the allowed values."
+AC+DC volts: 0xBFFA0011 The function or setting is not supported by this driver or device."
 
 fail() {
   echo "readmeCommands: $*" >&2

@@ -66,7 +66,7 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   };
   tItem items[4] = {};
   size_t count = 0;
-  const auto add = [&](const char* usage, const char* english) -> char* {
+  const auto addRefusalItem = [&](const char* usage, const char* english) -> char* {
     tItem& item = items[count++];
     item.usage = usage;
     item.english = english;
@@ -75,22 +75,23 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   char name[kNameSize] = "";
   char value[kValueSize] = "";
   attributeName(vi, refusal.setting.attribute, name);
-  if (name[0] != '\0') std::snprintf(add("kUsageTypeAttributeName", "Attribute Name"), kItemSize, "%s", name);
+  if (name[0] != '\0')
+    std::snprintf(addRefusalItem("kUsageTypeAttributeName", "Attribute Name"), kItemSize, "%s", name);
   valueText(refusal.setting.value, value);
-  std::snprintf(add("kUsageTypeInvalidValue", "Invalid Value"), kItemSize, "%s",
+  std::snprintf(addRefusalItem("kUsageTypeInvalidValue", "Invalid Value"), kItemSize, "%s",
                 refusal.setting.text != nullptr ? refusal.setting.text : value);
   if (refusal.limitKind == tLimitKind::kMinimum) {
     valueText(refusal.limit, value);
-    std::snprintf(add("kUsageTypeMinValue", "Minimum Value"), kItemSize, "%s", value);
+    std::snprintf(addRefusalItem("kUsageTypeMinValue", "Minimum Value"), kItemSize, "%s", value);
   } else if (refusal.limitKind == tLimitKind::kMaximum) {
     valueText(refusal.limit, value);
-    std::snprintf(add("kUsageTypeMaxValue", "Maximum Value"), kItemSize, "%s", value);
+    std::snprintf(addRefusalItem("kUsageTypeMaxValue", "Maximum Value"), kItemSize, "%s", value);
   }
   if (refusal.conflicting.attribute != 0) {
     // "<name> = <value>": the attribute and the value it holds.
     attributeName(vi, refusal.conflicting.attribute, name);
     valueText(refusal.conflicting.value, value);
-    std::snprintf(add("kUsageTypeConflictingProperty", "Conflicting Property"), kItemSize, "%s = %s", name,
+    std::snprintf(addRefusalItem("kUsageTypeConflictingProperty", "Conflicting Property"), kItemSize, "%s = %s", name,
                   refusal.conflicting.text != nullptr ? refusal.conflicting.text : value);
   }
   tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, status);
@@ -98,8 +99,7 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
   int32_t language = 0;
   getSessionLanguage(vi, language);
   qxhtl::String text;
-  qxxlator::translateItems(status, static_cast<int32_t>(languageIndexOrEnglish(static_cast<uint32_t>(language))),
-                           text);
+  qxxlator::translateItems(status, static_cast<int32_t>(languageIndexOrEnglish(static_cast<uint32_t>(language))), text);
   if (!text.empty()) {
     Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, text.c_str());
     return;

@@ -134,11 +134,20 @@ TEST(XlatorAllocation, ARefusedInterpreterAllocationFailsCleanly) {
   for (uint64_t n = 1; n <= 40; ++n) refusals.push_back(n);
   for (uint64_t n = 41; n <= whole.growths; n += whole.growths / 97 + 1) refusals.push_back(n);
   refusals.push_back(whole.growths);
+  // The interpreter hashes some table keys by address, so a run's count of
+  // growths varies by a few with the heap's layout: a refusal among the last
+  // ones may lie beyond a run that then simply works.
+  const uint64_t surelyReached = whole.growths - whole.growths / 100;
   for (uint64_t n : refusals) {
     SCOPED_TRACE(n);
     tRefusingLuaMemory memory(n);
     const int32_t code = run(memory);
-    EXPECT_TRUE(memory.refused);
+    if (n <= surelyReached) {
+      EXPECT_TRUE(memory.refused);
+    }
+    if (!memory.refused) {
+      EXPECT_EQ(code, 0);
+    }
     EXPECT_TRUE(code == 0 || code == qxrt::kMemoryFull || code == qxrt::kSoftwareFault) << code;
   }
   tRefusingLuaMemory first(1);

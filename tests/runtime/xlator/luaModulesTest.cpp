@@ -265,13 +265,15 @@ tRecordedUsages usagesTheCodeRecords() {
     size_t index;
   };
   constexpr tRecorder kRecorders[] = {
-      {"addUsageItem", 1}, {"addUsageElaboration", 0}, {"addSetupItems", 1},
-      {"reportFault", 2},  {"setBadOptionValue", 3},   {"setBadOptionValue", 4},
-      {"readFailure", 3},  {"writeRefused", 2},        {"replaceConversionFailure", 2},
+      {"addUsageItem", 1},   {"addUsageElaboration", 0}, {"addSetupItems", 1},
+      {"reportFault", 2},    {"setBadOptionValue", 3},   {"setBadOptionValue", 4},
+      {"readFailure", 3},    {"writeRefused", 2},        {"replaceConversionFailure", 2},
+      {"addRefusalItem", 0},
   };
   // The parameters and variables through which a usage is passed on: the
   // recorded usage is their callers' (for "kind": what kindOf gives).
-  const std::set<std::string> passedOn = {"usage", "elaboration", "cause", "subjectLabel", "refusal.subject", "kind"};
+  const std::set<std::string> passedOn = {"usage",           "elaboration", "cause",         "subjectLabel",
+                                          "refusal.subject", "kind",        "items[i].usage"};
   // Functions that give a usage, read from their return statements.
   constexpr const char* kGivers[] = {"kindOf"};
   std::vector<std::string> sources;
