@@ -69,6 +69,8 @@ class Session : public ::testing::Test {
       {"staticOnly", "only %d", 0, "", qxrt::kSoftwareFault, false},
       {"badReport", "static %d", 0, "", qxrt::kSoftwareFault},
       {"failing", "", qxrt::kResourceNotFound, "", qxrt::kSoftwareFault},
+      // No description of any code, but a report.
+      {"undescribed", "", qxrt::kResourceNotFound, R"({"dynamic":[{"type":"usage","key":"k","value":"v"}]})"},
       {"emptyLists", "static %d", 0, R"({"dynamic":{},"debug":{}})"},
       {"noLists", "static %d", 0, R"({"other":[]})"},
       // Terms written as sentences, as the dictionaries have some, and a
@@ -169,6 +171,10 @@ TEST_F(Session, Formatting) {
        "static -1\n\n   static -1074118639\n   \n   Channel: a, bE1E2"},
       {"a missing nested code", R"({"translator":"fake","nested_error":{"translator":"fake"}})", 9,
        "static -1\n\n   static 0\n   \n   Channel: a, bE1E2"},
+      {"a code without a description keeps its report", R"({"translator":"undescribed"})", 7, "k: v"},
+      {"a nested code without a description keeps its report",
+       R"({"translator":"fake","nested_error":{"translator":"undescribed","code":3}})", 9,
+       "static -1\n\n   k: v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
