@@ -24,12 +24,11 @@ set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Runtime profiles: the constants that differ between copies of the runtime
 # beyond the component (qxrt/runtimeProfile.h). One line per profile:
-#   <name>  <source file of the reader's 88800>  <its line>
-#           <line-break trim>  <detail appended by a failed translation>
+#   <name>  <source file of the reader's 88800>  <its line>  <line-break trim>
 #           <readWholeFile on an error status>  <stdpath duplicates>  <stdpath relocation>
-set(QX_RUNTIME_PROFILE_default "tArrayReader" 0 kAllBreaks kTranslatedStatus kOpenAnyway kAppend kSharedBuffer)
-set(QX_RUNTIME_PROFILE_sldu "includes/qxmxsl/tArrayReader" 146 kAllBreaks kTranslatedStatus kOpenAnyway kAppend kSharedBuffer)
-set(QX_RUNTIME_PROFILE_aux "tArrayReader" 0 kBreakPairs kOwnStatus kNothing kSkip kFixedStatusPerKey)
+set(QX_RUNTIME_PROFILE_default "tArrayReader" 0 kAllBreaks kOpenAnyway kAppend kSharedBuffer)
+set(QX_RUNTIME_PROFILE_sldu "includes/qxmxsl/tArrayReader" 146 kAllBreaks kOpenAnyway kAppend kSharedBuffer)
+set(QX_RUNTIME_PROFILE_aux "tArrayReader" 0 kBreakPairs kNothing kSkip kFixedStatusPerKey)
 
 # qx_runtime_unit(<out file> <component> <profile>): writes the generated unit
 # that binds a copy of the runtime to its component and profile.
@@ -40,10 +39,9 @@ function(qx_runtime_unit out component profile)
   list(GET QX_RUNTIME_PROFILE_${profile} 0 QX_READ_PAST_END_FILE)
   list(GET QX_RUNTIME_PROFILE_${profile} 1 QX_READ_PAST_END_LINE)
   list(GET QX_RUNTIME_PROFILE_${profile} 2 QX_LINE_BREAK_TRIM)
-  list(GET QX_RUNTIME_PROFILE_${profile} 3 QX_FAILED_TRANSLATION_DETAIL)
-  list(GET QX_RUNTIME_PROFILE_${profile} 4 QX_READ_ON_ERROR)
-  list(GET QX_RUNTIME_PROFILE_${profile} 5 QX_STDPATH_DUPLICATES)
-  list(GET QX_RUNTIME_PROFILE_${profile} 6 QX_STDPATH_RELOCATION)
+  list(GET QX_RUNTIME_PROFILE_${profile} 3 QX_READ_ON_ERROR)
+  list(GET QX_RUNTIME_PROFILE_${profile} 4 QX_STDPATH_DUPLICATES)
+  list(GET QX_RUNTIME_PROFILE_${profile} 5 QX_STDPATH_RELOCATION)
   set(QX_COMPONENT ${component})
   configure_file(${QX_CMAKE_DIR}/component.cpp.in ${out} @ONLY)
 endfunction()

@@ -36,8 +36,8 @@ typedef long (*CloseFunctionPtr)(unsigned long session);
    auto-close behaviour "AnyProcess" fails. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr closeFunction) QXDMMPAL_NOEXCEPT;
 
-/* A refused argument is refused before the export acts, and changes
-   nothing: its error information has Ivi_ParamPositionError(position) as
+/* A refused argument is refused before the export acts or looks at the
+   session's state (its operation mode among it), and changes nothing: its error information has Ivi_ParamPositionError(position) as
    secondary error, at the position of the declaration below, and words that
    name the parameter ("Null address for Reading", or the words followed by
    its name: "Resolution in Digits (resolutionDigits)"). A null pointer gives
@@ -64,7 +64,8 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_SetCloseFunctionPointer(CloseFunctionPtr close
    what is wrong: under a UTF-8 locale that it is not well-formed UTF-8;
    under another that its bytes are not the locale's, advising a UTF-8
    locale only for a name that is UTF-8. The option string is checked so
-   too. */
+   too, at its position, its length without its Language item: what the
+   session is created with. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_init(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,
                                        ViSession* vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_InitWithOptions(ViConstString resourceName, ViBoolean idQuery, ViBoolean reset,

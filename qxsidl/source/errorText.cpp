@@ -23,9 +23,6 @@ constexpr size_t kElaborationBufferSize = 1024;
 constexpr uint32_t kLineCode = 40;
 constexpr char kSeparator[] = "\n\n";
 
-// The translator's words for a code it has no text for.
-constexpr char kNoDescription[] = "Error description not found";
-
 // The English text of `code` in the catalogues, compiled in; null when they
 // hold none.
 const char* fallbackDescription(ViStatus code) {
@@ -65,7 +62,7 @@ void describe(ViStatus code, int32_t language, tDescription& description) {
   qxhtl::String& translated = description.translated;
   qxxlator::mxlateStatusToText(status, language, kDescribeCode, translated, own);
   if (own.isError()) translated.clear();
-  const bool found = !translated.empty() && std::strcmp(translated.c_str(), kNoDescription) != 0;
+  const bool found = !translated.empty();
   const char* fallback = found || code == 0 ? nullptr : fallbackDescription(code);
   if (fallback != nullptr) {
     description.text = fallback;

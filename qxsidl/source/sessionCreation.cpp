@@ -90,6 +90,18 @@ ViStatus checkResolvedLength(const char* text, const char* what) noexcept {
   return IVI_ERROR_INVALID_VALUE;
 }
 
+ViStatus optionsLength(const char* optionString, size_t& length) noexcept {
+  length = 0;
+  qxslid::DriverSetupParser parser;
+  qxerr::Status status;
+  qxhtl::String language;
+  qxhtl::String remainder;
+  parser.splitLanguage(optionString, language, &remainder, status);
+  if (status.isError()) return status.code;
+  length = remainder.size();
+  return VI_SUCCESS;
+}
+
 ViStatus createSpecificDriverSession(const char* driverPrefix, const char* resourceName, const char* optionString,
                                      char* resolvedName, char* resolvedOptions, ViSession* session,
                                      ViBoolean* logicalName, int32_t& language, const int32_t* supported,

@@ -263,10 +263,18 @@ void translateErrStatusToFormattedText(Session& session, const tSectionFormats& 
 
   char* staticText = nullptr;
   char* report = nullptr;
+  const bool reportAsked =
+      (flags & (kDynamicReport | kDebugReport)) && std::strcmp(xlatorName, kDefaultXlatorName) != 0;
   if (flags & kStaticText) {
     staticText = sessionGetStaticDesc(session, code, xlatorName, language, xlatorRealloc, nullptr, status);
+    // A code without a description still has its report: the text goes on
+    // without the static section rather than losing what the report says.
+    if (staticText == nullptr && reportAsked && status.code == qxrt::kResourceNotFound) {
+      status.code = 0;
+      if (status.detail != nullptr) status.resetDetail(nullptr);
+    }
   }
-  if ((flags & (kDynamicReport | kDebugReport)) && std::strcmp(xlatorName, kDefaultXlatorName) != 0) {
+  if (reportAsked) {
     report = sessionGetDynamicDesc(session, statusJson, language, "json1", xlatorRealloc, nullptr, status);
   }
   qxhtl::String text;

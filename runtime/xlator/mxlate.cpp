@@ -74,15 +74,11 @@ void mxlate(Session& session, const qxerr::Status& status, int32_t language, uin
   }
 
   // Own may hold the failure, so the text is built under a status of its own.
+  // A translation that failed gives what it translated and no more: neither
+  // the status's record nor own's (file, line, translator data) is words for
+  // a reader. Both stay with the caller, which has the failure in own.
   qxerr::Status textStatus;
   out.assign(scratch, textStatus);
-  if (own.isError()) {
-    const char* detail = qxrt::kRuntimeProfile.failedTranslationDetail == qxrt::tFailedTranslationDetail::kOwnStatus
-                             ? own.detail
-                             : status.detail;
-    if (!out.empty()) out.append("\n\n", textStatus);
-    out.append(detail != nullptr ? detail : "{}", textStatus);
-  }
   own.mergeFrom(textStatus, nullptr);
 }
 

@@ -43,8 +43,8 @@ TEST(Translation, EndToEndInFrench) {
   qxxlator::mxlateStatusToText(status, kFrench, 0x40000007, out, own);
   EXPECT_EQ(own.code, 0);
   std::string text = out.c_str();
-  EXPECT_NE(text.find("\n\nID d'attribut: 0x00118C31\n\nComponent: qxdmm25\nFile: attributes\nLine: 12\n"),
-            std::string::npos)
+  // No catalogue here describes the code: the text is the report alone.
+  EXPECT_EQ(text.rfind("ID d'attribut: 0x00118C31\n\nComponent: qxdmm25\nFile: attributes\nLine: 12\n", 0), 0u)
       << text;
 }
 

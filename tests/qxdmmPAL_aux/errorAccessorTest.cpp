@@ -108,13 +108,15 @@ TEST_F(ErrorAccessor, ParameterPositionCodesAreLeftOutWhenAsked) {
   }
 }
 
-TEST_F(ErrorAccessor, AnUntranslatableCodeGetsTheFixedText) {
+// A code without a text is said to have none, with its number, as the
+// plug-in says it, never in a translator's words for a text it did not find.
+TEST_F(ErrorAccessor, AnUntranslatableCodeIsSaidToHaveNone) {
   mwivi::IviWrapper wrapper(vi);
   ASSERT_EQ(Ivi_SetErrorInfo(vi, VI_FALSE, 0x3FFA0001, 0, "details"), VI_SUCCESS);
   char buffer[200];
   int32_t primary = 0;
   accessor.getErrorInfoText(0, wrapper, true, &primary, sizeof buffer, buffer, 0);
-  EXPECT_STREQ(buffer, "Could not retrieve error description\n\ndetails");
+  EXPECT_STREQ(buffer, "No text is known for status code 0x3FFA0001.\n\ndetails");
 }
 
 TEST_F(ErrorAccessor, MissingBuffersAndNegativeSizesAreRefusedAndNothingIsWritten) {
@@ -170,7 +172,7 @@ TEST_F(ErrorAccessor, MessagesFillAtMost256Bytes) {
   EXPECT_EQ(buffer[256], '#');
 
   accessor.getErrorMessage(0, 0x3FFA0001, buffer, 0);
-  EXPECT_STREQ(buffer, "Could not retrieve error description");
+  EXPECT_STREQ(buffer, "No text is known for status code 0x3FFA0001.");
   accessor.getErrorMessage(0, 0, buffer, 0);
   EXPECT_STREQ(buffer, "");
 }

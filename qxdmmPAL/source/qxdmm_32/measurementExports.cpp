@@ -75,8 +75,9 @@ consteval tArrayParameters arrayParameters(const tExport& declared, std::string_
   return {declared["maximumTime"], declared["arraySize"], declared[array], declared["actualPoints"]};
 }
 
-// The array checks of the fetches and reads; false when the call ends here
-// (with 0 for an empty array).
+// The array checks of the fetches and reads: a size below 0 is refused, and
+// for a size above 0 the addresses of the array and the actual points.
+// False when one is refused.
 bool checkArray(tExportFrame& frame, const tArrayParameters& named, ViInt32 arraySize, const ViReal64* array,
                 const ViInt32* actualPoints, int32_t sizeMessage, const char* arrayText) {
   if (!frame.running()) return false;
@@ -84,23 +85,27 @@ bool checkArray(tExportFrame& frame, const tArrayParameters& named, ViInt32 arra
     failWithMessage(frame, named.arraySize, sizeMessage);
     return false;
   }
-  if (arraySize == 0) return false;
+  if (arraySize == 0) return true;
   return frame.checkPointer(array, named.array, arrayText) &&
          frame.checkPointer(actualPoints, named.actualPoints, "Null address for Actual Points");
 }
 
-// The checks an array export begins with: actual points 0, the operation
-// mode, the two texts, the time budget and the array. False when the call
-// ends here (with 0 for an empty array).
+// The checks an array export begins with: actual points 0, the time budget
+// and the array, then the operation mode and the two texts. The arguments
+// come first, so a caller's mistake is said as such in any mode. False when
+// the call ends here (with 0 for an empty array).
 bool beginArrayExport(tExportFrame& frame, const tArrayParameters& named, ViInt32 mode, int32_t sizeMessage,
                       ViInt32 maximumTime, ViInt32 arraySize, const ViReal64* array, ViInt32* actualPoints,
                       const char* arrayText) {
   if (actualPoints != nullptr && frame.running()) *actualPoints = 0;
+  if (!checkTime(frame, maximumTime, named.maximumTime) ||
+      !checkArray(frame, named, arraySize, array, actualPoints, sizeMessage, arrayText)) {
+    return false;
+  }
   frame.checkOperationMode(mode);
   frame.checkMessage(kMessageMaximumTime);
   frame.checkMessage(sizeMessage);
-  return checkTime(frame, maximumTime, named.maximumTime) &&
-         checkArray(frame, named, arraySize, array, actualPoints, sizeMessage, arrayText);
+  return frame.running() && arraySize != 0;
 }
 
 // The parameters of a fetch or read of one point.
@@ -114,15 +119,18 @@ consteval tPointParameters pointParameters(const tExport& declared) {
   return {declared["maximumTime"], declared["reading"]};
 }
 
-// The checks a single-point fetch or read begins with: the point mode, the
-// time budget's text, the budget and the reading's address. False when the
-// call ends here.
+// The checks a single-point fetch or read begins with: the time budget and
+// the reading's address, then the point mode and the budget's text. False
+// when the call ends here.
 bool beginPointExport(tExportFrame& frame, const tPointParameters& named, ViInt32 maximumTime,
                       const ViReal64* reading) {
+  if (!checkTime(frame, maximumTime, named.maximumTime) ||
+      !frame.checkPointer(reading, named.reading, "Null address for Reading")) {
+    return false;
+  }
   frame.checkOperationMode(kOperationMultimeter);
   frame.checkMessage(kMessageMaximumTime);
-  return checkTime(frame, maximumTime, named.maximumTime) &&
-         frame.checkPointer(reading, named.reading, "Null address for Reading");
+  return frame.running();
 }
 
 enum class tResolution { kDigitsPlain, kDigits, kAbsolute };

@@ -10,6 +10,7 @@
 #include "qxerr/tFixedStatus.h"
 #include "qxrt/codes.h"
 #include "qxrt/nString.h"
+#include "qxsidl/sessionCreation.h"
 #include "statusMapping.h"
 
 namespace qxdmmPAL {
@@ -123,6 +124,18 @@ ViStatus resourceNameToUtf8(ViSession session, ViConstString name, tParameter pa
 ViStatus checkOptionString(ViSession session, ViConstString options, tParameter parameter) noexcept {
   if (options == nullptr) {
     return recordParameterRefusal(session, kNullPointer, parameter, "Null address for Option String");
+  }
+  size_t length = 0;
+  ViStatus status = qxsidl::optionsLength(options, length);
+  if (status < 0) {
+    setIviErrorFromStatus(session, status);
+    return status;
+  }
+  if (length > qxsidl::kLongestResolvedText) {
+    char words[128];
+    std::snprintf(words, sizeof words, "The %s is longer than %zu characters, its Language item not counted.",
+                  kOptionString, qxsidl::kLongestResolvedText);
+    return recordParameterRefusal(session, kInvalidValue, parameter, words);
   }
   return checkReadable(session, kOptionString, options, parameter);
 }

@@ -28,8 +28,10 @@ ViStatus checkResourceName(ViSession session, ViConstString name, tParameter par
 ViStatus resourceNameToUtf8(ViSession session, ViConstString name, tParameter parameter, qxstd::string& utf8) noexcept;
 
 // 0, or the refusal of the option string `options`, recorded as
-// checkResourceName records it: null (0xBFFA000F), bytes the locale cannot
-// read (0xBFFA0010).
+// checkResourceName records it: null (0xBFFA000F); longer than 255
+// characters without its Language item, what the session is created with
+// (0xBFFA0010, "The option string is longer than 255 characters, its
+// Language item not counted."); bytes the locale cannot read (0xBFFA0010).
 ViStatus checkOptionString(ViSession session, ViConstString options, tParameter parameter) noexcept;
 
 // Whether `text` is well-formed UTF-8: no stray or missing continuation

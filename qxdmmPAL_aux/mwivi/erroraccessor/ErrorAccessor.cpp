@@ -1,5 +1,6 @@
 #include "mwivi/erroraccessor/ErrorAccessor.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "atat/translateException/raise.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kNullParameterLine = 71;
 constexpr uint32_t kNegativeSizeLine = 96;
 
 constexpr uint32_t kStaticDescription = 0x01;
-constexpr char kNoDescription[] = "Could not retrieve error description";
 constexpr char kSeparator[] = "\n\n";
 // The elaboration is read into this many bytes; a size query builds its text
 // in a scratch buffer of kScratchSize.
@@ -33,8 +33,8 @@ constexpr int32_t kParameterPositions = 9;
               [](tElaborationWriter& items) { addCommentItem(items, "Null parameter received."); });
 }
 
-// Appends the static description of `code`, or the fixed text when it cannot
-// be had; nothing for 0.
+// Appends the static description of `code`; when it cannot be had, that the
+// code has none, with its number, as the plug-in says it; nothing for 0.
 void appendMessage(MxlWrapper& mxl, int32_t language, int32_t code, uint32_t flags, BoundedTextBuffer& out) {
   qxerr::Status status;
   if (status.setError(code, {kAccessorUnit, kMessageLine, qxrt::kComponent, "errorCode"}, nullptr)) {
@@ -44,7 +44,13 @@ void appendMessage(MxlWrapper& mxl, int32_t language, int32_t code, uint32_t fla
   qxhtl::String text;
   qxerr::Status own;
   mxl.translate(status, language, flags | kStaticDescription, text, own);
-  out.append(own.isError() ? kNoDescription : text.c_str());
+  if (!own.isError()) {
+    out.append(text.c_str());
+    return;
+  }
+  char none[64];
+  std::snprintf(none, sizeof none, "No text is known for status code 0x%08X.", static_cast<unsigned>(code));
+  out.append(none);
 }
 
 bool isParameterPositionError(IviWrapperInterface& wrapper, int32_t code) {

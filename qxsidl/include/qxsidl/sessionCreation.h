@@ -17,12 +17,21 @@ inline constexpr size_t kResolvedBufferSize = 256;
 // SECM_ATTR_LANGUAGE's flags: not user-readable or -writable.
 inline constexpr ViInt32 kLanguageAttributeFlags = 24;
 
+// The longest text the resolved buffers hold.
+inline constexpr size_t kLongestResolvedText = kResolvedBufferSize - 1;
+
 // 0 for a text the resolved buffers hold (null included); else 0xBFFA0010,
 // recorded for no session as "The <what> is longer than 255 characters.",
 // so that a name is refused rather than cut into another. The session
-// creation checks the resource name and the option string so; a call that
-// takes a resource name without creating a session checks it the same way.
+// creation checks the resource name and the option string so, as a last
+// guard: the plug-in's exports refuse both before, at their positions.
 ViStatus checkResolvedLength(const char* text, const char* what) noexcept;
+
+// The length of the options a session is created with: `optionString`
+// (null: none) trimmed and without its language item, what must fit the
+// resolved buffer. 0, or the parser's status when the text cannot be split
+// (memory); records nothing.
+ViStatus optionsLength(const char* optionString, size_t& length) noexcept;
 
 // Creates the session; every failure is recorded (on the session once it
 // exists, else for no session) and returned. Always: `session` is the

@@ -15,12 +15,6 @@ enum class tLineBreakTrim : uint8_t {
   kBreakPairs,  // "\n" and "\r\n" only; a lone '\r' stays
 };
 
-// The JSON a translation that failed in every form appends to its text.
-enum class tFailedTranslationDetail : uint8_t {
-  kTranslatedStatus,  // the status that was to be translated
-  kOwnStatus,         // the translation's own status, which holds the failure
-};
-
 // What readWholeFile does on a status that already holds an error.
 enum class tReadOnError : uint8_t {
   kOpenAnyway,  // tries the open (and reports a failing one), then reads nothing
@@ -46,7 +40,6 @@ struct tRuntimeProfile {
   const char* readPastEndFile;
   uint32_t readPastEndLine;
   tLineBreakTrim lineBreakTrim;
-  tFailedTranslationDetail failedTranslationDetail;
   tReadOnError readOnError;
   tStdpathDuplicates stdpathDuplicates;
   tStdpathRelocation stdpathRelocation;

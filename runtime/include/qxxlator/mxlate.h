@@ -1,8 +1,9 @@
 #pragma once
 // Turning a status into readable text, degrading step by step: without
 // nested statuses, then the static text alone, then the bare code; when all
-// fail a raw JSON detail is appended (the translated status's, or `own`'s in
-// libraries whose runtime profile says so) and `own` keeps the failure.
+// fail `own` keeps the failure and the text what was translated, never a
+// status's own record (its JSON: file, line, translator data), which is for
+// whoever holds the status, not for a reader.
 
 #include <cstdint>
 

@@ -34,6 +34,7 @@ constexpr uint32_t kStaticLine = 227;
 constexpr uint32_t kDynamicLine = 262;
 constexpr uint32_t kDynamicCodeLine = 271;
 constexpr uint32_t kCopyLine = 290;
+constexpr uint32_t kNoDescriptionLine = 236;
 
 struct tLuaLibrary {
   const char* name;
@@ -272,6 +273,8 @@ int callXlator(lua_State* state) {
     context->callFailure = code;
     return lua_error(state);
   }
+  // No static description is known: the caller reports that.
+  if (!context->dynamic && lua_isnil(state, -1)) return 0;
   if (context->dynamic && lua_type(state, -1) == LUA_TNUMBER) {
     context->kind = tResultKind::kNumber;
     context->number = lua_tonumber(state, -1);
@@ -331,7 +334,17 @@ char* luaGetStaticDesc(tXlatorInterface* translator, int32_t code, int32_t flags
                        .allocate = allocate,
                        .user = user,
                        .status = status};
-  return runCall(translator, context, kStaticLine, "failed to get static desc");
+  char* text = runCall(translator, context, kStaticLine, "failed to get static desc");
+  if (context.kind != tResultKind::kNone || status->isError()) return text;
+  // A code without a description fails as the default translator's does, so
+  // its caller says what it knows of the code instead.
+  qxxlator::setXlatorError(*status, qxrt::kResourceNotFound, qxrt::kResourceNotFoundConstant, kUnit,
+                           kNoDescriptionLine)
+      .beginObject("qxxlatorlua_debug")
+      .addString("debug", "no description of the code")
+      .addInt32("code", code)
+      .endObject();
+  return nullptr;
 }
 
 char* luaGetDynamicDesc(tXlatorInterface* translator, const char* statusJson, int32_t flags, const char* format,

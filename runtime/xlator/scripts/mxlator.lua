@@ -93,9 +93,8 @@ function mxlator.getStaticDesc(code, language, environment)
     desc = findDescription(qxxlatorluautils.findErrorDescriptionFromErrorsDir, standardErrDir, code, 0)
     desc = qxxlatorluautils.mbsToUtf8(0, desc)
   end
-  if desc == nil then
-    desc = "Error description not found"
-  end
+  -- nil when no description is known: the native side reports that, so no
+  -- text stands in for one.
   return desc
 end
 

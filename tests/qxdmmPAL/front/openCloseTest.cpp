@@ -311,11 +311,16 @@ TEST_F(OpenClose, ARefusedOpenSaysWhatItRefused) {
       EXPECT_EQ(info.elaboration.find(token), std::string::npos) << token << " in " << info.elaboration;
     }
   }
-  // Just below the limits both open.
+  // Just below the limits both open, also with a Language item beyond them:
+  // the session is created without it.
   ViSession vi = 0;
   ASSERT_EQ(qxdmmPAL_InitWithOptions(std::string(255, 'n').c_str(), VI_FALSE, VI_FALSE,
                                      longOptions.substr(0, 255).c_str(), &vi),
             VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  const std::string withLanguage = "Simulate=1,DriverSetup=Language:en;" + longOptions.substr(23, 255 - 23);
+  ASSERT_GT(withLanguage.size(), 255u);
+  ASSERT_EQ(qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, VI_FALSE, withLanguage.c_str(), &vi), VI_SUCCESS);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
@@ -537,16 +542,18 @@ TEST_F(OpenClose, EveryExportThatTakesAResourceNameRefusesItAlike) {
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
-// An option string the locale cannot read is refused before a session is
-// made, at its position with its name and what is wrong with it, under any
-// locale, in words: no locale advice where a UTF-8 locale would not help,
-// no internal record.
-TEST_F(OpenClose, AnOptionStringTheLocaleCannotReadIsNamedWithWhatIsWrong) {
+// An option string the locale cannot read, or too long for the session to
+// be created with, is refused before a session is made, at its position
+// with its name and what is wrong with it, under any locale, in words: no
+// locale advice where a UTF-8 locale would not help, no internal record.
+TEST_F(OpenClose, ARefusedOptionStringIsNamedAtItsPositionWithWhatIsWrong) {
+  const std::string tooLong = "Simulate=1,DriverSetup=DebugSession:" + std::string(220, 'd');
   const struct {
     const char* locale;
     const char* options;
     const char* words;
   } rows[] = {
+      {"C.UTF-8", tooLong.c_str(), "The option string is longer than 255 characters, its Language item not counted."},
       {"C.UTF-8", "Simulate=1,DriverSetup=Model:V31A\xc0\x80;BoardType:PXI",
        "The option string is not well-formed UTF-8."},
       {"C", "Simulate=1,DriverSetup=Model:V31A\xc0\x80;BoardType:PXI",

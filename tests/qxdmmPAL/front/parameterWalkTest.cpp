@@ -4,7 +4,9 @@
 // refused as the header says, a refusal naming the parameter at the position
 // and with the name the header declares. A refusal calls no driver, leaves
 // the session's configuration and lock as they were, and its text reads in
-// words. The parameters come from the header's text; the calls are typed
+// words. Each export is called on a session as it opened and on one in the
+// other operation mode: an argument is refused before the session's state
+// is looked at. The parameters come from the header's text; the calls are typed
 // by the declarations themselves, so neither can drift from the header.
 #include <climits>
 #include <cstdint>
@@ -158,9 +160,6 @@ struct tWalkRow {
   // The call ends the session it is given (a close): each runs on one of
   // its own.
   bool endsSession = false;
-  // Puts the session into the state the call needs, and back.
-  std::function<void(ViSession)> prepare = nullptr;
-  std::function<void(ViSession)> restore = nullptr;
 };
 
 template <class... P, class... A>
@@ -176,16 +175,23 @@ tWalkRow endsSession(tWalkRow r) {
   return r;
 }
 
-tWalkRow inWaveformMode(tWalkRow r) {
-  r.prepare = [](ViSession vi) {
-    Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, IVI_VAL_DONT_MARK_AS_SET_BY_USER,
-                            QXDMM_VAL_OPERATION_WAVEFORM);
-  };
-  r.restore = [](ViSession vi) {
-    Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, IVI_VAL_DONT_MARK_AS_SET_BY_USER,
-                            QXDMM_VAL_OPERATION_MULTIMETER);
-  };
-  return r;
+// The states the walk calls every export in: a refusal of an argument comes
+// before any check of the session's state, so it is the same in each. The
+// session as it opened (no mode set up for any call), and in the other
+// operation mode.
+struct tSessionState {
+  const char* name;
+  ViInt32 operationMode;
+};
+constexpr tSessionState kSessionStates[] = {
+    {"as opened", QXDMM_VAL_OPERATION_MULTIMETER},
+    {"in waveform mode", QXDMM_VAL_OPERATION_WAVEFORM},
+};
+
+void enterState(ViSession vi, const tSessionState& state) {
+  ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, IVI_VAL_DONT_MARK_AS_SET_BY_USER,
+                                    state.operationMode),
+            VI_SUCCESS);
 }
 
 // Valid arguments the calls point into; the texts are long enough for any
@@ -227,8 +233,8 @@ std::vector<tWalkRow> walkRows(tBuffers& b) {
       row("qxdmmPAL_FetchMultiPoint", qxdmmPAL_FetchMultiPoint, kVi, -1, 2, r, n),
       row("qxdmmPAL_Read", qxdmmPAL_Read, kVi, -1, r),
       row("qxdmmPAL_ReadMultiPoint", qxdmmPAL_ReadMultiPoint, kVi, -1, 2, r, n),
-      inWaveformMode(row("qxdmmPAL_FetchWaveform", qxdmmPAL_FetchWaveform, kVi, -1, 2, r, n)),
-      inWaveformMode(row("qxdmmPAL_ReadWaveform", qxdmmPAL_ReadWaveform, kVi, -1, 2, r, n)),
+      row("qxdmmPAL_FetchWaveform", qxdmmPAL_FetchWaveform, kVi, -1, 2, r, n),
+      row("qxdmmPAL_ReadWaveform", qxdmmPAL_ReadWaveform, kVi, -1, 2, r, n),
       row("qxdmmPAL_self_test", qxdmmPAL_self_test, kVi, &b.int16, text),
       row("qxdmmPAL_SelfTestPrep", qxdmmPAL_SelfTestPrep, kNoDevice, VI_FALSE, VI_FALSE, "password"),
       row("qxdmmPAL_ExportAttributeConfigurationBuffer", qxdmmPAL_ExportAttributeConfigurationBuffer, kVi, kTextSize, text),
@@ -372,16 +378,16 @@ class ParameterWalk : public SessionExports {
     ViSession recordedOn;
     uint32_t driverCalls;
   };
-  tOutcome run(const tWalkRow& r, const std::vector<tHeaderParameter>& declared, tVariation variation) {
+  tOutcome run(const tWalkRow& r, const std::vector<tHeaderParameter>& declared, const tSessionState& state,
+               tVariation variation) {
     ViSession own = r.endsSession ? openSimulated(model()) : 0;
     variation.session = r.endsSession ? own : _vi;
+    if (own != 0) enterState(own, state);
     Ivi_ClearErrorInfo(variation.session);
     Ivi_ClearErrorInfo(0);
-    if (r.prepare) r.prepare(variation.session);
     const uint32_t callsBefore = allSlotCalls(_fake20) + allSlotCalls(_fake25);
     const ViStatus status = r.call(variation);
     const uint32_t driverCalls = allSlotCalls(_fake20) + allSlotCalls(_fake25) - callsBefore;
-    if (r.restore) r.restore(variation.session);
     bool takesSession = false;
     for (const tHeaderParameter& p : declared) takesSession = takesSession || (p.type == "ViSession" && p.name == "vi");
     const bool wrapper = r.name.rfind("JW_", 0) == 0;
@@ -416,23 +422,26 @@ TEST_F(ParameterWalk, EveryExportWithAPointerOrASizeHasARow) {
 TEST_F(ParameterWalk, ANullPointerIsRefusedAtItsPositionWithItsName) {
   tBuffers buffers;
   const auto exports = headerExports();
-  for (const tWalkRow& r : walkRows(buffers)) {
-    const std::vector<tHeaderParameter>& declared = exports.at(r.name);
-    for (size_t position = 1; position <= declared.size(); ++position) {
-      const tHeaderParameter& p = declared[position - 1];
-      if (!p.pointer || mayBeNull(r.name, p.name)) continue;
-      SCOPED_TRACE(r.name + ", " + p.name + " (" + std::to_string(position) + ") null");
-      const tSnapshot before = snapshot(_vi);
-      const tOutcome outcome = run(r, declared, {.nullAt = position});
-      EXPECT_EQ(outcome.status, kNullPointer);
-      const tReadRefusal read = readRefusal(outcome.recordedOn);
-      EXPECT_EQ(read.primary, kNullPointer);
-      EXPECT_EQ(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position)));
-      EXPECT_TRUE(names(read.elaboration, p.name)) << read.elaboration;
-      expectWords(read.text);
-      EXPECT_EQ(outcome.driverCalls, 0u);
-      expectSameSnapshot(_vi, before, r.name);
-      expectUnlocked();
+  for (const tSessionState& state : kSessionStates) {
+    enterState(_vi, state);
+    for (const tWalkRow& r : walkRows(buffers)) {
+      const std::vector<tHeaderParameter>& declared = exports.at(r.name);
+      for (size_t position = 1; position <= declared.size(); ++position) {
+        const tHeaderParameter& p = declared[position - 1];
+        if (!p.pointer || mayBeNull(r.name, p.name)) continue;
+        SCOPED_TRACE(r.name + ", " + p.name + " (" + std::to_string(position) + ") null, " + state.name);
+        const tSnapshot before = snapshot(_vi);
+        const tOutcome outcome = run(r, declared, state, {.nullAt = position});
+        EXPECT_EQ(outcome.status, kNullPointer);
+        const tReadRefusal read = readRefusal(outcome.recordedOn);
+        EXPECT_EQ(read.primary, kNullPointer);
+        EXPECT_EQ(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position)));
+        EXPECT_TRUE(names(read.elaboration, p.name)) << read.elaboration;
+        expectWords(read.text);
+        EXPECT_EQ(outcome.driverCalls, 0u);
+        expectSameSnapshot(_vi, before, r.name);
+        expectUnlocked();
+      }
     }
   }
 }
@@ -440,33 +449,37 @@ TEST_F(ParameterWalk, ANullPointerIsRefusedAtItsPositionWithItsName) {
 TEST_F(ParameterWalk, ASizeIsTakenOrRefusedAsTheHeaderSaysAndARefusalNamesIt) {
   tBuffers buffers;
   const auto exports = headerExports();
-  for (const tWalkRow& r : walkRows(buffers)) {
-    const std::vector<tHeaderParameter>& declared = exports.at(r.name);
-    for (size_t position = 1; position <= declared.size(); ++position) {
-      const tHeaderParameter& p = declared[position - 1];
-      if (!p.size) continue;
-      const tSizeRule rule = sizeRule(r.name, p.name);
-      for (int64_t size : kSizes) {
-        SCOPED_TRACE(r.name + ", " + p.name + " (" + std::to_string(position) + ") " + std::to_string(size));
-        const tSnapshot before = snapshot(_vi);
-        const tOutcome outcome = run(r, declared, {.sizeAt = position, .size = size});
-        const tReadRefusal read = readRefusal(outcome.recordedOn);
-        Ivi_ClearErrorInfo(0);
-        if (rule.refused.count(size) == 0) {
-          // Taken: whatever the call answers, its size is not what it refuses.
-          if (outcome.status < 0) {
-            EXPECT_NE(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position))) << read.text;
+  for (const tSessionState& state : kSessionStates) {
+    enterState(_vi, state);
+    for (const tWalkRow& r : walkRows(buffers)) {
+      const std::vector<tHeaderParameter>& declared = exports.at(r.name);
+      for (size_t position = 1; position <= declared.size(); ++position) {
+        const tHeaderParameter& p = declared[position - 1];
+        if (!p.size) continue;
+        const tSizeRule rule = sizeRule(r.name, p.name);
+        for (int64_t size : kSizes) {
+          SCOPED_TRACE(r.name + ", " + p.name + " (" + std::to_string(position) + ") " + std::to_string(size) + ", " +
+                       state.name);
+          const tSnapshot before = snapshot(_vi);
+          const tOutcome outcome = run(r, declared, state, {.sizeAt = position, .size = size});
+          const tReadRefusal read = readRefusal(outcome.recordedOn);
+          Ivi_ClearErrorInfo(0);
+          if (rule.refused.count(size) == 0) {
+            // Taken: whatever the call answers, its size is not what it refuses.
+            if (outcome.status < 0) {
+              EXPECT_NE(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position))) << read.text;
+            }
+            continue;
           }
-          continue;
+          EXPECT_EQ(outcome.status, rule.code);
+          EXPECT_EQ(read.primary, rule.code);
+          EXPECT_EQ(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position)));
+          EXPECT_TRUE(names(read.elaboration, p.name)) << read.elaboration;
+          expectWords(read.text);
+          EXPECT_EQ(outcome.driverCalls, 0u);
+          expectSameSnapshot(_vi, before, r.name);
+          expectUnlocked();
         }
-        EXPECT_EQ(outcome.status, rule.code);
-        EXPECT_EQ(read.primary, rule.code);
-        EXPECT_EQ(read.secondary, Ivi_ParamPositionError(static_cast<ViInt32>(position)));
-        EXPECT_TRUE(names(read.elaboration, p.name)) << read.elaboration;
-        expectWords(read.text);
-        EXPECT_EQ(outcome.driverCalls, 0u);
-        expectSameSnapshot(_vi, before, r.name);
-        expectUnlocked();
       }
     }
   }

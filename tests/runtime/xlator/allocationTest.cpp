@@ -205,10 +205,8 @@ TEST(XlatorAllocation, SessionsTablesAndNestedTranslation) {
           fail.arm();
           qxxlator::mxlateStatusToText(status, 0, 0x4000000F, out, own);
           fail.disarm();
-          // A failed translation still hands out the raw JSON when it could grow.
-          if (own.isError() && !out.empty()) {
-            EXPECT_NE(std::strstr(out.c_str(), detail.c_str()), nullptr);
-          }
+          // A failed translation never hands out the status's record.
+          EXPECT_EQ(std::strstr(out.c_str(), detail.c_str()), nullptr);
           return own.code;
         },
         {qxrt::kMemoryFull, qxrt::kInvalidParameter}, andLater);
@@ -237,7 +235,7 @@ TEST(XlatorAllocation, ARefusingResizeCallbackKeepsTheCode) {
   qxhtl::String out;
   qxxlator::mxlateStatusToText(translated, 0, 0x40000002, out, own);
   EXPECT_EQ(own.code, qxrt::kInvalidParameter);
-  EXPECT_STREQ(out.c_str(), R"({"translator":"mxlator_qxDMM"})");
+  EXPECT_STREQ(out.c_str(), "");
 }
 
 }  // namespace

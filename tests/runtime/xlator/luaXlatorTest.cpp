@@ -247,7 +247,6 @@ TEST(LuaXlator, ErrorsTablesComeFirstAndMustBeUtf8) {
   tTranslator translator(qxtest::with(qxtest::v22aScripts(), {&table, &latin}));
   qxerr::Status status;
   EXPECT_EQ(translator.staticText(-52006, kGerman, status), "from the table");
-  EXPECT_EQ(translator.staticText(-52005, kGerman, status), "Error description not found");
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(translator.staticText(-52006, kFrench, status), "<null>");
   EXPECT_EQ(status.code, qxrt::kSoftwareFault);
@@ -268,12 +267,47 @@ TEST(LuaXlator, StaticSearchOrder) {
     EXPECT_EQ(status.code, 0);
     tree.remove(file);
   }
-  qxerr::Status status;
-  EXPECT_EQ(translator.staticText(static_cast<int32_t>(0xBFFA4011u), 9, status), "Error description not found");
-  EXPECT_EQ(status.code, 0);
+}
+
+// A code no table and no file describes has no text: the call fails as the
+// default translator's does, naming the code, so no words stand in for a
+// description, whatever the language and however the search ended.
+TEST(LuaXlator, ACodeWithoutADescriptionHasNoText) {
+  const tEmbeddedScript table = qxtest::script("errors_eng.lua", kErrorsTable);
+  tShareTree tree;
+  tree.write("errors/English/e.txt", tShareTree::explanation("-52006", "from the file"));
+  tTranslator withTable(qxtest::with(qxtest::v22aScripts(), {&table}));
+  tTranslator withFiles(qxtest::v22aScripts());
+  const struct {
+    const char* what;
+    tTranslator& translator;
+    int32_t code;
+    int32_t language;
+  } rows[] = {
+      {"errors table, German", withTable, -52005, kGerman},
+      {"files only, English", withFiles, -52005, 0},
+      {"files only, French", withFiles, static_cast<int32_t>(0xBFFA4011u), kFrench},
+      {"files only, language 9", withFiles, static_cast<int32_t>(0xBFFA4011u), 9},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    qxerr::Status status;
+    EXPECT_EQ(row.translator.staticText(row.code, row.language, status), "<null>");
+    EXPECT_EQ(status.code, qxrt::kResourceNotFound);
+    EXPECT_NE(qxtest::detail(status).find(R"("debug":"no description of the code","code":)" +
+                                          std::to_string(row.code)),
+              std::string::npos)
+        << qxtest::detail(status);
+    // The state stays usable: a known code still has its text.
+    qxerr::Status known;
+    EXPECT_EQ(row.translator.staticText(-52006, 0, known), row.language == kGerman ? "from the table" : "from the file");
+    EXPECT_EQ(known.code, 0);
+  }
 }
 
 TEST(LuaXlator, AnAllocatorRefusalReachesTheCaller) {
+  tShareTree tree;
+  tree.write("errors/English/e.txt", tShareTree::explanation("1", "described"));
   tTranslator translator(qxtest::v22aScripts());
   auto refusing = [](void*, size_t, void*, qxerr::Status* status) -> void* {
     status->setError(qxrt::kMemoryFull, {"refusing", 1, nullptr, qxrt::kMemoryFullConstant}, nullptr);

@@ -69,6 +69,8 @@ class Session : public ::testing::Test {
       {"staticOnly", "only %d", 0, "", qxrt::kSoftwareFault, false},
       {"badReport", "static %d", 0, "", qxrt::kSoftwareFault},
       {"failing", "", qxrt::kResourceNotFound, "", qxrt::kSoftwareFault},
+      // No description of any code, but a report.
+      {"undescribed", "", qxrt::kResourceNotFound, R"({"dynamic":[{"type":"usage","key":"k","value":"v"}]})"},
       {"emptyLists", "static %d", 0, R"({"dynamic":{},"debug":{}})"},
       {"noLists", "static %d", 0, R"({"other":[]})"},
       // Terms written as sentences, as the dictionaries have some, and a
@@ -89,13 +91,13 @@ TEST_F(Session, WithoutATranslatorOnlyTheDefaultsStaticTextIsAsked) {
   EXPECT_EQ(own.code, 0) << qxtest::detail(own);
 }
 
-TEST_F(Session, WithoutTheManagerTheJsonIsTheText) {
+TEST_F(Session, WithoutTheManagerTheTextHoldsNoRecord) {
   const std::string detail = R"({"translator":"mxlator_qxDMM","translator_info":{"ordered_data":[]}})";
   qxerr::Status own;
   const std::string text = translate(detail, kDynamic, own);
-  // The full runtime ends in the translated status's JSON, the auxiliary set
-  // in that of the translation's own status.
-  EXPECT_EQ(text, kAuxRuntime ? qxtest::detail(own) : detail);
+  // Neither the translated status's record nor the translation's own: the
+  // failure stays in own for the caller.
+  EXPECT_EQ(text, "");
   EXPECT_EQ(own.code, qxrt::kInvalidParameter);
   EXPECT_NE(qxtest::detail(own).find(R"("path":"libqxxlator.so.1")"), std::string::npos) << qxtest::detail(own);
 }
@@ -123,16 +125,24 @@ TEST_F(Session, AFailedReportLeavesTheStaticText) {
   EXPECT_EQ(own.code, 0) << qxtest::detail(own);
 }
 
-TEST_F(Session, WhenEverythingFailsTheTextEndsWithTheJson) {
+TEST_F(Session, WhenEverythingFailsTheTextHoldsNoRecord) {
   tree.write("errors/English/e.txt", tShareTree::explanation("-9", "bare code"));
-  qxerr::Status own;
+  qxerr::Status known;
   // The bare code still names no translator, and the default one knows it.
-  EXPECT_EQ(translate(R"({"translator":"failing"})", kBoth, own, -9), "bare code");
-  EXPECT_EQ(own.code, 0);
-  const std::string detail = R"({"translator":"failing"})";
-  const std::string text = translate(detail, kBoth, own, -10);
-  EXPECT_EQ(text, kAuxRuntime ? qxtest::detail(own) : detail);
-  EXPECT_EQ(own.code, qxrt::kResourceNotFound);
+  EXPECT_EQ(translate(R"({"translator":"failing"})", kBoth, known, -9), "bare code");
+  EXPECT_EQ(known.code, 0);
+  // A code no one knows: nothing translated, and nothing of a record, the
+  // status's or own's, though both have file, line and translator data.
+  const std::string detail =
+      R"({"file":"unit","line":7,"translator":"failing","translator_info":{"tStatus2_base64":"AAEC"}})";
+  for (uint32_t flags : {kStatic, kDynamic, kBoth, 0x4000000Au}) {
+    SCOPED_TRACE(flags);
+    qxerr::Status own;
+    const std::string text = translate(detail, flags, own, -10);
+    EXPECT_EQ(text, "");
+    EXPECT_LT(own.code, 0);
+    EXPECT_NE(qxtest::detail(own).find("\"file\""), std::string::npos) << qxtest::detail(own);
+  }
 }
 
 TEST_F(Session, Formatting) {
@@ -161,6 +171,10 @@ TEST_F(Session, Formatting) {
        "static -1\n\n   static -1074118639\n   \n   Channel: a, bE1E2"},
       {"a missing nested code", R"({"translator":"fake","nested_error":{"translator":"fake"}})", 9,
        "static -1\n\n   static 0\n   \n   Channel: a, bE1E2"},
+      {"a code without a description keeps its report", R"({"translator":"undescribed"})", 7, "k: v"},
+      {"a nested code without a description keeps its report",
+       R"({"translator":"fake","nested_error":{"translator":"undescribed","code":3}})", 9,
+       "static -1\n\n   k: v"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
