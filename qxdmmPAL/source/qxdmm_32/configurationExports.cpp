@@ -209,7 +209,7 @@ class tConfigurator {
  public:
   tConfigurator(tExportSession vi, tVariant variant, tExportFrame::tRemoteCheck check,
                 std::initializer_list<int32_t> messages) noexcept
-      : _frame(vi, check), _variant(variant) {
+      : _frame(vi, check, tExportFrame::kWritesSettings), _variant(variant) {
     if (_variant == tVariant::kPlain) return;
     for (int32_t id : messages) lookUp(id);
   }
@@ -384,6 +384,8 @@ bool setMeasureFunction(tExportFrame& frame, tParameter parameter, ViInt32 funct
   if (!frame.running()) return false;
   ViStatus status = setInt32(frame.session(), QXDMM_ATTR_FUNCTION, function);
   if (status < 0) frame.failAtPosition(status, parameter, "Measurement Function");
+  // The read that follows is not undone: the function is configured.
+  if (frame.running()) frame.acceptSettings();
   return frame.running();
 }
 
@@ -641,9 +643,17 @@ ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) noexce
 }
 
 ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) noexcept {
-  ViStatus status = Ivi_SetAttributeViBoolean(vi, nullptr, kLegacyStartTriggerEnable, kOptionNone, VI_TRUE);
+  // Three writes, all or none: a refused one puts the others back.
+  ViStatus status = Ivi_LockSession(vi, nullptr);
+  const bool locked = status >= 0;
+  tSettingsRestorePoint settings;
+  if (status >= 0) status = settings.take(vi);
+  if (status >= 0) status = Ivi_SetAttributeViBoolean(vi, nullptr, kLegacyStartTriggerEnable, kOptionNone, VI_TRUE);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerFirst, first);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerSecond, second);
+  if (status < 0 && settings.taken()) settings.putBack();
+  settings.release();
+  if (locked) Ivi_UnlockSession(vi, nullptr);
   if (status >= 0) return VI_SUCCESS;
   // A handle that names no session is recorded with the export's name first.
   withSessionRecorded(vi, status);
@@ -658,7 +668,7 @@ ViStatus qxdmmPAL_ConfigureMeasurementComplete(ViSession vi, ViInt32 destination
 ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 resolution,
                             ViReal64 acMinimumFrequency, ViReal64 acMaximumFrequency) noexcept {
   constexpr auto& kParameters = P::qxdmmPAL_Configure;
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, tExportFrame::kWritesSettings);
   if (frame.running() && acMinimumFrequency > acMaximumFrequency) {
     frame.failAtPosition(kInvalidValue, kParameters["acMinimumFrequency"],
                          "Maximum frequency has to be larger than minimum frequency.");
@@ -682,7 +692,7 @@ ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViRe
 
 ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViReal64* reading) noexcept {
   constexpr auto& kParameters = P::qxdmmPAL_Measure;
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, tExportFrame::kWritesSettings);
   if (frame.running() && !validTime(maximumTime)) {
     frame.failAtPosition(kInvalidValue, kParameters["maximumTime"], "Maximum Time(ms)");
   }
@@ -696,7 +706,7 @@ ViStatus qxdmmPAL_Measure(ViSession vi, ViInt32 function, ViInt32 maximumTime, V
 ViStatus qxdmmPAL_MeasureMultiPoint(ViSession vi, ViInt32 function, ViInt32 maximumTime, ViInt32 arraySize,
                                     ViReal64* readingArray, ViInt32* actualPoints) noexcept {
   constexpr auto& kParameters = P::qxdmmPAL_MeasureMultiPoint;
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, tExportFrame::kWritesSettings);
   if (frame.running() && !validTime(maximumTime)) {
     frame.failAtPosition(kInvalidValue, kParameters["maximumTime"], "Maximum Time(ms)");
   }

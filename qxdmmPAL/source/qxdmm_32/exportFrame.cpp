@@ -1,6 +1,7 @@
 #include "exportFrame.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "driverCommon/qxdmmAttributes.h"
@@ -11,6 +12,7 @@
 #include "qxivi/engine.h"
 #include "qxmsai/statusString.h"
 #include "qxrt/shortage.h"
+#include "qxsidl/errorText.h"
 #include "remote/tRemoteSessionManager.h"
 #include "setupElaboration.h"
 #include "statusMapping.h"
@@ -18,6 +20,10 @@
 namespace qxdmmPAL {
 
 namespace {
+
+constexpr char kNotPutBack[] =
+    "The settings the call had changed could not all be put back: configure the session again (or reset it) "
+    "before it measures.";
 
 // The innermost export frame of this thread.
 thread_local tExportFrame* gInnermostFrame = nullptr;
@@ -60,6 +66,25 @@ ViStatus withSessionRecorded(const tExportSession& caller, ViStatus result) noex
   return result;
 }
 
+void endElaborationWith(ViSession vi, ViStatus failure, const char* sentence) noexcept {
+  ViInt32 primary = 0;
+  ViInt32 secondary = 0;
+  char text[qxsidl::kMaximumErrorText + 1] = "";
+  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary);
+  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
+  Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_ERROR_ELABORATION, 0, sizeof text, text);
+  if (primary == 0) {
+    primary = failure;
+    secondary = 0;
+  }
+  const size_t room = sizeof text - std::strlen(sentence) - 2;
+  size_t length = std::strlen(text);
+  if (length > room) length = room;
+  if (length > 0) text[length++] = '\n';
+  std::memcpy(text + length, sentence, std::strlen(sentence) + 1);
+  Ivi_SetErrorInfo(vi, VI_TRUE, primary, secondary, text);
+}
+
 ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexcept {
   qxdmm::tSessionContext context(session);
   return readSublibFuncs(context, table);
@@ -70,7 +95,7 @@ ViStatus checkRemoteSessionControl(ViSession session) noexcept {
   return checkRemoteControl(context);
 }
 
-tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check) noexcept
+tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check, tSettings settings) noexcept
     : _session(session.handle), _context(session.handle), _previous(gInnermostFrame) {
   for (tExportFrame* frame = gInnermostFrame; frame != nullptr; frame = frame->_previous) {
     if (frame->_session == session && frame->holdsSession()) {
@@ -79,7 +104,11 @@ tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check) noexcept
     }
   }
   gInnermostFrame = this;
-  if (_enclosing != nullptr) return;
+  if (_enclosing != nullptr) {
+    // Kept once, by the outermost frame that writes settings.
+    if (settings == kWritesSettings && running() && !keepsSettings()) take(_settings.take(_session));
+    return;
+  }
   // A shortage the thread notes from here on is this call's.
   if (_previous == nullptr) qxrt::clearShortageNote();
   ViStatus locked = Ivi_LockSession(_session, nullptr);
@@ -90,6 +119,7 @@ tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check) noexcept
     _recorded = true;
   }
   if (check == kWithRemoteCheck && running()) take(checkRemoteControl(_context));
+  if (settings == kWritesSettings && running()) take(_settings.take(_session));
 }
 
 tExportFrame::~tExportFrame() {
@@ -166,6 +196,13 @@ void tExportFrame::recordWithoutMessage(int32_t id) noexcept {
   _recorded = true;
 }
 
+bool tExportFrame::keepsSettings() const noexcept {
+  for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
+    if (frame->_settings.taken()) return true;
+  }
+  return false;
+}
+
 bool tExportFrame::interchangeChecked() const noexcept {
   for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
     if (frame->_interchangeChecked) return true;
@@ -179,6 +216,7 @@ ViStatus tExportFrame::finish() noexcept {
   // text, and the user learns where it was looked for.
   if (_status == nQXMSAI100::kStatusStringNotFound && !_recorded) recordWithoutMessage(kMessageNotKnown);
   if (_status != 0 && !_recorded) setIviErrorFromStatus(_session, _status);
+  if (_status < 0 && _settings.taken() && _settings.putBack() < 0) endElaborationWith(_session, _status, kNotPutBack);
   if (_status < 0 && _locked) nameShortage(_session);
   if (_locked) Ivi_UnlockSession(_session, nullptr);
   _locked = false;

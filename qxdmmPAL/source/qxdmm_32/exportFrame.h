@@ -25,6 +25,15 @@
 //      setupElaboration.h);
 //   6. unlock and return the status.
 //
+// An export that writes settings opens its frame with kWritesSettings: the
+// frame keeps the session's settings before the first write
+// (settingsRestorePoint.h) and, when the export fails, puts back every value
+// and user mark its writes changed before it unlocks, whichever write was
+// refused and why, so a refused call changes nothing. A point that cannot be
+// kept (memory) refuses the call before anything is written. An export that
+// goes on after its writes (a measure's read) accepts them first
+// (acceptSettings): what follows is not undone.
+//
 // A frame opened while a frame of the same thread holds the same session
 // locked (an export that calls another: a read its initiate and fetch) reuses
 // it: it neither locks nor checks the remote session again, shares the
@@ -50,6 +59,7 @@
 #include "exportParameters.h"
 #include "qxivi/types.h"
 #include "qxmsg/messageLookup.h"
+#include "settingsRestorePoint.h"
 
 namespace qxdmmPAL {
 
@@ -86,11 +96,20 @@ ViStatus getSublibFuncs(ViSession session, const qxdmmSublibFuncs** table) noexc
 // of its attribute gives that read's status.
 ViStatus checkRemoteSessionControl(ViSession session) noexcept;
 
+// Ends the elaboration of the session's recorded failure (`failure` when
+// none is recorded) with `sentence`, cutting the elaboration before the
+// sentence when both do not fit.
+void endElaborationWith(ViSession vi, ViStatus failure, const char* sentence) noexcept;
+
 class tExportFrame {
  public:
   enum tRemoteCheck { kWithRemoteCheck, kWithoutRemoteCheck };
+  enum tSettings { kLeavesSettings, kWritesSettings };
 
-  explicit tExportFrame(tExportSession session, tRemoteCheck check = kWithRemoteCheck) noexcept;
+  explicit tExportFrame(tExportSession session, tRemoteCheck check = kWithRemoteCheck,
+                        tSettings settings = kLeavesSettings) noexcept;
+  tExportFrame(tExportSession session, tSettings settings) noexcept
+      : tExportFrame(session, kWithRemoteCheck, settings) {}
   // Unlocks when finish was not called.
   ~tExportFrame();
   tExportFrame(const tExportFrame&) = delete;
@@ -152,7 +171,11 @@ class tExportFrame {
   void markInterchangeChecked() noexcept { _interchangeChecked = true; }
   bool interchangeChecked() const noexcept;
 
-  // Maps and records a non-zero status, unlocks, returns the status.
+  // The export's writes stand from here on, whatever follows.
+  void acceptSettings() noexcept { _settings.release(); }
+
+  // Maps and records a non-zero status, puts the settings back after a
+  // failure, unlocks, returns the status.
   ViStatus finish() noexcept;
 
  private:
@@ -163,6 +186,9 @@ class tExportFrame {
   // The frame has the session locked, itself or through the frame it is
   // nested into.
   bool holdsSession() const noexcept { return !_finished && (_locked || _enclosing != nullptr); }
+
+  // Whether this frame or one it is nested into keeps the settings.
+  bool keepsSettings() const noexcept;
 
   // No mode checked yet.
   static constexpr ViInt32 kNoMode = -1;
@@ -184,6 +210,8 @@ class tExportFrame {
   bool _interchangeChecked = false;
   ViStatus _status = 0;
   const qxdmmSublibFuncs* _table = nullptr;
+  // The settings before the export's writes, while they may be undone.
+  tSettingsRestorePoint _settings;
   bool _locked = false;
   bool _recorded = false;
   bool _finished = false;

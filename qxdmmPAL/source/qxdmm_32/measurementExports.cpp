@@ -149,7 +149,7 @@ consteval tConfigureParameters configureParameters(const tExport& declared, std:
 
 ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
                    ViReal64 resolution, tResolution kind) {
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, tExportFrame::kWritesSettings);
   const char* functionText = "Measurement Function";
   const char* rangeText = "Range";
   const char* resolutionText = "Resolution";
@@ -329,28 +329,6 @@ constexpr char kResetToDefaults[] =
 constexpr char kNeitherPutBackNorReset[] =
     "The configuration the session had could not be put back, nor the defaults set: reset the session "
     "(qxdmmPAL_reset) or close it before it measures again.";
-
-// Ends the elaboration of the recorded failure (`failure` when none is
-// recorded) with `sentence`, cutting the elaboration before the sentence
-// when both do not fit.
-void endElaborationWith(ViSession vi, ViStatus failure, const char* sentence) noexcept {
-  ViInt32 primary = 0;
-  ViInt32 secondary = 0;
-  char text[qxsidl::kMaximumErrorText + 1] = "";
-  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_PRIMARY_ERROR, 0, &primary);
-  Ivi_GetAttributeViInt32(vi, nullptr, IVI_ATTR_SECONDARY_ERROR, 0, &secondary);
-  Ivi_GetAttributeViString(vi, nullptr, IVI_ATTR_ERROR_ELABORATION, 0, sizeof text, text);
-  if (primary == 0) {
-    primary = failure;
-    secondary = 0;
-  }
-  const size_t room = sizeof text - std::strlen(sentence) - 2;
-  size_t length = std::strlen(text);
-  if (length > room) length = room;
-  if (length > 0) text[length++] = '\n';
-  std::memcpy(text + length, sentence, std::strlen(sentence) + 1);
-  Ivi_SetErrorInfo(vi, VI_TRUE, primary, secondary, text);
-}
 
 // The session's configuration, kept by the import/export library before an
 // operation that may change it, with the write-back's reserve; a failed

@@ -69,7 +69,7 @@ ViStatus qxdmmPAL_CalculateAccuracy(ViSession vi, ViReal64 reading, ViReal64* mu
 
 ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, ViReal64 range, ViReal64 rate,
                                                ViInt32 points) noexcept {
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, tExportFrame::kWritesSettings);
   ViStatus result = frame.call(&S::configureWaveformAcquisition, function, range, rate, points);
   // The slot's warning too is recorded and returned.
   if (frame.running() && result > 0) frame.keep(result);

@@ -2,6 +2,7 @@
 // sets: each export's writes in order, a failure injected at every write,
 // the remote-session check, the multi-point rules, the cable compensation
 // and the older entry points.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -191,9 +192,14 @@ TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
         EXPECT_EQ(status, kConfigMapped50410);
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
+      // What an export wrote before the refusal is written back, in the
+      // order of the ids.
       std::vector<ViAttr> expected;
       const bool checkedFirst = argumentCheckedFirst || std::string(c.name) != "ConfigureMultiPoint";
       for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
+      std::vector<ViAttr> putBack(expected);
+      std::sort(putBack.begin(), putBack.end());
+      expected.insert(expected.end(), putBack.begin(), putBack.end());
       EXPECT_EQ(writes(), expected);
       expectUnlocked();
     }
@@ -313,10 +319,17 @@ TEST_F(Configuration, AFailingDelayModeReadIsMappedAndWritesNoInterval) {
                                              return -50410;
                                            }),
             VI_SUCCESS);
+  const ViInt32 triggerCount = int32Of(QXDMM_ATTR_TRIGGER_COUNT);
   EXPECT_EQ(qxdmmPAL_ConfigureMultiPoint(_vi, 2, 5, 10, 0.5), kConfigMapped50410);
   EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
-  EXPECT_EQ(writes(),
-            (std::vector<ViAttr>{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER}));
+  // The three writes, then the three written back: the refused export
+  // leaves the session as it was.
+  std::vector<ViAttr> written{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER};
+  std::vector<ViAttr> expected(written);
+  std::sort(written.begin(), written.end());
+  expected.insert(expected.end(), written.begin(), written.end());
+  EXPECT_EQ(writes(), expected);
+  EXPECT_EQ(int32Of(QXDMM_ATTR_TRIGGER_COUNT), triggerCount);
   expectUnlocked();
 }
 
