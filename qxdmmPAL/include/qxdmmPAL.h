@@ -313,11 +313,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_RevertAttributes(ViSession vi) QXDMMPAL_NOEXCE
    Attribute writes checked by the family driver. A refused value is
    returned as it is, with the parameter's position and name in the error
    information; the named exports return any failed write's status so. An
-   export checks all its values before the first
-   write and writes none of them when one is refused, except
-   qxdmmPAL_ConfigureMultiPoint, whose later writes depend on its earlier
-   ones, and the older qxdmmPAL_Configure, qxdmmPAL_Measure and
-   qxdmmPAL_MeasureMultiPoint, which write in order up to a refusal. A null
+   export that is refused changes nothing: every value and user mark its
+   writes changed before the refusal, by whichever write, callback or
+   shortage, is put back before it returns (a measure keeps its function
+   once its read has begun). A null
    text (a source, a terminal) gives 0xBFFA000F. Trigger types written: -1
    disabled, 3 software, 1005 digital edge, 10 interval. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_DisableSampleTrigger(ViSession vi) QXDMMPAL_NOEXCEPT;

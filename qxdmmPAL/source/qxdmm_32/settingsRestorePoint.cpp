@@ -45,15 +45,7 @@ bool isBookkeeping(ViAttr id) {
          std::end(kMeasurementBookkeeping);
 }
 
-// Whether the attribute is a setting the point keeps, and its type.
-bool isKept(ViSession vi, ViAttr id, ViInt32& type) {
-  if (isErrorInformation(id) || isBookkeeping(id)) return false;
-  ViInt32 flags = 0;
-  if (Ivi_GetAttributeFlags(vi, id, &flags) < 0) return false;
-  if ((flags & (IVI_VAL_NOT_SUPPORTED | IVI_VAL_NOT_READABLE | IVI_VAL_NOT_WRITABLE)) != 0) return false;
-  ViAddr readCallback = nullptr;
-  if (Ivi_GetAttrCallback(vi, id, IVI_VAL_READ_CALLBACK, &readCallback) < 0 || readCallback != nullptr) return false;
-  if (Ivi_GetAttributeType(vi, id, &type) < 0) return false;
+bool isKeptType(ViInt32 type, ViInt32 flags) {
   switch (type) {
     case IVI_VAL_INT32:
     case IVI_VAL_INT64:
@@ -68,12 +60,32 @@ bool isKept(ViSession vi, ViAttr id, ViInt32& type) {
   }
 }
 
+enum class tKept { kNot, kMark, kValueAndMark };
+
+// Whether the attribute is a setting the point keeps, and its type. One
+// with a read callback reads what others make of it (a trigger carrier reads
+// the trigger type and terminal, which are kept): only its mark is kept.
+tKept keptAs(ViSession vi, ViAttr id, ViInt32& type) {
+  if (isErrorInformation(id) || isBookkeeping(id)) return tKept::kNot;
+  ViInt32 flags = 0;
+  if (Ivi_GetAttributeFlags(vi, id, &flags) < 0) return tKept::kNot;
+  if ((flags & (IVI_VAL_NOT_SUPPORTED | IVI_VAL_NOT_READABLE | IVI_VAL_NOT_WRITABLE)) != 0) return tKept::kNot;
+  if (Ivi_GetAttributeType(vi, id, &type) < 0) return tKept::kNot;
+  ViAddr readCallback = nullptr;
+  if (Ivi_GetAttrCallback(vi, id, IVI_VAL_READ_CALLBACK, &readCallback) < 0) return tKept::kNot;
+  if (readCallback != nullptr) return type == IVI_VAL_STRING ? tKept::kNot : tKept::kMark;
+  return isKeptType(type, flags) ? tKept::kValueAndMark : tKept::kNot;
+}
+
+
 }  // namespace
 
 struct tSettingsRestorePoint::tSetting {
   ViAttr id;
   ViInt32 type;
   bool setByUser;
+  // Only the mark is kept; the value is made from other settings.
+  bool markOnly;
   // A text's place among the texts kept, and its room with the NUL.
   size_t textOffset;
   size_t textSize;
@@ -100,6 +112,8 @@ void tSettingsRestorePoint::release() noexcept {
 
 ViStatus tSettingsRestorePoint::readSetting(tSetting& setting) noexcept {
   const ViAttr id = setting.id;
+  setting.setByUser = Ivi_AttributeWasSetByUser(_vi, "", id) == VI_TRUE;
+  if (setting.markOnly) return VI_SUCCESS;
   ViStatus status = VI_SUCCESS;
   switch (setting.type) {
     case IVI_VAL_INT32:
@@ -125,9 +139,7 @@ ViStatus tSettingsRestorePoint::readSetting(tSetting& setting) noexcept {
     default:
       break;
   }
-  if (status < 0) return status;
-  setting.setByUser = Ivi_AttributeWasSetByUser(_vi, "", id) == VI_TRUE;
-  return VI_SUCCESS;
+  return status < 0 ? status : VI_SUCCESS;
 }
 
 ViStatus tSettingsRestorePoint::take(ViSession vi) noexcept {
@@ -140,20 +152,24 @@ ViStatus tSettingsRestorePoint::take(ViSession vi) noexcept {
   _settings = static_cast<tSetting*>(memAllocate(static_cast<size_t>(count) * sizeof(tSetting)));
   if (_settings == nullptr) return kOutOfMemory;
 
-  // The settings, and the room their texts take.
+  // The marks kept alone first: taking a mark away resets the attribute,
+  // whose callback writes settings that are put back after it. Then the
+  // settings, and the room their texts take.
   size_t longest = 0;
-  for (ViInt32 index = 1; index <= count; ++index) {
-    ViAttr id = 0;
-    ViInt32 type = 0;
-    if (Ivi_GetNthAttribute(vi, index, &id) < 0 || !isKept(vi, id, type)) continue;
-    tSetting& setting = _settings[_count++];
-    setting = {id, type, false, 0, 0, {}};
-    if (type != IVI_VAL_STRING) continue;
-    const ViStatus needed = Ivi_GetAttributeViString(vi, "", id, kOptionNone, 0, nullptr);
-    setting.textOffset = _textBytes;
-    setting.textSize = needed > 0 ? static_cast<size_t>(needed) : 1;
-    _textBytes += setting.textSize;
-    longest = std::max(longest, setting.textSize);
+  for (tKept wanted : {tKept::kMark, tKept::kValueAndMark}) {
+    for (ViInt32 index = 1; index <= count; ++index) {
+      ViAttr id = 0;
+      ViInt32 type = 0;
+      if (Ivi_GetNthAttribute(vi, index, &id) < 0 || keptAs(vi, id, type) != wanted) continue;
+      tSetting& setting = _settings[_count++];
+      setting = {id, type, false, wanted == tKept::kMark, 0, 0, {}};
+      if (type != IVI_VAL_STRING) continue;
+      const ViStatus needed = Ivi_GetAttributeViString(vi, "", id, kOptionNone, 0, nullptr);
+      setting.textOffset = _textBytes;
+      setting.textSize = needed > 0 ? static_cast<size_t>(needed) : 1;
+      _textBytes += setting.textSize;
+      longest = std::max(longest, setting.textSize);
+    }
   }
   // Behind the texts, room to read one back: a byte more than the longest,
   // so that a longer one does not fit and reads as another.
@@ -175,6 +191,7 @@ ViStatus tSettingsRestorePoint::take(ViSession vi) noexcept {
 
 bool tSettingsRestorePoint::differs(const tSetting& setting) noexcept {
   if ((Ivi_AttributeWasSetByUser(_vi, "", setting.id) == VI_TRUE) != setting.setByUser) return true;
+  if (setting.markOnly) return false;
   const ViAttr id = setting.id;
   switch (setting.type) {
     case IVI_VAL_INT32: {
@@ -217,6 +234,7 @@ ViStatus tSettingsRestorePoint::writeBack(const tSetting& setting) noexcept {
     const ViStatus reset = Ivi_ResetAttribute(_vi, "", setting.id);
     if (reset < 0 || !differs(setting)) return reset;
   }
+  if (setting.markOnly) return setting.setByUser ? markAsSetByUser(setting) : VI_SUCCESS;
   const ViInt32 flags = setting.setByUser ? kOptionNone : kOptionDontMarkAsSetByUser;
   switch (setting.type) {
     case IVI_VAL_INT32:
@@ -231,6 +249,29 @@ ViStatus tSettingsRestorePoint::writeBack(const tSetting& setting) noexcept {
       return Ivi_SetAttributeViBoolean(_vi, "", setting.id, flags, setting.value.boolean);
     case IVI_VAL_STRING:
       return Ivi_SetAttributeViString(_vi, "", setting.id, flags, _texts + setting.textOffset);
+    default:
+      return VI_SUCCESS;
+  }
+}
+
+// Writes the value it reads now, which marks it.
+ViStatus tSettingsRestorePoint::markAsSetByUser(const tSetting& setting) noexcept {
+  switch (setting.type) {
+    case IVI_VAL_INT32: {
+      ViInt32 now = 0;
+      const ViStatus read = Ivi_GetAttributeViInt32(_vi, "", setting.id, kOptionNone, &now);
+      return read < 0 ? read : Ivi_SetAttributeViInt32(_vi, "", setting.id, kOptionNone, now);
+    }
+    case IVI_VAL_REAL64: {
+      ViReal64 now = 0;
+      const ViStatus read = Ivi_GetAttributeViReal64(_vi, "", setting.id, kOptionNone, &now);
+      return read < 0 ? read : Ivi_SetAttributeViReal64(_vi, "", setting.id, kOptionNone, now);
+    }
+    case IVI_VAL_BOOLEAN: {
+      ViBoolean now = 0;
+      const ViStatus read = Ivi_GetAttributeViBoolean(_vi, "", setting.id, kOptionNone, &now);
+      return read < 0 ? read : Ivi_SetAttributeViBoolean(_vi, "", setting.id, kOptionNone, now);
+    }
     default:
       return VI_SUCCESS;
   }

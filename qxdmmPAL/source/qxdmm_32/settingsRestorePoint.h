@@ -8,7 +8,7 @@
 // the error information (which the failure being undone records), texts no
 // user may write (the session's identity, written when it opens), attributes
 // with a read callback (made from others, which are kept, or taken from the
-// device) and what the session's measurement keeps for itself (its state,
+// device: only whether the user set them is kept) and what the session's measurement keeps for itself (its state,
 // the dirty flags that tell the engine what to program again, the fetched
 // count): those stay as the writes left them, so a put-back configuration is
 // programmed again before the next measurement.
@@ -50,6 +50,7 @@ class tSettingsRestorePoint {
   ViStatus readSetting(tSetting& setting) noexcept;
   bool differs(const tSetting& setting) noexcept;
   ViStatus writeBack(const tSetting& setting) noexcept;
+  ViStatus markAsSetByUser(const tSetting& setting) noexcept;
 
   ViSession _vi = 0;
   tSetting* _settings = nullptr;
