@@ -390,6 +390,17 @@ ViStatus importFile(ViSession vi, const tWorkplace& place, uint64_t) {
   return qxdmmPAL_ImportAttributeConfigurationFile(vi, path);
 }
 
+// A configure that changes the function, range and resolution, and one
+// that changes the counts and the sample trigger: a shortage in any of their
+// writes leaves none of them written.
+ViStatus configureResistance(ViSession vi, const tWorkplace&, uint64_t) {
+  return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_2_WIRE_RES, 1000.0, 5.5);
+}
+
+ViStatus configureTriggeredSamples(ViSession vi, const tWorkplace&, uint64_t) {
+  return qxdmmPAL_ConfigureMultiPoint(vi, 2, 5, QXDMM_VAL_TRIGGER_SOURCE_INTERVAL, 0.001);
+}
+
 // clang-format off
 const tTreatment kTreatments[] = {
   {.name = "qxdmmPAL_Read",                               .extent = tExtent::kEveryOneWithOneRefusal, .stage = tStage::kPoint,      .call = readOnce,       .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
@@ -400,6 +411,8 @@ const tTreatment kTreatments[] = {
   {.name = "qxdmmPAL_IviClose",                           .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = nullptr,        .record = tRecord::kSession,   .after = tAfter::kNewSession, .keepsConfiguration = false, .model = nullptr, .sanitized = false},
   {.name = "qxdmmPAL_ExportAttributeConfigurationBuffer", .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = exportBuffer,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
   {.name = "qxdmmPAL_ExportAttributeConfigurationFile",   .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = exportFile,     .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = false, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ConfigureMeasurement",               .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = configureResistance,       .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true, .model = nullptr, .sanitized = false},
+  {.name = "qxdmmPAL_ConfigureMultiPoint",                .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = configureTriggeredSamples, .record = tRecord::kSession, .after = tAfter::kSameCall, .keepsConfiguration = true, .model = nullptr, .sanitized = false},
   {.name = "qxdmmPAL_ImportAttributeConfigurationBuffer", .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = importBuffer,   .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
   {.name = "qxdmmPAL_ImportAttributeConfigurationFile",   .extent = tExtent::kEveryOne,               .stage = tStage::kPoint,      .call = importFile,     .record = tRecord::kSession,   .after = tAfter::kSameCall,   .keepsConfiguration = true,  .model = nullptr, .sanitized = true},
 };
