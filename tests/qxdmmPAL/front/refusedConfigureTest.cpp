@@ -6,6 +6,7 @@
 // from inside a write callback, after the callback has written what it
 // writes: no check made before the first write can see that refusal.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -40,11 +41,14 @@ ViStatus enterMode(ViSession vi, tMode mode) {
   return status;
 }
 
-// What a read of the mode gives: its status and its values.
+// What a read of the mode gives: its status, its measurement period and its
+// values to three digits. A simulated value is half the range and a noise
+// below the resolution, which differs from read to read; the three digits
+// tell the function and range it was measured with.
 struct tReadResult {
   ViStatus status = 0;
+  ViReal64 period = 0.0;
   std::vector<double> values;
-  bool operator==(const tReadResult&) const = default;
 };
 
 tReadResult readOf(ViSession vi, tMode mode) {
@@ -60,13 +64,19 @@ tReadResult readOf(ViSession vi, tMode mode) {
     result.status = qxdmmPAL_ReadWaveform(vi, -1, kWaveformPoints, values, &points);
   }
   if (result.status >= 0) result.values.assign(values, values + points);
+  if (qxdmmPAL_GetMeasurementPeriod(vi, &result.period) < 0) result.period = -1.0;
   return result;
 }
 
 std::string describe(const tReadResult& read) {
-  std::string text = "status " + std::to_string(read.status) + ":";
-  for (double v : read.values) text += " " + std::to_string(v);
-  return text;
+  char text[64];
+  std::snprintf(text, sizeof text, "status %d, period %a:", static_cast<int>(read.status), read.period);
+  std::string described = text;
+  for (double v : read.values) {
+    std::snprintf(text, sizeof text, " %.3g", v);
+    described += text;
+  }
+  return described;
 }
 
 struct tRefusedRow {
