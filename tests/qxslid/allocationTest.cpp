@@ -11,6 +11,7 @@
 #include "qxslid/AutoClose.h"
 #include "qxslid/SessionInformationEntry.h"
 #include "qxslid/SessionInformationJSONEncoder.h"
+#include "qxslid/SessionInformationManager.h"
 #include "qxslid/SessionInformationManagerSingleton.h"
 #include "qxslid/SessionInformationTable.h"
 #include "stateTestSupport.h"
@@ -129,14 +130,30 @@ TEST(AllocationFailure, AddingASessionWithAWatcher) {
       {qxrt::kMemoryFull, qxtest::kIviOutOfMemory, qxrt::kOsFault});
 }
 
+// What an open and its close ask of the manager: the close function, a
+// session that closes from any process (its watcher takes the auto-close
+// mutex) and its removal.
+int32_t useManager(qxslid::SessionInformationManager& manager) {
+  uint8_t bytes[16] = {0xa2};
+  const nQXORB100::tGUID device(bytes);
+  qxerr::Status status;
+  ScopedLock lock(manager, status);
+  manager.setCloseFunction(lock, &qxtest::ignoringClose, status);
+  manager.addSessionHere(lock, device, 91, 0xFFFFFFFF, 0, qxslid::kAutoCloseFromAnyProcess, 0, 1, 1, 0, {}, "Used",
+                         nullptr, status);
+  manager.removeSessionOfHandle(lock, 91, status);
+  return status.code;
+}
+
 // Singleton creation in a fresh process per refused allocation: the call
 // fails with the memory code, and the next call, with memory back, creates
-// what is missing (the process's exit then frees it all, which the leak
-// checker sees).
+// what is missing and gives a manager that works (the process's exit then
+// frees it all, which the leak checker sees).
 TEST(AllocationFailure, SingletonCreationIsTriedAgainWithMemoryBack) {
   struct tReport {
     int32_t code;
     int32_t later;
+    int32_t used;  // useManager on the later call's manager
     uint64_t refused;
     uint64_t laterAllocations;
   };
@@ -152,7 +169,9 @@ TEST(AllocationFailure, SingletonCreationIsTriedAgainWithMemoryBack) {
           const uint64_t allocations = qxpalu_test::counters().allocations;
           qxerr::Status later;
           qxslid::SessionInformationManager* again = qxslid::SessionInformationManagerSingleton::getInstance(later);
-          const tReport report{status.code, later.code, refused, qxpalu_test::counters().allocations - allocations};
+          const uint64_t laterAllocations = qxpalu_test::counters().allocations - allocations;
+          const int32_t used = again != nullptr ? useManager(*again) : -1;
+          const tReport report{status.code, later.code, used, refused, laterAllocations};
           reportPipe.sendValue(report);
           return (manager != nullptr) == (status.code == 0) && (again != nullptr) == (later.code == 0) ? 0 : 1;
         },
@@ -160,18 +179,15 @@ TEST(AllocationFailure, SingletonCreationIsTriedAgainWithMemoryBack) {
     tReport report{};
     ASSERT_TRUE(reportPipe.receiveValue(report)) << k;
     ASSERT_TRUE(child.succeeded()) << "allocation " << k << " refused: exit " << child.exitCode();
+    EXPECT_EQ(report.later, 0) << k;
+    EXPECT_EQ(report.used, 0) << k;
     if (report.refused == 0) {
       EXPECT_EQ(report.code, 0);
-      EXPECT_EQ(report.later, 0);
       return;
     }
     // A best-effort step (removing stale files) may absorb the refusal.
-    if (report.code == 0) {
-      EXPECT_EQ(report.later, 0) << k;
-      continue;
-    }
+    if (report.code == 0) continue;
     EXPECT_TRUE(report.code == kStatusMemoryFull || report.code == qxtest::kIviOutOfMemory) << k << ": " << report.code;
-    EXPECT_EQ(report.later, 0) << k;
     EXPECT_GT(report.laterAllocations, 0u) << k << ": the later call made nothing";
   }
   ADD_FAILURE() << "the creation never succeeded";

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "frame.h"
 #include "kinds.h"
+#include "qxivi/testing.h"
 #include "text.h"
 
 namespace qxivi {
@@ -259,6 +261,9 @@ ViStatus Ivi_DeleteAttribute(ViSession vi, ViAttr attributeId) {
   return withSession(vi, [&](Session& s) {
     auto it = s.attributes.find(attributeId);
     if (it == s.attributes.end()) return IVI_ERROR_INVALID_ATTRIBUTE;
+    if (s.refusedDeletion.code != 0 && s.refusedDeletion.id == attributeId) {
+      return std::exchange(s.refusedDeletion, RefusedDeletion{}).code;
+    }
     // An engine call further out may still be working on the attribute.
     s.deletedAttributes.push_back(std::move(it->second));
     s.attributes.erase(it);
@@ -269,6 +274,13 @@ ViStatus Ivi_DeleteAttribute(ViSession vi, ViAttr attributeId) {
           std::remove_if(list.begin(), list.end(), [&](const Invalidation& i) { return i.target == attributeId; }),
           list.end());
     }
+    return VI_SUCCESS;
+  });
+}
+
+ViStatus qxivi_testRefuseAttributeDeletion(ViSession vi, ViAttr attributeId, ViStatus code) {
+  return withSession(vi, [&](Session& s) {
+    s.refusedDeletion = RefusedDeletion{attributeId, code};
     return VI_SUCCESS;
   });
 }

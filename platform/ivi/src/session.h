@@ -131,6 +131,12 @@ class SessionLock {
   bool _disposed = false;
 };
 
+// A deletion a test has the engine refuse (qxivi_testRefuseAttributeDeletion).
+struct RefusedDeletion {
+  ViAttr id = 0;
+  ViStatus code = 0;  // 0: none
+};
+
 struct Session {
   ~Session();
   void flushGraveyard() noexcept;
@@ -159,6 +165,8 @@ struct Session {
   // an object is made), so a deletion needs no memory.
   std::vector<std::unique_ptr<Attribute>> deletedAttributes;
   std::vector<std::unique_ptr<OwnedRangeTable>> freedTables;
+
+  RefusedDeletion refusedDeletion;
 };
 
 // Room in `graveyard` for `live` objects besides the ones it holds, grown

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationSweep.h"
 #include "mrlTestSupport.h"
 #include "qxmrl/codes.h"
 #include "qxmrl/primitiveSupervisor.h"
@@ -14,6 +15,7 @@
 #include "qxmrl/testing.h"
 #include "qxorb/tClass.h"
 #include "qxorb/testing.h"
+#include "recordingOff.h"
 
 namespace {
 
@@ -275,6 +277,45 @@ TEST_F(RegisteredSupervisor, TheRuntimeAndARemovalDeleteTheirSupervisors) {
   nQXMRL110::tRuntimeFactory::destroyRuntime(runtime, status);
   runtime = nullptr;
   EXPECT_EQ(qxorb_test::liveInstanceCount("mrltest::tProbeSupervisor"), 0);
+}
+
+// A list of two removals applied while the stand-in's own memory runs short,
+// each of its allocations refused in turn (recordings off, as a host runs):
+// it fails with both primitives deployed, or removes both with their
+// supervisors.
+TEST_F(RegisteredSupervisor, RemovalsThatRunShortOfMemoryRemoveAllOrNothing) {
+  qxtest::tRecordingOff off;
+  qxtest::tStandInBookkeepingSweeps bookkeeping;
+  const qxtest::tSweepResult result = qxtest::sweepAllocationFailures(
+      [&](qxtest::tFailPoint& fail) -> int32_t {
+        tStatus2 status;
+        const uint32_t ids[2] = {deploy(1, status), deploy(2, status)};
+        for (uint32_t id : ids) {
+          tProbeSettings settings;
+          settings.setRuntimePrimitiveID(id, status);
+          changes->removePrimitiveSettings(settings, status);
+        }
+        EXPECT_EQ(status.code, 0) << fail.nth();
+        tStatus2 applied;
+        fail.arm();
+        runtime->applyChangeList(*changes, applied);
+        fail.disarm();
+        int64_t deployed = 0;
+        for (uint32_t id : ids) {
+          tStatus2 lookup;
+          runtime->getSupervisor(id, lookup);
+          deployed += lookup.code == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(deployed, applied.code == 0 ? 0 : 2) << fail.nth();
+        EXPECT_EQ(qxorb_test::liveInstanceCount("mrltest::tProbeSupervisor"), deployed) << fail.nth();
+        tStatus2 cleared;
+        changes->clear(cleared);
+        for (uint32_t id : ids) runtime->releaseRuntimePrimitiveID(id, cleared);
+        EXPECT_EQ(cleared.code, 0) << fail.nth();
+        return applied.code;
+      },
+      {nQXMRL100::kMemoryFull});
+  EXPECT_GT(result.failedRuns, 0u);
 }
 
 TEST_F(RegisteredSupervisor, FailuresLeaveNoSupervisor) {

@@ -263,16 +263,41 @@ TEST_F(OpenClose, NullArgumentsOfTheOpensAreRefused) {
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(5));
   EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, VI_FALSE, nullptr), kNullPointer);
   EXPECT_EQ(takeError(0).secondary, Ivi_ParamPositionError(4));
-  // A flag that is neither VI_TRUE nor VI_FALSE, before a session is made.
+  // A flag that is neither VI_TRUE nor VI_FALSE, before a session is made:
+  // also of a device the open would not find.
+  struct tFlagRow {
+    const char* what;
+    ViStatus (*open)(ViSession* vi);
+    int32_t position;
+    const char* elaboration;
+  };
+  const tFlagRow flagRows[] = {
+      {.what = "ID query of a simulated device",
+       .open = [](ViSession* s) { return qxdmmPAL_InitWithOptions("Dev1", 5, VI_FALSE, "Simulate=1", s); },
+       .position = 2,
+       .elaboration = "ID Query is 5, neither VI_TRUE nor VI_FALSE"},
+      {.what = "ID query of an unknown device",
+       .open = [](ViSession* s) { return qxdmmPAL_InitWithOptions("NoSuchDevice", 5, VI_FALSE, "", s); },
+       .position = 2,
+       .elaboration = "ID Query is 5, neither VI_TRUE nor VI_FALSE"},
+      {.what = "reset of a simulated device",
+       .open = [](ViSession* s) { return qxdmmPAL_InitWithOptions("Dev1", VI_FALSE, 2, "Simulate=1", s); },
+       .position = 3,
+       .elaboration = "Reset is 2, neither VI_TRUE nor VI_FALSE"},
+      {.what = "reset of an unknown device",
+       .open = [](ViSession* s) { return qxdmmPAL_init("NoSuchDevice", VI_FALSE, 2, s); },
+       .position = 3,
+       .elaboration = "Reset is 2, neither VI_TRUE nor VI_FALSE"},
+  };
   const size_t sessions = qxivi_testLiveSessionCount();
-  EXPECT_EQ(qxdmmPAL_InitWithOptions("Dev1", 5, VI_FALSE, "Simulate=1", &vi), kInvalidValue);
-  tErrorInfo info = takeError(0);
-  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
-  EXPECT_EQ(info.elaboration, "ID Query is 5, neither VI_TRUE nor VI_FALSE");
-  EXPECT_EQ(qxdmmPAL_init("Dev1", VI_FALSE, 2, &vi), kInvalidValue);
-  info = takeError(0);
-  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(3));
-  EXPECT_EQ(info.elaboration, "Reset is 2, neither VI_TRUE nor VI_FALSE");
+  for (const tFlagRow& row : flagRows) {
+    vi = 5;
+    EXPECT_EQ(row.open(&vi), kInvalidValue) << row.what;
+    EXPECT_EQ(vi, 0u) << row.what;
+    const tErrorInfo info = takeError(0);
+    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(row.position)) << row.what;
+    EXPECT_EQ(info.elaboration, row.elaboration) << row.what;
+  }
   EXPECT_EQ(qxivi_testLiveSessionCount(), sessions);
 }
 
@@ -399,6 +424,36 @@ TEST_F(OpenClose, AStoreEntryThatCannotBeRemovedFailsTheCloseWhichStillEndsTheSe
     if (device.name == entryName) qxmhwcf_test::removeDevice(device.guid);
   }
   qxmhwcf_test::clearStoreFailures();
+}
+
+// A family driver's close that fails: qxdmmPAL_IviClose gives its code as a
+// driver code and records that on the session.
+TEST_F(OpenClose, AFailedFamilyCloseIsRecordedOnTheSessionAsADriverCode) {
+  struct tRow {
+    const char* what;
+    ViStatus answered;  // by the family's close
+    ViStatus code;
+    ViStatus secondary;
+  };
+  const tRow rows[] = {
+      {.what = "the runtime's memory code", .answered = -52000, .code = kInternalError, .secondary = -52000},
+      {.what = "the framework's load code",
+       .answered = -50410,
+       .code = static_cast<ViStatus>(0xBFFA4015),
+       .secondary = 0},
+      {.what = "a driver code", .answered = kWrongMode, .code = kWrongMode, .secondary = 0},
+  };
+  for (const tRow& row : rows) {
+    ViSession vi = openSimulated("Model:V31A");
+    ASSERT_NE(vi, 0u) << row.what;
+    _fake20.control().results[12] = row.answered;
+    EXPECT_EQ(qxdmmPAL_IviClose(vi), row.code) << row.what;
+    const tErrorInfo info = takeError(vi);
+    EXPECT_EQ(info.primary, row.code) << row.what;
+    EXPECT_EQ(info.secondary, row.secondary) << row.what;
+    _fake20.control().results[12] = VI_SUCCESS;
+    EXPECT_LT(qxdmmPAL_close(vi), 0) << row.what << ": the driver side is gone";
+  }
 }
 
 TEST_F(OpenClose, ARealDeviceIsFoundRegisteredAndSeenByTheDriver) {

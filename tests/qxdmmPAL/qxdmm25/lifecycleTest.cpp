@@ -26,6 +26,7 @@
 #include "qxdmm25/exports.h"
 #include "qxdmmcaps/positions.h"
 #include "qxdmmcaps/tDMMCaps.h"
+#include "qxivi/testing.h"
 #include "qxmrl/testing.h"
 #include "qxorb/testing.h"
 #include "qxmsg/messageLookup.h"
@@ -253,6 +254,40 @@ TEST_F(V22ALifecycle, EveryRefusedAllocationOfInitAndCloseEndsCleanly) {
       },
       {kMissingObject, kDriverLoadFailed, qxrt::kStatus2MemoryFull, kPlatformMemoryFull, IVI_ERROR_OUT_OF_MEMORY});
   EXPECT_GT(result.failedRuns, 10u);
+}
+
+// Where the engine attribute's deletion is refused, the teardown empties it:
+// the close that follows finds no engine and takes none down a second time.
+TEST_F(V22ALifecycle, ARefusedDeletionOfTheEngineAttributeLeavesItEmpty) {
+  constexpr ViStatus kRefusal = IVI_ERROR_OUT_OF_MEMORY;
+  struct tCase {
+    const char* name;
+    bool failedInit;  // control 19 fails: the initialization takes the engine down, else the close does
+    ViStatus code;
+  };
+  const tCase cases[] = {{"a failed initialization", true, -50401}, {"a close", false, VI_SUCCESS}};
+  for (const tCase& c : cases) {
+    qxmrl_test::reset();
+    qxtest::tDriverSession session(qxtest::kV22AModels[qxtest::kModelPciV22A].productNumber, 0x68);
+    ASSERT_TRUE(session.ready());
+    const ViSession vi = session.vi();
+    if (c.failedInit) {
+      qxmrl_test::scriptControl(session.device(), kInitializeWithoutReset, qxmrl_test::failureReply(-50401));
+      ASSERT_EQ(qxivi_testRefuseAttributeDeletion(vi, QXDMM_ATTR_QXGEL_PTR, kRefusal), VI_SUCCESS);
+      EXPECT_EQ(qxdmm25_IviInit("Dev", VI_FALSE, VI_FALSE, vi), c.code) << c.name;
+    } else {
+      ASSERT_EQ(qxdmm25_IviInit("Dev", VI_FALSE, VI_FALSE, vi), VI_SUCCESS);
+      ASSERT_EQ(qxivi_testRefuseAttributeDeletion(vi, QXDMM_ATTR_QXGEL_PTR, kRefusal), VI_SUCCESS);
+      EXPECT_EQ(qxdmm25_IviClose(vi), c.code) << c.name;
+    }
+    EXPECT_EQ(qxmrl_test::liveObjects().runtimes, 0) << c.name;
+    ASSERT_TRUE(exists(vi, QXDMM_ATTR_QXGEL_PTR)) << c.name << ": the deletion was not refused";
+    ASSERT_EQ(engineOf(vi), nullptr) << c.name << ": the attribute names the engine that is gone";
+    const int64_t blocks = qxtest::liveBlocks();
+    EXPECT_GE(qxdmm25_IviClose(vi), kIviError) << c.name;
+    EXPECT_EQ(qxtest::liveBlocks(), blocks) << c.name;
+    EXPECT_FALSE(exists(vi, QXDMM_ATTR_QXGEL_PTR)) << c.name;
+  }
 }
 
 TEST_F(V22ALifecycle, ACloseWithAnOpenExternalCalibrationAnswers4207AndStillEndsTheEngine) {

@@ -24,6 +24,10 @@ QXIVI_API ViBoolean qxivi_testHoldForkHeldLock(const char* name, void (*whileHel
 typedef void (*qxivi_tForkWaitObserver)(const char* name);
 QXIVI_API qxivi_tForkWaitObserver qxivi_testObserveForkWaits(qxivi_tForkWaitObserver observer);
 
+/* The next Ivi_DeleteAttribute of attributeId on the session answers code
+   (an error) and deletes nothing; once. Code 0 takes a refusal back. */
+QXIVI_API ViStatus qxivi_testRefuseAttributeDeletion(ViSession vi, ViAttr attributeId, ViStatus code);
+
 #ifdef __cplusplus
 }
 #endif
