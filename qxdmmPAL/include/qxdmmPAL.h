@@ -436,12 +436,15 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViI
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize,
                                                         ViChar info[]) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) QXDMMPAL_NOEXCEPT;
+/* Takes the actions QXDMM_VAL_CONTROL_COMMIT to QXDMM_VAL_CONTROL_RESERVE;
+   another gives 0xBFFA4006 (position 2) and changes nothing. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
                                                          ViReal64 inputResistance,
                                                          ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
-/* A null buffer with a non-zero size gives 0xBFFA000F, a size below 0
-   0xBFFA0010. */
+/* The kind is QXDMM_VAL_VERIFY_CONSTANTS; another gives 0xBFFA4006
+   (position 2) and leaves the buffer. A null buffer with a non-zero size
+   gives 0xBFFA000F, a size below 0 0xBFFA0010. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer,
                                                     ViInt32 size) QXDMMPAL_NOEXCEPT;
 

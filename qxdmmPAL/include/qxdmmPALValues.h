@@ -82,6 +82,16 @@
 #define QXDMM_VAL_CALIBRATION_SELF 0
 #define QXDMM_VAL_CALIBRATION_EXTERNAL 1
 
+/* Actions of qxdmmPAL_Control. */
+#define QXDMM_VAL_CONTROL_COMMIT 0
+#define QXDMM_VAL_CONTROL_UNRESERVE 1
+#define QXDMM_VAL_CONTROL_START 2
+#define QXDMM_VAL_CONTROL_ABORT 3
+#define QXDMM_VAL_CONTROL_RESERVE 4
+
+/* The kind of qxdmmPAL_VerifyCalibration: the calibration constants. */
+#define QXDMM_VAL_VERIFY_CONSTANTS 1
+
 /* Acquisition states of qxdmmPAL_ReadStatus and qxdmmPAL_CachedReadStatus. */
 #define QXDMM_VAL_ACQUISITION_RUNNING 0
 #define QXDMM_VAL_FINISHED_WITH_BACKLOG 1

@@ -118,6 +118,18 @@ inline constexpr ViInt16 kNoAcquisition = QXDMM_VAL_NO_ACQUISITION;
 inline constexpr ViInt32 kControlFromDriver = 0;
 inline constexpr ViInt32 kControlFromFrontEnd = 1;
 
+// The kinds of the internal control, the actions of qxdmmPAL_Control.
+enum tControlKind : ViInt32 {
+  kKindCommit = QXDMM_VAL_CONTROL_COMMIT,
+  kKindUnreserve = QXDMM_VAL_CONTROL_UNRESERVE,
+  kKindStart = QXDMM_VAL_CONTROL_START,
+  kKindAbort = QXDMM_VAL_CONTROL_ABORT,
+  kKindReserve = QXDMM_VAL_CONTROL_RESERVE,
+};
+
+// The one kind of calibration verification: the calibration constants.
+inline constexpr ViInt32 kVerifyCalibrationConstants = QXDMM_VAL_VERIFY_CONSTANTS;
+
 // Option flags of the typed attribute calls: none, a call on the user's
 // behalf, and a write that does not count as set by the user (the drivers'
 // and the front end's own writes).
