@@ -25,6 +25,7 @@ using nQXDMM220::kTransducerFourWireRTD;
 using nQXDMM220::kTransducerThermocouple;
 
 constexpr ViStatus kSettingNotWritable = static_cast<ViStatus>(0xBFFA000D);
+constexpr ViStatus kAttributeNotSupported = static_cast<ViStatus>(0xBFFA000C);
 constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
 constexpr ViStatus kAveragingNotAllowed = QXDMM_ERROR_AVERAGING_NOT_ALLOWED;
 constexpr ViStatus kTooManyADCSamples = QXDMM_ERROR_TOO_MANY_ADC_SAMPLES;
@@ -537,6 +538,36 @@ TEST_F(SettingRefusals, APciBoardLacksThePxiTriggerLines) {
     EXPECT_EQ(info.primary, kNotSupported);
     EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
     expectSameSnapshot(vi, before, "after the refusals");
+    EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A model without cable compensation lacks its settings, whatever the
+// values: the attribute's code with what the model lacks, no parameter
+// blamed, and the session as it was.
+TEST_F(SettingRefusals, AModelWithoutCableCompensationSaysSo) {
+  const std::pair<const char*, std::function<ViStatus(ViSession)>> exports[] = {
+      {"ConfigureCableCompType", [](ViSession vi) { return qxdmmPAL_ConfigureCableCompType(vi, 1); }},
+      {"ConfigureShortCableCompValues",
+       [](ViSession vi) { return qxdmmPAL_ConfigureShortCableCompValues(vi, 0.5, 0.25); }},
+      {"ConfigureOpenCableCompValues",
+       [](ViSession vi) { return qxdmmPAL_ConfigureOpenCableCompValues(vi, 0.5, 0.25); }},
+  };
+  for (const tModel& model : {kV31aModel, kV31bModel, kV22aModel}) {
+    SCOPED_TRACE(model.setup);
+    const ViSession vi = openInEnglish(model);
+    ASSERT_NE(vi, 0u);
+    const tSnapshot before = snapshot(vi);
+    for (const auto& [name, call] : exports) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(call(vi), kAttributeNotSupported);
+      const tErrorInfo info = takeError(vi);
+      EXPECT_EQ(info.primary, kAttributeNotSupported);
+      EXPECT_EQ(info.secondary, 0);
+      EXPECT_EQ(info.elaboration, "Cable compensation is not supported by this device.");
+      expectSameSnapshot(vi, before, name);
+    }
     EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
