@@ -573,6 +573,37 @@ TEST_F(SettingRefusals, AModelWithoutCableCompensationSaysSo) {
   }
 }
 
+// The compensation measurements set no values: a read with compensation
+// says to configure the measured ones, and reads once they are.
+TEST_F(SettingRefusals, AReadWithMeasuredButUnsetCompensationSaysToConfigureTheValues) {
+  const ViSession vi = openInEnglish(kV31cModel);
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, nQXDMM220::kFunctionCapacitance, 1e-6, 5.5), VI_SUCCESS);
+  ViReal64 resistance = 0;
+  ViReal64 reactance = 0;
+  ViReal64 conductance = 0;
+  ViReal64 susceptance = 0;
+  ASSERT_EQ(qxdmmPAL_PerformShortCableComp(vi, &resistance, &reactance), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_PerformOpenCableComp(vi, &conductance, &susceptance), VI_SUCCESS);
+  // 2: short, 3: open and short.
+  for (ViInt32 type : {2, 3}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(qxdmmPAL_ConfigureCableCompType(vi, type), VI_SUCCESS);
+    EXPECT_EQ(readOnce(vi), QXDMM_ERROR_COMPENSATION_VALUE_NOT_SET);
+    ViStatus code = 0;
+    char text[1024] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(vi, &code, sizeof text, text), VI_SUCCESS);
+    const std::string said = text;
+    EXPECT_NE(said.find("measuring them does not set them"), std::string::npos) << said;
+    EXPECT_NE(said.find("qxdmmPAL_ConfigureShortCableCompValues"), std::string::npos) << said;
+    EXPECT_NE(said.find("qxdmmPAL_ConfigureOpenCableCompValues"), std::string::npos) << said;
+  }
+  ASSERT_EQ(qxdmmPAL_ConfigureShortCableCompValues(vi, resistance, reactance), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_ConfigureOpenCableCompValues(vi, conductance, susceptance), VI_SUCCESS);
+  EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
 // The state stays the caller's to read: idle before a read, committed once
 // the read's acquisition ended.
 TEST_F(SettingRefusals, TheSessionStateStaysReadable) {
