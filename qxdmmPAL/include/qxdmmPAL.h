@@ -435,12 +435,15 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfoMaxSize(ViSession vi, ViI
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetCalUserDefinedInfo(ViSession vi, ViInt32 bufferSize,
                                                         ViChar info[]) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) QXDMMPAL_NOEXCEPT;
+/* Takes the actions 0 (commit), 1 (unreserve), 2 (start), 3 (abort) and
+   4 (reserve); another gives 0xBFFA4006 (position 2) and changes nothing. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range,
                                                          ViReal64 inputResistance,
                                                          ViReal64 expectedValue) QXDMMPAL_NOEXCEPT;
-/* A null buffer with a non-zero size gives 0xBFFA000F, a size below 0
-   0xBFFA0010. */
+/* The kind is 1, the calibration constants; another gives 0xBFFA4006
+   (position 2) and leaves the buffer. A null buffer with a non-zero size
+   gives 0xBFFA000F, a size below 0 0xBFFA0010. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer,
                                                     ViInt32 size) QXDMMPAL_NOEXCEPT;
 

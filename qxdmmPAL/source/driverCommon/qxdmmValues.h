@@ -118,6 +118,18 @@ inline constexpr ViInt16 kNoAcquisition = QXDMM_VAL_NO_ACQUISITION;
 inline constexpr ViInt32 kControlFromDriver = 0;
 inline constexpr ViInt32 kControlFromFrontEnd = 1;
 
+// The kinds of the internal control, the actions of qxdmmPAL_Control.
+enum tControlKind : ViInt32 {
+  kKindCommit = 0,
+  kKindUnreserve = 1,
+  kKindStart = 2,
+  kKindAbort = 3,
+  kKindReserve = 4,
+};
+
+// The one kind of calibration verification: the calibration constants.
+inline constexpr ViInt32 kVerifyCalibrationConstants = 1;
+
 // Option flags of the typed attribute calls: none, a call on the user's
 // behalf, and a write that does not count as set by the user (the drivers'
 // and the front end's own writes).

@@ -3,23 +3,14 @@
 // sessionStateTable): one action run on the engine, the states it leaves in
 // the session's private attributes, and the pipeline head a session drops.
 
+#include "driverCommon/qxdmmValues.h"
 #include "gel/tQXGEL.h"
-#include "streams/iStreamReader.h"
 #include "qxivi/types.h"
 #include "qxmdbg/tStatus2.h"
 #include "qxrt/unitStatus.h"
+#include "streams/iStreamReader.h"
 
 namespace nQXDMM220 {
-
-// The kinds of the internal control entry point (its flag is
-// kControlFromDriver or kControlFromFrontEnd).
-enum tControlKind : ViInt32 {
-  kKindCommit = 0,
-  kKindUnreserve = 1,
-  kKindStart = 2,
-  kKindAbort = 3,
-  kKindReserve = 4,
-};
 
 // The line a missing engine is recorded with, in the caller's unit.
 inline constexpr int32_t kLineStateMachineNoEngine = 40;

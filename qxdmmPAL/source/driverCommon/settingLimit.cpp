@@ -135,18 +135,24 @@ void recordTemperatureRangeRefusal(ViSession vi, ViConstString channel, ViReal64
 
 tSizeLimit sizeLimit(uint64_t perUnit, std::span<const tSizeFactor> factors) noexcept {
   tSizeLimit limit;
-  if (factors.empty()) return limit;
-  size_t named = 0;
-  for (size_t i = 1; i < factors.size(); ++i) {
-    if (factors[i].value > factors[named].value) named = i;
+  // The factors still in question: the largest leaves them when the others
+  // alone are beyond the size, since one of those is to be lowered first.
+  uint64_t left = factors.size() < 64 ? (uint64_t{1} << factors.size()) - 1 : ~uint64_t{0};
+  while (left != 0) {
+    size_t named = factors.size();
+    for (size_t i = 0; i < factors.size(); ++i) {
+      if ((left >> i & 1) != 0 && (named == factors.size() || factors[i].value > factors[named].value)) named = i;
+    }
+    uint64_t others = perUnit;
+    for (size_t i = 0; i < factors.size(); ++i) {
+      if (i != named && (left >> i & 1) != 0) others = boundedProduct(others, factors[i].value);
+    }
+    limit.attribute = factors[named].attribute;
+    limit.value = factors[named].value;
+    limit.largest = others == 0 ? kLargestEngineSize : others > kLargestEngineSize ? 0 : kLargestEngineSize / others;
+    left &= ~(uint64_t{1} << named);
+    if (limit.largest != 0 || left == 0) break;
   }
-  uint64_t others = perUnit;
-  for (size_t i = 0; i < factors.size(); ++i) {
-    if (i != named) others = boundedProduct(others, factors[i].value);
-  }
-  limit.attribute = factors[named].attribute;
-  limit.value = factors[named].value;
-  limit.largest = others == 0 ? kLargestEngineSize : others > kLargestEngineSize ? 0 : kLargestEngineSize / others;
   return limit;
 }
 

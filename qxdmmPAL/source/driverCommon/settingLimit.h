@@ -70,7 +70,10 @@ struct tSizeLimit {
 
 // For `perUnit` × the product of `factors` beyond kLargestEngineSize: the
 // largest factor (the first of equal ones), and the largest value it may
-// take with the others as they are (0 when the others alone are too large).
+// take with the others as they are. When the others alone are too large,
+// one of them is to be lowered first: the answer is then that of the others
+// without the largest, so the value named is a count the factor may take
+// (0 only when `perUnit` alone is too large).
 tSizeLimit sizeLimit(uint64_t perUnit, std::span<const tSizeFactor> factors) noexcept;
 
 // recordSettingRefusal of the factor with its largest value.

@@ -12,6 +12,7 @@
 #include "driverCommon/formattedText.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
+#include "driverCommon/qxdmmValues.h"
 #include "driverCommon/utility.h"
 #include "gel/tQXGEL.h"
 #include "qxdmm20/calibrationServices.h"
@@ -65,7 +66,6 @@ constexpr double kOffsetLimit = 0.2;
 // Stored magic numbers outside these bounds fail.
 constexpr int32_t kMagicLowest = 2000;
 constexpr int32_t kMagicHighest = 6000;
-constexpr int32_t kVerifyTextMode = 1;
 
 // The range a gain is compared against: r', as the function reads it.
 double gainReference(int32_t function, double range) {
@@ -373,7 +373,7 @@ ViStatus qxdmm20_RestoreLastExtCalConstants(ViSession vi) {
 namespace nQXDMM220 {
 
 ViStatus qxdmm20_VerifyCalibration(ViSession vi, ViInt32 mode, ViChar* text, ViInt32 bufferSize) {
-  if (mode != kVerifyTextMode) return kInternalDriverError;
+  if (mode != kVerifyCalibrationConstants) return kInternalDriverError;
   tQXGEL* engine = nullptr;
   const tDMMCaps* caps = nullptr;
   if (const ViStatus r = sessionObjects(vi, engine, caps); r != 0) return r;

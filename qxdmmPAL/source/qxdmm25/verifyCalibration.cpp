@@ -164,7 +164,6 @@ void checkResistanceConstants(ViInt32 function, tStatus2& status, double range, 
 
 namespace {
 
-constexpr ViInt32 kVerifyConstants = 1;
 constexpr int32_t kPolynomialCoefficientsListed = 4;
 
 // The constants of one calibration mode, read by index from the active area.
@@ -210,7 +209,7 @@ void checkMode(const nQXDMMCAPS000::tDMMCaps& caps, int32_t modeCode, ViInt32 fu
 using namespace nQXDMM220;
 
 ViStatus qxdmm25_VerifyCalibration(ViSession vi, ViInt32 calibrationType, ViChar* text, ViInt32 bufferSize) {
-  if (calibrationType != kVerifyConstants) return kInternalDriverError;
+  if (calibrationType != kVerifyCalibrationConstants) return kInternalDriverError;
   qxdmm::tSessionContext context(vi);
   tQXGEL* engine = context.engine();
   const nQXDMMCAPS000::tDMMCaps* caps = context.capabilities();

@@ -1,8 +1,14 @@
 // Self-calibration, calibration queries, external-calibration adjustments,
 // verification and the internal control: each checks its pointers (the
-// record queries their calibration type first) and forwards to one slot of
-// the family driver's table. The passwords go to the driver as they are and
+// record queries their calibration type, the control its action and the
+// verification its kind first) and forwards to one slot of the family
+// driver's table. The passwords go to the driver as they are and
 // are not read here.
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+
+#include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "qxdmmPAL.h"
 #include "slotForwarding.h"
@@ -67,6 +73,42 @@ ViStatus forwardRecordQuery(tExportSession vi, const tForwardRow<Slot>& row, tPa
 // 0xBFFA0010 for a size below 0, recorded for `parameter` with `words`.
 void refuseNegativeSize(tExportFrame& frame, tParameter parameter, ViInt32 size, const char* words) noexcept {
   if (frame.running() && size < 0) frame.failAtPosition(kInvalidValue, parameter, words);
+}
+
+// A value a kind or action argument takes, and what it asks for.
+struct tTakenValue {
+  ViInt32 value;
+  const char* meaning;
+};
+
+constexpr tTakenValue kControlActions[] = {
+    {kKindCommit, "commit"}, {kKindUnreserve, "unreserve"}, {kKindStart, "start"},
+    {kKindAbort, "abort"},   {kKindReserve, "reserve"},
+};
+constexpr tTakenValue kVerificationKinds[] = {{kVerifyCalibrationConstants, "the calibration constants"}};
+
+// A value the family drivers do not have is refused before their slot with
+// the code they answer it with, 0xBFFA4006, recorded for `parameter` with
+// the value and those taken ("Action is 5, none of 0 (commit), ...").
+template <size_t N>
+void refuseUntaken(tExportFrame& frame, tParameter parameter, const char* words, ViInt32 value,
+                   const tTakenValue (&taken)[N]) noexcept {
+  if (!frame.running()) return;
+  for (const tTakenValue& t : taken) {
+    if (t.value == value) return;
+  }
+  char text[256];
+  size_t used = 0;
+  auto append = [&](int written) {
+    if (written > 0) used = std::min(used + static_cast<size_t>(written), sizeof text - 1);
+  };
+  append(std::snprintf(text, sizeof text, "%s is %d, %s", words, static_cast<int>(value), N == 1 ? "not" : "none of"));
+  for (size_t i = 0; i < N; ++i) {
+    const char* separator = i == 0 ? " " : i + 1 == N ? " and " : ", ";
+    append(std::snprintf(text + used, sizeof text - used, "%s%d (%s)", separator, static_cast<int>(taken[i].value),
+                         taken[i].meaning));
+  }
+  frame.failAtPosition(kInternalDriverError, parameter, text);
 }
 
 }  // namespace
@@ -148,7 +190,9 @@ ViStatus qxdmmPAL_GetSelfCalSupported(ViSession vi, ViBoolean* supported) noexce
 }
 
 ViStatus qxdmmPAL_Control(ViSession vi, ViInt32 action) noexcept {
-  return forward(vi, kControl, {}, action, kControlFromFrontEnd);
+  tExportFrame frame(vi);
+  refuseUntaken(frame, P::qxdmmPAL_Control["action"], "Action", action, kControlActions);
+  return forwardIn(frame, kControl, {}, action, kControlFromFrontEnd);
 }
 
 ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 range, ViReal64 inputResistance,
@@ -158,6 +202,7 @@ ViStatus qxdmmPAL_CalAdjustLinearization(ViSession vi, ViInt32 mode, ViReal64 ra
 
 ViStatus qxdmmPAL_VerifyCalibration(ViSession vi, ViInt32 kind, ViChar* buffer, ViInt32 size) noexcept {
   tExportFrame frame(vi);
+  refuseUntaken(frame, P::qxdmmPAL_VerifyCalibration["kind"], "Kind", kind, kVerificationKinds);
   refuseNegativeSize(frame, P::qxdmmPAL_VerifyCalibration["size"], size, "Size");
   const void* checked = size != 0 ? static_cast<const void*>(buffer) : kNotChecked;
   return forwardIn(frame, kVerifyCalibration, {checked}, kind, buffer, size);

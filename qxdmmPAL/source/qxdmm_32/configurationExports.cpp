@@ -36,6 +36,7 @@ enum class tVariant : uint8_t {
   kPlain,                  // a failed write mapped; an argument its check refuses named as below
   kNamed,                  // a failed write recorded with its position and name text, unmapped
   kUnsupportedToFunction,  // named; a missing attribute reported as an unsupported function
+  kCableCompensation,      // named; a missing attribute reported as the model's lack of cable compensation
 };
 
 // Where a write's value comes from: an argument of the attribute's type, or
@@ -84,6 +85,7 @@ constexpr auto kNoRemote = tExportFrame::kWithoutRemoteCheck;
 constexpr auto kPlain = tVariant::kPlain;
 constexpr auto kNamed = tVariant::kNamed;
 constexpr auto kToFunction = tVariant::kUnsupportedToFunction;
+constexpr auto kCableComp = tVariant::kCableCompensation;
 namespace P = parameters;
 
 // clang-format off
@@ -159,12 +161,12 @@ constexpr tConfigureRow kThermistorCustom{kNamed, kRemote, 3, {
     realArgument(QXDMM_ATTR_TEMP_THERMISTOR_A, P::qxdmmPAL_ConfigureThermistorCustom["a"], kMessageThermistorCoefficients),
     realArgument(QXDMM_ATTR_TEMP_THERMISTOR_B, P::qxdmmPAL_ConfigureThermistorCustom["b"], kMessageThermistorCoefficients),
     realArgument(QXDMM_ATTR_TEMP_THERMISTOR_C, P::qxdmmPAL_ConfigureThermistorCustom["c"], kMessageThermistorCoefficients)}};
-constexpr tConfigureRow kCableCompType{kNamed, kNoRemote, 1, {
+constexpr tConfigureRow kCableCompType{kCableComp, kNoRemote, 1, {
     intArgument(QXDMM_ATTR_CABLE_COMP_TYPE, P::qxdmmPAL_ConfigureCableCompType["type"], kMessageCableCompType)}};
-constexpr tConfigureRow kShortCableCompValues{kNamed, kNoRemote, 2, {
+constexpr tConfigureRow kShortCableCompValues{kCableComp, kNoRemote, 2, {
     realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE, P::qxdmmPAL_ConfigureShortCableCompValues["resistance"], kMessageShortCableCompResistance),
     realArgument(QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE, P::qxdmmPAL_ConfigureShortCableCompValues["reactance"], kMessageShortCableCompReactance)}};
-constexpr tConfigureRow kOpenCableCompValues{kNamed, kNoRemote, 2, {
+constexpr tConfigureRow kOpenCableCompValues{kCableComp, kNoRemote, 2, {
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE, P::qxdmmPAL_ConfigureOpenCableCompValues["conductance"], kMessageOpenCableCompConductance),
     realArgument(QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE, P::qxdmmPAL_ConfigureOpenCableCompValues["susceptance"], kMessageOpenCableCompSusceptance)}};
 constexpr tConfigureRow kMeasurementComplete{kPlain, kRemote, 2, {
@@ -259,6 +261,14 @@ class tConfigurator {
       Ivi_ClearErrorInfo(session());
       Ivi_SetErrorInfo(session(), VI_FALSE, kFunctionNotSupported, 0, "");
       _frame.keep(kFunctionNotSupported);
+      _frame.markRecorded();
+    }
+    // The model lacks the setting, whatever the argument: no parameter is
+    // blamed.
+    if (_variant == tVariant::kCableCompensation && _frame.status() == kAttributeNotSupported) {
+      Ivi_ClearErrorInfo(session());
+      Ivi_SetErrorInfo(session(), VI_FALSE, kAttributeNotSupported, 0,
+                       "Cable compensation is not supported by this device.");
       _frame.markRecorded();
     }
     return _frame.finish();

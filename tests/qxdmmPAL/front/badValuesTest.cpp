@@ -466,6 +466,16 @@ const std::vector<tReadLimit>& readLimits() {
        },
        namedLimit("QXDMM_ATTR_SAMPLE_COUNT", "2147483647", "715827882"),
        [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1); }},
+      // Neither count fits with the other at its largest: the trigger count
+      // is to be lowered first, then the sample count.
+      {"both counts at their largest", kV22A,
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, INT_MAX, INT_MAX); },
+       namedLimit("QXDMM_ATTR_TRIGGER_COUNT", "2147483647", "1431655765"),
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1); }},
+      {"the trigger count lowered as named, the sample count at its largest", kV22A,
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1431655765, INT_MAX); },
+       namedLimit("QXDMM_ATTR_SAMPLE_COUNT", "2147483647", "1"),
+       [](ViSession vi) { return qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 1); }},
       {"the largest trigger count set alone", kV22A,
        [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_TRIGGER_COUNT, INT_MAX); },
        namedLimit("QXDMM_ATTR_TRIGGER_COUNT", "2147483647", "1431655765"),

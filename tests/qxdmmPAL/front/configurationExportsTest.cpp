@@ -455,11 +455,12 @@ TEST_F(ConfigurationV22A, AMissingSettingIsAnUnsupportedFunctionOnlyForTheFourEx
   EXPECT_EQ(info.primary, kNotSupported);
   EXPECT_EQ(info.secondary, 0);
   EXPECT_EQ(info.elaboration, "");
-  // Other named exports pass the engine's code on.
+  // The cable-compensation exports keep the engine's code and say what the
+  // model lacks.
   EXPECT_EQ(qxdmmPAL_ConfigureCableCompType(_vi, 1), kConfigAttributeMissing);
   info = takeError(_vi);
-  EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
-  EXPECT_EQ(info.elaboration, "Cable Compensation Type");
+  EXPECT_EQ(info.secondary, 0);
+  EXPECT_EQ(info.elaboration, "Cable compensation is not supported by this device.");
   expectUnlocked();
 }
 

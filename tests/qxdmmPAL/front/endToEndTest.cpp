@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <span>
 #include <string>
@@ -247,8 +248,7 @@ TEST_F(RealV22A, ReadStatusBySoftwareAutoRanging) {
 
 // The entry points the family does not have answer through their slots
 // (slot 26 answers 0xBFFA0011 as the family specifies, slot 4 has the
-// four-argument form), and a control kind the driver does not know fails
-// instead of passing as done.
+// four-argument form).
 TEST_F(RealV22A, TheSlotStubsAnswerThroughTheExports) {
   ViReal64 first = 0;
   ViReal64 second = 0;
@@ -267,7 +267,6 @@ TEST_F(RealV22A, TheSlotStubsAnswerThroughTheExports) {
       {"ConfigureWaveformAcquisition (slot 39)", [&] { return qxdmmPAL_ConfigureWaveformAcquisition(_vi, 1, 10.0, 1000.0, 4); }, kNotSupported, 0},
       {"PerformShortCableComp (slot 35)", [&] { return qxdmmPAL_PerformShortCableComp(_vi, &first, &second); }, kCompensationDataNotSupported, 0},
       {"PerformOpenCableComp (slot 35)", [&] { return qxdmmPAL_PerformOpenCableComp(_vi, &first, &second); }, kCompensationDataNotSupported, 0},
-      {"Control kind 9 (slot 36)", [&] { return qxdmmPAL_Control(_vi, 9); }, kInternalError, -50150},
       {"GetSelfCalSupported (slot 33)", [&] { return qxdmmPAL_GetSelfCalSupported(_vi, &supported); }, VI_SUCCESS, 0},
   };
   // clang-format on
@@ -496,6 +495,59 @@ TEST_F(RealFamily, UnusableTerminalNamesAreRefusedAtTheirParameter) {
     ASSERT_NE(vi, 0u);
     ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
     expectRefused(calls, family, vi);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A verification kind or a control action the drivers do not have: the
+// drivers' 0xBFFA4006, recorded at parameter 2 with the value and those
+// taken; the buffer, every attribute and the session's state stay, and the
+// session reads.
+TEST_F(RealFamily, AnUnknownKindOrActionNamesItsParameterAndTheValuesTaken) {
+  constexpr size_t kBufferSize = 64;
+  struct tRow {
+    std::string name;
+    std::function<ViStatus(ViSession, char*)> call;
+    std::string elaboration;
+  };
+  std::vector<tRow> rows;
+  for (ViInt32 kind : {0, 2, 3, 4, 5, -1, 99, INT_MIN, INT_MAX}) {
+    const std::string value = std::to_string(kind);
+    rows.push_back(
+        {"VerifyCalibration " + value,
+         [kind](ViSession vi, char* buffer) { return qxdmmPAL_VerifyCalibration(vi, kind, buffer, kBufferSize); },
+         "Kind is " + value + ", not 1 (the calibration constants)"});
+  }
+  for (ViInt32 action : {-1, 5, 13, 19, 99, INT_MIN, INT_MAX}) {
+    const std::string value = std::to_string(action);
+    rows.push_back(
+        {"Control " + value, [action](ViSession vi, char*) { return qxdmmPAL_Control(vi, action); },
+         "Action is " + value + ", none of 0 (commit), 1 (unreserve), 2 (start), 3 (abort) and 4 (reserve)"});
+  }
+  for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
+    SCOPED_TRACE(model.setup);
+    const ViSession vi = open(model);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    ViReal64 reading = 0;
+    // A committed session: an action would move it.
+    ASSERT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
+    const ViInt32 state = int32Of(vi, QXDMM_ATTR_SESSION_STATE);
+    const tSnapshot before = snapshot(vi);
+    for (const tRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      char buffer[kBufferSize];
+      std::fill(std::begin(buffer), std::end(buffer), 'x');
+      EXPECT_EQ(row.call(vi, buffer), kInternalError);
+      const tErrorInfo info = takeError(vi);
+      EXPECT_EQ(info.primary, kInternalError);
+      EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+      EXPECT_EQ(info.elaboration, row.elaboration);
+      EXPECT_EQ(std::string(buffer, kBufferSize), std::string(kBufferSize, 'x'));
+      EXPECT_EQ(int32Of(vi, QXDMM_ATTR_SESSION_STATE), state);
+      expectSameSnapshot(vi, before, row.name);
+    }
+    EXPECT_EQ(qxdmmPAL_Read(vi, -1, &reading), VI_SUCCESS);
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }

@@ -295,7 +295,7 @@ std::vector<tWalkRow> walkRows(tBuffers& b) {
       row("qxdmmPAL_GetCalUserDefinedInfoMaxSize", qxdmmPAL_GetCalUserDefinedInfoMaxSize, kVi, n),
       row("qxdmmPAL_GetCalUserDefinedInfo", qxdmmPAL_GetCalUserDefinedInfo, kVi, kTextSize, text),
       row("qxdmmPAL_GetSelfCalSupported", qxdmmPAL_GetSelfCalSupported, kVi, flag),
-      row("qxdmmPAL_VerifyCalibration", qxdmmPAL_VerifyCalibration, kVi, 0, text, kTextSize),
+      row("qxdmmPAL_VerifyCalibration", qxdmmPAL_VerifyCalibration, kVi, nQXDMM220::kVerifyCalibrationConstants, text, kTextSize),
       row("qxdmmPAL_FormatMeas", qxdmmPAL_FormatMeas, 1, 10.0, 5.5, 1.0, text, b.second, b.resourceName),
       row("qxdmmPAL_FormatMeasDigitsResolution", qxdmmPAL_FormatMeasDigitsResolution, 0, 1, 10.0, 5.5, 1.0, text, b.second, b.resourceName),
       row("qxdmmPAL_FormatMeasAbsoluteResolution", qxdmmPAL_FormatMeasAbsoluteResolution, 0, 1, 10.0, 1e-4, 1.0, text, b.second, b.resourceName),

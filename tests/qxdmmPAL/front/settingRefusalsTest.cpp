@@ -25,6 +25,7 @@ using nQXDMM220::kTransducerFourWireRTD;
 using nQXDMM220::kTransducerThermocouple;
 
 constexpr ViStatus kSettingNotWritable = static_cast<ViStatus>(0xBFFA000D);
+constexpr ViStatus kAttributeNotSupported = static_cast<ViStatus>(0xBFFA000C);
 constexpr ViStatus kNoAbsoluteResolution = static_cast<ViStatus>(0xBFFA4024);
 constexpr ViStatus kAveragingNotAllowed = QXDMM_ERROR_AVERAGING_NOT_ALLOWED;
 constexpr ViStatus kTooManyADCSamples = QXDMM_ERROR_TOO_MANY_ADC_SAMPLES;
@@ -540,6 +541,67 @@ TEST_F(SettingRefusals, APciBoardLacksThePxiTriggerLines) {
     EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
+}
+
+// A model without cable compensation lacks its settings, whatever the
+// values: the attribute's code with what the model lacks, no parameter
+// blamed, and the session as it was.
+TEST_F(SettingRefusals, AModelWithoutCableCompensationSaysSo) {
+  const std::pair<const char*, std::function<ViStatus(ViSession)>> exports[] = {
+      {"ConfigureCableCompType", [](ViSession vi) { return qxdmmPAL_ConfigureCableCompType(vi, 1); }},
+      {"ConfigureShortCableCompValues",
+       [](ViSession vi) { return qxdmmPAL_ConfigureShortCableCompValues(vi, 0.5, 0.25); }},
+      {"ConfigureOpenCableCompValues",
+       [](ViSession vi) { return qxdmmPAL_ConfigureOpenCableCompValues(vi, 0.5, 0.25); }},
+  };
+  for (const tModel& model : {kV31aModel, kV31bModel, kV22aModel}) {
+    SCOPED_TRACE(model.setup);
+    const ViSession vi = openInEnglish(model);
+    ASSERT_NE(vi, 0u);
+    const tSnapshot before = snapshot(vi);
+    for (const auto& [name, call] : exports) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(call(vi), kAttributeNotSupported);
+      const tErrorInfo info = takeError(vi);
+      EXPECT_EQ(info.primary, kAttributeNotSupported);
+      EXPECT_EQ(info.secondary, 0);
+      EXPECT_EQ(info.elaboration, "Cable compensation is not supported by this device.");
+      expectSameSnapshot(vi, before, name);
+    }
+    EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// The compensation measurements set no values: a read with compensation
+// says to configure the measured ones, and reads once they are.
+TEST_F(SettingRefusals, AReadWithMeasuredButUnsetCompensationSaysToConfigureTheValues) {
+  const ViSession vi = openInEnglish(kV31cModel);
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, nQXDMM220::kFunctionCapacitance, 1e-6, 5.5), VI_SUCCESS);
+  ViReal64 resistance = 0;
+  ViReal64 reactance = 0;
+  ViReal64 conductance = 0;
+  ViReal64 susceptance = 0;
+  ASSERT_EQ(qxdmmPAL_PerformShortCableComp(vi, &resistance, &reactance), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_PerformOpenCableComp(vi, &conductance, &susceptance), VI_SUCCESS);
+  // 2: short, 3: open and short.
+  for (ViInt32 type : {2, 3}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(qxdmmPAL_ConfigureCableCompType(vi, type), VI_SUCCESS);
+    EXPECT_EQ(readOnce(vi), QXDMM_ERROR_COMPENSATION_VALUE_NOT_SET);
+    ViStatus code = 0;
+    char text[1024] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(vi, &code, sizeof text, text), VI_SUCCESS);
+    const std::string said = text;
+    EXPECT_NE(said.find("measuring them does not set them"), std::string::npos) << said;
+    EXPECT_NE(said.find("qxdmmPAL_ConfigureShortCableCompValues"), std::string::npos) << said;
+    EXPECT_NE(said.find("qxdmmPAL_ConfigureOpenCableCompValues"), std::string::npos) << said;
+  }
+  ASSERT_EQ(qxdmmPAL_ConfigureShortCableCompValues(vi, resistance, reactance), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_ConfigureOpenCableCompValues(vi, conductance, susceptance), VI_SUCCESS);
+  EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 // The state stays the caller's to read: idle before a read, committed once

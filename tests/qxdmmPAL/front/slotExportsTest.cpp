@@ -146,9 +146,9 @@ class SlotExportForwarding : public SessionExports {
         {"GetCalUserDefinedInfoMaxSize", [this](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfoMaxSize(vi, &_i[0]); }, 31, {}, {}, {&_i[0]}},
         {"GetCalUserDefinedInfo", [this](ViSession vi) { return qxdmmPAL_GetCalUserDefinedInfo(vi, 16, _text); }, 32, {16}, {}, {_text}},
         {"GetSelfCalSupported", [this](ViSession vi) { return qxdmmPAL_GetSelfCalSupported(vi, &_b); }, 33, {}, {}, {&_b}},
-        {"Control", [](ViSession vi) { return qxdmmPAL_Control(vi, 9); }, 36, {9, 1}, {}, {}},
+        {"Control", [](ViSession vi) { return qxdmmPAL_Control(vi, nQXDMM220::kKindAbort); }, 36, {nQXDMM220::kKindAbort, 1}, {}, {}},
         {"CalAdjustLinearization", [](ViSession vi) { return qxdmmPAL_CalAdjustLinearization(vi, 8, 2.5, 3.5, 4.5); }, 40, {8}, {2.5, 3.5, 4.5}, {}},
-        {"VerifyCalibration", [this](ViSession vi) { return qxdmmPAL_VerifyCalibration(vi, 2, _text, 64); }, 41, {2, 64}, {}, {_text}},
+        {"VerifyCalibration", [this](ViSession vi) { return qxdmmPAL_VerifyCalibration(vi, nQXDMM220::kVerifyCalibrationConstants, _text, 64); }, 41, {nQXDMM220::kVerifyCalibrationConstants, 64}, {}, {_text}},
         // Status.
         {"ReadStatus", [this](ViSession vi) { return qxdmmPAL_ReadStatus(vi, &_i[0], &_s); }, 13, {}, {}, {&_i[0], &_s}},
         {"SendSoftwareTrigger", [](ViSession vi) { return qxdmmPAL_SendSoftwareTrigger(vi); }, 5, {}, {}, {}},
