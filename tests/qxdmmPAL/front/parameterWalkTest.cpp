@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "driverCommon/qxdmmValues.h"
 #include "exportSupport.h"
 #include "sessionSnapshot.h"
 

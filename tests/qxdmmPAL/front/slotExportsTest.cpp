@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driverCommon/qxdmmValues.h"
 #include "exportSupport.h"
 #include "qxmdbg/tStatus2.h"
 #include "remote/testing.h"
