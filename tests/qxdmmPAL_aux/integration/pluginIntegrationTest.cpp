@@ -1254,6 +1254,38 @@ INSTANTIATE_TEST_SUITE_P(SimulatedPXI, RefusedImport, ::testing::ValuesIn(kResto
                            return std::string(info.param.name);
                          });
 
+// ---------------------------------------------------------------- imports that give what the document describes
+
+// The automatic aperture a measurement configuration writes is no aperture
+// the user chose, also after the user set one in power-line cycles: the
+// document does not carry it, and a session that imports the document
+// measures with the period of the session that exported it.
+TEST_P(RoundTrip, TheAutomaticApertureOfAConfigurationTravelsAsAutomatic) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  tTestClockInstalled clock;
+  const ViSession source = openSimulated(model.driverSetup);
+  ASSERT_EQ(
+      qxdmmPAL_SetAttributeViInt32(source, "", QXDMM_ATTR_APERTURE_TIME_UNITS, QXDMM_VAL_APERTURE_POWER_LINE_CYCLES),
+      VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_SetAttributeViReal64(source, "", QXDMM_ATTR_APERTURE_TIME, 2.0), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(source, QXDMM_VAL_2_WIRE_RES, 1000.0, 5.5), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(source, "", QXDMM_ATTR_APERTURE_TIME), VI_FALSE);
+  ViReal64 exported = 0;
+  ASSERT_EQ(qxdmmPAL_GetMeasurementPeriod(source, &exported), VI_SUCCESS);
+  const std::string document = exportText(source);
+  EXPECT_FALSE(hasLine(document, "         \"id\": " + std::to_string(QXDMM_ATTR_APERTURE_TIME))) << document;
+  EXPECT_EQ(qxdmmPAL_close(source), VI_SUCCESS);
+
+  const ViSession target = openSimulated(model.driverSetup);
+  ASSERT_EQ(importBuffer(target, document), VI_SUCCESS);
+  ViReal64 imported = 0;
+  ASSERT_EQ(qxdmmPAL_GetMeasurementPeriod(target, &imported), VI_SUCCESS);
+  EXPECT_EQ(imported, exported);
+  EXPECT_EQ(qxdmmPAL_close(target), VI_SUCCESS);
+}
+
 // Sessions on the fake V31x family library, found through the loader's
 // search path, its records and scripted results fresh for each test.
 class PluginOnFakeFamily : public ::testing::Test {
