@@ -109,6 +109,11 @@ using tApertureSeconds = ViStatus (*)(ViSession vi, ViConstString channel, ViRea
 ViStatus writeApertureTime(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value,
                            tApertureSeconds convert);
 ViStatus checkApertureTime(ViSession vi, ViConstString channel, ViReal64 value, tApertureSeconds convert);
+// The automatic aperture (-1, the attribute's default) that a measurement
+// configuration writes beside the user's settings: written without a mark,
+// and the mark an aperture of the user's left taken away, so that a saved or
+// exported configuration does not carry it as an aperture the user chose.
+ViStatus writeAutomaticApertureTime(ViSession vi, ViConstString channel);
 
 // Real settings without a range table: the reference-junction temperature
 // (kLowestReferenceJunction to kHighestReferenceJunction degrees Celsius),

@@ -19,6 +19,8 @@ namespace {
 // DC-volts ranges above this use the attenuated front end.
 constexpr ViReal64 kHighestUnattenuatedRange = 10.0;
 constexpr ViReal64 k10MOhm = 1e7;
+// The aperture time that asks for the automatic aperture.
+constexpr ViReal64 kAutomaticApertureTime = -1.0;
 
 // The limits of a real setting; a lowest limit that is not included lets
 // only values above it pass.
@@ -124,6 +126,19 @@ ViStatus writeApertureTime(ViSession vi, ViSession io, ViConstString channel, Vi
     return result.code();
   }
   result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, seconds));
+  return result.code();
+}
+
+ViStatus writeAutomaticApertureTime(ViSession vi, ViConstString channel) {
+  tIviResult result;
+  if (!result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_APERTURE_TIME, kOptionDontMarkAsSetByUser,
+                                            kAutomaticApertureTime)) ||
+      Ivi_AttributeWasSetByUser(vi, channel, QXDMM_ATTR_APERTURE_TIME) == VI_FALSE) {
+    return result.code();
+  }
+  // Only a reset takes the mark away; it writes the default, the same
+  // automatic aperture, once more.
+  result.take(Ivi_ResetAttribute(vi, channel, QXDMM_ATTR_APERTURE_TIME));
   return result.code();
 }
 

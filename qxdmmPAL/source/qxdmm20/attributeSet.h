@@ -18,7 +18,8 @@ extern const tAttributeSet kV31xAttributeSet;
 // The attributes resetConfigurationAttributes resets, in order. It
 // leaves the LC averaging count and the V31C cable-compensation attributes
 // alone: measured compensation data must survive the reset that runs before
-// every configuration import.
+// every configuration import (which then sets the other settings left here
+// to their defaults itself).
 extern const std::span<const ViAttr> kV31xResetList;
 
 }  // namespace nQXDMM220

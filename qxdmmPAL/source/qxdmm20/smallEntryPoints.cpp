@@ -32,6 +32,7 @@ namespace {
 
 constexpr qxrt::tUnitStatus setCode{"source/qxdmm20/qxdmm20"};
 constexpr int32_t kLineNoEngine = 40;
+constexpr int32_t kLineAutomaticAperture = 78;
 constexpr int32_t kLineNoSelfTestRoutine = 300;
 
 tQXGEL* engineOf(ViSession vi, nQXMDBG100::tStatus2& status) noexcept {
@@ -76,7 +77,7 @@ extern "C" ViStatus qxdmm20_ConfigureMeasurement(ViSession vi, ViInt32, ViReal64
   nQXMDBG100::tStatus2 status;
   const nQXDMMCAPS000::tDMMCaps* caps = getCapsPtr(vi);
   if (caps == nullptr) return kMissingObject;
-  tIVIStatusWrapper::setAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kOptionDontMarkAsSetByUser, -1.0, status);
+  setCode(status, writeAutomaticApertureTime(vi, ""), kLineAutomaticAperture);
   tIVIStatusWrapper::setAttributeViInt32(vi, "", QXDMM_ATTR_DATA_PROCESSING_TYPE, kOptionDontMarkAsSetByUser,
                                          caps->constantsJ[1], status);
   return status.code;

@@ -1,6 +1,7 @@
 // The small entry points of the V22A driver: the configuration shortcut,
 // the period query, the calibration records kept in the EEPROM, and the
 // functions the family does not support.
+#include "callback/callbacks.h"
 #include "driverCommon/calibrationRecordAccess.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
@@ -24,7 +25,7 @@ constexpr int32_t kLineNoEngine = 40;
 // Only the aperture: the front end sets function, range and resolution
 // itself.
 ViStatus qxdmm25_ConfigureMeasurement(ViSession vi, ViInt32, ViReal64, ViReal64) {
-  return Ivi_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, kOptionDontMarkAsSetByUser, -1.0);
+  return writeAutomaticApertureTime(vi, "");
 }
 
 // The period of every point after the first; the function, trigger count

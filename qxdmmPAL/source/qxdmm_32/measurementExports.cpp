@@ -1,11 +1,14 @@
 // Configure, initiate, fetch and read, waveforms, reset, self-test and the
 // hooks around attribute-configuration import and export. Each runs in the
 // export frame and forwards to one slot of the family driver's table.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
+#include "driverCommon/tIviAttribute.h"
 #include "exportFrame.h"
 #include "measurementSupport.h"
 #include "privateObjects.h"
@@ -16,6 +19,7 @@
 #include "qxpalu/timer.h"
 #include "qxrt/memory.h"
 #include "qxsidl/errorText.h"
+#include "qxslgen/tGrowableArray.h"
 #include "qxstd/String.h"
 #include "statusMapping.h"
 
@@ -311,6 +315,58 @@ ViStatus resetConfiguration(ViSession vi) {
   return reset.finish();
 }
 
+// The cable-compensation values a measurement of the cables found: data, not
+// settings, which an import keeps.
+constexpr ViAttr kMeasuredCableValues[] = {
+    QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE,
+    QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE,
+    QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE,
+    QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE,
+};
+
+// Stores the attribute's default and takes its user mark away (only a reset
+// does), without its write callback. An attribute no user may write is no
+// setting and stays.
+ViStatus storeDefault(ViSession vi, ViAttr id) {
+  ViInt32 flags = 0;
+  ViStatus status = Ivi_GetAttributeFlags(vi, id, &flags);
+  if (status < 0 || (flags & nQXDMM220::tIviAttributeBase::kNotWritableFlags) != 0) return status;
+  ViAddr write = nullptr;
+  status = Ivi_GetAttrCallback(vi, id, IVI_VAL_WRITE_CALLBACK, &write);
+  if (status < 0) return status;
+  if (write != nullptr) {
+    status = Ivi_SetAttrCallback(vi, id, IVI_VAL_WRITE_CALLBACK, nullptr);
+    if (status < 0) return status;
+  }
+  const ViStatus reset = Ivi_ResetAttribute(vi, "", id);
+  const ViStatus restored = write != nullptr ? Ivi_SetAttrCallback(vi, id, IVI_VAL_WRITE_CALLBACK, write) : VI_SUCCESS;
+  return reset < 0 ? reset : restored;
+}
+
+// The reset an import starts from: the family driver's configuration reset,
+// then every setting a document may carry (the ids of the session's
+// attribute-state table) at its default and not set by the user, but the
+// measured cable values. The family's reset leaves some of them alone (the
+// LC averaging count, the V31C's cable and LC settings, the absolute
+// resolution, the measurement-complete destination); the others it has
+// reset, and storing their defaults again changes nothing. No write callback
+// runs: the family's reset has set every dirty flag, and it has reset what
+// the callbacks of the settings it leaves make of them (the digits of an
+// absolute resolution, the destination's terminal text).
+ViStatus resetForImport(ViSession vi) {
+  tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
+  reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
+  nQXSLGEN300::tGrowableArray<ViInt32> ids;
+  if (reset.running()) reset.take(collectSessionAttributeIds(vi, ids));
+  for (size_t i = 0; reset.running() && i < ids.size(); ++i) {
+    const auto id = static_cast<ViAttr>(ids[i]);
+    if (std::ranges::find(kMeasuredCableValues, id) == std::end(kMeasuredCableValues)) {
+      reset.take(storeDefault(vi, id));
+    }
+  }
+  return reset.finish();
+}
+
 // What an import or export operation may change of the session.
 enum class tChange {
   kNothing,          // an export, a save
@@ -415,7 +471,7 @@ ViStatus importExportFrame(tExportSession vi, const tDataArguments& named,
   // defaults or half of the document. So does a failed revert.
   tRestorePoint before(vi);
   if (change != tChange::kNothing && !before.take(frame)) return frame.finish();
-  ViStatus result = change == tChange::kResetAndWrites ? resetConfiguration(vi) : VI_SUCCESS;
+  ViStatus result = change == tChange::kResetAndWrites ? resetForImport(vi) : VI_SUCCESS;
   if (result >= 0) result = operation(vi, data, size);
   frame.markRecorded();
   if (result < 0 && change != tChange::kNothing) before.putBack(result);

@@ -22,7 +22,9 @@
 #include <variant>
 #include <vector>
 
+#include "../../qxdmmPAL/front/sessionSnapshot.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "exportFrame.h"
 #include "fakeFamily.h"
 #include "heapInUse.h"
 #include "libraryLoads.h"
@@ -1253,6 +1255,155 @@ INSTANTIATE_TEST_SUITE_P(SimulatedPXI, RefusedImport, ::testing::ValuesIn(kResto
                          [](const ::testing::TestParamInfo<tRestoreModel>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------- imports that give what the document describes
+
+// The cable-compensation values a measurement of the cables found: data,
+// which an import keeps.
+constexpr ViAttr kMeasuredCableValues[] = {
+    QXDMM_ATTR_SHORT_CABLE_COMP_REACTANCE,
+    QXDMM_ATTR_SHORT_CABLE_COMP_RESISTANCE,
+    QXDMM_ATTR_OPEN_CABLE_COMP_SUSCEPTANCE,
+    QXDMM_ATTR_OPEN_CABLE_COMP_CONDUCTANCE,
+};
+
+// Every attribute of the session as it reads (fronttest::snapshot), by name,
+// but the pointers, which name the session's own objects.
+tCallerView attributeView(ViSession vi) {
+  tCallerView view;
+  for (const auto& [id, reading] : fronttest::snapshot(vi)) {
+    ViInt32 type = 0;
+    if (Ivi_GetAttributeType(vi, id, &type) >= 0 && type != IVI_VAL_ADDR) view[attributeName(vi, id)] = reading;
+  }
+  return view;
+}
+
+// What a read of the session reports but the value it read: its status,
+// and the measurement period.
+std::string readReport(ViSession vi) {
+  ViReal64 reading = 0;
+  const ViStatus read = qxdmmPAL_Read(vi, 5000, &reading);
+  ViReal64 period = 0;
+  const ViStatus asked = qxdmmPAL_GetMeasurementPeriod(vi, &period);
+  char text[160] = "";
+  std::snprintf(text, sizeof text, "read 0x%08X, period %a (0x%08X)", static_cast<unsigned>(read), period,
+                static_cast<unsigned>(asked));
+  return text;
+}
+
+using tSettingApart = std::pair<tCallerAttribute, tCallerValue>;
+
+// The settings a document may carry (the session's attribute-state table)
+// that the family's configuration reset, the driver table's slot, leaves
+// reading as a caller set them, found with the reset itself: each is set to
+// the first value the session takes that reads otherwise, another value
+// before the one it has, and the reset runs. The measured cable values are
+// left out. They come back with their values and stay set on the session.
+std::vector<tSettingApart> settingsTheResetLeaves(ViSession vi) {
+  nQXSLGEN300::tGrowableArray<ViInt32> ids;
+  EXPECT_EQ(qxdmmPAL::collectSessionAttributeIds(vi, ids), VI_SUCCESS);
+  std::vector<ViAttr> carried;
+  for (size_t i = 0; i < ids.size(); ++i) carried.push_back(static_cast<ViAttr>(ids[i]));
+  std::erase_if(
+      carried, [](ViAttr id) { return std::ranges::find(kMeasuredCableValues, id) != std::end(kMeasuredCableValues); });
+  const qxdmmSublibFuncs* table = nullptr;
+  EXPECT_EQ(qxdmmPAL::getSublibFuncs(vi, &table), VI_SUCCESS);
+  std::vector<tSettingApart> left;
+  if (table == nullptr) return left;
+  for (const tCallerAttribute& a : callerAttributes(vi, true)) {
+    if (std::ranges::find(carried, a.id) == carried.end()) continue;
+    const tCallerValue current = currentValue(vi, a);
+    std::vector<tCallerValue> values = valuesToTry(vi, a);
+    std::erase(values, current);
+    values.push_back(current);
+    const std::string reading = callerReading(vi, a);
+    for (const tCallerValue& value : values) {
+      if (setAsCaller(vi, a.id, value) < 0 || callerReading(vi, a) == reading) continue;
+      EXPECT_EQ(table->resetConfigurationAttributes(vi), VI_SUCCESS) << a.name;
+      if (callerReading(vi, a) != reading) left.emplace_back(a, value);
+      break;
+    }
+  }
+  return left;
+}
+
+// An import gives the session what the document describes: a session whose
+// settings the family's reset leaves are all apart from their defaults
+// imports the document of a session whose user configured only the
+// measurement, and reads, attribute for attribute, as a fresh session that
+// imported the same document, exports what it exports and measures alike.
+class ImportFromTheDefaults : public ::testing::TestWithParam<tModel> {};
+
+TEST_P(ImportFromTheDefaults, LeavesNothingTheDocumentDoesNotCarry) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  tTestClockInstalled clock;
+  // A model with capacitance measures it: its LC settings then count.
+  const struct {
+    ViInt32 function;
+    ViReal64 range;
+  } measurements[] = {{QXDMM_VAL_DC_VOLTS, 10.0}, {QXDMM_VAL_CAPACITANCE, 1e-4}};
+  for (const auto& [function, range] : measurements) {
+    const ViSession source = openSimulated(model.driverSetup);
+    const ViStatus configured = qxdmmPAL_ConfigureMeasurement(source, function, range, 5.5);
+    const std::string document = exportText(source);
+    EXPECT_EQ(qxdmmPAL_close(source), VI_SUCCESS);
+    if (function == QXDMM_VAL_CAPACITANCE && configured == IVI_ERROR_FUNCTION_NOT_SUPPORTED) continue;
+    ASSERT_EQ(configured, VI_SUCCESS);
+    SCOPED_TRACE(function == QXDMM_VAL_DC_VOLTS ? "DC volts" : "capacitance");
+
+    const ViSession apart = openSimulated(model.driverSetup);
+    const std::vector<tSettingApart> left = settingsTheResetLeaves(apart);
+    // Listed for the record; at least the absolute resolution and the
+    // measurement-complete destination, which read other attributes.
+    std::string names;
+    for (const auto& [a, value] : left) names += " " + a.name;
+    std::printf("%s: the reset leaves%s\n", model.name, names.c_str());
+    EXPECT_GE(left.size(), 2u);
+    const ViSession fresh = openSimulated(model.driverSetup);
+    ASSERT_EQ(importBuffer(apart, document), VI_SUCCESS);
+    ASSERT_EQ(importBuffer(fresh, document), VI_SUCCESS);
+    EXPECT_EQ(viewDifferences(attributeView(fresh), attributeView(apart)), "");
+    EXPECT_EQ(withoutTimeStamp(exportText(apart)), withoutTimeStamp(exportText(fresh)));
+    EXPECT_EQ(readReport(apart), readReport(fresh));
+    EXPECT_EQ(qxdmmPAL_close(apart), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_close(fresh), VI_SUCCESS);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModel, ImportFromTheDefaults, ::testing::ValuesIn(kModels),
+                         [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
+
+// The automatic aperture a measurement configuration writes is no aperture
+// the user chose, also after the user set one in power-line cycles: the
+// document does not carry it, and a session that imports the document
+// measures with the period of the session that exported it.
+TEST_P(RoundTrip, TheAutomaticApertureOfAConfigurationTravelsAsAutomatic) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  tTestClockInstalled clock;
+  const ViSession source = openSimulated(model.driverSetup);
+  ASSERT_EQ(
+      qxdmmPAL_SetAttributeViInt32(source, "", QXDMM_ATTR_APERTURE_TIME_UNITS, QXDMM_VAL_APERTURE_POWER_LINE_CYCLES),
+      VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_SetAttributeViReal64(source, "", QXDMM_ATTR_APERTURE_TIME, 2.0), VI_SUCCESS);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(source, QXDMM_VAL_2_WIRE_RES, 1000.0, 5.5), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(source, "", QXDMM_ATTR_APERTURE_TIME), VI_FALSE);
+  ViReal64 exported = 0;
+  ASSERT_EQ(qxdmmPAL_GetMeasurementPeriod(source, &exported), VI_SUCCESS);
+  const std::string document = exportText(source);
+  EXPECT_FALSE(hasLine(document, "         \"id\": " + std::to_string(QXDMM_ATTR_APERTURE_TIME))) << document;
+  EXPECT_EQ(qxdmmPAL_close(source), VI_SUCCESS);
+
+  const ViSession target = openSimulated(model.driverSetup);
+  ASSERT_EQ(importBuffer(target, document), VI_SUCCESS);
+  ViReal64 imported = 0;
+  ASSERT_EQ(qxdmmPAL_GetMeasurementPeriod(target, &imported), VI_SUCCESS);
+  EXPECT_EQ(imported, exported);
+  EXPECT_EQ(qxdmmPAL_close(target), VI_SUCCESS);
+}
 
 // Sessions on the fake V31x family library, found through the loader's
 // search path, its records and scripted results fresh for each test.
