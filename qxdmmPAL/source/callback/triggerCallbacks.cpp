@@ -58,25 +58,28 @@ ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString cha
   tTriggerAttributes a{};
   if (!attributesOf(id, a)) return kInternalDriverError;
   tIviResult result;
+  // The type and the text are written without the user's mark: the mark is
+  // the carrier's, and a reset of the carrier writes through here too.
   // The trigger sources with a type of their own (software and interval are
   // their own type); any other source is a terminal.
   if (a.type != 0 &&
       (value == kTriggerSourceImmediate || value == kTriggerSourceSoftware || value == kTriggerSourceInterval)) {
     const ViInt32 type = value == kTriggerSourceImmediate ? kTriggerTypeImmediate : value;
-    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, type))) {
+    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, kOptionDontMarkAsSetByUser, type))) {
       return result.code();
     }
-    result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, ""));
+    result.take(Ivi_SetAttributeViString(vi, channel, a.text, kOptionDontMarkAsSetByUser, ""));
     return result.code();
   }
   nQXMDBG100::tStatus2 status;
   qxstd::string name;
   terminalNameFromValue(name, vi, value, id, status);
   if (!result.take(status.code)) return result.code();
-  if (a.type != 0 && !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, kTriggerTypeTerminal))) {
+  if (a.type != 0 &&
+      !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, kOptionDontMarkAsSetByUser, kTriggerTypeTerminal))) {
     return result.code();
   }
-  result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
+  result.take(Ivi_SetAttributeViString(vi, channel, a.text, kOptionDontMarkAsSetByUser, name.c_str()));
   return result.code();
 }
 
