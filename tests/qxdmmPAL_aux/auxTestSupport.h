@@ -59,6 +59,7 @@ class tCountedSession : public impexp_auxTemplate::ImportExportSessionBase {
   }
   impexp::ImporterExporterInterface& getImporterExporter() override { std::abort(); }
   impexp::SaverRestorerInterface& getSaverRestorer() override { std::abort(); }
+  void setDocumentMarks(qxdmmPAL_aux_SetByUserFunction) noexcept override { std::abort(); }
 
  private:
   int* _destroyed;

@@ -7,6 +7,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/terminalUtils.h"
+#include "driverCommon/triggerCarriers.h"
 #include "qxrt/codes.h"
 #include "qxstd/String.h"
 
@@ -21,26 +22,15 @@ static_assert(kTextBufferSize == kLongestTerminalName + 1);
 // A software or interval source is written to the type attribute as it is.
 static_assert(kTriggerTypeSoftware == kTriggerSourceSoftware && kTriggerTypeInterval == kTriggerSourceInterval);
 
-struct tTriggerAttributes {
-  ViAttr type;  // 0 for the destination, which always names a terminal
-  ViAttr text;
-  // The table of a PXI model, which holds every terminal of the family.
-  IviRangeTable* everyTerminal;
-};
-
-bool attributesOf(ViAttr id, tTriggerAttributes& out) {
-  switch (id) {
+// The table of a PXI model, which holds every terminal of the family.
+IviRangeTable* everyTerminalOf(const tTriggerCarrier& a) {
+  switch (a.carrier) {
     case QXDMM_ATTR_TRIGGER_SOURCE:
-      out = {QXDMM_ATTR_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, &commonTables::kTriggerSourcePxi};
-      return true;
+      return &commonTables::kTriggerSourcePxi;
     case QXDMM_ATTR_SAMPLE_TRIGGER:
-      out = {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, &commonTables::kSampleTriggerPxi};
-      return true;
-    case QXDMM_ATTR_MEAS_COMPLETE_DEST:
-      out = {0, QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, &commonTables::kMeasCompleteDestPxi};
-      return true;
+      return &commonTables::kSampleTriggerPxi;
     default:
-      return false;
+      return &commonTables::kMeasCompleteDestPxi;
   }
 }
 
@@ -55,37 +45,41 @@ ViStatus readTerminalValue(ViSession vi, ViConstString channel, ViAttr text, ViI
 }  // namespace
 
 ViStatus triggerTerminalWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32 value) {
-  tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kInternalDriverError;
+  const tTriggerCarrier* carrier = triggerCarrierOf(id);
+  if (carrier == nullptr) return kInternalDriverError;
+  const tTriggerCarrier& a = *carrier;
   tIviResult result;
+  // The type and the text are written without the user's mark: the mark is
+  // the carrier's, and a reset of the carrier writes through here too.
   // The trigger sources with a type of their own (software and interval are
   // their own type); any other source is a terminal.
   if (a.type != 0 &&
       (value == kTriggerSourceImmediate || value == kTriggerSourceSoftware || value == kTriggerSourceInterval)) {
     const ViInt32 type = value == kTriggerSourceImmediate ? kTriggerTypeImmediate : value;
-    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, type))) {
+    if (!result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, kOptionDontMarkAsSetByUser, type))) {
       return result.code();
     }
-    result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, ""));
+    result.take(Ivi_SetAttributeViString(vi, channel, a.text, kOptionDontMarkAsSetByUser, ""));
     return result.code();
   }
   nQXMDBG100::tStatus2 status;
   qxstd::string name;
   terminalNameFromValue(name, vi, value, id, status);
   if (!result.take(status.code)) return result.code();
-  if (a.type != 0 && !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, 0, kTriggerTypeTerminal))) {
+  if (a.type != 0 &&
+      !result.take(Ivi_SetAttributeViInt32(vi, channel, a.type, kOptionDontMarkAsSetByUser, kTriggerTypeTerminal))) {
     return result.code();
   }
-  result.take(Ivi_SetAttributeViString(vi, channel, a.text, 0, name.c_str()));
+  result.take(Ivi_SetAttributeViString(vi, channel, a.text, kOptionDontMarkAsSetByUser, name.c_str()));
   return result.code();
 }
 
 ViStatus triggerTerminalCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
   const ViStatus checked = Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
-  tTriggerAttributes a{};
-  if (checked != kInvalidValue || !attributesOf(id, a)) return checked;
-  const ViStatus held =
-      Ivi_GetViInt32EntryFromValue(value, a.everyTerminal, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const tTriggerCarrier* carrier = triggerCarrierOf(id);
+  if (checked != kInvalidValue || carrier == nullptr) return checked;
+  const ViStatus held = Ivi_GetViInt32EntryFromValue(value, everyTerminalOf(*carrier), nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
   return held >= 0 ? kFunctionNotSupported : checked;
 }
 
@@ -94,8 +88,9 @@ ViStatus terminalNameCheckCallback(ViSession, ViConstString, ViAttr, ViConstStri
 }
 
 ViStatus triggerTerminalReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr id, ViInt32* value) {
-  tTriggerAttributes a{};
-  if (!attributesOf(id, a)) return kInternalDriverError;
+  const tTriggerCarrier* carrier = triggerCarrierOf(id);
+  if (carrier == nullptr) return kInternalDriverError;
+  const tTriggerCarrier& a = *carrier;
   if (a.type == 0) return readTerminalValue(vi, channel, a.text, value);
   ViInt32 type = 0;
   const ViStatus r = Ivi_GetAttributeViInt32(vi, channel, a.type, 0, &type);

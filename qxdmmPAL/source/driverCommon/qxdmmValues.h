@@ -87,6 +87,9 @@ inline constexpr ViInt32 kTriggerSourceImmediate = QXDMM_VAL_TRIGGER_SOURCE_IMME
 inline constexpr ViInt32 kTriggerSourceExternal = QXDMM_VAL_TRIGGER_SOURCE_EXTERNAL;
 inline constexpr ViInt32 kTriggerSourceSoftware = QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE;
 inline constexpr ViInt32 kTriggerSourceInterval = QXDMM_VAL_TRIGGER_SOURCE_INTERVAL;
+// The trigger value of a terminal text that names no terminal ("", "None" or
+// a name no terminal table holds); the destination's value for none.
+inline constexpr ViInt32 kNoTerminal = -1;
 
 // Sample delay modes (QXDMM_ATTR_SAMPLE_DELAY_MODE).
 inline constexpr ViInt32 kSampleDelayOff = QXDMM_VAL_SAMPLE_DELAY_OFF;

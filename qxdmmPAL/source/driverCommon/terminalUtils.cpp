@@ -183,7 +183,7 @@ ViInt32 terminalValueFromName(const char* text) noexcept {
   for (size_t n = 0; n < kLookupRows; ++n) {
     if (caselessEquals(base, kPxiTerminalTable[n].name) == 0) return kPxiTerminalTable[n].value;
   }
-  return -1;
+  return kNoTerminal;
 }
 
 bool isUsableTerminalName(const char* text) noexcept {

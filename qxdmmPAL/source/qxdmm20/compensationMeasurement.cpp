@@ -141,24 +141,28 @@ extern "C" ViStatus qxdmm20_DoCompMeasurement(ViSession vi, const ViInt32* funct
   double factor = referenceFactor;
   bool retried = false;
 
+  // The trigger types come back through the trigger source and the sample
+  // trigger, which write them without the user's mark; they are set
+  // without it too.
   const struct {
     ViAttr id;
     bool real;
     ViReal64 value;
+    ViInt32 flags;
   } setup[] = {
-      {QXDMM_ATTR_LC_CALCULATION_MODEL, false, static_cast<ViReal64>(calculationModel)},
-      {QXDMM_ATTR_TRIGGER_COUNT, false, 1},
-      {QXDMM_ATTR_SAMPLE_COUNT, false, 1},
-      {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, false, -1},
-      {QXDMM_ATTR_TRIGGER_TYPE, false, -1},
+      {QXDMM_ATTR_LC_CALCULATION_MODEL, false, static_cast<ViReal64>(calculationModel), kOptionNone},
+      {QXDMM_ATTR_TRIGGER_COUNT, false, 1, kOptionNone},
+      {QXDMM_ATTR_SAMPLE_COUNT, false, 1, kOptionNone},
+      {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, false, kTriggerTypeImmediate, kOptionDontMarkAsSetByUser},
+      {QXDMM_ATTR_TRIGGER_TYPE, false, kTriggerTypeImmediate, kOptionDontMarkAsSetByUser},
       // No compensation while the cables themselves are measured.
-      {QXDMM_ATTR_CABLE_COMP_TYPE, false, 0},
-      {QXDMM_ATTR_SETTLE_TIME, true, 1.0},
-      {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, false, 1},
+      {QXDMM_ATTR_CABLE_COMP_TYPE, false, 0, kOptionNone},
+      {QXDMM_ATTR_SETTLE_TIME, true, 1.0, kOptionNone},
+      {QXDMM_ATTR_LC_NUMBER_MEAS_TO_AVERAGE, false, 1, kOptionNone},
   };
   for (const auto& s : setup) {
-    r = s.real ? Ivi_SetAttributeViReal64(vi, "", s.id, 0, s.value)
-               : Ivi_SetAttributeViInt32(vi, "", s.id, 0, static_cast<ViInt32>(s.value));
+    r = s.real ? Ivi_SetAttributeViReal64(vi, "", s.id, s.flags, s.value)
+               : Ivi_SetAttributeViInt32(vi, "", s.id, s.flags, static_cast<ViInt32>(s.value));
     if (r < 0) return fail(vi, r);
   }
 

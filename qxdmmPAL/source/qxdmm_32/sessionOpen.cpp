@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "documentMarks.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -107,8 +108,11 @@ ViStatus initializeImportExport(ViSession vi, const qxstd::string& utf8Name, con
   nQXSLGEN300::tGrowableArray<ViInt32> ids;
   status = collectSessionAttributeIds(vi, ids);
   if (status < 0) return status;
-  return qxdmmPAL_aux_Initialize(vi, processLanguageIndex(), utf8Name.c_str(), optionString != nullptr ? optionString : "",
-                                 product, ids.empty() ? nullptr : &ids[0], ids.size());
+  status =
+      qxdmmPAL_aux_Initialize(vi, processLanguageIndex(), utf8Name.c_str(), optionString != nullptr ? optionString : "",
+                              product, ids.empty() ? nullptr : &ids[0], ids.size());
+  if (status < 0) return status;
+  return qxdmmPAL_aux_SetDocumentMarks(vi, documentCarries);
 }
 
 // One open, step by step, under the session table's lock. A step answers 0

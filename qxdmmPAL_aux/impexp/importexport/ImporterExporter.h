@@ -55,8 +55,8 @@ class ImporterExporterInterface {
   virtual std::string exportToString() = 0;
   // Keeps the session's configuration as it is now, with all that writing
   // it back takes, replacing one kept before; nothing is kept when it fails.
-  // It is what an export would write and, where the session is the
-  // engine's, its settings (SessionSettings).
+  // It is what the engine marks as set by the user of the listed attributes
+  // and, where the session is the engine's, its settings (SessionSettings).
   virtual void takeRestorePoint() = 0;
   // Writes the kept configuration back (the caller has reset the session)
   // and forgets it: the settings no document carries, the document's
@@ -142,6 +142,9 @@ class ImportExportSession : public ImportExportSessionBase {
 
   impexp::ImporterExporterInterface& getImporterExporter() override { return _importerExporter; }
   impexp::SaverRestorerInterface& getSaverRestorer() override { return _saverRestorer; }
+  void setDocumentMarks(qxdmmPAL_aux_SetByUserFunction setByUser) noexcept override {
+    _factory.setDocumentMarks(setByUser);
+  }
   const impexp::SessionInformation& information() const { return _information; }
 
  private:

@@ -324,11 +324,14 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   return value;
 }
 
-std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable() const {
+std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable(
+    Marks marks) const {
   std::vector<ExportedAttribute> read;
   read.reserve(_attributes.size());
   for (const Entry& held : _attributes.get<1>()) {
-    if (!held.attribute->wasSetByUser()) continue;
+    const bool taken =
+        marks == Marks::kDocument ? held.attribute->carriedByDocuments() : held.attribute->wasSetByUser();
+    if (!taken) continue;
     visitType(held.attribute->getType(), [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
       if constexpr (!std::is_pointer_v<T>) {
@@ -344,7 +347,7 @@ std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttribu
 
 void ExportableAttributeInformation::copyExportableAttributes(AttributeFacadeFactoryInterface* /*factory*/,
                                                               JSONAttributeContainerInterface* container) {
-  for (const ExportedAttribute& attribute : readExportable()) {
+  for (const ExportedAttribute& attribute : readExportable(Marks::kDocument)) {
     std::visit(
         [&](const auto& value) {
           using T = std::decay_t<decltype(value)>;
@@ -396,7 +399,8 @@ const std::string& AttributeImport::lastName() const {
 }
 
 void AttributeImport::addSessionValues() {
-  std::vector<ExportableAttributeInformation::ExportedAttribute> read = _information.readExportable();
+  std::vector<ExportableAttributeInformation::ExportedAttribute> read =
+      _information.readExportable(ExportableAttributeInformation::Marks::kEngine);
   _elements.reserve(_elements.size() + read.size());
   for (ExportableAttributeInformation::ExportedAttribute& attribute : read) {
     const Entry& entry = _information.findEntry(*attribute.key);

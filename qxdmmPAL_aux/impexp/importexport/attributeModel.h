@@ -35,6 +35,9 @@ class IviAttributeBaseInterface {
   virtual std::string getName() const = 0;
   virtual int32_t getType() const = 0;
   virtual bool wasSetByUser() const = 0;
+  // Whether a document carries it: where the session gives no answer of its
+  // own, whether the user set it.
+  virtual bool carriedByDocuments() const { return wasSetByUser(); }
 };
 
 template <class T>
@@ -251,13 +254,18 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     AttributeValue value;
   };
 
-  // The attributes an export writes, in list order: those the engine reports
-  // as set by the user, but a ViAddr (a pointer means nothing outside this
-  // process), each asked whether it was set, then for its name, then for its
-  // value. All are read before the document is written: the engine's work
-  // and the writer's each run whole, which costs less than taking turns.
-  // Key and name stay with the attribute.
-  std::vector<ExportedAttribute> readExportable() const;
+  // Which attributes a read takes: those a document carries (an export, a
+  // save), or those the engine reports as set by the user (a restore point,
+  // which writes the user's marks back as they were).
+  enum class Marks { kDocument, kEngine };
+
+  // The attributes an export writes, in list order: those `marks` takes,
+  // but a ViAddr (a pointer means nothing outside this process), each asked
+  // whether it is taken, then for its name, then for its value. All are read
+  // before the document is written: the engine's work and the writer's each
+  // run whole, which costs less than taking turns. Key and name stay with
+  // the attribute.
+  std::vector<ExportedAttribute> readExportable(Marks marks) const;
 
  private:
   friend class AttributeImport;
@@ -341,9 +349,9 @@ class AttributeImport : private boost::noncopyable {
   // restore point has none) and the attribute's id and name as items.
   void write(ElementPlace place = nullptr) const;
 
-  // Adds as elements what an export would write of the session now
-  // (readExportable), in list order: a restore point whose write allocates
-  // nothing here.
+  // Adds as elements what the session holds as set by the user now
+  // (readExportable with the engine's marks), in list order: a restore point
+  // whose write allocates nothing here.
   void addSessionValues();
 
   // Whether an element names the attribute of `id`.

@@ -28,7 +28,7 @@ ViStatus reportWithoutSession(qxerr::Status& status) noexcept {
   return reportExportFailure(status, noSession);
 }
 
-// The frame of the six session operations: the session lock, the lookup, the
+// The frame of the session operations: the session lock, the lookup, the
 // operation, then the reference dropped before the lock is released.
 template <class Operation>
 ViStatus sessionOperation(ViSession vi, Operation&& operation) noexcept {
@@ -87,6 +87,13 @@ extern "C" {
 ViStatus qxdmmPAL_aux_Initialize(ViSession vi, ViInt32 language, const char* resourceName, const char* optionString,
                                  ViInt32 modelNumber, const ViInt32* orderedAttributeIDs, size_t count) noexcept {
   return auxInitialize(vi, language, resourceName, optionString, modelNumber, orderedAttributeIDs, count, nullptr);
+}
+
+ViStatus qxdmmPAL_aux_SetDocumentMarks(ViSession vi, qxdmmPAL_aux_SetByUserFunction setByUser) noexcept {
+  return sessionOperation(vi, [&](ImportExportSessionBase& session) {
+    session.setDocumentMarks(setByUser);
+    return VI_SUCCESS;
+  });
 }
 
 ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) noexcept {

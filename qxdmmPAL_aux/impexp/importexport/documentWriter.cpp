@@ -161,7 +161,8 @@ json::StringBuffer ConfigurationBufferRenderer::renderBuffer(const EntityRendere
 }
 
 void AttributeJSONRenderer::render(WriterHelper& writer) {
-  std::vector<ExportableAttributeInformation::ExportedAttribute> attributes = _information->readExportable();
+  std::vector<ExportableAttributeInformation::ExportedAttribute> attributes =
+      _information->readExportable(ExportableAttributeInformation::Marks::kDocument);
   writer.writeKey("attributes");
   writer.startArray();
   for (const auto& attribute : attributes) {

@@ -103,6 +103,12 @@ bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, int32_t id, 
   return wrapper->Ivi_AttributeWasSetByUser(channel.c_str(), id) == 1;
 }
 
+bool liveAttributeCarriedByDocuments(mwivi::IviWrapperInterface* wrapper, int32_t id, const std::string& channel,
+                                     const qxdmmPAL_aux_SetByUserFunction* setByUser) {
+  if (setByUser == nullptr || *setByUser == nullptr) return liveAttributeWasSetByUser(wrapper, id, channel);
+  return (*setByUser)(wrapper->getSession(), channel.c_str(), id) == VI_TRUE;
+}
+
 void checkDocumentAttribute(const JSONAttributeContainerInterface* container, const AttributeKey& key) {
   if (!container->contains(key)) {
     raise(kErrAttributeNotFound, {kDocumentFacadeUnit, 108},
@@ -114,7 +120,7 @@ boost::shared_ptr<IviAttributeBaseInterface> AttributeFacadeFactory::create(cons
   boost::shared_ptr<IviAttributeBaseInterface> attribute;
   visitType(liveAttributeType(_wrapper, key.id), [&](auto* typed) {
     using T = std::remove_pointer_t<decltype(typed)>;
-    attribute = boost::make_shared<AttributeFacade<T>>(_wrapper, _reader, key);
+    attribute = boost::make_shared<AttributeFacade<T>>(_wrapper, _reader, key, &_documentMarks);
   });
   return attribute;
 }

@@ -10,6 +10,7 @@
 
 #include "impexp/importexport/attributeModel.h"
 #include "mwivi/iviwrapper/IviWrapperInterface.h"
+#include "qxdmmPAL_aux.h"
 
 namespace impexp {
 
@@ -66,12 +67,18 @@ void checkLiveAttribute(mwivi::IviWrapperInterface* wrapper, const AttributeKey&
 std::string liveAttributeName(mwivi::IviWrapperInterface* wrapper, int32_t id);
 int32_t liveAttributeType(mwivi::IviWrapperInterface* wrapper, int32_t id);
 bool liveAttributeWasSetByUser(mwivi::IviWrapperInterface* wrapper, int32_t id, const std::string& channel);
+// The session's own answer where `setByUser` holds one, else the engine's mark.
+bool liveAttributeCarriedByDocuments(mwivi::IviWrapperInterface* wrapper, int32_t id, const std::string& channel,
+                                     const qxdmmPAL_aux_SetByUserFunction* setByUser);
 
 template <class T>
 class AttributeFacade : public IviAttributeInterface<T> {
  public:
-  AttributeFacade(mwivi::IviWrapperInterface* wrapper, GetAttributeHelperInterface* reader, const AttributeKey& key)
-      : _wrapper(wrapper), _reader(reader), _id(key.id), _channel(key.channel) {
+  // `documentMarks` (may be null) holds the session's own answer to whether
+  // a document carries an attribute, which may be given later.
+  AttributeFacade(mwivi::IviWrapperInterface* wrapper, GetAttributeHelperInterface* reader, const AttributeKey& key,
+                  const qxdmmPAL_aux_SetByUserFunction* documentMarks = nullptr)
+      : _wrapper(wrapper), _reader(reader), _id(key.id), _channel(key.channel), _documentMarks(documentMarks) {
     checkLiveAttribute(_wrapper, key);
   }
 
@@ -84,6 +91,9 @@ class AttributeFacade : public IviAttributeInterface<T> {
   }
   int32_t getType() const override { return TypeCode<T>::value; }
   bool wasSetByUser() const override { return liveAttributeWasSetByUser(_wrapper, _id, _channel); }
+  bool carriedByDocuments() const override {
+    return liveAttributeCarriedByDocuments(_wrapper, _id, _channel, _documentMarks);
+  }
   T getValue() const override {
     T value{};
     readLiveValue(_reader, _wrapper, _channel.c_str(), _id, &value);
@@ -96,6 +106,7 @@ class AttributeFacade : public IviAttributeInterface<T> {
   GetAttributeHelperInterface* _reader;
   int32_t _id;
   std::string _channel;
+  const qxdmmPAL_aux_SetByUserFunction* _documentMarks;
   mutable boost::optional<std::string> _name;
 };
 
@@ -137,10 +148,14 @@ class AttributeFacadeFactory : public AttributeFacadeFactoryInterface,
       : _wrapper(wrapper), _reader(reader) {}
   boost::shared_ptr<IviAttributeBaseInterface> create(const AttributeKey& key) override;
   UnlistedAttribute inquire(int32_t id) noexcept override;
+  // The session's own answer to whether a document carries an attribute,
+  // for every attribute this factory made or makes; null: the engine's mark.
+  void setDocumentMarks(qxdmmPAL_aux_SetByUserFunction setByUser) noexcept { _documentMarks = setByUser; }
 
  private:
   mwivi::IviWrapperInterface* _wrapper;
   GetAttributeHelperInterface* _reader;
+  qxdmmPAL_aux_SetByUserFunction _documentMarks = nullptr;
 };
 
 // Document attributes; 0xBFFA9178 for a type outside the seven.

@@ -125,11 +125,12 @@ TEST(V31xReset, BringsTheDefaultsAndTheModelsTablesBack) {
     EXPECT_EQ(v, static_cast<ViInt32>(d.value)) << d.id;
   }
   // Each reset clears its attribute's mark. Resets later in the list run
-  // write callbacks that store the sample trigger's type and terminal and
-  // raise dirty flags as ordinary writes, which mark those again; none of
-  // them is in the ordered list the configuration export reads.
-  const std::set<ViAttr> byProducts = {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, QXDMM_ATTR_SAMPLE_TRIGGER_TYPE,
-                                       QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY,
+  // write callbacks that raise dirty flags as ordinary writes, which mark
+  // those again; none of them is in the ordered list the configuration
+  // export reads. The sample trigger's type and terminal, which the reset of
+  // the sample trigger stores after their own resets, stay unmarked: a
+  // document carries a trigger whose type or terminal the user set.
+  const std::set<ViAttr> byProducts = {QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY,
                                        QXDMM_ATTR_SCANLIST_DIRTY};
   const std::vector<ViInt32> ordered = orderedIds(session);
   for (ViAttr id : nQXDMM220::kV31xResetList) {

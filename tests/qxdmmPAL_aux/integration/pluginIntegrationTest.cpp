@@ -1096,6 +1096,213 @@ std::vector<tCallerAttribute> settingsTheResetChanges(const char* driverSetup) {
   return changed;
 }
 
+// The triggers as a caller reads them: each carrier with the type and the
+// terminal text behind it, and the delay and the interval beside them.
+std::string triggerView(ViSession vi) {
+  const tCallerAttribute attributes[] = {
+      {QXDMM_ATTR_TRIGGER_TYPE, IVI_VAL_INT32, "TRIGGER_TYPE"},
+      {QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, IVI_VAL_STRING, "DIGITAL_TRIGGER_SOURCE"},
+      {QXDMM_ATTR_TRIGGER_SOURCE, IVI_VAL_INT32, "TRIGGER_SOURCE"},
+      {QXDMM_ATTR_TRIGGER_DELAY, IVI_VAL_REAL64, "TRIGGER_DELAY"},
+      {QXDMM_ATTR_SAMPLE_TRIGGER_TYPE, IVI_VAL_INT32, "SAMPLE_TRIGGER_TYPE"},
+      {QXDMM_ATTR_DIGITAL_SAMPLE_TRIGGER, IVI_VAL_STRING, "DIGITAL_SAMPLE_TRIGGER"},
+      {QXDMM_ATTR_SAMPLE_TRIGGER, IVI_VAL_INT32, "SAMPLE_TRIGGER"},
+      {QXDMM_ATTR_SAMPLE_INTERVAL, IVI_VAL_REAL64, "SAMPLE_INTERVAL"},
+      {QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, IVI_VAL_STRING, "DIGITAL_MEAS_COMPLETE_DEST"},
+      {QXDMM_ATTR_MEAS_COMPLETE_DEST, IVI_VAL_INT32, "MEAS_COMPLETE_DEST"},
+  };
+  std::string view;
+  for (const tCallerAttribute& a : attributes) view += a.name + ": " + callerValue(vi, a) + "\n";
+  return view;
+}
+
+// A trigger a caller sets by its type or its terminal, and another one of
+// the same kind that a caller changes it to before a revert.
+struct tTriggerForm {
+  const char* name;
+  ViStatus (*set)(ViSession vi);
+  ViStatus (*change)(ViSession vi);
+  // Whether a V22A session on its automatic range refuses a read with it.
+  bool refusedWithAutoRange;
+};
+
+const tTriggerForm kTriggerForms[] = {
+    {.name = "a software start trigger",
+     .set = [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.25); },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig7", 0.0); },
+     .refusedWithAutoRange = true},
+    {.name = "a digital-edge start trigger",
+     .set = [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig1", 0.5); },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.0); },
+     .refusedWithAutoRange = true},
+    {.name = "an immediate start trigger with a delay",
+     .set =
+         [](ViSession vi) {
+           const ViStatus status = qxdmmPAL_ConfigureSoftwareStartTrigger(vi, 0.75);
+           return status < 0 ? status : qxdmmPAL_DisableStartTrigger(vi);
+         },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "PXI_Trig7", 0.0); },
+     .refusedWithAutoRange = false},
+    {.name = "a digital-edge sample trigger",
+     .set = [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig2"); },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareSampleTrigger(vi); },
+     .refusedWithAutoRange = true},
+    {.name = "a software sample trigger",
+     .set = [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareSampleTrigger(vi); },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig6"); },
+     .refusedWithAutoRange = true},
+    {.name = "an interval sample trigger",
+     .set = [](ViSession vi) { return qxdmmPAL_ConfigureIntervalSampleTrigger(vi, 0.01); },
+     .change = [](ViSession vi) { return qxdmmPAL_ConfigureSoftwareSampleTrigger(vi); },
+     .refusedWithAutoRange = true},
+    {.name = "a measurement-complete destination",
+     .set =
+         [](ViSession vi) {
+           return qxdmmPAL_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, "PXI_Trig4");
+         },
+     .change = [](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, "PXI_Trig5"); },
+     .refusedWithAutoRange = false},
+    {.name = "the measurement-complete signal exported to a terminal",
+     .set = [](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, "PXI_Trig3"); },
+     .change = [](ViSession vi) { return qxdmmPAL_ExportSignal(vi, 1, "PXI_Trig5"); },
+     .refusedWithAutoRange = false},
+};
+
+const tModel kPxiModels[] = {
+    {"PXI_V31A", "Model:V31A;BoardType:PXI", 11728, QX_V31X_LIBRARY_PATH},
+    {"PXI_V31B", "Model:V31B;BoardType:PXI", 28938, QX_V31X_LIBRARY_PATH},
+    {"PXI_V31C", "Model:V31C;BoardType:PXI", 28886, QX_V31X_LIBRARY_PATH},
+    {"PXI_V22A", "Model:V22A;BoardType:PXI", 29527, QX_V22A_LIBRARY_PATH},
+};
+
+bool isV22a(const tModel& model) { return std::strcmp(model.library, QX_V22A_LIBRARY_PATH) == 0; }
+
+class TriggerDocument : public ::testing::TestWithParam<tModel> {};
+
+// Every form of trigger a caller sets by its type or terminal comes back
+// from an export imported into a new session and from a save reverted after
+// a change; the export changes nothing of the session. A V22A session on
+// its automatic range refuses a read with the trigger alike in both. A form
+// the model does not have is refused and left out.
+TEST_P(TriggerDocument, EveryTriggerSetByItsTypeOrTerminalComesBack) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  tTestClockInstalled clock;
+  size_t taken = 0;
+  for (const tTriggerForm& form : kTriggerForms) {
+    SCOPED_TRACE(form.name);
+    const ViSession vi = openSimulated(model.driverSetup);
+    ASSERT_NE(vi, 0u);
+    if (form.set(vi) < 0) {
+      std::printf("%s refuses %s\n", model.name, form.name);
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+      continue;
+    }
+    ++taken;
+    const std::string triggers = triggerView(vi);
+    const tCallerView before = callerView(vi);
+    const std::string document = exportText(vi);
+    EXPECT_EQ(viewDifferences(before, callerView(vi)), "");
+
+    const ViSession imported = openSimulated(model.driverSetup);
+    ASSERT_NE(imported, 0u);
+    EXPECT_EQ(importBuffer(imported, document), VI_SUCCESS);
+    EXPECT_EQ(triggerView(imported), triggers);
+
+    ASSERT_EQ(qxdmmPAL_SaveAttributes(vi), VI_SUCCESS);
+    ASSERT_EQ(form.change(vi), VI_SUCCESS);
+    EXPECT_NE(triggerView(vi), triggers);
+    ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
+    EXPECT_EQ(triggerView(vi), triggers);
+
+    if (isV22a(model)) {
+      ViReal64 reading = 0;
+      const ViStatus expected = form.refusedWithAutoRange ? QXDMM_ERROR_AUTO_RANGE_WITH_TRIGGER : VI_SUCCESS;
+      EXPECT_EQ(qxdmmPAL_Read(vi, 5000, &reading), expected);
+      EXPECT_EQ(qxdmmPAL_Read(imported, 5000, &reading), expected);
+    }
+    EXPECT_EQ(qxdmmPAL_close(imported), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+  EXPECT_GE(taken, 3u);
+}
+
+// A carrier set by the user whose terminal text then names no trigger the
+// driver knows reads a value that names none: the export leaves it out, so
+// that the document imports, and the rest of the configuration comes back.
+TEST_P(TriggerDocument, AnExportLeavesOutACarrierWhoseValueNamesNoTrigger) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  // The value of "PXI_Trig1", which every carrier takes on a PXI model.
+  constexpr ViInt32 kPxiTrig1 = 112;
+  const struct {
+    const char* name;
+    ViAttr carrier;
+    ViStatus (*set)(ViSession vi);
+  } cases[] = {
+      {"the start trigger", QXDMM_ATTR_TRIGGER_SOURCE,
+       [](ViSession vi) {
+         const ViStatus status = qxdmmPAL_ConfigureTrigger(vi, kPxiTrig1, 0.5);
+         return status < 0 ? status : qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, "NoSuchLine", 0.5);
+       }},
+      {"the sample trigger", QXDMM_ATTR_SAMPLE_TRIGGER,
+       [](ViSession vi) {
+         const ViStatus status = qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_TRIGGER, kPxiTrig1);
+         return status < 0 ? status : qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "NoSuchLine");
+       }},
+      {"the measurement-complete destination", QXDMM_ATTR_MEAS_COMPLETE_DEST,
+       [](ViSession vi) {
+         const ViStatus status = qxdmmPAL_ConfigureMeasCompleteDest(vi, kPxiTrig1);
+         return status < 0 ? status : qxdmmPAL_ExportSignal(vi, 1, "NoSuchLine");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViSession vi = openSimulated(model.driverSetup);
+    ASSERT_NE(vi, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    if (c.set(vi) < 0) {
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+      continue;
+    }
+    const std::string document = exportText(vi);
+    EXPECT_FALSE(hasLine(document, "         \"id\": " + std::to_string(c.carrier))) << document;
+    const ViSession imported = openSimulated(model.driverSetup);
+    ASSERT_NE(imported, 0u);
+    EXPECT_EQ(importBuffer(imported, document), VI_SUCCESS);
+    ViReal64 range = 0;
+    EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(imported, "", QXDMM_ATTR_RANGE, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 10.0);
+    EXPECT_EQ(qxdmmPAL_close(imported), VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// An import resets the configuration first, which writes every carrier's
+// trigger back to its default: no trigger counts as set by the user then,
+// and the next export is the document imported.
+TEST_P(TriggerDocument, ADocumentCarriesNoTriggerTheUserDidNotSet) {
+  const tModel& model = GetParam();
+  qxpalu_test::resetLibrarySearchPath();
+  ASSERT_TRUE(familyHasItsTable(model.library));
+  const ViSession vi = openSimulated(model.driverSetup);
+  ASSERT_NE(vi, 0u);
+  ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+  const std::string document = exportText(vi);
+  ASSERT_EQ(importBuffer(vi, document), VI_SUCCESS);
+  const std::string again = exportText(vi);
+  EXPECT_EQ(withoutTimeStamp(again), withoutTimeStamp(document));
+  for (ViAttr carrier : {QXDMM_ATTR_TRIGGER_SOURCE, QXDMM_ATTR_SAMPLE_TRIGGER, QXDMM_ATTR_MEAS_COMPLETE_DEST}) {
+    EXPECT_FALSE(hasLine(again, "         \"id\": " + std::to_string(carrier))) << again;
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPxiModel, TriggerDocument, ::testing::ValuesIn(kPxiModels),
+                         [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
+
 struct tRestoreModel {
   const char* name;
   const char* driverSetup;

@@ -66,6 +66,10 @@ ViStatus qxdmmPAL_aux_Initialize(ViSession vi, ViInt32 language, const char* res
 
 ViStatus qxdmmPAL_aux_Close(ViSession vi) noexcept { return record(qxtest::kAuxClose, vi); }
 
+ViStatus qxdmmPAL_aux_SetDocumentMarks(ViSession vi, qxdmmPAL_aux_SetByUserFunction) noexcept {
+  return record(qxtest::kAuxSetDocumentMarks, vi);
+}
+
 ViStatus qxdmmPAL_aux_ExportAttributeConfigurationBuffer(ViSession vi, ViInt32, void*) noexcept {
   return record(qxtest::kAuxExportBuffer, vi);
 }

@@ -26,6 +26,7 @@ enum tAuxExport : size_t {
   kAuxTakeRestorePoint,
   kAuxApplyRestorePoint,
   kAuxDropRestorePoint,
+  kAuxSetDocumentMarks,
   kAuxExports
 };
 
