@@ -602,6 +602,53 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
+// A document of the same model made on another board kind is refused with
+// the code of another model, and the text says which it is and names both
+// products; that of another model is not taken for one. The session keeps
+// its configuration.
+TEST(PluginIntegration, ADocumentOfAnotherBoardKindIsRefusedNamingBoth) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  const std::string otherDevice =
+      "The configuration data were saved for another model than this session's device, or for another board kind "
+      "of its model.";
+  const std::string otherBoardKind =
+      otherDevice +
+      "\n\nThe document was made on another board kind of this session's model; a session takes the documents of "
+      "its own board kind only.";
+  const struct {
+    const char* from;
+    const char* into;
+    std::string text;
+  } cases[] = {
+      {"Model:V31A;BoardType:PXI", "Model:V31A;BoardType:PCI",
+       otherBoardKind + "\nProduct of the Document: PXI-V31A\nProduct of this Session: PCI-V31A"},
+      {"Model:V22A;BoardType:PXI", "Model:V22A;BoardType:USB",
+       otherBoardKind + "\nProduct of the Document: PXI-V22A\nProduct of this Session: USB-V22A"},
+      {"Model:V31A;BoardType:PXI", "Model:V31B;BoardType:PXI", otherDevice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " into " + c.into);
+    const ViSession from = openSimulated(c.from);
+    ASSERT_NE(from, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(from, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    const std::string document = exportText(from);
+    EXPECT_EQ(qxdmmPAL_close(from), VI_SUCCESS);
+    const ViSession into = openSimulated(c.into);
+    ASSERT_NE(into, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(into, QXDMM_VAL_DC_VOLTS, 100.0, 6.5), VI_SUCCESS);
+    const std::string before = withoutTimeStamp(exportText(into));
+    EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(into, static_cast<ViInt32>(document.size() + 1),
+                                                          document.c_str()),
+              static_cast<ViStatus>(0xBFFA87B4u));
+    ViStatus code = 0;
+    EXPECT_EQ(sessionError(into, code), c.text);
+    EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA87B4u));
+    EXPECT_EQ(withoutTimeStamp(exportText(into)), before);
+    EXPECT_EQ(qxdmmPAL_close(into), VI_SUCCESS);
+  }
+}
+
 // The document with `element` as the first of its attributes.
 std::string withFirstElement(std::string document, const std::string& element) {
   const std::string key = "\"attributes\": [";
