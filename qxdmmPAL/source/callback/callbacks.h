@@ -34,12 +34,16 @@ ViStatus ignoreWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal
 
 // 102 becomes 1002 (diode); other functions stay.
 ViStatus functionCoerceCallback(ViSession, ViConstString, ViAttr, ViInt32 value, ViInt32* coerced);
+// Whether one of the model's operation modes measures `function` (the
+// function tables held in QXDMM_ATTR_FUNCTION_SCALER and
+// QXDMM_ATTR_FUNCTION_WAVEFORM).
+bool someModeMeasures(ViSession vi, ViConstString channel, ViInt32 function);
 // Whether `function` is a measurement function a caller can name that the
-// model measures in none of its operation modes (the function tables held in
-// QXDMM_ATTR_FUNCTION_SCALER and QXDMM_ATTR_FUNCTION_WAVEFORM).
+// model measures in none of its operation modes.
 bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function);
-// The function table's check; a function the model lacks is unsupported
-// (0xBFFA0011), not an invalid value.
+// The function table's check, which takes a function of the other operation
+// mode too; a function the model lacks is unsupported (0xBFFA0011), not an
+// invalid value.
 ViStatus functionCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 
 // Range: the generic range stands for the present function's range attribute

@@ -57,26 +57,32 @@ bool withinLimits(const tRealLimits& limits, ViReal64 value) {
 
 }  // namespace
 
-bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function) {
-  if (std::find(std::begin(kMeasurementFunctions), std::end(kMeasurementFunctions), function) ==
-      std::end(kMeasurementFunctions)) {
-    return false;
-  }
+bool someModeMeasures(ViSession vi, ViConstString channel, ViInt32 function) {
   // The tables of the operation modes; the V22A holds no waveform table.
   for (ViAttr holder : {QXDMM_ATTR_FUNCTION_SCALER, QXDMM_ATTR_FUNCTION_WAVEFORM}) {
     ViAddr table = nullptr;
     if (Ivi_GetAttributeViAddr(vi, channel, holder, 0, &table) < 0 || table == nullptr) continue;
     if (Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr) >= 0) {
-      return false;
+      return true;
     }
   }
-  return true;
+  return false;
+}
+
+bool modelLacksFunction(ViSession vi, ViConstString channel, ViInt32 function) {
+  return std::find(std::begin(kMeasurementFunctions), std::end(kMeasurementFunctions), function) !=
+             std::end(kMeasurementFunctions) &&
+         !someModeMeasures(vi, channel, function);
 }
 
 ViStatus functionCheckCallback(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) {
   const ViStatus checked = Ivi_DefaultCheckCallbackViInt32(vi, channel, id, value);
   if (checked != kInvalidValue) return checked;
+  // A function of the other operation mode is taken, as a mode set after the
+  // function is: a document writes the mode first. The read judges the pair
+  // and names what to change.
+  if (someModeMeasures(vi, channel, value)) return VI_SUCCESS;
   return modelLacksFunction(vi, channel, value) ? kFunctionNotSupported : checked;
 }
 

@@ -25,6 +25,8 @@ constexpr char kUnit[] = "source/driverCommon/settingLimit";
 constexpr uint32_t kLineRefusal = 40;
 constexpr ViInt32 kNameSize = 256;
 constexpr size_t kValueSize = 32;
+// Room for the English words of a remedy.
+constexpr size_t kRemedySize = 512;
 
 // a × b, or a value above kLargestEngineSize when the product is.
 uint64_t boundedProduct(uint64_t a, uint64_t b) noexcept {
@@ -94,7 +96,10 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
     std::snprintf(addRefusalItem("kUsageTypeConflictingProperty", "Conflicting Property"), kItemSize, "%s = %s", name,
                   refusal.conflicting.text != nullptr ? refusal.conflicting.text : value);
   }
+  // What to change comes first: an elaboration's sentence stands on the line
+  // the items follow.
   tElaborationWriter writer = initElaborationWithTranslator(kDriverTranslator, status);
+  if (refusal.remedy != nullptr) writer.addUsageElaboration(refusal.remedy->term);
   for (size_t i = 0; i < count; ++i) addUsageItem(writer, items[i].usage, items[i].text);
   int32_t language = 0;
   getSessionLanguage(vi, language);
@@ -104,10 +109,14 @@ void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& re
     Ivi_SetErrorInfo(vi, VI_FALSE, code, 0, text.c_str());
     return;
   }
-  char english[sizeof items] = "";
+  char english[kRemedySize + sizeof items] = "";
   size_t used = 0;
+  if (refusal.remedy != nullptr) {
+    const int written = std::snprintf(english, sizeof english, "%s", refusal.remedy->english);
+    if (written > 0) used = static_cast<size_t>(written);
+  }
   for (size_t i = 0; i < count && used < sizeof english; ++i) {
-    const int written = std::snprintf(english + used, sizeof english - used, "%s%s: %s", i == 0 ? "" : "\n",
+    const int written = std::snprintf(english + used, sizeof english - used, "%s%s: %s", used == 0 ? "" : "\n",
                                       items[i].english, items[i].text);
     if (written > 0) used += static_cast<size_t>(written);
   }

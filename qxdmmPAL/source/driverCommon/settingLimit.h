@@ -29,19 +29,28 @@ struct tSettingValue {
 
 enum class tLimitKind : uint8_t { kNone, kMinimum, kMaximum };
 
+// What to change, where the items alone do not say it: the translator's term
+// and its English words for a session whose translator gives no text.
+struct tRemedy {
+  const char* term;
+  const char* english;
+};
+
 // What a refusal names: the setting, the limit the configuration sets it
-// (none when the conflict is the reason), and the setting it conflicts with
-// (attribute 0: none).
+// (none when the conflict is the reason), the setting it conflicts with
+// (attribute 0: none) and what to change (none: null).
 struct tSettingRefusal {
   tSettingValue setting;
   tLimitKind limitKind = tLimitKind::kNone;
   double limit = 0.0;
   tSettingValue conflicting = {};
+  const tRemedy* remedy = nullptr;
 };
 
 // Records `code` on the session's error information, unless it holds an
-// error already: the attribute's name, its value, the limit and the
-// conflicting attribute's name with its value, in the session's language.
+// error already: the attribute's name, its value, the limit, the
+// conflicting attribute's name with its value and what to change, in the
+// session's language.
 void recordSettingRefusal(ViSession vi, ViStatus code, const tSettingRefusal& refusal) noexcept;
 
 // A temperature range no read can take with the present transducer: below 0

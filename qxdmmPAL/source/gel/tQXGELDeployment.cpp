@@ -362,9 +362,22 @@ void tQXGEL::checkFunctionOfMode(tStatus2& status) {
   }
   if (found != kInvalidValue) return;
   const ViInt32 mode = gel::readInt32(_session, "", QXDMM_ATTR_OPERATION_MODE, 0, status, 313);
+  // The function check takes a function of the other mode, so the pair is
+  // judged here, and the refusal says which of the two to change.
+  static constexpr tRemedy kWaveformFunction{
+      "kDriverWaveformFunctionInMultimeterMode",
+      "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set "
+      "QXDMM_ATTR_OPERATION_MODE to 1 (QXDMM_VAL_OPERATION_WAVEFORM) and read with qxdmmPAL_ReadWaveform, or set "
+      "QXDMM_ATTR_FUNCTION to a function of the multimeter mode."};
+  static constexpr tRemedy kMultimeterFunction{
+      "kDriverMultimeterFunctionInWaveformMode",
+      "QXDMM_ATTR_FUNCTION holds a function the waveform mode does not measure: set QXDMM_ATTR_OPERATION_MODE to 0 "
+      "(QXDMM_VAL_OPERATION_MULTIMETER) and read with qxdmmPAL_Read, or set QXDMM_ATTR_FUNCTION to a waveform "
+      "function."};
   recordSettingRefusal(_session, kInvalidValue,
                        {.setting = {QXDMM_ATTR_FUNCTION, static_cast<double>(function)},
-                        .conflicting = {QXDMM_ATTR_OPERATION_MODE, static_cast<double>(mode)}});
+                        .conflicting = {QXDMM_ATTR_OPERATION_MODE, static_cast<double>(mode)},
+                        .remedy = mode == kOperationWaveform ? &kMultimeterFunction : &kWaveformFunction});
   setCode(status, kInvalidValue, 314);
 }
 

@@ -151,6 +151,17 @@ consteval tConfigureParameters configureParameters(const tExport& declared, std:
   return {declared["function"], declared["range"], declared[resolution]};
 }
 
+// Whether the multimeter mode's function table holds `function`; a session
+// without that table is not judged here.
+bool multimeterModeMeasures(ViSession vi, ViInt32 function) {
+  ViAddr table = nullptr;
+  if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_SCALER, kOptionNone, &table) < 0 || table == nullptr) {
+    return true;
+  }
+  return Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != kInvalidValue;
+}
+
 ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
                    ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi, tExportFrame::kWritesSettings);
@@ -171,12 +182,11 @@ ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32
   const bool setsResolution = range != kAutoRangeOn && range != kAutoRangeOnce;
   // What no write under the function takes is refused before anything is
   // written, so that the refusal leaves the session as it was: a function the
-  // multimeter mode's table refuses (where that table is installed), a range
-  // no check takes, an absolute resolution of a temperature.
-  ViInt32 mode = kOperationWaveform;
-  if (frame.running() && Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionNone, &mode) >= 0 &&
-      mode == kOperationMultimeter) {
-    const ViStatus checked = Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+  // check refuses, or one only the waveform mode measures (the check takes
+  // it), a range no check takes, an absolute resolution of a temperature.
+  if (frame.running()) {
+    ViStatus checked = Ivi_CheckAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, kOptionNone, function);
+    if (checked >= 0 && !multimeterModeMeasures(vi, function)) checked = kInvalidValue;
     if (checked < 0) {
       frame.failAtPosition(checked, named.function, functionText);
       return frame.finish();

@@ -56,6 +56,11 @@ inline constexpr char kUsageOldestCompatibleVersion[] =
     "impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion";
 inline constexpr char kUsageExpectedVersion[] = "impexp_kUsageTypeAttributeConfigurationExpectedVersion";
 inline constexpr char kUsageConfigurationVersion[] = "impexp_kUsageTypeAttributeConfigurationVersion";
+inline constexpr char kUsageDocumentProduct[] = "impexp_kUsageTypeDocumentProduct";
+inline constexpr char kUsageSessionProduct[] = "impexp_kUsageTypeSessionProduct";
+// The translator's term of a document made on another board kind of the
+// session's model.
+inline constexpr char kOtherBoardKind[] = "kImpexpOtherBoardKind";
 
 inline constexpr char kInvalidJsonComment[] = "Invalid JSON File!!!";
 

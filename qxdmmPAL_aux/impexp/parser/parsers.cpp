@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "data/models.h"
 #include "impexp/importexport/errors.h"
 #include "qxdynlib/dynload.h"
 #include "qxrt/caselessCompare.h"
@@ -179,6 +180,25 @@ bool readDocumentValue(const Value& v, unsigned short& out) {
   return v.IsBool() && ((out = v.IsTrue() ? 1 : 0), true);
 }
 bool readDocumentValue(const Value& v, double& out) { return v.IsNumber() && ((out = v.GetDouble()), true); }
+
+// The line of the model table with the product number, null when none.
+const nQXDMMCAPS000::data::tModelLine* productLine(int32_t product) {
+  for (const nQXDMMCAPS000::data::tModelLine& line : nQXDMMCAPS000::data::kModels) {
+    if (static_cast<int64_t>(line.deviceId) == product) return &line;
+  }
+  return nullptr;
+}
+
+// A document of another board kind of the session's model ("PXI-V31A" for a
+// "PCI-V31A") says so and names both; another model the code's text covers.
+void describeOtherBoardKind(tElaborationWriter& items, int32_t documentProduct, int32_t sessionProduct) {
+  const nQXDMMCAPS000::data::tModelLine* document = productLine(documentProduct);
+  const nQXDMMCAPS000::data::tModelLine* session = productLine(sessionProduct);
+  if (document == nullptr || session == nullptr || std::strcmp(document->familyName, session->familyName) != 0) return;
+  items.addUsageElaboration(kOtherBoardKind);
+  addUsageItem(items, kUsageDocumentProduct, document->model);
+  addUsageItem(items, kUsageSessionProduct, session->model);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- retargeting
@@ -336,15 +356,19 @@ RetargetingMaps JSONDocumentParser::runImportChecks(const json::Document& docume
   std::string channels = requireString(sessionObject, "channels", unit, 270, "#/session");
   RetargetingMaps maps = buildChannelRetargetingMaps(channels, _session->channels, documentAliases, sessionAliases);
 
-  // Every device must be of the session's model; a document without one
-  // names no model at all.
+  // Every device must be of the session's product; a document without one
+  // names no product at all.
   const Value& devices = requireArray(root, "devices", unit, 275, "#");
   if (devices.Empty() || _session->devices.empty()) raise(kErrIncompatibleModelNumber, {unit, 276});
+  const int32_t sessionProduct = _session->devices.front().modelNumber;
   for (rapidjson::SizeType i = 0; i < devices.Size(); ++i) {
     Path pointer("#/devices/", i);
     const Value& device = requireObject(devices[i], unit, 279, pointer);
-    if (requireInt(device, "modelNumber", unit, 280, pointer) != _session->devices.front().modelNumber) {
-      raise(kErrIncompatibleModelNumber, {unit, 281});
+    const int32_t documentProduct = requireInt(device, "modelNumber", unit, 280, pointer);
+    if (documentProduct != sessionProduct) {
+      raise(kErrIncompatibleModelNumber, {unit, 281}, [&](tElaborationWriter& items) {
+        describeOtherBoardKind(items, documentProduct, sessionProduct);
+      });
     }
   }
 

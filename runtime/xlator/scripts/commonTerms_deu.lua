@@ -1,7 +1,7 @@
 -- German terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, and the terms of the configuration files ("kImpexp...",
--- "impexp_kUsageType...").
+-- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_deu = { encoding = "utf-8" }
 
@@ -38,6 +38,9 @@ local terms = {
   kImpexpPathIsFIFO = "Der Pfad bezeichnet ein FIFO, keine Datei.",
   kImpexpNothingSaved = "In dieser Sitzung wurde keine Konfiguration gespeichert, also gibt es keine, zu der zurückgekehrt werden kann. Speichern Sie zuerst eine.",
   kImpexpAttributeNotInConfigurations = "Attributkonfigurationen enthalten dieses Attribut nicht: Ein Export lässt es aus, und ein Import setzt es nicht. Setzen Sie es nach dem Import mit den Attributfunktionen.",
+  kImpexpOtherBoardKind = "Das Dokument wurde auf einer anderen Kartenart des Modells dieser Sitzung erstellt; eine Sitzung nimmt nur die Dokumente ihrer eigenen Kartenart an.",
+  kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION enthält eine Signalformfunktion, die nur der Signalformmodus misst: Setzen Sie QXDMM_ATTR_OPERATION_MODE auf 1 (QXDMM_VAL_OPERATION_WAVEFORM) und lesen Sie mit qxdmmPAL_ReadWaveform, oder setzen Sie QXDMM_ATTR_FUNCTION auf eine Funktion des Multimetermodus.",
+  kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION enthält eine Funktion, die der Signalformmodus nicht misst: Setzen Sie QXDMM_ATTR_OPERATION_MODE auf 0 (QXDMM_VAL_OPERATION_MULTIMETER) und lesen Sie mit qxdmmPAL_Read, oder setzen Sie QXDMM_ATTR_FUNCTION auf eine Signalformfunktion.",
   kImpexpLinkOfAnotherUser = "Der Pfad führt über eine symbolische Verknüpfung eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); einer solchen Verknüpfung wird nicht gefolgt.",
   kImpexpFileOfAnotherUser = "Der Pfad bezeichnet eine Datei eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); in eine solche Datei wird nicht geschrieben.",
   impexp_kUsageTypeSchemaErrorPath = "Stelle im Dokument",
@@ -46,6 +49,8 @@ local terms = {
   impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Älteste kompatible Formatversion des Treibers",
   impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Älteste kompatible Formatversion des Dokuments",
   impexp_kUsageTypeAttributeConfigurationVersion = "Generatorversion im Dokument",
+  impexp_kUsageTypeDocumentProduct = "Produkt des Dokuments",
+  impexp_kUsageTypeSessionProduct = "Produkt dieser Sitzung",
   errorCodeIfAliasNotFound = "Die Systemkonfiguration kennt kein Gerät dieses Namens.",
   errorCode = "Fehlercode",
   error = "Die Systemkonfiguration hat einen Fehler gemeldet.",

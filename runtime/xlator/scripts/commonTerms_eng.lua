@@ -1,7 +1,7 @@
 -- English terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, and the terms of the configuration files ("kImpexp...",
--- "impexp_kUsageType...").
+-- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_eng = { encoding = "utf-8" }
 
@@ -38,6 +38,9 @@ local terms = {
   kImpexpPathIsFIFO = "The path names a FIFO, not a file.",
   kImpexpNothingSaved = "No configuration was saved in this session, so there is none to revert to. Save one first.",
   kImpexpAttributeNotInConfigurations = "Attribute configurations do not carry this attribute: an export leaves it out and an import does not set it. Set it with the attribute functions after the import.",
+  kImpexpOtherBoardKind = "The document was made on another board kind of this session's model; a session takes the documents of its own board kind only.",
+  kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set QXDMM_ATTR_OPERATION_MODE to 1 (QXDMM_VAL_OPERATION_WAVEFORM) and read with qxdmmPAL_ReadWaveform, or set QXDMM_ATTR_FUNCTION to a function of the multimeter mode.",
+  kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION holds a function the waveform mode does not measure: set QXDMM_ATTR_OPERATION_MODE to 0 (QXDMM_VAL_OPERATION_MULTIMETER) and read with qxdmmPAL_Read, or set QXDMM_ATTR_FUNCTION to a waveform function.",
   kImpexpLinkOfAnotherUser = "The path leads through a symbolic link of another user in a shared folder (sticky, writable by everyone); such a link is not followed.",
   kImpexpFileOfAnotherUser = "The path names a file of another user in a shared folder (sticky, writable by everyone); such a file is not written.",
   impexp_kUsageTypeSchemaErrorPath = "Place in the Document",
@@ -46,6 +49,8 @@ local terms = {
   impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Oldest Compatible Format Version of the Driver",
   impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Oldest Compatible Format Version of the Document",
   impexp_kUsageTypeAttributeConfigurationVersion = "Generator Version in the Document",
+  impexp_kUsageTypeDocumentProduct = "Product of the Document",
+  impexp_kUsageTypeSessionProduct = "Product of this Session",
   errorCodeIfAliasNotFound = "The system configuration knows no device of this name.",
   errorCode = "Error Code",
   error = "The system configuration reported an error.",

@@ -1,7 +1,7 @@
 -- French terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, and the terms of the configuration files ("kImpexp...",
--- "impexp_kUsageType...").
+-- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_fra = { encoding = "utf-8" }
 
@@ -38,6 +38,9 @@ local terms = {
   kImpexpPathIsFIFO = "Le chemin désigne un FIFO, pas un fichier.",
   kImpexpNothingSaved = "Aucune configuration n'a été enregistrée dans cette session ; il n'y en a donc aucune à rétablir. Enregistrez-en une d'abord.",
   kImpexpAttributeNotInConfigurations = "Les configurations d'attributs ne contiennent pas cet attribut : une exportation l'omet et une importation ne le définit pas. Définissez-le avec les fonctions d'attributs après l'importation.",
+  kImpexpOtherBoardKind = "Le document a été créé sur un autre type de carte du modèle de cette session ; une session n'accepte que les documents de son propre type de carte.",
+  kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION contient une fonction de forme d'onde, que seul le mode forme d'onde mesure : réglez QXDMM_ATTR_OPERATION_MODE sur 1 (QXDMM_VAL_OPERATION_WAVEFORM) et lisez avec qxdmmPAL_ReadWaveform, ou réglez QXDMM_ATTR_FUNCTION sur une fonction du mode multimètre.",
+  kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION contient une fonction que le mode forme d'onde ne mesure pas : réglez QXDMM_ATTR_OPERATION_MODE sur 0 (QXDMM_VAL_OPERATION_MULTIMETER) et lisez avec qxdmmPAL_Read, ou réglez QXDMM_ATTR_FUNCTION sur une fonction de forme d'onde.",
   kImpexpLinkOfAnotherUser = "Le chemin passe par un lien symbolique d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel lien n'est pas suivi.",
   kImpexpFileOfAnotherUser = "Le chemin désigne un fichier d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel fichier n'est pas écrit.",
   impexp_kUsageTypeSchemaErrorPath = "Emplacement dans le document",
@@ -46,6 +49,8 @@ local terms = {
   impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "Plus ancienne version de format compatible du driver",
   impexp_kUsageTypeAttributeConfigurationExpectedVersion = "Plus ancienne version de format compatible du document",
   impexp_kUsageTypeAttributeConfigurationVersion = "Version du générateur dans le document",
+  impexp_kUsageTypeDocumentProduct = "Produit du document",
+  impexp_kUsageTypeSessionProduct = "Produit de cette session",
   errorCodeIfAliasNotFound = "La configuration système ne connaît aucun périphérique de ce nom.",
   errorCode = "Code d'erreur",
   error = "La configuration système a signalé une erreur.",

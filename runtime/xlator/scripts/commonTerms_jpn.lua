@@ -1,7 +1,7 @@
 -- Japanese terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, and the terms of the configuration files ("kImpexp...",
--- "impexp_kUsageType...").
+-- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_jpn = { encoding = "utf-8" }
 
@@ -38,6 +38,9 @@ local terms = {
   kImpexpPathIsFIFO = "このパスはファイルではなくFIFOを指しています。",
   kImpexpNothingSaved = "このセッションでは構成が保存されていないため、元に戻す構成がありません。先に構成を保存してください。",
   kImpexpAttributeNotInConfigurations = "属性構成にはこの属性は含まれません。エクスポートでは省かれ、インポートでは設定されません。インポートの後に属性関数で設定してください。",
+  kImpexpOtherBoardKind = "このドキュメントは、このセッションのモデルの別のボード種類で作成されました。セッションは自身のボード種類のドキュメントだけを受け付けます。",
+  kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION は波形モードだけが測定する波形関数です。QXDMM_ATTR_OPERATION_MODE を 1 (QXDMM_VAL_OPERATION_WAVEFORM) に設定して qxdmmPAL_ReadWaveform で読み取るか、QXDMM_ATTR_FUNCTION をマルチメータモードの関数に設定してください。",
+  kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION は波形モードでは測定しない関数です。QXDMM_ATTR_OPERATION_MODE を 0 (QXDMM_VAL_OPERATION_MULTIMETER) に設定して qxdmmPAL_Read で読み取るか、QXDMM_ATTR_FUNCTION を波形関数に設定してください。",
   kImpexpLinkOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのシンボリックリンクを経由しています。このようなリンクはたどりません。",
   kImpexpFileOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのファイルを指しています。このようなファイルには書き込みません。",
   impexp_kUsageTypeSchemaErrorPath = "ドキュメント内の位置",
@@ -46,6 +49,8 @@ local terms = {
   impexp_kUsageTypeAttributeConfigurationOldestCompatibleVersion = "ドライバの最も古い互換フォーマットバージョン",
   impexp_kUsageTypeAttributeConfigurationExpectedVersion = "ドキュメントの最も古い互換フォーマットバージョン",
   impexp_kUsageTypeAttributeConfigurationVersion = "ドキュメント内のジェネレータバージョン",
+  impexp_kUsageTypeDocumentProduct = "ドキュメントの製品",
+  impexp_kUsageTypeSessionProduct = "このセッションの製品",
   errorCodeIfAliasNotFound = "この名前のデバイスはシステム構成にありません。",
   errorCode = "エラーコード",
   error = "システム構成がエラーを報告しました。",

@@ -248,8 +248,25 @@ ViStatus readWaveform(ViSession vi) {
   return qxdmmPAL_ReadWaveform(vi, -1, 4, points, &actual);
 }
 
-// The operation mode set directly: the V22A has no waveform mode; on the
-// V31x the other mode's read names the function the mode's table lacks.
+// What the read says to change when the function and the operation mode do
+// not fit.
+const std::string kWaveformFunctionInMultimeterMode =
+    "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set "
+    "QXDMM_ATTR_OPERATION_MODE to 1 (QXDMM_VAL_OPERATION_WAVEFORM) and read with qxdmmPAL_ReadWaveform, or set "
+    "QXDMM_ATTR_FUNCTION to a function of the multimeter mode.\n";
+const std::string kMultimeterFunctionInWaveformMode =
+    "QXDMM_ATTR_FUNCTION holds a function the waveform mode does not measure: set QXDMM_ATTR_OPERATION_MODE to 0 "
+    "(QXDMM_VAL_OPERATION_MULTIMETER) and read with qxdmmPAL_Read, or set QXDMM_ATTR_FUNCTION to a waveform "
+    "function.\n";
+
+ViStatus configureWaveform(ViSession vi) {
+  return qxdmmPAL_ConfigureWaveformAcquisition(vi, nQXDMM220::kFunctionWaveformVoltage, 10.0, 1000.0, 5);
+}
+
+// The operation mode and the function set directly: the V22A has no waveform
+// mode; on the V31x either is taken whatever the other holds, as a document
+// writes the mode first, and the read names the function the mode lacks and
+// what to change.
 void addOperationModes(std::vector<tSettingRow>& rows) {
   rows.push_back({.what = "the waveform mode of the V22A, set",
                   .models = kV22A,
@@ -266,24 +283,44 @@ void addOperationModes(std::vector<tSettingRow>& rows) {
                   .set = [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_OPERATION_MODE, 1); },
                   .read = readWaveform,
                   .readCode = kInvalidValue,
-                  .readNames = named("QXDMM_ATTR_FUNCTION", "1", "", "QXDMM_ATTR_OPERATION_MODE = 1"),
+                  .readNames = kMultimeterFunctionInWaveformMode +
+                               named("QXDMM_ATTR_FUNCTION", "1", "", "QXDMM_ATTR_OPERATION_MODE = 1"),
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "DC volts in the waveform mode",
+                  .models = kV31x,
+                  .prepare = configureWaveform,
+                  .set = [](ViSession vi) { return setInt32(vi, QXDMM_ATTR_FUNCTION, kFunctionDCVolts); },
+                  .read = readWaveform,
+                  .readCode = kInvalidValue,
+                  .readNames = kMultimeterFunctionInWaveformMode +
+                               named("QXDMM_ATTR_FUNCTION", "1", "", "QXDMM_ATTR_OPERATION_MODE = 1"),
                   .undo = measureDCVolts});
   rows.push_back({.what = "the multimeter mode with a waveform's voltage",
                   .models = kV31x,
                   .set =
                       [](ViSession vi) {
-                        const ViStatus set = qxdmmPAL_ConfigureWaveformAcquisition(
-                            vi, nQXDMM220::kFunctionWaveformVoltage, 10.0, 1000.0, 5);
+                        const ViStatus set = configureWaveform(vi);
                         return set < 0 ? set : setInt32(vi, QXDMM_ATTR_OPERATION_MODE, 0);
                       },
                   .readCode = kInvalidValue,
-                  .readNames = named("QXDMM_ATTR_FUNCTION", "1003", "", "QXDMM_ATTR_OPERATION_MODE = 0"),
+                  .readNames = kWaveformFunctionInMultimeterMode +
+                               named("QXDMM_ATTR_FUNCTION", "1003", "", "QXDMM_ATTR_OPERATION_MODE = 0"),
+                  .undo = measureDCVolts});
+  rows.push_back({.what = "a waveform's voltage in the multimeter mode",
+                  .models = kV31x,
+                  .set =
+                      [](ViSession vi) {
+                        return setInt32(vi, QXDMM_ATTR_FUNCTION, nQXDMM220::kFunctionWaveformVoltage);
+                      },
+                  .readCode = kInvalidValue,
+                  .readNames = kWaveformFunctionInMultimeterMode +
+                               named("QXDMM_ATTR_FUNCTION", "1003", "", "QXDMM_ATTR_OPERATION_MODE = 0"),
                   .undo = measureDCVolts});
 }
 
 // Functions a caller can name that a model measures in none of its modes
-// are unsupported; a value that names no function, or a function of the other
-// operation mode, stays an invalid value.
+// are unsupported; a value that names no function stays an invalid value,
+// and so does a waveform function a measurement is configured with.
 void addFunctions(std::vector<tSettingRow>& rows) {
   using namespace nQXDMM220;
   const struct {
@@ -345,11 +382,21 @@ void addFunctions(std::vector<tSettingRow>& rows) {
                     .setCode = kInvalidValue,
                     .setNames = "Measurement Function"});
   }
-  rows.push_back({.what = "a waveform function in the multimeter mode",
+  const auto configureWaveformVoltage = [](ViSession vi) {
+    return qxdmmPAL_ConfigureMeasurement(vi, kFunctionWaveformVoltage, 10.0, 5.5);
+  };
+  rows.push_back({.what = "a waveform function configured in the multimeter mode",
                   .models = kV31x,
-                  .set = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, kFunctionWaveformVoltage, 10.0, 5.5); },
+                  .set = configureWaveformVoltage,
                   .setCode = kInvalidValue,
                   .setNames = "Measurement Function"});
+  rows.push_back({.what = "a waveform function configured in the waveform mode",
+                  .models = kV31x,
+                  .prepare = configureWaveform,
+                  .set = configureWaveformVoltage,
+                  .setCode = kInvalidValue,
+                  .setNames = "Measurement Function",
+                  .undo = measureDCVolts});
 }
 
 ViStatus undoTriggers(ViSession vi) {

@@ -161,8 +161,11 @@ const tCase kCases[] = {
      kMeasurementFlags},
     {"waveform mode swaps the function table", kPxiV31A, {}, {QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)},
      VI_SUCCESS, {{QXDMM_ATTR_DATA_PROCESSING_TYPE, I(1)}}, kDevice},
+    // Taken as the mode set after it is; the read judges the pair.
     {"a multimeter function in waveform mode", kPxiV31A, {{QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}},
-     {QXDMM_ATTR_FUNCTION, I(kFunctionACVolts)}, kRefused, {}, 0},
+     {QXDMM_ATTR_FUNCTION, I(kFunctionACVolts)}, VI_SUCCESS,
+     {{QXDMM_ATTR_FUNCTION, I(kFunctionACVolts)}, {QXDMM_ATTR_OPERATION_MODE, I(kOperationWaveform)}},
+     kMeasurementFlags},
     // Range.
     {"DC volts 150 on the V31A", kPxiV31A, {}, {QXDMM_ATTR_RANGE, R(150)}, VI_SUCCESS,
      {{QXDMM_ATTR_RANGE, R(300)}, {QXDMM_ATTR_RANGE_DC_VOLTS, R(300)}, {QXDMM_ATTR_CHANGE_SIM_DATA, I(1)}},

@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "../../qxdmmPAL/front/sessionSnapshot.h"
+#include "dataRoot.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/uncarriedAttributes.h"
 #include "exportFrame.h"
 #include "fakeFamily.h"
 #include "heapInUse.h"
@@ -600,6 +602,53 @@ TEST(PluginIntegration, ARefusedImportOrRevertSaysWhy) {
     EXPECT_EQ(digits, 6.5);
   }
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+}
+
+// A document of the same model made on another board kind is refused with
+// the code of another model, and the text says which it is and names both
+// products; that of another model is not taken for one. The session keeps
+// its configuration.
+TEST(PluginIntegration, ADocumentOfAnotherBoardKindIsRefusedNamingBoth) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  const std::string otherDevice =
+      "The configuration data were saved for another model than this session's device, or for another board kind "
+      "of its model.";
+  const std::string otherBoardKind =
+      otherDevice +
+      "\n\nThe document was made on another board kind of this session's model; a session takes the documents of "
+      "its own board kind only.";
+  const struct {
+    const char* from;
+    const char* into;
+    std::string text;
+  } cases[] = {
+      {"Model:V31A;BoardType:PXI", "Model:V31A;BoardType:PCI",
+       otherBoardKind + "\nProduct of the Document: PXI-V31A\nProduct of this Session: PCI-V31A"},
+      {"Model:V22A;BoardType:PXI", "Model:V22A;BoardType:USB",
+       otherBoardKind + "\nProduct of the Document: PXI-V22A\nProduct of this Session: USB-V22A"},
+      {"Model:V31A;BoardType:PXI", "Model:V31B;BoardType:PXI", otherDevice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " into " + c.into);
+    const ViSession from = openSimulated(c.from);
+    ASSERT_NE(from, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(from, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    const std::string document = exportText(from);
+    EXPECT_EQ(qxdmmPAL_close(from), VI_SUCCESS);
+    const ViSession into = openSimulated(c.into);
+    ASSERT_NE(into, 0u);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(into, QXDMM_VAL_DC_VOLTS, 100.0, 6.5), VI_SUCCESS);
+    const std::string before = withoutTimeStamp(exportText(into));
+    EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(into, static_cast<ViInt32>(document.size() + 1),
+                                                          document.c_str()),
+              static_cast<ViStatus>(0xBFFA87B4u));
+    ViStatus code = 0;
+    EXPECT_EQ(sessionError(into, code), c.text);
+    EXPECT_EQ(code, static_cast<ViStatus>(0xBFFA87B4u));
+    EXPECT_EQ(withoutTimeStamp(exportText(into)), before);
+    EXPECT_EQ(qxdmmPAL_close(into), VI_SUCCESS);
+  }
 }
 
 // The document with `element` as the first of its attributes.
@@ -1610,6 +1659,86 @@ TEST_P(RoundTrip, TheAutomaticApertureOfAConfigurationTravelsAsAutomatic) {
   ASSERT_EQ(qxdmmPAL_GetMeasurementPeriod(target, &imported), VI_SUCCESS);
   EXPECT_EQ(imported, exported);
   EXPECT_EQ(qxdmmPAL_close(target), VI_SUCCESS);
+}
+
+// The view without the marks of what documents do not carry: an import
+// leaves those as it finds them, or as the writes of what it carries leave
+// them.
+tCallerView carriedView(const tCallerView& view) {
+  tCallerView carried = view;
+  for (const nQXDMM220::tUncarriedAttribute& a : nQXDMM220::kUncarriedAttributes) {
+    const auto found = carried.find(a.name);
+    if (found == carried.end()) continue;
+    const size_t mark = found->second.find(", set by the user");
+    if (mark != std::string::npos) found->second.erase(mark);
+  }
+  return carried;
+}
+
+// A function and an operation mode that do not fit, each set directly after
+// a configuration of the other mode: the read says what to change, and the
+// export imports into a fresh session and into the session after a reset,
+// which then read as the session did, what documents carry with its marks,
+// and export the same document.
+TEST(PluginIntegration, AFunctionOfTheOtherModeReadsWhatToChangeAndItsDocumentImports) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  qxtest::installAllFirmware();
+  tTestClockInstalled clock;
+  const struct {
+    const char* what;
+    ViStatus (*configure)(ViSession vi);
+    ViAttr attribute;
+    ViInt32 value;
+    const char* remedy;
+  } sequences[] = {
+      {.what = "a waveform configuration, then the multimeter mode",
+       .configure = [](ViSession vi) { return qxdmmPAL_ConfigureWaveformAcquisition(vi, 1003, 10.0, 1e5, 1000); },
+       .attribute = QXDMM_ATTR_OPERATION_MODE,
+       .value = QXDMM_VAL_OPERATION_MULTIMETER,
+       .remedy = "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set "
+                 "QXDMM_ATTR_OPERATION_MODE to 1"},
+      {.what = "a DC-volt configuration, then the waveform mode",
+       .configure = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5); },
+       .attribute = QXDMM_ATTR_OPERATION_MODE,
+       .value = QXDMM_VAL_OPERATION_WAVEFORM,
+       .remedy = "QXDMM_ATTR_FUNCTION holds a function the waveform mode does not measure: set "
+                 "QXDMM_ATTR_OPERATION_MODE to 0"},
+      {.what = "a DC-volt configuration, then a waveform's voltage",
+       .configure = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5); },
+       .attribute = QXDMM_ATTR_FUNCTION,
+       .value = QXDMM_VAL_WAVEFORM_VOLTAGE,
+       .remedy = "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set "
+                 "QXDMM_ATTR_OPERATION_MODE to 1"},
+  };
+  for (const char* setup : {"Model:V31A;BoardType:PXI", "Model:V31B;BoardType:PXI", "Model:V31C;BoardType:PXI"}) {
+    for (const auto& sequence : sequences) {
+      SCOPED_TRACE(std::string(setup) + ", " + sequence.what);
+      const ViSession vi = openSimulated(setup);
+      ASSERT_NE(vi, 0u);
+      ASSERT_EQ(sequence.configure(vi), VI_SUCCESS);
+      ASSERT_EQ(qxdmmPAL_SetAttributeViInt32(vi, "", sequence.attribute, sequence.value), VI_SUCCESS);
+      ViStatus code = 0;
+      EXPECT_EQ(readInItsMode(vi), IVI_ERROR_INVALID_VALUE);
+      const std::string refusal = sessionError(vi, code);
+      EXPECT_NE(refusal.find(sequence.remedy), std::string::npos) << refusal;
+      const std::string document = exportText(vi);
+      const tCallerView view = carriedView(callerView(vi));
+
+      const ViSession fresh = openSimulated(setup);
+      ASSERT_NE(fresh, 0u);
+      EXPECT_EQ(importBuffer(fresh, document), VI_SUCCESS) << sessionError(fresh, code);
+      EXPECT_EQ(viewDifferences(view, carriedView(callerView(fresh))), "");
+      EXPECT_EQ(withoutTimeStamp(exportText(fresh)), withoutTimeStamp(document));
+      EXPECT_EQ(qxdmmPAL_close(fresh), VI_SUCCESS);
+
+      ASSERT_EQ(qxdmmPAL_reset(vi), VI_SUCCESS) << sessionError(vi, code);
+      EXPECT_EQ(importBuffer(vi, document), VI_SUCCESS) << sessionError(vi, code);
+      EXPECT_EQ(viewDifferences(view, carriedView(callerView(vi))), "");
+      EXPECT_EQ(withoutTimeStamp(exportText(vi)), withoutTimeStamp(document));
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
 }
 
 // Sessions on the fake V31x family library, found through the loader's

@@ -178,8 +178,8 @@ void forEachSource(Read&& read) {
 // The terms of the translator's dictionaries that the libraries' code names
 // as texts and that the translator's scripts name.
 std::set<std::string> termsTheCodeNames() {
-  const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)")re");
-  const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|AuxTerm)[A-Za-z0-9_]*)\b)re");
+  const std::regex quoted(R"re("(k(?:UsageType|Sidl|Impexp|Driver|AuxTerm)[A-Za-z0-9_]*)")re");
+  const std::regex bare(R"re(\b(k(?:UsageType|Sidl|Impexp|Driver|AuxTerm)[A-Za-z0-9_]*)\b)re");
   std::set<std::string> terms;
   forEachSource([&](const std::filesystem::path& path, const std::string& source) {
     const std::string name = path.filename().string();
@@ -273,7 +273,7 @@ tRecordedUsages usagesTheCodeRecords() {
   // The parameters and variables through which a usage is passed on: the
   // recorded usage is their callers' (for "kind": what kindOf gives).
   const std::set<std::string> passedOn = {"usage",           "elaboration", "cause",         "subjectLabel",
-                                          "refusal.subject", "kind",        "items[i].usage"};
+                                          "refusal.subject", "kind",        "items[i].usage", "refusal.remedy->term"};
   // Functions that give a usage, read from their return statements.
   constexpr const char* kGivers[] = {"kindOf"};
   std::vector<std::string> sources;
