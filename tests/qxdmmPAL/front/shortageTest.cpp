@@ -1,6 +1,7 @@
 // What ran short, said by a failed open: the shortage a library load tells
-// (the loader's message, the platform loader's memory code) and the words a
-// failed open's error gets for the shortage the thread noted.
+// (the loader's message, the platform loader's memory code), the words a
+// failed open's error gets for the shortage the thread noted, and a noted
+// shortage that a later call does not take for its own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "driverCommon/qxdmmCodes.h"
+#include "frontFixture.h"
 #include "qxivi/engine.h"
 #include "qxpalu/library.h"
 #include "qxrt/codes.h"
@@ -199,6 +201,31 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
   }
   Ivi_ClearErrorInfo(0);
   qxrt::clearShortageNote();
+}
+
+using FramedShortage = FrontTest;
+
+// A shortage the thread noted before a call is not the call's: an export
+// that refuses a bad value says nothing of it.
+TEST_F(FramedShortage, AShortageNotedBeforeTheCallIsNotNamedByItsRefusal) {
+  const ViSession vi = openSimulated();
+  ASSERT_NE(vi, 0u);
+  for (const tShortage noted : {tShortage::kMemory, tShortage::kProcessDescriptors, tShortage::kSystemDescriptors}) {
+    qxrt::tShortageWords words;
+    qxrt::describeShortage(noted, words);
+    SCOPED_TRACE(words.reason);
+    qxrt::noteShortage(noted);
+    ViReal64 reading = 0;
+    EXPECT_EQ(qxdmmPAL_Read(vi, -5, &reading), kInvalidValue);
+    ViStatus code = 0;
+    char text[2048] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(vi, &code, sizeof text, text), VI_SUCCESS);
+    EXPECT_EQ(code, kInvalidValue);
+    EXPECT_EQ(std::strstr(text, words.reason), nullptr) << text;
+    EXPECT_EQ(std::strstr(text, words.remedy), nullptr) << text;
+    qxrt::clearShortageNote();
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 }  // namespace
