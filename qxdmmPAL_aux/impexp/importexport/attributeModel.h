@@ -346,9 +346,6 @@ class AttributeImport : private boost::noncopyable {
   // nothing here.
   void addSessionValues();
 
-  // Whether an element names the attribute of `id`.
-  bool writes(int32_t id) const;
-
  private:
   using Entry = ExportableAttributeInformation::Entry;
 
