@@ -2,10 +2,7 @@
 // (the loader's message, the platform loader's memory code), the words a
 // failed open's error gets for the shortage the thread noted, and a noted
 // shortage that a later call does not take for its own.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +11,7 @@
 
 #include "driverCommon/qxdmmCodes.h"
 #include "frontFixture.h"
+#include "noDescriptorFree.h"
 #include "qxivi/engine.h"
 #include "qxpalu/library.h"
 #include "qxrt/codes.h"
@@ -96,30 +94,6 @@ struct tNamedRow {
   bool noDescriptorFree = false;  // the process's limit of open files reached while it runs
 };
 
-// The process's limit of open files lowered to the descriptors it has open,
-// for a scope.
-class tNoDescriptorFree {
- public:
-  tNoDescriptorFree() {
-    getrlimit(RLIMIT_NOFILE, &_original);
-    // The lowest free descriptor: every one below it is open.
-    const int lowest = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lowest < 0) return;
-    close(lowest);
-    rlimit lowered = _original;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest);
-    _lowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~tNoDescriptorFree() { setrlimit(RLIMIT_NOFILE, &_original); }
-  tNoDescriptorFree(const tNoDescriptorFree&) = delete;
-  tNoDescriptorFree& operator=(const tNoDescriptorFree&) = delete;
-  bool lowered() const { return _lowered; }
-
- private:
-  rlimit _original{};
-  bool _lowered = false;
-};
-
 TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
   const std::string descriptors = "Reason: this process has no free file descriptor: all";
   const std::string memory =
@@ -176,7 +150,7 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
     qxrt::clearShortageNote();
     qxrt::noteShortage(row.noted);
     {
-      std::optional<tNoDescriptorFree> full;
+      std::optional<qxtest::tNoDescriptorFree> full;
       if (row.noDescriptorFree) {
         ASSERT_TRUE(full.emplace().lowered());
       }
