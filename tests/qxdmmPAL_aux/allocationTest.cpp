@@ -22,6 +22,10 @@ namespace {
 using tSessionPtr = qxhtl::SharedPtr<impexp_auxTemplate::ImportExportSessionBase>;
 
 using qxtest::kAuxFailure;
+using qxtest::tScriptedMxl;
+
+// How the fixed text of a failure memory ran short for begins.
+constexpr char kShortageText[] = "Reason: not enough memory was available to this process\nWhat to do: ";
 
 class Allocation : public ::testing::Test {
  protected:
@@ -71,10 +75,11 @@ TEST_F(Allocation, ARefusedRegistrationLeavesTheRegistryAsItWas) {
 }
 
 // For every k, and for every allocation from the k-th on: the epilogue
-// returns and records the code, and leaves no block behind.
+// returns and records the code with a text, and leaves no block behind.
 TEST_F(Allocation, TheEpilogueAlwaysRecordsAndLeaksNothing) {
   for (bool andLater : {false, true}) {
     uint64_t runs = 0;
+    uint64_t shortages = 0;
     for (uint64_t k = 1;; ++k) {
       ++runs;
       SCOPED_TRACE(std::string(andLater ? "from allocation " : "allocation ") + std::to_string(k));
@@ -98,9 +103,64 @@ TEST_F(Allocation, TheEpilogueAlwaysRecordsAndLeaksNothing) {
       ASSERT_EQ(info.size(), 1u);
       EXPECT_EQ(info[0].primary, kAuxFailure);
       EXPECT_TRUE(info[0].withText);
+      // This program has no translator manager: the text says that no
+      // translation could be had, or, where memory ran short for it, the
+      // shortage.
+      const bool shortage = info[0].text.rfind(kShortageText, 0) == 0;
+      EXPECT_TRUE(shortage || info[0].text == "Could not retrieve error description.") << info[0].text;
+      if (shortage) ++shortages;
       if (!refused || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(runs, 1u) << "the epilogue allocated nothing";
+    EXPECT_GT(shortages, 0u) << "no refusal reached the translation";
+  }
+}
+
+void failInTheLibrary() { atat::raise(kAuxFailure, "errors::someFailure", {"includes/unit", 7}); }
+
+// For every k, and for every allocation from the k-th on, a failure (the
+// library's own, or memory that ran short) whose translation runs short of
+// memory records the fixed text of the shortage, never that no description
+// could be had.
+TEST_F(Allocation, AnEpilogueWhoseTextRanShortRecordsTheShortage) {
+  const std::string translated(200, 't');
+  const struct {
+    const char* name;
+    int32_t code;
+    void (*fail)();
+  } failures[] = {
+      {"the library's failure", kAuxFailure, failInTheLibrary},
+      {"memory that ran short", kOutOfMemoryError, [] { throw std::bad_alloc(); }},
+  };
+  for (const auto& failure : failures) {
+    for (bool andLater : {false, true}) {
+      uint64_t shortTexts = 0;
+      for (uint64_t k = 1;; ++k) {
+        SCOPED_TRACE(std::string(failure.name) + (andLater ? ", from allocation " : ", allocation ") +
+                     std::to_string(k));
+        ASSERT_LT(k, 5000u) << "the epilogue never ran without a refusal";
+        qxtest::fakeIvi::reset();
+        qxerr::Status status;
+        mwivi::IviWrapper wrapper(5);
+        tScriptedMxl mxl(translated);
+        try {
+          failure.fail();
+        } catch (...) {
+          qxtest::countdown::arm(k, andLater);
+          EXPECT_EQ(reportExceptionToIvi(status, wrapper, mxl, 0, kExportReportFlags), failure.code);
+          qxtest::countdown::disarm();
+        }
+        const bool refused = qxtest::countdown::refusedSinceArmed() != 0;
+        std::vector<qxtest::fakeIvi::tErrorInfo> info = qxtest::fakeIvi::errorInfoCalls();
+        ASSERT_EQ(info.size(), 1u);
+        if (info[0].text != translated) {
+          ++shortTexts;
+          EXPECT_EQ(info[0].text.rfind(kShortageText, 0), 0u) << info[0].text;
+        }
+        if (!refused || ::testing::Test::HasFailure()) break;
+      }
+      EXPECT_GT(shortTexts, 0u) << "no refusal reached the text";
+    }
   }
 }
 

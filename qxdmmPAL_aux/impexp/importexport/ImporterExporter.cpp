@@ -123,7 +123,7 @@ void ImporterExporter::takeRestorePoint() {
   point->addSessionValues();
   std::unique_ptr<SessionSettings> settings;
   if (_settingsSession != nullptr) {
-    settings = std::make_unique<SessionSettings>(_settingsSession, [&](int32_t id) { return point->writes(id); });
+    settings = std::make_unique<SessionSettings>(_settingsSession);
   }
   _restorePoint = std::move(point);
   _settings = std::move(settings);
@@ -136,10 +136,8 @@ void ImporterExporter::applyRestorePoint() {
   }
   std::unique_ptr<AttributeImport> point = std::move(_restorePoint);
   std::unique_ptr<SessionSettings> settings = std::move(_settings);
-  // First what no document carries, which a document's value may depend on
-  // (an operation mode set without a mark chooses the functions there are);
-  // then the document; then whatever their writes' callbacks changed.
-  if (settings) settings->writeBeforeDocument();
+  // The document, then every setting that reads otherwise: what no
+  // document carries and what the document's writes' callbacks changed.
   point->write();
   if (settings) settings->settle();
 }

@@ -59,9 +59,9 @@ class ImporterExporterInterface {
   // and, where the session is the engine's, its settings (SessionSettings).
   virtual void takeRestorePoint() = 0;
   // Writes the kept configuration back (the caller has reset the session)
-  // and forgets it: the settings no document carries, the document's
-  // attributes, then every setting until they are at rest. The first
-  // refused write ends it, what was written stays.
+  // and forgets it: the document's attributes, then every setting until
+  // they are at rest. The first refused write ends it, what was written
+  // stays.
   virtual void applyRestorePoint() = 0;
   virtual void dropRestorePoint() noexcept = 0;
 };

@@ -409,13 +409,6 @@ void AttributeImport::addSessionValues() {
   }
 }
 
-bool AttributeImport::writes(int32_t id) const {
-  for (const Entry* element : _elements) {
-    if (element->key.id == id) return true;
-  }
-  return false;
-}
-
 void AttributeImport::write(ElementPlace place) const {
   for (std::size_t i = 0; i < _elements.size(); ++i) {
     const Entry* element = _elements[i];

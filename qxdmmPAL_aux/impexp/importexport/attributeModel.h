@@ -354,9 +354,6 @@ class AttributeImport : private boost::noncopyable {
   // whose write allocates nothing here.
   void addSessionValues();
 
-  // Whether an element names the attribute of `id`.
-  bool writes(int32_t id) const;
-
  private:
   using Entry = ExportableAttributeInformation::Entry;
 

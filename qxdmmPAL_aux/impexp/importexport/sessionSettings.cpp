@@ -140,7 +140,7 @@ void SessionSettings::readAll() {
       longest = text->size();
     }
     const bool setByUser = _wrapper->Ivi_AttributeWasSetByUser(kChannel, id) == VI_TRUE;
-    _settings.push_back(Setting{static_cast<int32_t>(id), std::move(value), setByUser, false});
+    _settings.push_back(Setting{static_cast<int32_t>(id), std::move(value), setByUser});
   }
   _text.assign(longest + 2, '\0');
 }
@@ -150,34 +150,30 @@ bool SessionSettings::differs(const Setting& setting) {
   return setByUser != setting.setByUser || !holds(_wrapper, setting.id, setting.value, _text);
 }
 
-int32_t SessionSettings::writeBack(const Setting& setting, bool raiseRefusal) {
-  const int32_t noThrow = raiseRefusal ? kRaise : kNoThrow;
+void SessionSettings::writeBack(const Setting& setting) {
   try {
-    ViStatus status = VI_SUCCESS;
     // Only a reset takes the mark away; it leaves the default, which may be
     // the value kept.
     if (!setting.setByUser && _wrapper->Ivi_AttributeWasSetByUser(kChannel, setting.id) == VI_TRUE) {
-      status = _wrapper->Ivi_ResetAttribute(kChannel, setting.id, noThrow);
-      if (status < 0 || holds(_wrapper, setting.id, setting.value, _text)) return status;
+      _wrapper->Ivi_ResetAttribute(kChannel, setting.id, kRaise);
+      if (holds(_wrapper, setting.id, setting.value, _text)) return;
     }
     const ViInt32 flags = setting.setByUser ? kEngineCall : kEngineCall | IVI_VAL_DONT_MARK_AS_SET_BY_USER;
-    return std::visit(
-        [&](const auto& value) -> ViStatus {
+    std::visit(
+        [&](const auto& value) {
           using T = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<T, int>) {
-            return _wrapper->Ivi_SetAttributeViInt32(kChannel, setting.id, flags, value, noThrow);
+            _wrapper->Ivi_SetAttributeViInt32(kChannel, setting.id, flags, value, kRaise);
           } else if constexpr (std::is_same_v<T, long>) {
-            return _wrapper->Ivi_SetAttributeViInt64(kChannel, setting.id, flags, value, noThrow);
+            _wrapper->Ivi_SetAttributeViInt64(kChannel, setting.id, flags, value, kRaise);
           } else if constexpr (std::is_same_v<T, double>) {
-            return _wrapper->Ivi_SetAttributeViReal64(kChannel, setting.id, flags, value, noThrow);
+            _wrapper->Ivi_SetAttributeViReal64(kChannel, setting.id, flags, value, kRaise);
           } else if constexpr (std::is_same_v<T, unsigned int>) {
-            return _wrapper->Ivi_SetAttributeViSession(kChannel, setting.id, flags, value, noThrow);
+            _wrapper->Ivi_SetAttributeViSession(kChannel, setting.id, flags, value, kRaise);
           } else if constexpr (std::is_same_v<T, unsigned short>) {
-            return _wrapper->Ivi_SetAttributeViBoolean(kChannel, setting.id, flags, value, noThrow);
+            _wrapper->Ivi_SetAttributeViBoolean(kChannel, setting.id, flags, value, kRaise);
           } else if constexpr (std::is_same_v<T, std::string>) {
-            return _wrapper->Ivi_SetAttributeViString(kChannel, setting.id, flags, value.c_str(), noThrow);
-          } else {
-            return VI_SUCCESS;
+            _wrapper->Ivi_SetAttributeViString(kChannel, setting.id, flags, value.c_str(), kRaise);
           }
         },
         setting.value);
@@ -187,18 +183,12 @@ int32_t SessionSettings::writeBack(const Setting& setting, bool raiseRefusal) {
   }
 }
 
-void SessionSettings::writeBeforeDocument() {
-  for (const Setting& setting : _settings) {
-    if (!setting.inDocument && differs(setting)) writeBack(setting, false);
-  }
-}
-
 void SessionSettings::settle() {
   for (int pass = 0; pass <= kWritingPasses; ++pass) {
     bool wrote = false;
     for (const Setting& setting : _settings) {
       if (!differs(setting)) continue;
-      writeBack(setting, true);
+      writeBack(setting);
       wrote = true;
     }
     if (!wrote) return;

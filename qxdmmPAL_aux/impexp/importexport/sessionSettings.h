@@ -22,21 +22,13 @@ class SessionSettings : private boost::noncopyable {
   // information (which the failure being undone records) and attributes
   // with a read callback: such a value is made from others, which are kept,
   // or taken from the device or a queue, where a read may consume it.
-  // `inDocument` tells the attributes the restore point's document writes.
   // Everything writing back needs is allocated here.
-  template <class InDocument>
-  SessionSettings(mwivi::IviWrapperInterface* wrapper, InDocument&& inDocument) : _wrapper(wrapper) {
-    readAll();
-    for (Setting& setting : _settings) setting.inDocument = inDocument(setting.id);
-  }
+  explicit SessionSettings(mwivi::IviWrapperInterface* wrapper) : _wrapper(wrapper) { readAll(); }
 
-  // Before the document's writes: each setting the document does not carry
-  // that reads otherwise, such as an operation mode the document's function
-  // needs. A write the session refuses here is left to settle().
-  void writeBeforeDocument();
-  // After them: every setting that reads otherwise is written back, pass by
-  // pass, until none does, since a write's callback may change another. A
-  // refused write, or settings that do not come to rest, raise.
+  // After the document's writes: every setting that reads otherwise is
+  // written back, pass by pass, until none does, since a write's callback
+  // may change another. A refused write, or settings that do not come to
+  // rest, raise.
   void settle();
 
  private:
@@ -44,15 +36,13 @@ class SessionSettings : private boost::noncopyable {
     int32_t id;
     AttributeValue value;
     bool setByUser;
-    bool inDocument;
   };
 
   void readAll();
   // Whether the setting reads otherwise now, its value or its mark.
   bool differs(const Setting& setting);
-  // Writes the setting back with its mark; the engine's status, or the
-  // exception of a refusal when `raiseRefusal` is set.
-  int32_t writeBack(const Setting& setting, bool raiseRefusal);
+  // Writes the setting back with its mark; a refusal raises.
+  void writeBack(const Setting& setting);
 
   mwivi::IviWrapperInterface* _wrapper;
   std::vector<Setting> _settings;

@@ -1,10 +1,8 @@
 // What ran short, said by a failed open: the shortage a library load tells
-// (the loader's message, the platform loader's memory code) and the words a
-// failed open's error gets for the shortage the thread noted.
-#include <fcntl.h>
+// (the loader's message, the platform loader's memory code), the words a
+// failed open's error gets for the shortage the thread noted, and a noted
+// shortage that a later call does not take for its own.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,8 @@
 #include <string>
 
 #include "driverCommon/qxdmmCodes.h"
+#include "frontFixture.h"
+#include "noDescriptorFree.h"
 #include "qxivi/engine.h"
 #include "qxpalu/library.h"
 #include "qxrt/codes.h"
@@ -94,30 +94,6 @@ struct tNamedRow {
   bool noDescriptorFree = false;  // the process's limit of open files reached while it runs
 };
 
-// The process's limit of open files lowered to the descriptors it has open,
-// for a scope.
-class tNoDescriptorFree {
- public:
-  tNoDescriptorFree() {
-    getrlimit(RLIMIT_NOFILE, &_original);
-    // The lowest free descriptor: every one below it is open.
-    const int lowest = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lowest < 0) return;
-    close(lowest);
-    rlimit lowered = _original;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest);
-    _lowered = setrlimit(RLIMIT_NOFILE, &lowered) == 0;
-  }
-  ~tNoDescriptorFree() { setrlimit(RLIMIT_NOFILE, &_original); }
-  tNoDescriptorFree(const tNoDescriptorFree&) = delete;
-  tNoDescriptorFree& operator=(const tNoDescriptorFree&) = delete;
-  bool lowered() const { return _lowered; }
-
- private:
-  rlimit _original{};
-  bool _lowered = false;
-};
-
 TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
   const std::string descriptors = "Reason: this process has no free file descriptor: all";
   const std::string memory =
@@ -174,7 +150,7 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
     qxrt::clearShortageNote();
     qxrt::noteShortage(row.noted);
     {
-      std::optional<tNoDescriptorFree> full;
+      std::optional<qxtest::tNoDescriptorFree> full;
       if (row.noDescriptorFree) {
         ASSERT_TRUE(full.emplace().lowered());
       }
@@ -199,6 +175,31 @@ TEST(FailedOpenShortage, TheErrorSaysWhatRanShortFirstWithWhatToDo) {
   }
   Ivi_ClearErrorInfo(0);
   qxrt::clearShortageNote();
+}
+
+using FramedShortage = FrontTest;
+
+// A shortage the thread noted before a call is not the call's: an export
+// that refuses a bad value says nothing of it.
+TEST_F(FramedShortage, AShortageNotedBeforeTheCallIsNotNamedByItsRefusal) {
+  const ViSession vi = openSimulated();
+  ASSERT_NE(vi, 0u);
+  for (const tShortage noted : {tShortage::kMemory, tShortage::kProcessDescriptors, tShortage::kSystemDescriptors}) {
+    qxrt::tShortageWords words;
+    qxrt::describeShortage(noted, words);
+    SCOPED_TRACE(words.reason);
+    qxrt::noteShortage(noted);
+    ViReal64 reading = 0;
+    EXPECT_EQ(qxdmmPAL_Read(vi, -5, &reading), kInvalidValue);
+    ViStatus code = 0;
+    char text[2048] = "";
+    EXPECT_EQ(qxdmmPAL_GetError(vi, &code, sizeof text, text), VI_SUCCESS);
+    EXPECT_EQ(code, kInvalidValue);
+    EXPECT_EQ(std::strstr(text, words.reason), nullptr) << text;
+    EXPECT_EQ(std::strstr(text, words.remedy), nullptr) << text;
+    qxrt::clearShortageNote();
+  }
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 }  // namespace

@@ -4,13 +4,15 @@
 // process, which never opens a session itself, so that a first open is the
 // child's first. The child readies what the call needs (an open and a
 // close before a later open; an open session, configured, for a read, a
-// self-test, a file export or import), lowers the limit's soft value just
-// before the call and takes the error's text while it holds (into storage
-// of its own: the heap may be short). Then it lifts the limit again, judges
-// what it got, and makes the same call once more, which must work: a
-// shortage outlives no call. The program builds this file in the plain tree
-// only (see CMakeLists.txt); its data root, with the firmware a V31x
-// self-test loads, is set in retryTest.cpp.
+// self-test, a file export or import; for another import, the text of a
+// failed import made once, so that the translator is loaded and the text of
+// the import's own failure is made under the limit), lowers the limit's
+// soft value just before the call and takes the error's text while it holds
+// (into storage of its own: the heap may be short). Then it lifts the limit
+// again, judges what it got, and makes the same call once more, which must
+// work: a shortage outlives no call. The program builds this file in the
+// plain tree only (see CMakeLists.txt); its data root, with the firmware a
+// V31x self-test loads, is set in retryTest.cpp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -48,6 +50,7 @@ enum class tStage {
   kNothing,      // a first open
   kOpenedOnce,   // a later open: a session was opened and closed
   kOpenSession,  // a call on a session opened and configured (DC volts, 10 V)
+  kTextMade,     // the same, after the text of a failed import was made
 };
 
 // A call made under a limit and again with the limit back. `vi` is the
@@ -88,12 +91,13 @@ ViStatus importLimited(const tModel&, ViSession& vi, const std::string& folder) 
 }
 
 // clang-format off
-const tLimitedCall kFirstOpen  {.name = "FirstOpen",  .stage = tStage::kNothing,     .run = openModel,       .opens = true};
-const tLimitedCall kLaterOpen  {.name = "LaterOpen",  .stage = tStage::kOpenedOnce,  .run = openModel,       .opens = true};
-const tLimitedCall kReadCall   {.name = "Read",       .stage = tStage::kOpenSession, .run = readLimited,     .opens = false};
-const tLimitedCall kSelfTest   {.name = "SelfTest",   .stage = tStage::kOpenSession, .run = selfTestLimited, .opens = false};
-const tLimitedCall kExportFile {.name = "ExportFile", .stage = tStage::kOpenSession, .run = exportLimited,   .opens = false};
-const tLimitedCall kImportFile {.name = "ImportFile", .stage = tStage::kOpenSession, .run = importLimited,   .opens = false};
+const tLimitedCall kFirstOpen      {.name = "FirstOpen",            .stage = tStage::kNothing,     .run = openModel,       .opens = true};
+const tLimitedCall kLaterOpen      {.name = "LaterOpen",            .stage = tStage::kOpenedOnce,  .run = openModel,       .opens = true};
+const tLimitedCall kReadCall       {.name = "Read",                 .stage = tStage::kOpenSession, .run = readLimited,     .opens = false};
+const tLimitedCall kSelfTest       {.name = "SelfTest",             .stage = tStage::kOpenSession, .run = selfTestLimited, .opens = false};
+const tLimitedCall kExportFile     {.name = "ExportFile",           .stage = tStage::kOpenSession, .run = exportLimited,   .opens = false};
+const tLimitedCall kImportFile     {.name = "ImportFile",           .stage = tStage::kOpenSession, .run = importLimited,   .opens = false};
+const tLimitedCall kImportAfterText{.name = "ImportFileAfterAText", .stage = tStage::kTextMade,    .run = importLimited,   .opens = false};
 // clang-format on
 
 // The stage of `call` in the child; "" or what failed. The document the
@@ -110,7 +114,16 @@ std::string readyFor(const tLimitedCall& call, const tModel& model, ViSession& v
   status = qxdmmPAL_ConfigureMeasurement(vi, kLimitedDcVolts, 10.0, 5.5);
   if (status < 0) return "the stage's configure gave " + hex(status);
   status = qxdmmPAL_ExportAttributeConfigurationFile(vi, (folder + "/imported.json").c_str());
-  return status < 0 ? "the stage's export gave " + hex(status) : "";
+  if (status < 0) return "the stage's export gave " + hex(status);
+  if (call.stage == tStage::kTextMade) {
+    ViChar text[1024] = "";
+    ViStatus code = 0;
+    status = qxdmmPAL_ImportAttributeConfigurationFile(vi, (folder + "/missing.json").c_str());
+    if (status >= 0 || qxdmmPAL_GetError(vi, &code, sizeof text, text) != VI_SUCCESS || text[0] == '\0') {
+      return "the stage's failed import gave " + hex(status) + " and no text";
+    }
+  }
+  return "";
 }
 
 // What a child tells of its call.
@@ -268,7 +281,8 @@ TEST_P(DescriptorLimits, EachLimitIsNamedAndTheSameCallWorksWithTheLimitBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, DescriptorLimits,
-                         testing::Values(&kFirstOpen, &kLaterOpen, &kReadCall, &kSelfTest, &kExportFile, &kImportFile),
+                         testing::Values(&kFirstOpen, &kLaterOpen, &kReadCall, &kSelfTest, &kExportFile, &kImportFile,
+                                         &kImportAfterText),
                          [](const testing::TestParamInfo<const tLimitedCall*>& info) { return info.param->name; });
 
 TEST(ResourceLimits, AnOpenUnderEachAddressSpaceLimitSaysTheMemoryRanShort) {

@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +40,7 @@
 #include "qxdmmPAL.h"
 #include "refusalSupport.h"
 #include "sharedStateDir.h"
+#include "shortageText.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ using refusaltest::isDriverCode;
 using refusaltest::kV22A;
 using refusaltest::kV31A;
 using refusaltest::kV31C;
+using refusaltest::namesWord;
 using refusaltest::tModel;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,15 +73,10 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-bool mentions(const std::string& text, const char* word) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find(word) != std::string::npos;
-}
-
 // "" when the failure `status` of `call` is one of the driver's codes, held
 // (`recorded`) by the error information whose text is `text`, which names
-// what ran short (`reason`) and calls no library missing; else what is wrong.
+// what ran short (`reason`), calls no library missing and holds the words of
+// refusaltest::shortageWordsFault; else what is wrong.
 std::string judgeText(const char* call, ViStatus status, ViStatus recorded, const std::string& text,
                       const char* reason) {
   if (status >= 0) return "";
@@ -90,8 +86,9 @@ std::string judgeText(const char* call, ViStatus status, ViStatus recorded, cons
   if (text.empty()) fault += "no text; ";
   if (text.rfind("Error description not found", 0) == 0)
     fault += "the text starts with \"Error description not found\"; ";
-  if (!text.empty() && !mentions(text, reason)) fault += std::string("the text does not name the ") + reason + "; ";
-  if (mentions(text, "ld_library_path")) fault += "the text calls a library missing; ";
+  if (!text.empty() && !namesWord(text, reason)) fault += std::string("the text does not name the ") + reason + "; ";
+  if (namesWord(text, "ld_library_path")) fault += "the text calls a library missing; ";
+  fault += refusaltest::shortageWordsFault(text, reason);
   if (fault.empty()) return "";
   return std::string(call) + " gave " + hex(status) + ": " + fault + "text \"" + text.substr(0, 600) + "\"";
 }

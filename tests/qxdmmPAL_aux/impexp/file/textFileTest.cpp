@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <linux/fs.h>
 #include <sys/xattr.h>
 
@@ -31,6 +32,8 @@
 #include "childProcess.h"
 #include "impexp/file/TextFile.h"
 #include "impexpTestSupport.h"
+#include "noDescriptorFree.h"
+#include "qxrt/shortage.h"
 #include "signalStorm.h"
 #include "unixSocket.h"
 #include "wholeFileLock.h"
@@ -143,6 +146,37 @@ TEST_F(TextFiles, ExportIntoAMissingDirectoryFails) {
   expectFailure(
       failureOf([&] { importerExporter().exportToFile(path.c_str()); }), ::impexp::kErrWritingFile, kWriterUnit,
       {usageText("kUsageTypeFilePath", path), usageText("kUsageTypeSystemError", "No such file or directory")});
+}
+
+// With no descriptor free, a document that cannot be opened, to be read or
+// to be written, says after the system's reason what ran short and what to
+// do.
+TEST_F(TextFiles, ADocumentWithoutAFreeDescriptorSaysWhatRanShort) {
+  const std::string path = directory + "/config.json";
+  write(path, "{}");
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    const ::impexp::ErrorConstant& error;
+    const char* unit;
+  } rows[] = {
+      {"an import", [&] { importerExporter().importFromFile(path.c_str()); }, ::impexp::kErrReadingFile, kReaderUnit},
+      {"an export", [&] { importerExporter().exportToFile(path.c_str()); }, ::impexp::kErrWritingFile, kWriterUnit},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    tFailure failure;
+    qxrt::tShortageWords words;
+    {
+      qxtest::tNoDescriptorFree full;
+      ASSERT_TRUE(full.lowered());
+      failure = failureOf(row.call);
+      qxrt::describeShortage(qxrt::tShortage::kProcessDescriptors, words);
+    }
+    expectFailure(failure, row.error, row.unit,
+                  {usageText("kUsageTypeFilePath", path), usageText("kUsageTypeSystemError", std::strerror(EMFILE)),
+                   usageText("Reason", words.reason), usageText("What to do", words.remedy)});
+  }
 }
 
 TEST_F(TextFiles, AFailedExportLeavesTheOldFile) {
