@@ -59,10 +59,11 @@ TEST(IviCompleteness, LibraryExportsExactlyTheTable) {
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> expected;
   for (const Row& row : kRows) expected.insert(row.name);
-  // Beside the table only the test control: the session count and the locks
-  // every fork holds.
+  // Beside the table only the test control: the session count, the locks
+  // every fork holds and a refused attribute deletion.
   for (const char* control : {"qxivi_testLiveSessionCount", "qxivi_testForkHeldLockCount", "qxivi_testForkHeldLockName",
-                              "qxivi_testHoldForkHeldLock", "qxivi_testObserveForkWaits"}) {
+                              "qxivi_testHoldForkHeldLock", "qxivi_testObserveForkWaits",
+                              "qxivi_testRefuseAttributeDeletion"}) {
     expected.insert(control);
   }
   EXPECT_EQ(exported, expected);
