@@ -163,6 +163,10 @@ TEST_F(TextFiles, ADocumentWithoutAFreeDescriptorSaysWhatRanShort) {
       {"an import", [&] { importerExporter().importFromFile(path.c_str()); }, ::impexp::kErrReadingFile, kReaderUnit},
       {"an export", [&] { importerExporter().exportToFile(path.c_str()); }, ::impexp::kErrWritingFile, kWriterUnit},
   };
+  // Each call once with descriptors free: the sanitizer's check of an
+  // object's dynamic type reads it through a pipe the first time, which
+  // cannot be made with none free.
+  for (const auto& row : rows) failureOf(row.call);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     tFailure failure;
