@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
+#include "driverCommon/iviTypedCalls.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -256,25 +258,17 @@ ViStatus tSettingsRestorePoint::writeBack(const tSetting& setting) noexcept {
 
 // Writes the value it reads now, which marks it.
 ViStatus tSettingsRestorePoint::markAsSetByUser(const tSetting& setting) noexcept {
-  switch (setting.type) {
-    case IVI_VAL_INT32: {
-      ViInt32 now = 0;
-      const ViStatus read = Ivi_GetAttributeViInt32(_vi, "", setting.id, kOptionNone, &now);
-      return read < 0 ? read : Ivi_SetAttributeViInt32(_vi, "", setting.id, kOptionNone, now);
+  ViStatus status = VI_SUCCESS;
+  nQXDMM220::visitIviValueType(setting.type, [&](auto type) {
+    using T = typename decltype(type)::type;
+    using tCalls = nQXDMM220::tIviTypedCalls<T>;
+    if constexpr (!std::is_same_v<T, ViConstString>) {
+      T now{};
+      status = tCalls::get(_vi, "", setting.id, kOptionNone, &now);
+      if (status >= 0) status = tCalls::set(_vi, "", setting.id, kOptionNone, now);
     }
-    case IVI_VAL_REAL64: {
-      ViReal64 now = 0;
-      const ViStatus read = Ivi_GetAttributeViReal64(_vi, "", setting.id, kOptionNone, &now);
-      return read < 0 ? read : Ivi_SetAttributeViReal64(_vi, "", setting.id, kOptionNone, now);
-    }
-    case IVI_VAL_BOOLEAN: {
-      ViBoolean now = 0;
-      const ViStatus read = Ivi_GetAttributeViBoolean(_vi, "", setting.id, kOptionNone, &now);
-      return read < 0 ? read : Ivi_SetAttributeViBoolean(_vi, "", setting.id, kOptionNone, now);
-    }
-    default:
-      return VI_SUCCESS;
-  }
+  });
+  return status;
 }
 
 ViStatus tSettingsRestorePoint::putBack() noexcept {
