@@ -79,13 +79,6 @@ ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rang
 ViStatus resolutionAbsoluteReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64* value);
 ViStatus resolutionAbsoluteWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViReal64 value);
 ViStatus resolutionAbsoluteCheckCallback(ViSession, ViConstString, ViAttr, ViReal64 value);
-// For the function's write callback, once the function is stored: under a
-// function without an absolute resolution (temperature, a function without a
-// range of its own) the one the user set has no value. The digits it was
-// stored as, marked as set by the user, keep the resolution; its own mark
-// is dropped, so that a saved or exported configuration holds only what the
-// function can take.
-ViStatus dropAbsoluteResolutionMark(ViSession vi, ViConstString channel);
 
 // The input-resistance check: the engine's default check, then, for a
 // function the rule judges, the value coerced by the engine's default

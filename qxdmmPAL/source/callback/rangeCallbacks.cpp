@@ -41,8 +41,18 @@ bool keepsNoRange(tIviResult& result, ViSession vi, ViInt32 function, bool& none
   return true;
 }
 
+// Whether the generic range asks for automatic ranging, which leaves the
+// range an absolute resolution stands for open.
+bool rangesAutomatically(tIviResult& result, ViSession vi, ViConstString channel, bool& automatic) {
+  ViReal64 range = 0.0;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return false;
+  automatic = range == kAutoRangeOn || range == kAutoRangeOnce;
+  return true;
+}
+
 // The device mode and range code an absolute-resolution conversion takes;
-// false (the error in `result`) when there is none, as under temperature.
+// false (the error in `result`) when there is none: under temperature,
+// under a function without a range of its own, and under automatic ranging.
 bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstString channel, ViInt32& mode,
                                    ViInt32& rangeCode) {
   ViInt32 function = 0;
@@ -52,7 +62,18 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
   bool none = false;
   if (!keepsNoRange(result, vi, function, none)) return false;
   if (none) return result.take(kNoRangeAttribute);
-  return result.take(readModeAndRangeCode(vi, channel, mode, rangeCode));
+  bool automatic = false;
+  if (!rangesAutomatically(result, vi, channel, automatic)) return false;
+  if (automatic) return result.take(kResolutionNotConvertible);
+  if (!result.take(readModeAndRangeCode(vi, channel, mode, rangeCode))) return false;
+  // A device mode whose ranges have no extent (frequency, period) has no
+  // absolute resolution to convert.
+  const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
+  if (!result.take(readCapsRecord(vi, caps))) return false;
+  if (!(caps->getRangeValue(static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode)) > 0.0)) {
+    return result.take(kResolutionNotConvertible);
+  }
+  return true;
 }
 
 // The digits an absolute resolution stands for in the present
@@ -64,6 +85,27 @@ ViStatus digitsOfAbsoluteResolution(ViSession vi, ViConstString channel, ViReal6
   if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
   result.take(
       qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode), value, &digits));
+  return result.code();
+}
+
+// The absolute resolution the digits stand for in the present
+// configuration. Where the configuration gives none, or one that does not
+// convert back into digits (a waveform function), it is refused: no user
+// can set it there.
+ViStatus absoluteOfDigits(ViSession vi, ViConstString channel, ViReal64& value) {
+  tIviResult result;
+  ViInt32 mode = 0;
+  ViInt32 rangeCode = 0;
+  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
+  ViReal64 digits = 0.0;
+  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits)) ||
+      !result.take(qxDMM_GetResolutionInAbsoluteUnits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
+                                                      digits, &value))) {
+    return result.code();
+  }
+  ViReal64 back = 0.0;
+  result.take(
+      qxDMM_GetResolutionInDigits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode), value, &back));
   return result.code();
 }
 
@@ -83,9 +125,9 @@ ViStatus temperatureRangeCode(ViSession vi, ViConstString channel, ViInt32& rang
   IviRangeTablePtr table = nullptr;
   ViStatus found = Ivi_GetStoredRangeTablePtr(vi, rangeAttribute, &table);
   if (found >= 0) {
-    found = table != nullptr ? Ivi_GetViReal64EntryFromValue(range, table, nullptr, nullptr, nullptr, nullptr,
-                                                             nullptr, &rangeCode)
-                             : kInvalidValue;
+    found = table != nullptr
+                ? Ivi_GetViReal64EntryFromValue(range, table, nullptr, nullptr, nullptr, nullptr, nullptr, &rangeCode)
+                : kInvalidValue;
   }
   if (found < 0 || (negative == tNegativeTemperatureRange::kRefused && range < 0.0)) {
     recordTemperatureRangeRefusal(vi, channel, range, table);
@@ -176,46 +218,21 @@ ViStatus rangeTableUnderFunction(ViSession vi, ViConstString channel, ViInt32 fu
 }
 
 ViStatus resolutionAbsoluteReadCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64* value) {
-  tIviResult result;
-  ViInt32 mode = 0;
-  ViInt32 rangeCode = 0;
-  if (!readAbsoluteResolutionSetting(result, vi, channel, mode, rangeCode)) return result.code();
-  ViReal64 digits = 0.0;
-  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, &digits))) {
-    return result.code();
-  }
-  result.take(qxDMM_GetResolutionInAbsoluteUnits(vi, static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode),
-                                                 digits, value));
-  return result.code();
+  return absoluteOfDigits(vi, channel, *value);
 }
 
 ViStatus resolutionAbsoluteWriteCallback(ViSession vi, ViSession, ViConstString channel, ViAttr, ViReal64 value) {
   tIviResult result;
   ViReal64 digits = 0.0;
-  if (!result.take(digitsOfAbsoluteResolution(vi, channel, value, digits))) return result.code();
-  // The digits are the resolution the user set: they carry it, also under a
-  // function without an absolute resolution.
-  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, 0, digits));
-  return result.code();
-}
-
-ViStatus dropAbsoluteResolutionMark(ViSession vi, ViConstString channel) {
-  if (Ivi_AttributeWasSetByUser(vi, channel, QXDMM_ATTR_RESOLUTION_ABSOLUTE) == VI_FALSE) return VI_SUCCESS;
-  tIviResult result;
-  ViInt32 function = 0;
-  if (!result.take(readFunction(vi, channel, function))) return result.code();
-  bool none = function == kFunctionTemperature;
-  if (!none && !keepsNoRange(result, vi, function, none)) return result.code();
-  if (!none) return result.code();
-  // Only a reset takes the mark away. Without the write callback, which
-  // refuses the function, it just stores the default, which no read sees.
-  if (!result.take(Ivi_SetAttrWriteCallbackViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, nullptr))) {
-    return result.code();
+  const ViStatus converted = digitsOfAbsoluteResolution(vi, channel, value, digits);
+  // Where the configuration gives no absolute resolution its check refuses
+  // every value a caller sets; a reset only takes the mark away.
+  if (converted == kNoAbsoluteResolution || converted == kNoRangeAttribute || converted == kResolutionNotConvertible) {
+    return VI_SUCCESS;
   }
-  const ViStatus reset = Ivi_ResetAttribute(vi, channel, QXDMM_ATTR_RESOLUTION_ABSOLUTE);
-  const ViStatus restored =
-      Ivi_SetAttrWriteCallbackViReal64(vi, QXDMM_ATTR_RESOLUTION_ABSOLUTE, resolutionAbsoluteWriteCallback);
-  if (result.take(reset)) result.take(restored);
+  if (!result.take(converted)) return result.code();
+  // The digits follow the absolute resolution, without the user's mark.
+  result.take(Ivi_SetAttributeViReal64(vi, channel, QXDMM_ATTR_RESOLUTION_DIGITS, kOptionDontMarkAsSetByUser, digits));
   return result.code();
 }
 

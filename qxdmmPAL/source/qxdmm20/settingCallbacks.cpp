@@ -67,10 +67,7 @@ ViStatus functionWriteCallback(ViSession vi, ViSession io, ViConstString channel
     }
   }
   if (!result.take(measurementConfigDirtyWriteCallback(vi, io, channel, id, value))) return result.code();
-  if (!result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kOptionDontMarkAsSetByUser, 1))) {
-    return result.code();
-  }
-  result.take(dropAbsoluteResolutionMark(vi, channel));
+  result.take(Ivi_SetAttributeViInt32(vi, channel, QXDMM_ATTR_CHANGE_SIM_DATA, kOptionDontMarkAsSetByUser, 1));
   return result.code();
 }
 

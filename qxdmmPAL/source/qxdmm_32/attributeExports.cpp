@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "attributeRefusal.h"
+#include "documentMarks.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
@@ -78,6 +79,26 @@ ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel
 }
 
 // Records a non-zero result, mapped, and returns it as mapped.
+// A user's set; one of the function, the operation mode or the range then
+// settles the resolution's marks (settleResolutionMarks), under the
+// session's lock with the set.
+template <class T>
+ViStatus userSet(ViSession vi, ViConstString channel, ViAttr id, T value,
+                 ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) noexcept {
+  if (id != QXDMM_ATTR_FUNCTION && id != QXDMM_ATTR_OPERATION_MODE && id != QXDMM_ATTR_RANGE) {
+    return set(vi, channel, id, kOptionDirectUserCall, value);
+  }
+  const ViStatus locked = Ivi_LockSession(vi, nullptr);
+  if (locked < 0) return set(vi, channel, id, kOptionDirectUserCall, value);
+  ViStatus status = set(vi, channel, id, kOptionDirectUserCall, value);
+  if (status >= 0) {
+    const ViStatus settled = settleResolutionMarks(vi);
+    if (settled < 0) status = settled;
+  }
+  Ivi_UnlockSession(vi, nullptr);
+  return status;
+}
+
 ViStatus mapNonZero(ViSession vi, ViStatus result) noexcept {
   if (result != 0) setIviErrorFromStatus(vi, result);
   return result;
@@ -106,11 +127,11 @@ ViStatus qxdmmPAL_UnlockSession(ViSession vi, ViBoolean* callerHasLock) noexcept
 }
 
 ViStatus qxdmmPAL_SetAttributeViInt32(ViSession vi, ViConstString channel, ViAttr id, ViInt32 value) noexcept {
-  return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViInt32(vi, channel, id, kOptionDirectUserCall, value));
+  return nameAttributeRefusal(vi, channel, id, userSet(vi, channel, id, value, Ivi_SetAttributeViInt32));
 }
 
 ViStatus qxdmmPAL_SetAttributeViReal64(ViSession vi, ViConstString channel, ViAttr id, ViReal64 value) noexcept {
-  return nameAttributeRefusal(vi, channel, id, Ivi_SetAttributeViReal64(vi, channel, id, kOptionDirectUserCall, value));
+  return nameAttributeRefusal(vi, channel, id, userSet(vi, channel, id, value, Ivi_SetAttributeViReal64));
 }
 
 ViStatus qxdmmPAL_SetAttributeViString(ViSession vi, ViConstString channel, ViAttr id, ViConstString value) noexcept {
@@ -170,7 +191,7 @@ ViStatus qxdmmPAL_AttributeWasSetByUser(ViSession vi, ViConstString channel, ViA
     frame.markRecorded();
     return frame.finish();
   }
-  const ViBoolean set = Ivi_AttributeWasSetByUser(vi, channel, id);
+  const ViBoolean set = countsAsSetByUser(vi, channel, id);
   frame.finish();
   return set;
 }

@@ -14,6 +14,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
+#include "measurementSupport.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -394,6 +395,7 @@ bool setMeasureFunction(tExportFrame& frame, tParameter parameter, ViInt32 funct
   if (!frame.running()) return false;
   ViStatus status = setInt32(frame.session(), QXDMM_ATTR_FUNCTION, function);
   if (status < 0) frame.failAtPosition(status, parameter, "Measurement Function");
+  if (frame.running()) frame.take(settleResolutionMarks(frame.session()));
   // The read that follows is not undone: the function is configured.
   if (frame.running()) frame.acceptSettings();
   return frame.running();
@@ -691,12 +693,14 @@ ViStatus qxdmmPAL_Configure(ViSession vi, ViInt32 function, ViReal64 range, ViRe
       write(setInt32(vi, QXDMM_ATTR_FUNCTION, function), kParameters["function"], "Measurement Function") &&
       write(setReal64(vi, QXDMM_ATTR_RANGE, range), kParameters["range"], "Range") &&
       write(setReal64(vi, QXDMM_ATTR_RESOLUTION_DIGITS, resolution), kParameters["resolution"], "Resolution") &&
+      write(takeAbsoluteResolutionMark(vi), kParameters["resolution"], "Resolution") &&
       (function == kFunctionACVolts || function == kFunctionACCurrent)) {
     write(setReal64(vi, QXDMM_ATTR_AC_MIN_FREQ, acMinimumFrequency), kParameters["acMinimumFrequency"],
           "AC Min Frequency") &&
         write(setReal64(vi, QXDMM_ATTR_AC_MAX_FREQ, acMaximumFrequency), kParameters["acMaximumFrequency"],
               "AC Max Frequency");
   }
+  if (frame.running()) frame.take(settleResolutionMarks(vi));
   return frame.finish();
 }
 

@@ -29,12 +29,18 @@ bool namesTriggerInForce(ViSession vi, ViConstString channel, const nQXDMM220::t
 
 }  // namespace
 
-ViBoolean documentCarries(ViSession vi, ViConstString channel, ViAttr id) noexcept {
+ViBoolean countsAsSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept {
   const nQXDMM220::tTriggerCarrier* trigger = nQXDMM220::triggerCarrierOf(id);
   if (trigger == nullptr) return Ivi_AttributeWasSetByUser(vi, channel, id);
   const bool set = setByUser(vi, channel, trigger->carrier) || setByUser(vi, channel, trigger->type) ||
                    setByUser(vi, channel, trigger->text);
-  return set && namesTriggerInForce(vi, channel, *trigger) ? VI_TRUE : VI_FALSE;
+  return set ? VI_TRUE : VI_FALSE;
+}
+
+ViBoolean documentCarries(ViSession vi, ViConstString channel, ViAttr id) noexcept {
+  if (countsAsSetByUser(vi, channel, id) == VI_FALSE) return VI_FALSE;
+  const nQXDMM220::tTriggerCarrier* trigger = nQXDMM220::triggerCarrierOf(id);
+  return trigger == nullptr || namesTriggerInForce(vi, channel, *trigger) ? VI_TRUE : VI_FALSE;
 }
 
 }  // namespace qxdmmPAL

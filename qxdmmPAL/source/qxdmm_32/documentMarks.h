@@ -14,4 +14,9 @@ namespace qxdmmPAL {
 // Ivi_AttributeWasSetByUser.
 ViBoolean documentCarries(ViSession vi, ViConstString channel, ViAttr id) noexcept;
 
+// Whether the user set the attribute, as a caller asks: a trigger's carrier
+// counts as set when the user set it, its type or its terminal text, whatever
+// its value names; any other attribute answers with the engine's mark.
+ViBoolean countsAsSetByUser(ViSession vi, ViConstString channel, ViAttr id) noexcept;
+
 }  // namespace qxdmmPAL

@@ -162,6 +162,8 @@ bool multimeterModeMeasures(ViSession vi, ViInt32 function) {
                                       nullptr, nullptr, nullptr) != kInvalidValue;
 }
 
+ViStatus storeDefault(ViSession vi, ViAttr id);
+
 ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
                    ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi, tExportFrame::kWritesSettings);
@@ -220,8 +222,10 @@ ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32
       frame.failAtPosition(status, named.resolution, resolutionText);
       return frame.finish();
     }
+    frame.take(kind == tResolution::kAbsolute ? takeDigitsMark(vi) : takeAbsoluteResolutionMark(vi));
   }
   frame.call(&qxdmmSublibFuncs::configureMeasurement, function, range, resolution);
+  if (frame.running()) frame.take(settleResolutionMarks(vi));
   return frame.finish();
 }
 
@@ -379,9 +383,9 @@ ViStatus resetForImport(ViSession vi) {
 
 // What an import or export operation may change of the session.
 enum class tChange {
-  kNothing,          // an export, a save
-  kConfiguration,    // a revert: what it writes
-  kResetAndWrites,   // an import: it starts from the defaults
+  kNothing,         // an export, a save
+  kConfiguration,   // a revert: what it writes
+  kResetAndWrites,  // an import: it starts from the defaults
 };
 
 // Held free while an operation runs and given back for a write-back: what
@@ -490,6 +494,46 @@ ViStatus importExportFrame(tExportSession vi, const tDataArguments& named,
 }
 
 }  // namespace
+
+ViStatus takeAbsoluteResolutionMark(ViSession session) noexcept {
+  if (Ivi_AttributeWasSetByUser(session, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE) != VI_TRUE) return VI_SUCCESS;
+  // Its value is made from the digits on each read.
+  return storeDefault(session, QXDMM_ATTR_RESOLUTION_ABSOLUTE);
+}
+
+ViStatus takeDigitsMark(ViSession session) noexcept {
+  if (Ivi_AttributeWasSetByUser(session, "", QXDMM_ATTR_RESOLUTION_DIGITS) != VI_TRUE) return VI_SUCCESS;
+  ViReal64 digits = 0.0;
+  ViStatus status = Ivi_GetAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_DIGITS, kOptionNone, &digits);
+  if (status >= 0) status = storeDefault(session, QXDMM_ATTR_RESOLUTION_DIGITS);
+  if (status >= 0) {
+    status = Ivi_SetAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_DIGITS, kOptionDontMarkAsSetByUser, digits);
+  }
+  return status;
+}
+
+ViStatus settleResolutionMarks(ViSession session) noexcept {
+  ViReal64 digits = 0.0;
+  ViStatus status = Ivi_GetAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_DIGITS, kOptionNone, &digits);
+  if (status < 0) return status;
+  status = Ivi_CheckAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_DIGITS, kOptionNone, digits);
+  if (status == kInvalidValue) {
+    status = Ivi_ResetAttribute(session, "", QXDMM_ATTR_RESOLUTION_DIGITS);
+    return status < 0 ? status : takeAbsoluteResolutionMark(session);
+  }
+  if (status < 0 || Ivi_AttributeWasSetByUser(session, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE) != VI_TRUE) {
+    return status < 0 ? status : VI_SUCCESS;
+  }
+  // A configuration that gives it no value (a read the driver refuses) can
+  // neither export it nor take it back from a document.
+  ViReal64 absolute = 0.0;
+  if (Ivi_GetAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, kOptionNone, &absolute) >= 0) {
+    return VI_SUCCESS;
+  }
+  status = takeAbsoluteResolutionMark(session);
+  if (status >= 0) status = Ivi_SetAttributeViReal64(session, "", QXDMM_ATTR_RESOLUTION_DIGITS, kOptionNone, digits);
+  return status;
+}
 
 ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
   ViInt32 mode = 0;
@@ -607,7 +651,8 @@ ViStatus qxdmmPAL_Read(ViSession vi, ViInt32 maximumTime, ViReal64* reading) noe
   };
   frame.take(attributes.beginRead("qxdmmPAL_Read"));
   if (frame.running()) frame.take(attributes.forceLatency(kSingleReadLatency));
-  if (frame.running()) frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_BUFFERED_AQ2, kOptionDontMarkAsSetByUser, kUnbuffered));
+  if (frame.running())
+    frame.take(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_BUFFERED_AQ2, kOptionDontMarkAsSetByUser, kUnbuffered));
   if (!frame.running()) return done();
 
   ViInt32 remaining = maximumTime;

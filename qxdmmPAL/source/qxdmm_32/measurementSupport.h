@@ -15,4 +15,20 @@ ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept;
 // import/export library's result unmapped, a warning as 0.
 ViStatus revertAttributes(const tExportSession& session) noexcept;
 
+// Takes the user's mark of the absolute resolution away, for a configure
+// that wrote the resolution in digits: the digits carry it from then on.
+ViStatus takeAbsoluteResolutionMark(ViSession session) noexcept;
+
+// Takes the user's mark of the digits away and keeps their value, for a
+// configure that wrote the resolution in absolute units.
+ViStatus takeDigitsMark(ViSession session) noexcept;
+
+// After a user's call that may have changed the function, the operation
+// mode, the range or the transducer: no mark outlives the resolution it
+// marks. Digits the function does not take go back to the default, in
+// neither form the user's; an absolute resolution the configuration gives
+// no value (an automatic range, a function without one) leaves its mark to
+// the digits it was stored as, which keep the resolution.
+ViStatus settleResolutionMarks(ViSession session) noexcept;
+
 }  // namespace qxdmmPAL

@@ -7,6 +7,7 @@
 
 #include "driverCommon/qxdmmCodes.h"
 #include "exportFrame.h"
+#include "measurementSupport.h"
 #include "privateObjects.h"
 #include "qxdmmPAL.h"
 #include "qxivi/attributes.h"
@@ -71,6 +72,7 @@ ViStatus qxdmmPAL_ConfigureWaveformAcquisition(ViSession vi, ViInt32 function, V
                                                ViInt32 points) noexcept {
   tExportFrame frame(vi, tExportFrame::kWritesSettings);
   ViStatus result = frame.call(&S::configureWaveformAcquisition, function, range, rate, points);
+  if (frame.running()) frame.take(settleResolutionMarks(vi));
   // The slot's warning too is recorded and returned.
   if (frame.running() && result > 0) frame.keep(result);
   return frame.finish();

@@ -55,8 +55,8 @@ ViStatus userWrite(ViSession vi, ViAttr id) {
 }
 
 // The configuration export takes what is marked as set by the user: a write
-// to one attribute of the ordered list marks that one and no other, but for
-// the absolute resolution, which marks the digits it is stored as too.
+// to one attribute of the ordered list marks that one and no other; the
+// digits an absolute resolution is stored as follow it unmarked.
 TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
   for (const qxtest::tDriverModel& model : {qxtest::kV31xModels[0], qxtest::kV31xModels[3]}) {
     qxmrl_test::reset();
@@ -68,9 +68,8 @@ TEST(V31xSetByUser, AUserWriteMarksExactlyItsAttribute) {
     for (ViInt32 written : ids) {
       SCOPED_TRACE(rowOf(written).name);
       ASSERT_EQ(userWrite(session.vi(), written), VI_SUCCESS);
-      const bool storedAsDigits = written == QXDMM_ATTR_RESOLUTION_ABSOLUTE;
       for (ViInt32 id : ids) {
-        const bool marked = id == written || (storedAsDigits && id == QXDMM_ATTR_RESOLUTION_DIGITS);
+        const bool marked = id == written;
         EXPECT_EQ(Ivi_AttributeWasSetByUser(session.vi(), "", id) != VI_FALSE, marked) << rowOf(id).name;
       }
       // Only the reset's own list is cleared by it; the rest is cleared here.

@@ -451,15 +451,18 @@ TEST_F(V31xCallbacks, TheRangeIsKeptAsWrittenWhereNoFunctionRangeExists) {
   }
 }
 
-// With the default automatic range, the range code is the automatic one and
-// the capability library has no decade for it: the absolute resolution is
-// -1 / 10^5. No rule of the driver gives another value.
-TEST_F(V31xCallbacks, TheAbsoluteResolutionOfAFreshSessionIsTheComputedValue) {
+// With the default automatic range no decade stands behind the digits: the
+// absolute resolution has no value (the capability library's conversion of
+// the automatic range code would give -1 / 10^5), and no caller can set one.
+// A fixed range gives it its value.
+TEST_F(V31xCallbacks, TheAbsoluteResolutionNeedsAFixedRange) {
   tInitialized session(kPxiV31A);
   ASSERT_TRUE(session.ready());
   ViReal64 resolution = 0;
-  ASSERT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution), VI_SUCCESS);
-  EXPECT_DOUBLE_EQ(resolution, -1e-5);
+  EXPECT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution),
+            nQXDMM220::kResolutionNotConvertible);
+  EXPECT_EQ(Ivi_SetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, 1e-4),
+            nQXDMM220::kResolutionNotConvertible);
   ASSERT_EQ(Ivi_SetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RANGE, 0, 10.0), VI_SUCCESS);
   ASSERT_EQ(Ivi_GetAttributeViReal64(session.vi(), "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 0, &resolution), VI_SUCCESS);
   EXPECT_DOUBLE_EQ(resolution, 1e-4);

@@ -166,9 +166,7 @@ TEST_P(RoundTrip, AnAbsoluteResolutionLeftFromAnotherFunctionDoesNotBlockTheDocu
       {"the temperature configured with digits",
        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_TEMPERATURE, 0.0, 5.5); }},
       {"the function set alone",
-       [](ViSession vi) {
-         return Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, IVI_VAL_DIRECT_USER_CALL, QXDMM_VAL_TEMPERATURE);
-       }},
+       [](ViSession vi) { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, QXDMM_VAL_TEMPERATURE); }},
   };
   for (const auto& path : paths) {
     SCOPED_TRACE(path.kind);
@@ -1284,12 +1282,13 @@ TEST_P(ImportFromTheDefaults, LeavesNothingTheDocumentDoesNotCarry) {
 
     const ViSession apart = openSimulated(model.driverSetup);
     const std::vector<tSettingApart> left = settingsTheResetLeaves(apart);
-    // Listed for the record; at least the absolute resolution and the
-    // measurement-complete destination, which read other attributes.
+    // Listed for the record; at least the measurement-complete destination,
+    // which reads another attribute. (The absolute resolution takes no value
+    // under the automatic range the reset brings back.)
     std::string names;
     for (const auto& [a, value] : left) names += " " + a.name;
     std::printf("%s: the reset leaves%s\n", model.name, names.c_str());
-    EXPECT_GE(left.size(), 2u);
+    EXPECT_GE(left.size(), 1u);
     const ViSession fresh = openSimulated(model.driverSetup);
     ASSERT_EQ(importBuffer(apart, document), VI_SUCCESS);
     ASSERT_EQ(importBuffer(fresh, document), VI_SUCCESS);
