@@ -41,15 +41,6 @@ bool keepsNoRange(tIviResult& result, ViSession vi, ViInt32 function, bool& none
   return true;
 }
 
-// Whether the generic range asks for automatic ranging, which leaves the
-// range an absolute resolution stands for open.
-bool rangesAutomatically(tIviResult& result, ViSession vi, ViConstString channel, bool& automatic) {
-  ViReal64 range = 0.0;
-  if (!result.take(Ivi_GetAttributeViReal64(vi, channel, QXDMM_ATTR_RANGE, 0, &range))) return false;
-  automatic = range == kAutoRangeOn || range == kAutoRangeOnce;
-  return true;
-}
-
 // The device mode and range code an absolute-resolution conversion takes;
 // false (the error in `result`) when there is none: under temperature,
 // under a function without a range of its own, and under automatic ranging.
@@ -62,12 +53,9 @@ bool readAbsoluteResolutionSetting(tIviResult& result, ViSession vi, ViConstStri
   bool none = false;
   if (!keepsNoRange(result, vi, function, none)) return false;
   if (none) return result.take(kNoRangeAttribute);
-  bool automatic = false;
-  if (!rangesAutomatically(result, vi, channel, automatic)) return false;
-  if (automatic) return result.take(kResolutionNotConvertible);
   if (!result.take(readModeAndRangeCode(vi, channel, mode, rangeCode))) return false;
-  // A device mode whose ranges have no extent (frequency, period) has no
-  // absolute resolution to convert.
+  // An automatic range code, and a device mode whose ranges have no extent
+  // (frequency, period), stand for no range to convert with.
   const nQXDMMCAPS000::tDMMCaps* caps = nullptr;
   if (!result.take(readCapsRecord(vi, caps))) return false;
   if (!(caps->getRangeValue(static_cast<uint32_t>(mode), static_cast<uint32_t>(rangeCode)) > 0.0)) {

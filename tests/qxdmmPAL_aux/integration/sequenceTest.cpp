@@ -439,6 +439,46 @@ std::string listed(const std::vector<std::string>& calls) {
   return text;
 }
 
+std::string statusText(ViStatus status) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
+  return code;
+}
+
+// The session's configuration through its documents: its export imports
+// into a fresh session of the model, which then reads as the session does;
+// its save reverts after an import of the defaults, and the session reads
+// as before. "" when all holds, else what failed.
+std::string throughItsDocuments(const tModel& model, ViSession vi) {
+  const tCallerView exporting = comparedView(vi);
+  ViStatus code = 0;
+  const ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
+  std::string document(needed > 1 ? static_cast<size_t>(needed) : 0, '\0');
+  if (needed <= 1 || qxdmmPAL_ExportAttributeConfigurationBuffer(vi, needed, document.data()) != VI_SUCCESS) {
+    return "the export failed: " + sessionError(vi, code);
+  }
+  document.resize(static_cast<size_t>(needed) - 1);
+  std::string failure;
+  const ViSession fresh = openSimulated(model.driverSetup);
+  const std::string defaults = exportText(fresh);
+  if (importBuffer(fresh, document) != VI_SUCCESS) {
+    failure = "a fresh session refused the document: " + sessionError(fresh, code);
+  } else {
+    const std::string differences = viewDifferences(exporting, comparedView(fresh));
+    if (!differences.empty()) failure = "the fresh session reads otherwise:" + differences;
+  }
+  EXPECT_EQ(qxdmmPAL_close(fresh), VI_SUCCESS);
+  if (!failure.empty()) return failure;
+  ViStatus status = qxdmmPAL_SaveAttributes(vi);
+  if (status < 0) return "the save failed (" + statusText(status) + "): " + sessionError(vi, code);
+  status = importBuffer(vi, defaults);
+  if (status < 0) return "the defaults did not import (" + statusText(status) + "): " + sessionError(vi, code);
+  status = qxdmmPAL_RevertAttributes(vi);
+  if (status < 0) return "the revert failed (" + statusText(status) + "): " + sessionError(vi, code);
+  const std::string differences = viewDifferences(exporting, comparedView(vi));
+  return differences.empty() ? "" : "the reverted session reads otherwise:" + differences;
+}
+
 // One sequence on a session of `model`; "" when it holds, else what failed.
 std::string runSequence(const tModel& model, uint32_t seed) {
   tDraw d(seed);
@@ -460,34 +500,10 @@ std::string runSequence(const tModel& model, uint32_t seed) {
     if (call.measures && status != QXDMM_ERROR_WRONG_OPERATION_MODE) continue;
     const std::string moved = viewDifferences(before, settingsView(vi));
     if (!moved.empty()) {
-      char code[16];
-      std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(status));
-      failure = "the refused call " + call.text + " (" + code + ") changed the session:" + moved;
+      failure = "the refused call " + call.text + " (" + statusText(status) + ") changed the session:" + moved;
     }
   }
-  if (failure.empty()) {
-    const tCallerView exporting = comparedView(vi);
-    ViStatus code = 0;
-    const ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
-    if (needed <= 1) {
-      failure = "the export failed: " + sessionError(vi, code);
-    } else {
-      std::string document(static_cast<size_t>(needed), '\0');
-      if (qxdmmPAL_ExportAttributeConfigurationBuffer(vi, needed, document.data()) != VI_SUCCESS) {
-        failure = "the export failed: " + sessionError(vi, code);
-      } else {
-        document.resize(static_cast<size_t>(needed) - 1);
-        const ViSession fresh = openSimulated(model.driverSetup);
-        if (importBuffer(fresh, document) != VI_SUCCESS) {
-          failure = "a fresh session refused the document: " + sessionError(fresh, code);
-        } else {
-          const std::string differences = viewDifferences(exporting, comparedView(fresh));
-          if (!differences.empty()) failure = "the fresh session reads otherwise:" + differences;
-        }
-        EXPECT_EQ(qxdmmPAL_close(fresh), VI_SUCCESS);
-      }
-    }
-  }
+  if (failure.empty()) failure = throughItsDocuments(model, vi);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   if (failure.empty()) return "";
   return model.name + std::string(", seed ") + std::to_string(seed) + ": " + failure + "\n  after" + listed(calls);
@@ -513,5 +529,141 @@ TEST_P(Sequences, EachDocumentImportsIntoAFreshSessionAsTheSameConfiguration) {
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, Sequences, ::testing::ValuesIn(kModels),
                          [](const ::testing::TestParamInfo<tModel>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Configurations whose resolution the user set in one form and then in
+// another, or whose function or range left it without a value: no mark
+// outlives its setting, the absolute resolution counts as set only where it
+// has a value, and the session's documents give the configuration back.
+struct tResolutionRow {
+  const char* what;
+  std::vector<std::function<ViStatus(ViSession)>> calls;
+  bool absoluteCounts;
+  bool digitsCount;
+  const char* models;  // the models' names in kModels, space-separated; "" for all
+};
+
+TEST(ResolutionMarks, NoMarkOutlivesItsSettingAndTheDocumentsGiveTheConfigurationBack) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  tTestClockInstalled clock;
+  const tResolutionRow rows[] = {
+      {"absolute units, then digits under an automatic range",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 0.001); },
+        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, -1.0, 5.5); }},
+       false,
+       true,
+       ""},
+      {"absolute units, then digits under frequency",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 1e-5); },
+        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_FREQ, 10.0, 5.5); }},
+       false,
+       true,
+       "PCI_V31A PXI_V31A PXI_V31B PXI_V31C"},
+      {"absolute units, then digits under the same function and range",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 1e-5); },
+        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DC_VOLTS, 10.0, 4.5); }},
+       false,
+       true,
+       ""},
+      {"absolute units, then absolute units under an automatic range",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_AC_VOLTS, 10.0, 0.001); },
+        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_CURRENT, -1.0, 0.01); }},
+       false,
+       true,
+       ""},
+      {"digits, then absolute units",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 6.5); },
+        [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 0.001); }},
+       true,
+       false,
+       ""},
+      {"absolute units, then the range set to automatic",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_VOLTS, 10.0, 0.001); },
+        [](ViSession vi) { return qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, -1.0); }},
+       false,
+       true,
+       ""},
+      {"absolute units under the diode, then a waveform function with the multimeter mode",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DIODE, 3.0, 0.1); },
+        [](ViSession vi) { return qxdmmPAL_Configure(vi, QXDMM_VAL_WAVEFORM_CURRENT, 0.01, 4.5, 20.0, 20000.0); }},
+       false,
+       true,
+       "PCI_V31A PXI_V31A PXI_V31B PXI_V31C"},
+      {"7.5 digits, then a waveform acquisition",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_4_WIRE_RES, 1.0, 7.5); },
+        [](ViSession vi) {
+          return qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 100.0, 1.8e6, 1);
+        }},
+       false,
+       false,
+       "PXI_V31B"},
+      {"7.5 digits, then AC volts set alone",
+       {[](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 7.5); },
+        [](ViSession vi) { return qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_FUNCTION, QXDMM_VAL_AC_VOLTS); }},
+       false,
+       false,
+       "PXI_V31B"},
+  };
+  for (const tResolutionRow& row : rows) {
+    for (const tModel& model : kModels) {
+      if (*row.models != '\0' &&
+          std::string(" ").append(row.models).append(" ").find(std::string(" ") + model.name + " ") ==
+              std::string::npos) {
+        continue;
+      }
+      SCOPED_TRACE(std::string(model.name) + ": " + row.what);
+      const ViSession vi = openSimulated(model.driverSetup);
+      ASSERT_NE(vi, 0u);
+      for (const auto& call : row.calls) ASSERT_EQ(call(vi), VI_SUCCESS);
+      EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE),
+                row.absoluteCounts ? VI_TRUE : VI_FALSE);
+      // One form at most carries the resolution the user set.
+      EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, "", QXDMM_ATTR_RESOLUTION_DIGITS),
+                row.digitsCount ? VI_TRUE : VI_FALSE);
+      EXPECT_EQ(throughItsDocuments(model, vi), "");
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
+// Without a value behind it, the absolute resolution is no setting: under an
+// automatic range or a function without ranges of extent a caller's set and
+// read are refused with what is missing, and nothing changes.
+TEST(ResolutionMarks, AnAbsoluteResolutionWithoutAValueIsRefused) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  const struct {
+    ViInt32 function;
+    ViReal64 range;
+    ViStatus code;
+  } configurations[] = {
+      {QXDMM_VAL_DC_VOLTS, -1.0, QXDMM_ERROR_RESOLUTION_NOT_CONVERTIBLE},
+      {QXDMM_VAL_AC_CURRENT, -3.0, QXDMM_ERROR_RESOLUTION_NOT_CONVERTIBLE},
+      {QXDMM_VAL_FREQ, 10.0, QXDMM_ERROR_RESOLUTION_NOT_CONVERTIBLE},
+      {QXDMM_VAL_TEMPERATURE, 0.0, QXDMM_ERROR_NO_ABSOLUTE_RESOLUTION},
+  };
+  for (const tModel& model : kModels) {
+    SCOPED_TRACE(model.name);
+    const ViSession vi = openSimulated(model.driverSetup);
+    ASSERT_NE(vi, 0u);
+    for (const auto& c : configurations) {
+      SCOPED_TRACE(c.function);
+      // A V22A measures no frequency.
+      const ViStatus configured = qxdmmPAL_ConfigureMeasurement(vi, c.function, c.range, 5.5);
+      if (configured == IVI_ERROR_FUNCTION_NOT_SUPPORTED) continue;
+      ASSERT_EQ(configured, VI_SUCCESS);
+      const tCallerView before = settingsView(vi);
+      ViReal64 value = 0;
+      EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, &value), c.code);
+      EXPECT_EQ(qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE, 1e-3), c.code);
+      EXPECT_EQ(viewDifferences(before, settingsView(vi)), "");
+    }
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
 
 }  // namespace
