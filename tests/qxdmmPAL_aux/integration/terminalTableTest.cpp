@@ -59,7 +59,6 @@ struct tTerminal {
   std::vector<std::string> aliases = {};
 };
 
-
 std::vector<tTerminal> familyTerminals() {
   // clang-format off
   std::vector<tTerminal> terminals = {
@@ -315,7 +314,8 @@ TEST_P(TerminalTable, EveryTerminalTheBoardHasTravelsUnderTheDriversName) {
 }
 
 // A session in English whose triggers are set, on lines every board has,
-// before a refused call.
+// before a refused call. Both triggers are on a terminal already, so that a
+// form's terminal type set before its text changes nothing a read sees.
 ViSession configuredSession(const tBoard& board) {
   const ViSession vi = openSimulated((std::string(board.model.driverSetup) + ";Language:en").c_str());
   if (vi == 0) return vi;
@@ -327,18 +327,25 @@ ViSession configuredSession(const tBoard& board) {
   return vi;
 }
 
-// A call the session refuses with `code`: every attribute and user mark
-// reads as before, and the next read reads as that of a session that was
-// never called. The error information names `named` and says the board has
-// no such terminal for 0xBFFA0011, and says no such thing otherwise.
-void expectRefusedWithNothingChanged(const tBoard& board, const tForm& form, ViInt32 value, const std::string& text,
-                                     ViStatus code, const std::string& named) {
+// What the next read of a configured session reports when nothing was
+// called on it.
+std::string untouchedRead(const tBoard& board) {
   const ViSession vi = configuredSession(board);
-  const ViSession untouched = configuredSession(board);
+  EXPECT_NE(vi, 0u);
+  const std::string report = readReport(vi);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  return report;
+}
+
+// A call the session refuses with `code`: every attribute and user mark
+// reads as before, and the next read reports `untouched`. The error
+// information names `named` and says the board has no such terminal for
+// 0xBFFA0011, and says no such thing otherwise.
+void expectRefusedWithNothingChanged(const tBoard& board, const tForm& form, ViInt32 value, const std::string& text,
+                                     ViStatus code, const std::string& named, const std::string& untouched) {
+  const ViSession vi = configuredSession(board);
   ASSERT_NE(vi, 0u);
-  ASSERT_NE(untouched, 0u);
   ASSERT_EQ(prepared(form, vi), VI_SUCCESS);
-  ASSERT_EQ(prepared(form, untouched), VI_SUCCESS);
   const tCallerView before = callerView(vi);
   EXPECT_EQ(form.set(vi, value, text.c_str()), code);
   ViStatus recorded = VI_SUCCESS;
@@ -347,8 +354,7 @@ void expectRefusedWithNothingChanged(const tBoard& board, const tForm& form, ViI
   EXPECT_NE(said.find(named), std::string::npos) << said;
   EXPECT_EQ(said.find(kBoardLacksWords) != std::string::npos, code == kBoardLacks) << said;
   EXPECT_EQ(viewDifferences(before, callerView(vi)), "");
-  EXPECT_EQ(readReport(vi), readReport(untouched));
-  EXPECT_EQ(qxdmmPAL_close(untouched), VI_SUCCESS);
+  EXPECT_EQ(readReport(vi), untouched);
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
@@ -358,6 +364,7 @@ void expectRefusedWithNothingChanged(const tBoard& board, const tForm& form, ViI
 // session stays as it was. A PXI board lacks none.
 TEST_P(TerminalTable, ATerminalTheBoardLacksIsRefusedWhereItIsSetAndChangesNothing) {
   const tBoard& board = GetParam();
+  const std::string untouched = untouchedRead(board);
   size_t refused = 0;
   for (const tTerminal& terminal : familyTerminals()) {
     if (boardHas(board, terminal)) continue;
@@ -367,7 +374,7 @@ TEST_P(TerminalTable, ATerminalTheBoardLacksIsRefusedWhereItIsSetAndChangesNothi
         SCOPED_TRACE(std::string(form.name) + " with " + std::to_string(terminal.value) + " \"" + text + "\"");
         ++refused;
         const std::string named = byName(form) ? text : driverName(board, terminal);
-        expectRefusedWithNothingChanged(board, form, terminal.value, text, kBoardLacks, named);
+        expectRefusedWithNothingChanged(board, form, terminal.value, text, kBoardLacks, named, untouched);
       }
     }
   }
@@ -382,6 +389,7 @@ TEST_P(TerminalTable, ATerminalTheBoardLacksIsRefusedWhereItIsSetAndChangesNothi
 // terminal, and the document leaves the carrier out.
 TEST_P(TerminalTable, ANameOfNoTerminalOfTheCarrierIsRefusedAndAnUnknownNameKept) {
   const tBoard& board = GetParam();
+  const std::string untouched = untouchedRead(board);
   const struct {
     tCarrierIndex carrier;
     ViInt32 value;
@@ -401,7 +409,7 @@ TEST_P(TerminalTable, ANameOfNoTerminalOfTheCarrierIsRefusedAndAnUnknownNameKept
       // The sample trigger's value 10 is the interval trigger, which it takes.
       if (!byName(form) && row.carrier == kSample && row.value == QXDMM_VAL_TRIGGER_SOURCE_INTERVAL) continue;
       SCOPED_TRACE(std::string(form.name) + " with " + std::to_string(row.value) + " \"" + row.name + "\"");
-      expectRefusedWithNothingChanged(board, form, row.value, row.name, kNoSuchValue, "");
+      expectRefusedWithNothingChanged(board, form, row.value, row.name, kNoSuchValue, "", untouched);
     }
   }
   for (const tForm& form : kForms) {
@@ -419,7 +427,9 @@ TEST_P(TerminalTable, ANameOfNoTerminalOfTheCarrierIsRefusedAndAnUnknownNameKept
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoardKind, TerminalTable, ::testing::ValuesIn(kBoards),
-                         [](const ::testing::TestParamInfo<tBoard>& info) { return std::string(info.param.model.name); });
+                         [](const ::testing::TestParamInfo<tBoard>& info) {
+                           return std::string(info.param.model.name);
+                         });
 
 }  // namespace
 }  // namespace terminaltable
