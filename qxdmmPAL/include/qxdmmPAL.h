@@ -128,9 +128,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_IviInit(ViChar* resourceName, ViBoolean idQuer
    without auto zero on (QXDMM_ERROR_AVERAGING_NEEDS_AUTO_ZERO), a function
    the operation mode's table lacks, a temperature range beyond the
    transducer's ranges, trigger settings that contradict each other.
-   A setting the model lacks (a measurement function, a trigger terminal, the
-   waveform mode of a V22A) gives 0xBFFA0011 where it is set; a temperature
-   range below 0, automatic ranging among them, gives 0xBFFA0010 there. */
+   A setting the model lacks (a measurement function, a trigger terminal the
+   board lacks, given by its value or by any name of it, the waveform mode of
+   a V22A) gives 0xBFFA0011 where it is set; a temperature range below 0,
+   automatic ranging among them, gives 0xBFFA0010 there. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Abort(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Disable(ViSession vi) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_Initiate(ViSession vi) QXDMMPAL_NOEXCEPT;
@@ -335,7 +336,10 @@ QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureSampleTriggerSlope(ViSession vi, ViIn
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasCompleteSlope(ViSession vi, ViInt32 slope) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMeasCompleteDest(ViSession vi, ViInt32 destination) QXDMMPAL_NOEXCEPT;
 /* Signal 1 routes the measurement-complete signal to `terminal`, -1 removes
-   it; any other signal changes nothing. */
+   it; any other signal changes nothing. A terminal the board lacks gives
+   0xBFFA0011 and one that is no destination (Aux_Trig1) 0xBFFA0010; a name
+   the driver does not know is kept as the device's own line, which no
+   document carries. */
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ExportSignal(ViSession vi, ViInt32 signal, ViConstString terminal) QXDMMPAL_NOEXCEPT;
 QXDMMPAL_EXPORT ViStatus qxdmmPAL_ConfigureMultiPointAcquisition(ViSession vi, ViInt32 triggerCount,
                                                                  ViInt32 sampleCount) QXDMMPAL_NOEXCEPT;

@@ -129,12 +129,18 @@ inline constexpr ViReal64 kHighestReferenceJunction = 1820.0;
 // attributes give 0xBFFA4006.
 ViStatus triggerTerminalReadCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32* value);
 ViStatus triggerTerminalWriteCallback(ViSession, ViSession, ViConstString, ViAttr, ViInt32 value);
-// The table's check; a terminal of the family that the model lacks (a PXI
-// trigger line of a PCI board) is unsupported (0xBFFA0011).
+// The board's table, the carrier's installed one; a terminal of the family
+// that the board lacks (a PXI trigger line of a PCI board) is unsupported
+// (0xBFFA0011), recorded with the value, its terminal's name and that the
+// board has no such terminal.
 ViStatus triggerTerminalCheckCallback(ViSession, ViConstString, ViAttr, ViInt32 value);
 // The terminal texts (QXDMM_ATTR_DIGITAL_TRIGGER_SOURCE, _SAMPLE_TRIGGER,
 // _MEAS_COMPLETE_DEST): 0xBFFA0010 for a text no terminal can have
-// (isUsableTerminalName), so that what is kept can be routed and read.
+// (isUsableTerminalName), so that what is kept can be routed and read. A
+// name the driver knows (terminalValueFromName) is checked as its carrier's
+// value: 0xBFFA0011, recorded with the text, for a terminal the board lacks,
+// 0xBFFA0010 for one that is no terminal of the carrier ("Interval" among
+// them). A name it does not know is kept.
 ViStatus terminalNameCheckCallback(ViSession, ViConstString, ViAttr, ViConstString value);
 
 // RTD and thermistor coefficients A, B and C of the selected standard type;

@@ -56,8 +56,10 @@ QX_SHARED_RANGE_TABLE(kTriggerSourcePxi, IVI_VAL_DISCRETE,
     value(1, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1004, 5), value(1001, 2));
 QX_SHARED_RANGE_TABLE(kSampleTriggerPxi, IVI_VAL_DISCRETE,
     value(1, 0), value(10, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1004, 5), value(1001, 2));
+// The engine routes a destination by its terminal text; PXI_Star takes the
+// command value it has in the trigger tables.
 QX_SHARED_RANGE_TABLE(kMeasCompleteDestPxi, IVI_VAL_DISCRETE,
-    value(-1, 0), value(2, 1), run<111, 118, 6>(), value(1003, 4));
+    value(-1, 0), value(2, 1), run<111, 118, 6>(), value(131, 14), value(1003, 4));
 // clang-format on
 
 }  // namespace commonTables

@@ -2,7 +2,9 @@
 // The three attributes that read back a trigger in force as one value (the
 // carriers), each over the attributes that hold the trigger: its type, where
 // it has one, and its terminal text. Both family drivers' trigger callbacks
-// and the plug-in's document marks use them.
+// and the plug-in's document marks use them. The carrier's installed range
+// table is the board's: it lists the terminals the board has, and the
+// terminal texts are checked against it too.
 
 #include "driverCommon/qxdmmAttributes.h"
 #include "qxivi/types.h"
@@ -25,6 +27,14 @@ inline constexpr tTriggerCarrier kTriggerCarriers[] = {
 constexpr const tTriggerCarrier* triggerCarrierOf(ViAttr id) noexcept {
   for (const tTriggerCarrier& row : kTriggerCarriers) {
     if (row.carrier == id) return &row;
+  }
+  return nullptr;
+}
+
+// The row of a carrier's terminal text; null for any other attribute.
+constexpr const tTriggerCarrier* triggerCarrierOfText(ViAttr id) noexcept {
+  for (const tTriggerCarrier& row : kTriggerCarriers) {
+    if (row.text == id) return &row;
   }
   return nullptr;
 }

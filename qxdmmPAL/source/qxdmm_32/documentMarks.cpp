@@ -12,13 +12,15 @@ bool setByUser(ViSession vi, ViConstString channel, ViAttr id) {
   return id != 0 && Ivi_AttributeWasSetByUser(vi, channel, id) == VI_TRUE;
 }
 
-// The carrier's value names the trigger in force: an import writes it back
-// as it is, and it names no terminal only where the text names none (an
-// unknown terminal reads as none too).
+// The carrier's value names the trigger in force: the board's table of the
+// carrier holds it, so an import writes it back as it is, and it names no
+// terminal only where the text names none (an unknown terminal reads as none
+// too). The table is asked without the carrier's check, which records the
+// refusal of a set.
 bool namesTriggerInForce(ViSession vi, ViConstString channel, const nQXDMM220::tTriggerCarrier& trigger) {
   ViInt32 value = 0;
   if (Ivi_GetAttributeViInt32(vi, channel, trigger.carrier, kOptionDirectUserCall, &value) < 0 ||
-      Ivi_CheckAttributeViInt32(vi, channel, trigger.carrier, kOptionDirectUserCall, value) < 0) {
+      Ivi_DefaultCheckCallbackViInt32(vi, channel, trigger.carrier, value) < 0) {
     return false;
   }
   // The size of an empty text with its NUL.

@@ -8,9 +8,10 @@ namespace qxdmmPAL {
 
 // Whether the user set the attribute, as documents see it. A trigger's
 // carrier counts as set when the user set it, its type or its terminal text,
-// and only while its value names the trigger in force: a value the session
-// takes back, and the value of no terminal only for an empty text. Any
-// other attribute answers with the engine's mark. Reads only; the form of
+// and only while its value names the trigger in force: a value the board's
+// table of the carrier holds, which the session takes back, and the value of
+// no terminal only for an empty text. Any other attribute answers with the
+// engine's mark. Reads only, records nothing; the form of
 // Ivi_AttributeWasSetByUser.
 ViBoolean documentCarries(ViSession vi, ViConstString channel, ViAttr id) noexcept;
 

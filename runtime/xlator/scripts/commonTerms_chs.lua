@@ -1,6 +1,6 @@
 -- Simplified Chinese terms of the status descriptions: the usage types ("kUsageType...")
 -- that the multimeter's statuses use, the elaborations of the device lookup,
--- what a read's refusal says to change ("kDriver...") and the terms of the
+-- what a refusal of the driver says to change ("kDriver...") and the terms of the
 -- configuration files ("kImpexp...",
 -- "impexp_kUsageType..."); no session-information elaborations ("kSidl..."):
 -- the translator takes the English ones.
@@ -34,6 +34,7 @@ local terms = {
   kImpexpOtherBoardKind = "该文档是在此会话型号的另一种板卡类型上创建的；会话只接受其自身板卡类型的文档。",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION 是只有波形模式才测量的波形函数：请将 QXDMM_ATTR_OPERATION_MODE 设为 1 (QXDMM_VAL_OPERATION_WAVEFORM) 并用 qxdmmPAL_ReadWaveform 读取，或将 QXDMM_ATTR_FUNCTION 设为万用表模式的函数。",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION 是波形模式不测量的函数：请将 QXDMM_ATTR_OPERATION_MODE 设为 0 (QXDMM_VAL_OPERATION_MULTIMETER) 并用 qxdmmPAL_Read 读取，或将 QXDMM_ATTR_FUNCTION 设为波形函数。",
+  kDriverTerminalNotOnBoard = "该板卡没有此端子：只有该型号的其他板卡类型才有此触发线。请设置该板卡具有的端子。",
   kImpexpLinkOfAnotherUser = "该路径经过共享文件夹（粘滞位，所有人可写）中另一个用户的符号链接；不会跟随这样的链接。",
   kImpexpFileOfAnotherUser = "该路径指向共享文件夹（粘滞位，所有人可写）中另一个用户的文件；不会写入这样的文件。",
   impexp_kUsageTypeSchemaErrorPath = "文档中的位置",

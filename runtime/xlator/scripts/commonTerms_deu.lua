@@ -1,6 +1,6 @@
 -- German terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- device lookup, what a refusal of the driver says to change ("kDriver..."), and the
 -- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_deu = { encoding = "utf-8" }
@@ -41,6 +41,7 @@ local terms = {
   kImpexpOtherBoardKind = "Das Dokument wurde auf einer anderen Kartenart des Modells dieser Sitzung erstellt; eine Sitzung nimmt nur die Dokumente ihrer eigenen Kartenart an.",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION enthält eine Signalformfunktion, die nur der Signalformmodus misst: Setzen Sie QXDMM_ATTR_OPERATION_MODE auf 1 (QXDMM_VAL_OPERATION_WAVEFORM) und lesen Sie mit qxdmmPAL_ReadWaveform, oder setzen Sie QXDMM_ATTR_FUNCTION auf eine Funktion des Multimetermodus.",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION enthält eine Funktion, die der Signalformmodus nicht misst: Setzen Sie QXDMM_ATTR_OPERATION_MODE auf 0 (QXDMM_VAL_OPERATION_MULTIMETER) und lesen Sie mit qxdmmPAL_Read, oder setzen Sie QXDMM_ATTR_FUNCTION auf eine Signalformfunktion.",
+  kDriverTerminalNotOnBoard = "Die Karte hat keinen solchen Anschluss: Nur andere Kartenarten des Modells haben diese Triggerleitung. Setzen Sie einen Anschluss, den diese Karte hat.",
   kImpexpLinkOfAnotherUser = "Der Pfad führt über eine symbolische Verknüpfung eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); einer solchen Verknüpfung wird nicht gefolgt.",
   kImpexpFileOfAnotherUser = "Der Pfad bezeichnet eine Datei eines anderen Benutzers in einem gemeinsamen Ordner (Sticky-Bit, für alle beschreibbar); in eine solche Datei wird nicht geschrieben.",
   impexp_kUsageTypeSchemaErrorPath = "Stelle im Dokument",

@@ -1,6 +1,6 @@
 -- English terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- device lookup, what a refusal of the driver says to change ("kDriver..."), and the
 -- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_eng = { encoding = "utf-8" }
@@ -41,6 +41,7 @@ local terms = {
   kImpexpOtherBoardKind = "The document was made on another board kind of this session's model; a session takes the documents of its own board kind only.",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION holds a waveform function, which only the waveform mode measures: set QXDMM_ATTR_OPERATION_MODE to 1 (QXDMM_VAL_OPERATION_WAVEFORM) and read with qxdmmPAL_ReadWaveform, or set QXDMM_ATTR_FUNCTION to a function of the multimeter mode.",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION holds a function the waveform mode does not measure: set QXDMM_ATTR_OPERATION_MODE to 0 (QXDMM_VAL_OPERATION_MULTIMETER) and read with qxdmmPAL_Read, or set QXDMM_ATTR_FUNCTION to a waveform function.",
+  kDriverTerminalNotOnBoard = "The board has no such terminal: only other board kinds of the model have this trigger line. Set a terminal this board has.",
   kImpexpLinkOfAnotherUser = "The path leads through a symbolic link of another user in a shared folder (sticky, writable by everyone); such a link is not followed.",
   kImpexpFileOfAnotherUser = "The path names a file of another user in a shared folder (sticky, writable by everyone); such a file is not written.",
   impexp_kUsageTypeSchemaErrorPath = "Place in the Document",

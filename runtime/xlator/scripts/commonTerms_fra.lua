@@ -1,6 +1,6 @@
 -- French terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- device lookup, what a refusal of the driver says to change ("kDriver..."), and the
 -- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_fra = { encoding = "utf-8" }
@@ -41,6 +41,7 @@ local terms = {
   kImpexpOtherBoardKind = "Le document a été créé sur un autre type de carte du modèle de cette session ; une session n'accepte que les documents de son propre type de carte.",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION contient une fonction de forme d'onde, que seul le mode forme d'onde mesure : réglez QXDMM_ATTR_OPERATION_MODE sur 1 (QXDMM_VAL_OPERATION_WAVEFORM) et lisez avec qxdmmPAL_ReadWaveform, ou réglez QXDMM_ATTR_FUNCTION sur une fonction du mode multimètre.",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION contient une fonction que le mode forme d'onde ne mesure pas : réglez QXDMM_ATTR_OPERATION_MODE sur 0 (QXDMM_VAL_OPERATION_MULTIMETER) et lisez avec qxdmmPAL_Read, ou réglez QXDMM_ATTR_FUNCTION sur une fonction de forme d'onde.",
+  kDriverTerminalNotOnBoard = "La carte n'a pas ce terminal : seuls d'autres types de carte du modèle ont cette ligne de déclenchement. Réglez un terminal que cette carte possède.",
   kImpexpLinkOfAnotherUser = "Le chemin passe par un lien symbolique d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel lien n'est pas suivi.",
   kImpexpFileOfAnotherUser = "Le chemin désigne un fichier d'un autre utilisateur dans un dossier partagé (sticky, modifiable par tous) ; un tel fichier n'est pas écrit.",
   impexp_kUsageTypeSchemaErrorPath = "Emplacement dans le document",

@@ -1,6 +1,6 @@
 -- Japanese terms of the status descriptions: the usage types ("kUsageType..."),
 -- the elaborations of the session-information layer ("kSidl...") and of the
--- device lookup, what a read's refusal says to change ("kDriver..."), and the
+-- device lookup, what a refusal of the driver says to change ("kDriver..."), and the
 -- terms of the configuration files ("kImpexp...", "impexp_kUsageType...").
 
 local usageTypes_jpn = { encoding = "utf-8" }
@@ -41,6 +41,7 @@ local terms = {
   kImpexpOtherBoardKind = "このドキュメントは、このセッションのモデルの別のボード種類で作成されました。セッションは自身のボード種類のドキュメントだけを受け付けます。",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION は波形モードだけが測定する波形関数です。QXDMM_ATTR_OPERATION_MODE を 1 (QXDMM_VAL_OPERATION_WAVEFORM) に設定して qxdmmPAL_ReadWaveform で読み取るか、QXDMM_ATTR_FUNCTION をマルチメータモードの関数に設定してください。",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION は波形モードでは測定しない関数です。QXDMM_ATTR_OPERATION_MODE を 0 (QXDMM_VAL_OPERATION_MULTIMETER) に設定して qxdmmPAL_Read で読み取るか、QXDMM_ATTR_FUNCTION を波形関数に設定してください。",
+  kDriverTerminalNotOnBoard = "このボードにはその端子がありません。このトリガラインを持つのはこのモデルの他のボード種類だけです。このボードにある端子を設定してください。",
   kImpexpLinkOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのシンボリックリンクを経由しています。このようなリンクはたどりません。",
   kImpexpFileOfAnotherUser = "このパスは、共有フォルダー（スティッキー、全員が書き込み可能）にある別のユーザーのファイルを指しています。このようなファイルには書き込みません。",
   impexp_kUsageTypeSchemaErrorPath = "ドキュメント内の位置",

@@ -1,6 +1,6 @@
 -- Korean terms of the status descriptions: the usage types ("kUsageType...")
 -- that the multimeter's statuses use, the elaborations of the device lookup,
--- what a read's refusal says to change ("kDriver...") and the terms of the
+-- what a refusal of the driver says to change ("kDriver...") and the terms of the
 -- configuration files ("kImpexp...",
 -- "impexp_kUsageType..."); no session-information elaborations ("kSidl..."):
 -- the translator takes the English ones.
@@ -34,6 +34,7 @@ local terms = {
   kImpexpOtherBoardKind = "이 문서는 이 세션 모델의 다른 보드 종류에서 만들어졌습니다. 세션은 자신의 보드 종류 문서만 받습니다.",
   kDriverWaveformFunctionInMultimeterMode = "QXDMM_ATTR_FUNCTION은 파형 모드에서만 측정하는 파형 함수입니다. QXDMM_ATTR_OPERATION_MODE를 1 (QXDMM_VAL_OPERATION_WAVEFORM)로 설정하고 qxdmmPAL_ReadWaveform으로 읽거나, QXDMM_ATTR_FUNCTION을 멀티미터 모드의 함수로 설정하십시오.",
   kDriverMultimeterFunctionInWaveformMode = "QXDMM_ATTR_FUNCTION은 파형 모드에서 측정하지 않는 함수입니다. QXDMM_ATTR_OPERATION_MODE를 0 (QXDMM_VAL_OPERATION_MULTIMETER)으로 설정하고 qxdmmPAL_Read로 읽거나, QXDMM_ATTR_FUNCTION을 파형 함수로 설정하십시오.",
+  kDriverTerminalNotOnBoard = "이 보드에는 해당 단자가 없습니다. 이 트리거 라인은 이 모델의 다른 보드 종류에만 있습니다. 이 보드에 있는 단자를 설정하십시오.",
   kImpexpLinkOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 심볼릭 링크를 거칩니다. 이러한 링크는 따라가지 않습니다.",
   kImpexpFileOfAnotherUser = "이 경로는 공유 폴더(스티키, 모두 쓰기 가능)에 있는 다른 사용자의 파일을 가리킵니다. 이러한 파일에는 쓰지 않습니다.",
   impexp_kUsageTypeSchemaErrorPath = "문서 내 위치",

@@ -566,7 +566,9 @@ TEST_F(SettingRefusals, TheLargestAveragesTheReadNamesRead) {
 
 // A PCI board lacks the PXI trigger lines: a terminal of the family it does
 // not have is unsupported, through the attribute and the configuration
-// export alike; a value that names no terminal stays an invalid value.
+// export alike, and the driver's record of the refusal names the terminal
+// and says the board has no such terminal; a value that names no terminal
+// stays an invalid value.
 TEST_F(SettingRefusals, APciBoardLacksThePxiTriggerLines) {
   constexpr ViInt32 kPxiStar = 131;
   for (const char* setup : {"Model:V31A;BoardType:PCI;Language:en", "Model:V22A;BoardType:PCI;Language:en"}) {
@@ -583,7 +585,11 @@ TEST_F(SettingRefusals, APciBoardLacksThePxiTriggerLines) {
     EXPECT_EQ(qxdmmPAL_ConfigureTrigger(vi, kPxiStar, 0.0), kNotSupported);
     const tErrorInfo info = takeError(vi);
     EXPECT_EQ(info.primary, kNotSupported);
-    EXPECT_EQ(info.secondary, Ivi_ParamPositionError(2));
+    EXPECT_EQ(info.secondary, 0);
+    EXPECT_NE(info.elaboration.find("Attribute Name: QXDMM_ATTR_TRIGGER_SOURCE\nInvalid Value: 131 (PXI_Star)"),
+              std::string::npos)
+        << info.elaboration;
+    EXPECT_NE(info.elaboration.find("The board has no such terminal"), std::string::npos) << info.elaboration;
     expectSameSnapshot(vi, before, "after the refusals");
     EXPECT_EQ(readOnce(vi), VI_SUCCESS) << takeError(vi).elaboration;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
