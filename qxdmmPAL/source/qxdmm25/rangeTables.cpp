@@ -41,6 +41,13 @@ QX_RANGE_TABLE(kFunction, kDiscrete,
 QX_RANGE_TABLE(kTriggerSourcePci, kDiscrete, value(1, 0), value(2, 3), value(3, 0), value(1001, 2));
 QX_RANGE_TABLE(kSampleTriggerPci, kDiscrete, value(1, 0), value(10, 0), value(2, 3), value(3, 0), value(1001, 2));
 QX_RANGE_TABLE(kMeasCompleteDestPci, kDiscrete, value(-1, 0), value(2, 1));
+// A PXI V22A routes no local bus lines (LBR_Trig0, LBR_Trig1): the family's
+// PXI tables without them.
+QX_RANGE_TABLE(kTriggerSourcePxiV22A, kDiscrete,
+    value(1, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1001, 2));
+QX_RANGE_TABLE(kSampleTriggerPxiV22A, kDiscrete,
+    value(1, 0), value(10, 0), value(2, 3), value(3, 0), run<111, 118, 6>(), value(131, 14), value(1001, 2));
+QX_RANGE_TABLE(kMeasCompleteDestPxiV22A, kDiscrete, value(-1, 0), value(2, 1), run<111, 118, 6>(), value(131, 14));
 QX_RANGE_TABLE(kCurrentSource, kDiscrete, value(0.0001, 3), value(0.001, 4));
 QX_RANGE_TABLE(kInputResistance, kCoerced, coerced(-1, -1, -1, 1), coerced(0, 1e7, 1e7, 3), coerced(1e7, 1e10, 1e10, 2));
 QX_RANGE_TABLE(kAutoZero, kDiscrete, value(-1, -1), value(1, 3));
@@ -92,9 +99,9 @@ constexpr tTableStep kSteps[] = {
 };
 
 constexpr tTableStep kPxiSteps[] = {
-    install(QXDMM_ATTR_TRIGGER_SOURCE, &kTriggerSourcePxi),
-    install(QXDMM_ATTR_SAMPLE_TRIGGER, &kSampleTriggerPxi),
-    install(QXDMM_ATTR_MEAS_COMPLETE_DEST, &kMeasCompleteDestPxi),
+    install(QXDMM_ATTR_TRIGGER_SOURCE, &kTriggerSourcePxiV22A),
+    install(QXDMM_ATTR_SAMPLE_TRIGGER, &kSampleTriggerPxiV22A),
+    install(QXDMM_ATTR_MEAS_COMPLETE_DEST, &kMeasCompleteDestPxiV22A),
 };
 // clang-format on
 

@@ -87,21 +87,22 @@ std::vector<tTerminal> familyTerminals() {
 // A model and the lines its board has.
 struct tBoard {
   tModel model;
-  bool pxi;      // the star line, the local bus lines and the driver's PXI names
-  int busLines;  // the first this many bus lines
+  bool pxi;       // the star line and the driver's PXI names
+  bool localBus;  // the local bus lines
+  int busLines;   // the first this many bus lines
 };
 
 void PrintTo(const tBoard& board, std::ostream* out) { *out << board.model.name; }
 
 const tBoard kBoards[] = {
-    {.model = kModels[0], .pxi = false, .busLines = 0},  // PCI V22A
-    {.model = kModels[1], .pxi = false, .busLines = 0},  // PCIe V22A
-    {.model = kModels[2], .pxi = true, .busLines = 8},   // PXI V22A
-    {.model = kModels[3], .pxi = false, .busLines = 0},  // USB V22A
-    {.model = kModels[4], .pxi = false, .busLines = 3},  // PCI V31A
-    {.model = kModels[5], .pxi = true, .busLines = 8},   // PXI V31A
-    {.model = kModels[6], .pxi = true, .busLines = 8},   // PXI V31B
-    {.model = kModels[7], .pxi = true, .busLines = 8},   // PXI V31C
+    {.model = kModels[0], .pxi = false, .localBus = false, .busLines = 0},  // PCI V22A
+    {.model = kModels[1], .pxi = false, .localBus = false, .busLines = 0},  // PCIe V22A
+    {.model = kModels[2], .pxi = true, .localBus = false, .busLines = 8},   // PXI V22A
+    {.model = kModels[3], .pxi = false, .localBus = false, .busLines = 0},  // USB V22A
+    {.model = kModels[4], .pxi = false, .localBus = false, .busLines = 3},  // PCI V31A
+    {.model = kModels[5], .pxi = true, .localBus = true, .busLines = 8},    // PXI V31A
+    {.model = kModels[6], .pxi = true, .localBus = true, .busLines = 8},    // PXI V31B
+    {.model = kModels[7], .pxi = true, .localBus = true, .busLines = 8},    // PXI V31C
 };
 
 bool boardHas(const tBoard& board, const tTerminal& terminal) {
@@ -112,8 +113,9 @@ bool boardHas(const tBoard& board, const tTerminal& terminal) {
     case tLine::kBus:
       return terminal.busLine < board.busLines;
     case tLine::kStar:
-    case tLine::kLocalBus:
       return board.pxi;
+    case tLine::kLocalBus:
+      return board.localBus;
   }
   return false;
 }
@@ -361,7 +363,8 @@ void expectRefusedWithNothingChanged(const tBoard& board, const tForm& form, ViI
 // Every terminal of the family that the board lacks is refused with
 // 0xBFFA0011 by every form that sets its carrier, by value and by any of its
 // names, naming it and saying the board has no such terminal, and the
-// session stays as it was. A PXI board lacks none.
+// session stays as it was. A PXI V31x board lacks none; a PXI V22A lacks
+// the local bus lines.
 TEST_P(TerminalTable, ATerminalTheBoardLacksIsRefusedWhereItIsSetAndChangesNothing) {
   const tBoard& board = GetParam();
   const std::string untouched = untouchedRead(board);
@@ -378,7 +381,7 @@ TEST_P(TerminalTable, ATerminalTheBoardLacksIsRefusedWhereItIsSetAndChangesNothi
       }
     }
   }
-  EXPECT_EQ(refused == 0, board.pxi);
+  EXPECT_EQ(refused == 0, board.pxi && board.localBus);
 }
 
 // A name of a line that is no terminal of the carrier on any board (a local
