@@ -124,12 +124,18 @@ TEST(AutoCloseNames, TheChannelNamesCarryTheSignedLow32Bits) {
   EXPECT_EQ(std::string(text),
             "_dir18446744073709551615.18446744073709551615_pidns18446744073709551615."
             "18446744073709551615");
+  // The state folder, which a test before may have taken away, as the
+  // table makes it.
+  const std::string state = qxtest::sharedStateDirectory().stateDirectory();
+  fs::create_directories(state);
+  fs::permissions(state, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string scope = qxtest::channelScope();
   struct stat folder {};
   struct stat space {};
-  ASSERT_EQ(stat(qxtest::sharedStateDirectory().stateDirectory().c_str(), &folder), 0);
+  ASSERT_EQ(stat(state.c_str(), &folder), 0);
   ASSERT_EQ(stat("/proc/self/ns/pid", &space), 0);
-  EXPECT_EQ(qxtest::channelScope(), "_dir" + std::to_string(folder.st_dev) + "." + std::to_string(folder.st_ino) +
-                                        "_pidns" + std::to_string(space.st_dev) + "." + std::to_string(space.st_ino));
+  EXPECT_EQ(scope, "_dir" + std::to_string(folder.st_dev) + "." + std::to_string(folder.st_ino) + "_pidns" +
+                       std::to_string(space.st_dev) + "." + std::to_string(space.st_ino));
 
   // The owner makes the four objects for itself and removes them again. The
   // key names this live process: the purge of other test processes removes
