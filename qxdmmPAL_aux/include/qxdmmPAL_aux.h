@@ -33,8 +33,7 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Close(ViSession vi) QXDMMPAL_AUX_NOEXC
 typedef ViBoolean (*qxdmmPAL_aux_SetByUserFunction)(ViSession vi, ViConstString channelName, ViAttr attributeId);
 /* The exports and saves of `vi` write the listed attributes `setByUser`
    answers VI_TRUE for, in place of those the engine marks as set by the
-   user; null puts the engine's marks back. A restore point keeps the
-   engine's marks. */
+   user; null puts the engine's marks back. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SetDocumentMarks(ViSession vi, qxdmmPAL_aux_SetByUserFunction setByUser)
     QXDMMPAL_AUX_NOEXCEPT;
 /* With size 0: the size the document needs. */
@@ -49,16 +48,6 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSes
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 /* Restores the snapshot of qxdmmPAL_aux_SaveAttributes. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-/* Keeps the session's configuration as it is now (what an export writes,
-   and the settings and user marks the engine holds, also those no document
-   carries), with all that writing it back takes, so that a caller about to
-   change it can put it back:
-   qxdmmPAL_aux_ApplyRestorePoint writes it back onto the session the caller
-   has reset, and forgets it; qxdmmPAL_aux_DropRestorePoint forgets it. A
-   failed take keeps nothing. */
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 
 #ifdef __cplusplus
 }
