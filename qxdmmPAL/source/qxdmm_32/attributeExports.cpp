@@ -79,13 +79,14 @@ ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel
 }
 
 // Records a non-zero result, mapped, and returns it as mapped.
-// A user's set; one of the function, the operation mode or the range then
-// settles the resolution's marks (settleResolutionMarks), under the
-// session's lock with the set.
+// A user's set; one of the function, the operation mode, the range or the
+// digits then settles the resolution's marks (settleResolutionMarks), under
+// the session's lock with the set.
 template <class T>
 ViStatus userSet(ViSession vi, ViConstString channel, ViAttr id, T value,
                  ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) noexcept {
-  if (id != QXDMM_ATTR_FUNCTION && id != QXDMM_ATTR_OPERATION_MODE && id != QXDMM_ATTR_RANGE) {
+  if (id != QXDMM_ATTR_FUNCTION && id != QXDMM_ATTR_OPERATION_MODE && id != QXDMM_ATTR_RANGE &&
+      id != QXDMM_ATTR_RESOLUTION_DIGITS) {
     return set(vi, channel, id, kOptionDirectUserCall, value);
   }
   const ViStatus locked = Ivi_LockSession(vi, nullptr);

@@ -449,8 +449,26 @@ std::string statusText(ViStatus status) {
 // into a fresh session of the model, which then reads as the session does;
 // its save reverts after an import of the defaults, and the session reads
 // as before. "" when all holds, else what failed.
+// A trigger of the terminal type whose text names no line (none, or one
+// the driver does not know): its carrier names no trigger, and documents
+// leave it out.
+bool namesNoTrigger(const tCallerView& view, const std::string& carrier) {
+  const auto found = view.find(carrier);
+  return found != view.end() && found->second.rfind("-1", 0) == 0;
+}
+
 std::string throughItsDocuments(const tModel& model, ViSession vi) {
-  const tCallerView exporting = comparedView(vi);
+  tCallerView exporting = comparedView(vi);
+  std::vector<std::string> unnamed;
+  for (const char* carrier : {"QXDMM_ATTR_TRIGGER_SOURCE", "QXDMM_ATTR_SAMPLE_TRIGGER"}) {
+    if (namesNoTrigger(exporting, carrier)) unnamed.emplace_back(carrier);
+  }
+  const auto compared = [&](ViSession session) {
+    tCallerView view = comparedView(session);
+    for (const std::string& carrier : unnamed) view.erase(carrier);
+    return view;
+  };
+  for (const std::string& carrier : unnamed) exporting.erase(carrier);
   ViStatus code = 0;
   const ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
   std::string document(needed > 1 ? static_cast<size_t>(needed) : 0, '\0');
@@ -464,7 +482,7 @@ std::string throughItsDocuments(const tModel& model, ViSession vi) {
   if (importBuffer(fresh, document) != VI_SUCCESS) {
     failure = "a fresh session refused the document: " + sessionError(fresh, code);
   } else {
-    const std::string differences = viewDifferences(exporting, comparedView(fresh));
+    const std::string differences = viewDifferences(exporting, compared(fresh));
     if (!differences.empty()) failure = "the fresh session reads otherwise:" + differences;
   }
   EXPECT_EQ(qxdmmPAL_close(fresh), VI_SUCCESS);
@@ -475,7 +493,7 @@ std::string throughItsDocuments(const tModel& model, ViSession vi) {
   if (status < 0) return "the defaults did not import (" + statusText(status) + "): " + sessionError(vi, code);
   status = qxdmmPAL_RevertAttributes(vi);
   if (status < 0) return "the revert failed (" + statusText(status) + "): " + sessionError(vi, code);
-  const std::string differences = viewDifferences(exporting, comparedView(vi));
+  const std::string differences = viewDifferences(exporting, compared(vi));
   return differences.empty() ? "" : "the reverted session reads otherwise:" + differences;
 }
 
