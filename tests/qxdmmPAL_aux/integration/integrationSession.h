@@ -331,15 +331,19 @@ inline const tModel* otherBoardKind(const tModel& model) {
 }
 
 // Settings of every kind a caller makes, on a session as it opened: the
-// measurement (DC volts on the 100 V range with 6.5 digits), in the
-// waveform mode then a waveform of 64 points, a trigger delay and a
-// multi-point acquisition through the exports; an integer, a real, a text
-// and, on a V31x, a boolean set directly; and the values the driver wrote
-// without the user's mark (the operation mode, the input resistance).
+// measurement (DC volts on the 100 V range with 6.5 digits), a start
+// trigger on a trigger line with a delay, and either two triggers of three
+// samples on the same line (more than one sample per trigger takes its
+// samples on the trigger's line) or a waveform of 64 points, through the
+// exports;
+// an integer, a real, a text and, on a V31x, a boolean set directly; and
+// the values the driver wrote without the user's mark (the operation mode,
+// the input resistance).
 inline ViStatus configureEveryKind(ViSession vi, const tModel& model, bool waveform) {
   ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5);
-  if (status >= 0) status = qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.25);
-  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureMultiPoint(vi, 1, 3, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
+  if (status >= 0) status = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, triggerLine(model, 1).c_str(), 0.25);
+  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
+  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, triggerLine(model, 1).c_str());
   if (status >= 0 && waveform) {
     status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5, 64);
   }

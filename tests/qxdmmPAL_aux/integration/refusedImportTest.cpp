@@ -125,6 +125,11 @@ tSessionReading readingOf(ViSession vi) {
   return reading;
 }
 
+// The session read before the call, so the read after it tells something.
+void expectItReads(const tSessionReading& before, const std::string& run) {
+  EXPECT_EQ(before.read.rfind("read 0x00000000", 0), 0u) << run << ": " << before.read;
+}
+
 void expectReadsAsBefore(ViSession vi, const tSessionReading& before, const std::string& run) {
   EXPECT_EQ(fronttest::snapshotDifferences(vi, before.attributes, fronttest::snapshotWithTables(vi)), "") << run;
   EXPECT_EQ(withoutTimeStamp(exportText(vi)), before.document) << run;
@@ -175,6 +180,7 @@ class RefusedImportOrRevert : public ::testing::TestWithParam<tModel> {
       const ViSession vi = configured(waveform, run);
       EXPECT_GE(prepare(vi), 0) << run;
       const tSessionReading before = readingOf(vi);
+      expectItReads(before, run);
       ViStatus status = 0;
       {
         fronttest::tWriteRefusal numbered(vi);
@@ -201,6 +207,7 @@ TEST_P(RefusedImportOrRevert, LeavesEveryAttributeTheDocumentAndTheRead) {
       if (std::strstr(row.what, "board kind") != nullptr && documents.otherBoardKind.empty()) continue;
       const ViSession vi = configured(waveform, run);
       const tSessionReading before = readingOf(vi);
+      expectItReads(before, run);
       ViStatus code = 0;
       EXPECT_EQ(row.call(vi, documents), row.code) << run << ": " << sessionError(vi, code);
       expectReadsAsBefore(vi, before, run);
