@@ -49,16 +49,6 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSes
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 /* Restores the snapshot of qxdmmPAL_aux_SaveAttributes. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-/* Keeps the session's configuration as it is now (what an export writes,
-   and the settings and user marks the engine holds, also those no document
-   carries), with all that writing it back takes, so that a caller about to
-   change it can put it back:
-   qxdmmPAL_aux_ApplyRestorePoint writes it back onto the session the caller
-   has reset, and forgets it; qxdmmPAL_aux_DropRestorePoint forgets it. A
-   failed take keeps nothing. */
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
-QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) QXDMMPAL_AUX_NOEXCEPT;
 
 #ifdef __cplusplus
 }

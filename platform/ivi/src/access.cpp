@@ -3,6 +3,7 @@
 #include <list>
 
 #include "attributes.h"
+#include "changeRecord.h"
 #include "frame.h"
 #include "kinds.h"
 #include "rangeTable.h"
@@ -117,12 +118,16 @@ CoercionRecord makeCoercionRecord(const Attribute& a, ViConstString canonical, s
 enum class StoreMode { kUserWrite, kQuietWrite, kReset };
 
 // Steps 4 to 7 of a set, or a reset. Everything that can fail to allocate
-// happens before the value is stored, so a failure never leaves it there.
+// happens before the value is stored, so a failure never leaves it there:
+// the undo record's room and entry too.
 template <class K>
 ViStatus storeAndWrite(Session& s, Attribute& a, uint32_t instance, ViConstString canonical, typename K::Held value,
                        StoreMode mode, ViStatus warning, std::list<CoercionRecord>& pendingRecord) {
   typename K::Held argument = value;  // a nested set from the callback cannot pull it away
   Instance saved = a.instances[instance];
+  const size_t invalidations = mode == StoreMode::kReset ? 0 : invalidationCount(s, a);
+  ChangeRoom room(s, (recordedAttribute(a) ? 1 : 0) + invalidations);
+  room.instance(a, instance);
   {
     Instance& current = a.instances[instance];
     K::put(current.value, std::move(value));
@@ -138,7 +143,7 @@ ViStatus storeAndWrite(Session& s, Attribute& a, uint32_t instance, ViConstStrin
     keepWarning(warning, status);
   }
   if (mode == StoreMode::kReset) return warning;
-  invalidateAfterWrite(s, a, canonical);
+  invalidateAfterWrite(s, a, canonical, room);
   if (mode == StoreMode::kUserWrite) {
     Instance& current = a.instances[instance];
     current.wasSet = true;

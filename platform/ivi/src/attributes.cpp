@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "changeRecord.h"
 #include "frame.h"
 #include "kinds.h"
 #include "qxivi/testing.h"
@@ -38,6 +39,19 @@ ViStatus selectInstance(Session& s, const Attribute& a, ViConstString channel, u
   }
   instance = static_cast<uint32_t>(index);
   return 0;
+}
+
+// Clears the instance's cached flag, recorded in `room` when it was set.
+void clearCached(Attribute& a, uint32_t index, ChangeRoom& room) noexcept {
+  if (!a.instances[index].cached) return;
+  room.cached(a, index);
+  a.instances[index].cached = false;
+}
+
+// The cached flags of `a` set now.
+size_t cachedCount(const Attribute& a) {
+  return static_cast<size_t>(
+      std::count_if(a.instances.begin(), a.instances.end(), [](const Instance& i) { return i.cached; }));
 }
 
 ViConstString instanceName(Session& s, const Attribute& a, uint32_t instance) {
@@ -126,6 +140,7 @@ ViStatus addAttribute(Session& s, AttributeSpec spec) {
 
   auto a = std::make_unique<Attribute>();
   a->id = spec.id;
+  a->serial = ++s.lastSerial;
   a->name = spec.name;
   a->type = spec.type;
   a->flags = spec.flags;
@@ -174,19 +189,19 @@ Value errorFieldValue(const ErrorRecord& record, ErrorField field) {
 }
 
 // Allocates nothing: it runs after a write has been stored.
-void invalidateAfterWrite(Session& s, Attribute& a, ViConstString canonical) {
+void invalidateAfterWrite(Session& s, Attribute& a, ViConstString canonical, ChangeRoom& room) {
   for (const Invalidation& invalidation : a.invalidations) {
     auto it = s.attributes.find(invalidation.target);
     if (it == s.attributes.end()) continue;
     Attribute& target = *it->second;
     if (invalidation.allChannels || target.capability < 0) {
-      for (Instance& instance : target.instances) instance.cached = false;
+      for (uint32_t index = 0; index < target.instances.size(); ++index) clearCached(target, index, room);
       continue;
     }
     uint32_t index = 0;
     // Instances not created yet are not cached anyway.
     if (selectInstance(s, target, canonical, index) == 0 && index < target.instances.size()) {
-      target.instances[index].cached = false;
+      clearCached(target, index, room);
     }
   }
 }
@@ -398,7 +413,9 @@ ViStatus Ivi_GetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32* flags)
 }
 
 ViStatus Ivi_SetAttributeFlags(ViSession vi, ViAttr attributeId, ViInt32 flags) {
-  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+  return withAttribute(vi, attributeId, [&](Session& s, Attribute& a) {
+    ChangeRoom room(s, recordedAttribute(a) ? 1 : 0);
+    room.flags(a);
     a.flags = flags;
     return VI_SUCCESS;
   });
@@ -451,22 +468,30 @@ ViStatus Ivi_GetAttrComparePrecision(ViSession vi, ViAttr attributeId, ViInt32* 
 ViStatus Ivi_InvalidateAttribute(ViSession vi, ViConstString channelName, ViAttr attributeId) {
   return withAttribute(vi, attributeId, [&](Session& s, Attribute& a) {
     if (channelName != nullptr && std::strcmp(channelName, IVI_ALL_CHANNELS) == 0) {
-      for (Instance& instance : a.instances) instance.cached = false;
+      ChangeRoom room(s, recordedAttribute(a) ? cachedCount(a) : 0);
+      for (uint32_t index = 0; index < a.instances.size(); ++index) clearCached(a, index, room);
       return VI_SUCCESS;
     }
     uint32_t instance = 0;
     ViConstString canonical = nullptr;
     ViStatus status = resolveInstance(s, a, channelName, instance, canonical);
     if (status != 0) return status;
-    a.instances[instance].cached = false;
+    ChangeRoom room(s, recordedAttribute(a) && a.instances[instance].cached ? 1 : 0);
+    clearCached(a, instance, room);
     return VI_SUCCESS;
   });
 }
 
 ViStatus Ivi_InvalidateAllAttributes(ViSession vi) {
   return withSession(vi, [&](Session& s) {
+    size_t count = 0;
+    for (const auto& entry : s.attributes) {
+      if (recordedAttribute(*entry.second)) count += cachedCount(*entry.second);
+    }
+    ChangeRoom room(s, count);
     for (auto& entry : s.attributes) {
-      for (Instance& instance : entry.second->instances) instance.cached = false;
+      Attribute& a = *entry.second;
+      for (uint32_t index = 0; index < a.instances.size(); ++index) clearCached(a, index, room);
     }
     return VI_SUCCESS;
   });

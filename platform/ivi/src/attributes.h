@@ -73,6 +73,9 @@ ViStatus findCapability(Session& s, ViConstString name, int& index);
 // The stored value of the error attributes comes from the error record.
 Value errorFieldValue(const ErrorRecord& record, ErrorField field);
 
-void invalidateAfterWrite(Session& s, Attribute& a, ViConstString canonical);
+class ChangeRoom;
+// Clears the cached flag of what a write of `a` invalidates, each recorded in
+// `room` (which holds invalidationCount(s, a) for it).
+void invalidateAfterWrite(Session& s, Attribute& a, ViConstString canonical, ChangeRoom& room);
 
 }  // namespace qxivi

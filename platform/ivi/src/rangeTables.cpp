@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "attributes.h"
+#include "changeRecord.h"
 #include "frame.h"
 #include "kinds.h"
 #include "rangeTable.h"
@@ -295,7 +296,9 @@ ViStatus Ivi_GetStoredRangeTablePtr(ViSession vi, ViAttr attributeId, IviRangeTa
 }
 
 ViStatus Ivi_SetStoredRangeTablePtr(ViSession vi, ViAttr attributeId, IviRangeTablePtr rangeTable) {
-  return withAttribute(vi, attributeId, [&](Session&, Attribute& a) {
+  return withAttribute(vi, attributeId, [&](Session& s, Attribute& a) {
+    ChangeRoom room(s, recordedAttribute(a) ? 1 : 0);
+    room.rangeTable(a);
     a.rangeTable = rangeTable;
     return VI_SUCCESS;
   });
@@ -336,6 +339,8 @@ ViStatus Ivi_RangeTableFree(ViSession vi, IviRangeTablePtr rangeTable) {
     for (const auto& entry : s.attributes) {
       if (entry.second->rangeTable == rangeTable) return IVI_ERROR_RANGE_TABLE_IN_USE;
     }
+    // An undo may put it back.
+    if (recordNamesTable(s, rangeTable)) return IVI_ERROR_RANGE_TABLE_IN_USE;
     unregisterTable(rangeTable);
     // A lookup further out may still be reading the rows; the graveyard has
     // room for every table since it was made.

@@ -48,6 +48,8 @@ constexpr int kCallbackKinds = 5;  // read, write, check, coerce, compare
 
 struct Attribute {
   ViAttr id = 0;
+  // Tells an attribute from one added later under the same id.
+  uint64_t serial = 0;
   std::string name;
   ViInt32 type = 0;
   ViInt32 flags = 0;
@@ -131,6 +133,30 @@ class SessionLock {
   bool _disposed = false;
 };
 
+// What one change to an attribute found before it was made.
+struct Change {
+  enum class Kind : uint8_t { kInstance, kCached, kRangeTable, kFlags };
+  Kind kind = Kind::kInstance;
+  ViAttr id = 0;
+  uint64_t serial = 0;
+  uint32_t instance = 0;
+  Instance before;  // kInstance; kCached holds only before.cached
+  IviRangeTablePtr table = nullptr;
+  ViInt32 flags = 0;
+};
+
+// The session's undo record (qxivi/changeRecord.h).
+struct ChangeRecord {
+  std::vector<Change> changes;  // oldest first, from the outermost level's opening
+  std::vector<size_t> levels;   // where each open level's changes begin
+  // Room that engine calls in progress hold for the changes they still make.
+  size_t claimed = 0;
+  // Test refusals: of the nth recording call from now (0: none), and of the
+  // next opening (0: none).
+  uint32_t refusedRecording = 0;
+  ViStatus refusedOpening = 0;
+};
+
 // A deletion a test has the engine refuse (qxivi_testRefuseAttributeDeletion).
 struct RefusedDeletion {
   ViAttr id = 0;
@@ -147,6 +173,7 @@ struct Session {
 
   std::unordered_map<ViAttr, std::unique_ptr<Attribute>> attributes;
   std::vector<ViAttr> order;  // creation order, for enumeration
+  uint64_t lastSerial = 0;
   std::deque<Capability> capabilities;
 
   ErrorRecord error;
@@ -167,6 +194,7 @@ struct Session {
   std::vector<std::unique_ptr<OwnedRangeTable>> freedTables;
 
   RefusedDeletion refusedDeletion;
+  ChangeRecord record;
 };
 
 // Room in `graveyard` for `live` objects besides the ones it holds, grown

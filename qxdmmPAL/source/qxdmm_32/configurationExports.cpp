@@ -14,6 +14,7 @@
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "exportFrame.h"
+#include "measurementSupport.h"
 #include "qxdmmPAL.h"
 #include "qxdmmcaps/tDMMCaps.h"
 #include "qxivi/engine.h"
@@ -389,13 +390,18 @@ bool validTime(ViInt32 maximumTime) {
 }
 
 // The function written before a measure; a failure is recorded for
-// `parameter`.
+// `parameter`. A measure reads in the multimeter mode: another mode, and a
+// function only the waveform mode measures, are refused before the write,
+// as a configure refuses them. The read that follows accepts the function
+// once it initiates: a read refused before that leaves it as it was.
 bool setMeasureFunction(tExportFrame& frame, tParameter parameter, ViInt32 function) {
+  frame.checkOperationMode(kOperationMultimeter);
   if (!frame.running()) return false;
-  ViStatus status = setInt32(frame.session(), QXDMM_ATTR_FUNCTION, function);
+  const ViSession vi = frame.session();
+  ViStatus status = checkInt32(vi, QXDMM_ATTR_FUNCTION, function);
+  if (status >= 0 && !multimeterModeMeasures(vi, function)) status = kInvalidValue;
+  if (status >= 0) status = setInt32(vi, QXDMM_ATTR_FUNCTION, function);
   if (status < 0) frame.failAtPosition(status, parameter, "Measurement Function");
-  // The read that follows is not undone: the function is configured.
-  if (frame.running()) frame.acceptSettings();
   return frame.running();
 }
 
@@ -653,7 +659,8 @@ ViStatus qxdmmPAL_SetPowerlineFrequency(ViSession vi, ViReal64 frequency) noexce
 }
 
 ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 second) noexcept {
-  // Three writes, all or none: a refused one puts the others back.
+  // Three writes, all or none: a refused one has the engine put the others
+  // back.
   ViStatus status = Ivi_LockSession(vi, nullptr);
   const bool locked = status >= 0;
   tSettingsRestorePoint settings;
@@ -661,7 +668,7 @@ ViStatus qxdmmPAL_ConfigureStartTrigger(ViSession vi, ViInt32 first, ViInt32 sec
   if (status >= 0) status = Ivi_SetAttributeViBoolean(vi, nullptr, kLegacyStartTriggerEnable, kOptionNone, VI_TRUE);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerFirst, first);
   if (status >= 0) status = setInt32(vi, kLegacyStartTriggerSecond, second);
-  if (status < 0 && settings.taken()) settings.putBack();
+  if (status < 0) settings.putBack();
   settings.release();
   if (locked) Ivi_UnlockSession(vi, nullptr);
   if (status >= 0) return VI_SUCCESS;

@@ -123,6 +123,8 @@ tExportFrame::tExportFrame(tExportSession session, tRemoteCheck check, tSettings
 }
 
 tExportFrame::~tExportFrame() {
+  // The record's level is the locked session's.
+  if (!_finished) _settings.release();
   if (!_finished && _locked) Ivi_UnlockSession(_session, nullptr);
   gInnermostFrame = _previous;
 }
@@ -203,6 +205,10 @@ bool tExportFrame::keepsSettings() const noexcept {
   return false;
 }
 
+void tExportFrame::acceptSettings() noexcept {
+  for (tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) frame->_settings.release();
+}
+
 bool tExportFrame::interchangeChecked() const noexcept {
   for (const tExportFrame* frame = this; frame != nullptr; frame = frame->_enclosing) {
     if (frame->_interchangeChecked) return true;
@@ -217,6 +223,7 @@ ViStatus tExportFrame::finish() noexcept {
   if (_status == nQXMSAI100::kStatusStringNotFound && !_recorded) recordWithoutMessage(kMessageNotKnown);
   if (_status != 0 && !_recorded) setIviErrorFromStatus(_session, _status);
   if (_status < 0 && _settings.taken() && _settings.putBack() < 0) endElaborationWith(_session, _status, kNotPutBack);
+  _settings.release();
   if (_status < 0 && _locked) nameShortage(_session);
   if (_locked) Ivi_UnlockSession(_session, nullptr);
   _locked = false;

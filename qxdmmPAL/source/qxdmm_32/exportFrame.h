@@ -26,13 +26,15 @@
 //   6. unlock and return the status.
 //
 // An export that writes settings opens its frame with kWritesSettings: the
-// frame keeps the session's settings before the first write
-// (settingsRestorePoint.h) and, when the export fails, puts back every value
-// and user mark its writes changed before it unlocks, whichever write was
-// refused and why, so a refused call changes nothing. A point that cannot be
-// kept (memory) refuses the call before anything is written. An export that
-// goes on after its writes (a measure's read) accepts them first
-// (acceptSettings): what follows is not undone.
+// frame opens a level of the engine's undo record before the first write
+// (settingsRestorePoint.h) and, when the export fails, has the engine put
+// back every change since, its callbacks' included, before it unlocks,
+// whichever write was refused and why, so a refused call changes nothing.
+// A level that cannot be opened (memory) refuses the call before anything is
+// written. The outermost frame that writes settings holds the level; a frame
+// nested into it records into it. An export that goes on past its writes (a
+// measure's read, once it initiates) accepts them and those of the frames it
+// is nested into (acceptSettings): what follows is not undone.
 //
 // A frame opened while a frame of the same thread holds the same session
 // locked (an export that calls another: a read its initiate and fetch) reuses
@@ -171,8 +173,9 @@ class tExportFrame {
   void markInterchangeChecked() noexcept { _interchangeChecked = true; }
   bool interchangeChecked() const noexcept;
 
-  // The export's writes stand from here on, whatever follows.
-  void acceptSettings() noexcept { _settings.release(); }
+  // The writes of this export and of the exports it is nested into stand
+  // from here on, whatever follows.
+  void acceptSettings() noexcept;
 
   // Maps and records a non-zero status, puts the settings back after a
   // failure, unlocks, returns the status.
@@ -210,7 +213,8 @@ class tExportFrame {
   bool _interchangeChecked = false;
   ViStatus _status = 0;
   const qxdmmSublibFuncs* _table = nullptr;
-  // The settings before the export's writes, while they may be undone.
+  // The level of the undo record the export's writes go into, while they
+  // may be undone.
   tSettingsRestorePoint _settings;
   bool _locked = false;
   bool _recorded = false;

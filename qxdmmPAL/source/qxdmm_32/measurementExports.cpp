@@ -17,8 +17,6 @@
 #include "qxivi/engine.h"
 #include "qxmsg/messageLookup.h"
 #include "qxpalu/timer.h"
-#include "qxrt/memory.h"
-#include "qxsidl/errorText.h"
 #include "qxslgen/tGrowableArray.h"
 #include "qxstd/String.h"
 #include "statusMapping.h"
@@ -151,17 +149,6 @@ consteval tConfigureParameters configureParameters(const tExport& declared, std:
   return {declared["function"], declared["range"], declared[resolution]};
 }
 
-// Whether the multimeter mode's function table holds `function`; a session
-// without that table is not judged here.
-bool multimeterModeMeasures(ViSession vi, ViInt32 function) {
-  ViAddr table = nullptr;
-  if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_SCALER, kOptionNone, &table) < 0 || table == nullptr) {
-    return true;
-  }
-  return Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr) != kInvalidValue;
-}
-
 ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32 function, ViReal64 range,
                    ViReal64 resolution, tResolution kind) {
   tExportFrame frame(vi, tExportFrame::kWritesSettings);
@@ -200,6 +187,7 @@ ViStatus configure(tExportSession vi, const tConfigureParameters& named, ViInt32
     frame.failAtPosition(kNoAbsoluteResolution, named.resolution, resolutionText);
     return frame.finish();
   }
+  if (!frame.running()) return frame.finish();
   frame.take(
       Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, kOptionDontMarkAsSetByUser, kOperationMultimeter));
   if (!frame.running()) return frame.finish();
@@ -264,6 +252,9 @@ bool initiateWithinBudget(tExportFrame& frame, ViInt32 maximumTime, ViInt32& rem
   int32_t timerStatus = 0;
   stopwatch.start(timerStatus);
   frame.take(timerStatus);
+  // The read begins: what the exports it is nested into wrote (a measure's
+  // function) stands from here on, whatever the read gives.
+  if (frame.running()) frame.acceptSettings();
   ViStatus initiated = frame.running() ? qxdmmPAL_Initiate(frame.session()) : VI_SUCCESS;
   frame.take(initiated);
   if (initiated < 0) frame.markRecorded();
@@ -318,12 +309,6 @@ class tReadAttributes {
   ViSession _vi;
   bool _latencyForced = false;
 };
-
-ViStatus resetConfiguration(ViSession vi) {
-  tExportFrame reset(vi, tExportFrame::kWithoutRemoteCheck);
-  reset.call(&qxdmmSublibFuncs::resetConfigurationAttributes);
-  return reset.finish();
-}
 
 // The cable-compensation values a measurement of the cables found: data, not
 // settings, which an import keeps.
@@ -384,70 +369,6 @@ enum class tChange {
   kResetAndWrites,   // an import: it starts from the defaults
 };
 
-// Held free while an operation runs and given back for a write-back: what
-// the reset (its range tables) and the engine's and the family driver's
-// work in the writes allocate beyond the restore point, so that a heap the
-// failed operation left short still has it.
-constexpr size_t kWriteBackReserve = 64 * 1024;
-
-constexpr char kResetToDefaults[] =
-    "The configuration the session had could not be put back: the session was reset to its defaults.";
-constexpr char kNeitherPutBackNorReset[] =
-    "The configuration the session had could not be put back, nor the defaults set: reset the session "
-    "(qxdmmPAL_reset) or close it before it measures again.";
-
-// The session's configuration, kept by the import/export library before an
-// operation that may change it, with the write-back's reserve; a failed
-// operation puts the configuration back. Whatever the operation leaves is
-// then the configuration the session had, or its defaults, as the text says.
-class tRestorePoint {
- public:
-  explicit tRestorePoint(ViSession vi) noexcept : _vi(vi) {}
-  ~tRestorePoint() { release(); }
-  tRestorePoint(const tRestorePoint&) = delete;
-  tRestorePoint& operator=(const tRestorePoint&) = delete;
-
-  // False, with the failure kept and recorded in `frame`, when either cannot
-  // be had: the operation is refused before it changes anything.
-  bool take(tExportFrame& frame) noexcept {
-    const ViStatus taken = qxdmmPAL_aux_TakeRestorePoint(_vi);
-    if (taken < 0) {
-      frame.keep(taken);
-      frame.markRecorded();
-      return false;
-    }
-    _taken = true;
-    _reserve = memAllocate(kWriteBackReserve);
-    if (_reserve != nullptr) return true;
-    frame.keep(kOutOfMemory);
-    return false;
-  }
-
-  // Resets the session and writes the kept configuration back; a write-back
-  // that fails leaves the defaults where they can be set, and the text of
-  // the operation's failure says which.
-  void putBack(ViStatus failure) noexcept {
-    memFree(_reserve);
-    _reserve = nullptr;
-    _taken = false;
-    if (resetConfiguration(_vi) >= 0 && qxdmmPAL_aux_ApplyRestorePoint(_vi) >= 0) return;
-    qxdmmPAL_aux_DropRestorePoint(_vi);
-    endElaborationWith(_vi, failure, resetConfiguration(_vi) >= 0 ? kResetToDefaults : kNeitherPutBackNorReset);
-  }
-
- private:
-  void release() noexcept {
-    memFree(_reserve);
-    _reserve = nullptr;
-    if (_taken) qxdmmPAL_aux_DropRestorePoint(_vi);
-    _taken = false;
-  }
-
-  ViSession _vi;
-  bool _taken = false;
-  void* _reserve = nullptr;
-};
-
 // The arguments an import or export hands on: a document or a path, and a
 // document's size (none: position 0). A size below 0 is refused; a null
 // document or path is, except a document of size 0 that only asks for the
@@ -470,26 +391,34 @@ bool dataGiven(tExportFrame& frame, const tDataArguments& named, const void* dat
   return frame.checkPointer(data, named.data, named.words) && frame.running();
 }
 
+// An import starts from the defaults; one that fails (a missing or invalid
+// document, a value the session does not take, memory that runs short)
+// leaves the session with the configuration it had before, not with the
+// defaults or half of the document: its frame writes settings, and the
+// engine puts back what the reset and the import library's writes changed.
+// So does a failed revert.
 ViStatus importExportFrame(tExportSession vi, const tDataArguments& named,
                            ViStatus (*operation)(ViSession, const void*, ViInt32), const void* data, ViInt32 size,
                            tChange change, bool warningsAsSuccess) {
-  tExportFrame frame(vi);
+  tExportFrame frame(vi, change == tChange::kNothing ? tExportFrame::kLeavesSettings : tExportFrame::kWritesSettings);
   if (!dataGiven(frame, named, data, size)) return frame.finish();
-  // An import starts from the defaults; one that fails (a missing or invalid
-  // document, a value the session does not take, memory that runs short)
-  // leaves the session with the configuration it had before, not with the
-  // defaults or half of the document. So does a failed revert.
-  tRestorePoint before(vi);
-  if (change != tChange::kNothing && !before.take(frame)) return frame.finish();
   ViStatus result = change == tChange::kResetAndWrites ? resetForImport(vi) : VI_SUCCESS;
   if (result >= 0) result = operation(vi, data, size);
   frame.markRecorded();
-  if (result < 0 && change != tChange::kNothing) before.putBack(result);
   frame.keep(warningsAsSuccess && result > 0 ? VI_SUCCESS : result);
   return frame.finish();
 }
 
 }  // namespace
+
+bool multimeterModeMeasures(ViSession vi, ViInt32 function) noexcept {
+  ViAddr table = nullptr;
+  if (Ivi_GetAttributeViAddr(vi, "", QXDMM_ATTR_FUNCTION_SCALER, kOptionNone, &table) < 0 || table == nullptr) {
+    return true;
+  }
+  return Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(table), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr) != kInvalidValue;
+}
 
 ViStatus checkDmmOperationMode(ViSession session, ViInt32 expected) noexcept {
   ViInt32 mode = 0;

@@ -1,24 +1,16 @@
 #pragma once
-// The settings of a session as they read before an export writes them, so
-// that an export that fails leaves the session as it found it: every value
-// and user mark its writes, their callbacks' writes and their coercions
-// changed are put back, whichever write was refused and why.
+// A level of the engine's undo record (qxivi/changeRecord.h), held while an
+// export's writes may still be undone: taken before the first write, so an
+// export that fails leaves the session as it found it. The engine records
+// every change to the session's attributes, whoever makes it (the export,
+// the write callbacks, their coercions): the put-back restores each value,
+// cached flag, user mark, stored range table and flag as it was, runs no
+// callback and needs no memory.
 //
-// Kept: every attribute the engine lets be read and written, but pointers,
-// the error information (which the failure being undone records), texts no
-// user may write (the session's identity, written when it opens), attributes
-// with a read callback (made from others, which are kept, or taken from the
-// device: only whether the user set them is kept) and what the session's measurement keeps for itself (its state,
-// the dirty flags that tell the engine what to program again, the fetched
-// count): those stay as the writes left them, so a put-back configuration is
-// programmed again before the next measurement.
-//
-// Everything the put-back needs is allocated when the point is taken: the
-// write-backs of numbers need no memory, so a call refused for lack of
-// memory is undone all the same.
-
-#include <cstddef>
-#include <cstdint>
+// What the session's measurement keeps for itself (its state, the dirty
+// flags that tell the engine what to program again, the fetched count)
+// stays as the writes left it: a put-back configuration is programmed again
+// before the next measurement.
 
 #include "qxivi/types.h"
 
@@ -27,39 +19,27 @@ namespace qxdmmPAL {
 class tSettingsRestorePoint {
  public:
   tSettingsRestorePoint() noexcept = default;
-  ~tSettingsRestorePoint();
+  // Keeps the changes of a point still taken.
+  ~tSettingsRestorePoint() { release(); }
   tSettingsRestorePoint(const tSettingsRestorePoint&) = delete;
   tSettingsRestorePoint& operator=(const tSettingsRestorePoint&) = delete;
 
-  // Reads the session's settings; the engine's status of a failed read, or
-  // the memory code when the room for them cannot be had (nothing is kept).
+  // Opens a level of the session's record (the session locked by the
+  // caller); the engine's status when it cannot (memory): nothing is kept.
   ViStatus take(ViSession vi) noexcept;
-  bool taken() const noexcept { return _settings != nullptr; }
+  bool taken() const noexcept { return _level != 0; }
 
-  // Writes back, pass by pass, every setting that reads otherwise (its
-  // value or its mark), since one write's callback may change another,
-  // until none does. 0, or the last refusal of a write-back when settings
-  // remain that could not be put back. Forgets the point.
+  // Puts back every change made since the point was taken but the
+  // measurement's own bookkeeping, and forgets the point. 0, or the
+  // engine's status when something could not be put back (an attribute
+  // deleted since).
   ViStatus putBack() noexcept;
-  // Forgets the point.
+  // Keeps the changes and forgets the point.
   void release() noexcept;
 
  private:
-  struct tSetting;
-
-  ViStatus readSetting(tSetting& setting) noexcept;
-  bool differs(const tSetting& setting) noexcept;
-  ViStatus writeBack(const tSetting& setting) noexcept;
-  ViStatus markAsSetByUser(const tSetting& setting) noexcept;
-
   ViSession _vi = 0;
-  tSetting* _settings = nullptr;
-  size_t _count = 0;
-  // The texts kept, one after the other with their terminating NULs, and
-  // behind them room to read a text back for comparison.
-  char* _texts = nullptr;
-  size_t _textBytes = 0;
-  size_t _readRoom = 0;
+  ViInt32 _level = 0;
 };
 
 }  // namespace qxdmmPAL

@@ -40,14 +40,13 @@ ImporterExporter::ImporterExporter(const SessionInformation* session, const std:
 
 ImporterExporter::ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
                                    AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time,
-                                   UnlistedAttributeInquiryInterface* inquiry, mwivi::IviWrapperInterface* settings)
+                                   UnlistedAttributeInquiryInterface* inquiry)
     : _information(AttributeFacadeIterator(&ordered, liveFactory, 0),
                    AttributeFacadeIterator(&ordered, liveFactory, ordered.size()), inquiry),
       _schemaText(buildAttributeSchemaText(&_information)),
       _stringParser(_schemaText),
       _documentParser(session),
-      _renderer(session, time != nullptr ? time : &_clock),
-      _settingsSession(settings) {}
+      _renderer(session, time != nullptr ? time : &_clock) {}
 
 json::StringBuffer ImporterExporter::renderDocument() {
   AttributeConfigurationEntityFactory entity(&_information);
@@ -117,31 +116,6 @@ void ImporterExporter::importFromFile(const char* path) {
   importFromText(std::move(content), entity);
 }
 
-void ImporterExporter::takeRestorePoint() {
-  dropRestorePoint();
-  auto point = std::make_unique<AttributeImport>(_information, _information.size());
-  point->addSessionValues();
-  std::unique_ptr<SessionSettings> settings;
-  if (_settingsSession != nullptr) {
-    settings = std::make_unique<SessionSettings>(_settingsSession);
-  }
-  _restorePoint = std::move(point);
-  _settings = std::move(settings);
-}
-
-void ImporterExporter::applyRestorePoint() {
-  if (!_restorePoint) {
-    raise(kErrSoftwareFault, {kImporterExporterUnit, 117},
-          [](tElaborationWriter& items) { addCommentItem(items, "No restore point was taken."); });
-  }
-  std::unique_ptr<AttributeImport> point = std::move(_restorePoint);
-  std::unique_ptr<SessionSettings> settings = std::move(_settings);
-  // The document, then every setting that reads otherwise: what no
-  // document carries and what the document's writes' callbacks changed.
-  point->write();
-  if (settings) settings->settle();
-}
-
 void ImporterExporter::setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) {
   _documentParser.setValueRetargeter(id, retargeter);
 }
@@ -173,7 +147,7 @@ ImportExportSession::ImportExportSession(std::unique_ptr<mwivi::IviWrapperInterf
     : ImportExportSessionBase(wrapper.release(), language, 0),
       _information(information),
       _factory(this->wrapper(), &_reader),
-      _importerExporter(&_information, ordered, &_factory, time, &_factory, this->wrapper()),
+      _importerExporter(&_information, ordered, &_factory, time, &_factory),
       _saverRestorer(&_importerExporter) {}
 
 }  // namespace impexp_auxTemplate

@@ -13,7 +13,6 @@
 #include "impexp/importexport/attributeModel.h"
 #include "impexp/importexport/documentWriter.h"
 #include "impexp/importexport/facades.h"
-#include "impexp/importexport/sessionSettings.h"
 #include "impexp/parser/parsers.h"
 
 namespace impexp {
@@ -53,31 +52,18 @@ class ImporterExporterInterface {
   virtual void setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) = 0;
   // The session's document, rendered once.
   virtual std::string exportToString() = 0;
-  // Keeps the session's configuration as it is now, with all that writing
-  // it back takes, replacing one kept before; nothing is kept when it fails.
-  // It is what the engine marks as set by the user of the listed attributes
-  // and, where the session is the engine's, its settings (SessionSettings).
-  virtual void takeRestorePoint() = 0;
-  // Writes the kept configuration back (the caller has reset the session)
-  // and forgets it: the document's attributes, then every setting until
-  // they are at rest. The first refused write ends it, what was written
-  // stays.
-  virtual void applyRestorePoint() = 0;
-  virtual void dropRestorePoint() noexcept = 0;
 };
 
 class ImporterExporter : public ImporterExporterInterface {
  public:
   ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
                    AttributeFacadeFactoryInterface* liveFactory);
-  // With the time stamps of `time` instead of the clock's, with `inquiry`
-  // (may be null) saying why an attribute outside the list is not imported,
-  // and with `settings` (may be null: none), the session whose settings a
-  // restore point keeps beside what an export writes.
+  // With the time stamps of `time` instead of the clock's, and with
+  // `inquiry` (may be null) saying why an attribute outside the list is not
+  // imported.
   ImporterExporter(const SessionInformation* session, const std::vector<AttributeKey>& ordered,
                    AttributeFacadeFactoryInterface* liveFactory, UTCTimeGetterInterface* time,
-                   UnlistedAttributeInquiryInterface* inquiry = nullptr,
-                   mwivi::IviWrapperInterface* settings = nullptr);
+                   UnlistedAttributeInquiryInterface* inquiry = nullptr);
 
   void importFromBuffer(int32_t size, const char* text) override;
   int32_t exportToBuffer(int32_t size, void* buffer) override;
@@ -85,12 +71,6 @@ class ImporterExporter : public ImporterExporterInterface {
   void exportToFile(const char* path) override;
   void setValueRetargeter(int32_t id, const StringValueRetargeter& retargeter) override;
   std::string exportToString() override;
-  void takeRestorePoint() override;
-  void applyRestorePoint() override;
-  void dropRestorePoint() noexcept override {
-    _restorePoint.reset();
-    _settings.reset();
-  }
 
   const std::string& schemaText() const { return _schemaText; }
 
@@ -104,9 +84,6 @@ class ImporterExporter : public ImporterExporterInterface {
   JSONStringParser _stringParser;
   JSONDocumentParser _documentParser;
   ConfigurationBufferRenderer _renderer;
-  mwivi::IviWrapperInterface* _settingsSession;
-  std::unique_ptr<AttributeImport> _restorePoint;
-  std::unique_ptr<SessionSettings> _settings;
 };
 
 class SaverRestorerInterface {

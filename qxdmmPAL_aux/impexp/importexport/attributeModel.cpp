@@ -324,14 +324,12 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   return value;
 }
 
-std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable(
-    Marks marks) const {
+std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable()
+    const {
   std::vector<ExportedAttribute> read;
   read.reserve(_attributes.size());
   for (const Entry& held : _attributes.get<1>()) {
-    const bool taken =
-        marks == Marks::kDocument ? held.attribute->carriedByDocuments() : held.attribute->wasSetByUser();
-    if (!taken) continue;
+    if (!held.attribute->carriedByDocuments()) continue;
     visitType(held.attribute->getType(), [&](auto* typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
       if constexpr (!std::is_pointer_v<T>) {
@@ -347,7 +345,7 @@ std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttribu
 
 void ExportableAttributeInformation::copyExportableAttributes(AttributeFacadeFactoryInterface* /*factory*/,
                                                               JSONAttributeContainerInterface* container) {
-  for (const ExportedAttribute& attribute : readExportable(Marks::kDocument)) {
+  for (const ExportedAttribute& attribute : readExportable()) {
     std::visit(
         [&](const auto& value) {
           using T = std::decay_t<decltype(value)>;
@@ -396,17 +394,6 @@ int32_t AttributeImport::addElement(const AttributeKey& key, ElementPlace place)
 
 const std::string& AttributeImport::lastName() const {
   return _elements.back()->nameRead();
-}
-
-void AttributeImport::addSessionValues() {
-  std::vector<ExportableAttributeInformation::ExportedAttribute> read =
-      _information.readExportable(ExportableAttributeInformation::Marks::kEngine);
-  _elements.reserve(_elements.size() + read.size());
-  for (ExportableAttributeInformation::ExportedAttribute& attribute : read) {
-    const Entry& entry = _information.findEntry(*attribute.key);
-    _elements.push_back(&entry);
-    _values[entry.ordinal] = std::move(attribute.value);
-  }
 }
 
 void AttributeImport::write(ElementPlace place) const {

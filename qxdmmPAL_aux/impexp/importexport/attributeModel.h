@@ -254,18 +254,13 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
     AttributeValue value;
   };
 
-  // Which attributes a read takes: those a document carries (an export, a
-  // save), or those the engine reports as set by the user (a restore point,
-  // which writes the user's marks back as they were).
-  enum class Marks { kDocument, kEngine };
-
-  // The attributes an export writes, in list order: those `marks` takes,
-  // but a ViAddr (a pointer means nothing outside this process), each asked
+  // The attributes an export writes, in list order: those a document
+  // carries, but a ViAddr (a pointer means nothing outside this process), each asked
   // whether it is taken, then for its name, then for its value. All are read
   // before the document is written: the engine's work and the writer's each
   // run whole, which costs less than taking turns. Key and name stay with
   // the attribute.
-  std::vector<ExportedAttribute> readExportable(Marks marks) const;
+  std::vector<ExportedAttribute> readExportable() const;
 
  private:
   friend class AttributeImport;
@@ -345,14 +340,9 @@ class AttributeImport : private boost::noncopyable {
   // Writes the elements in document order; the first failure ends the walk
   // and what was written stays. A write the session refuses (a value out of
   // range, an attribute it does not let be written) keeps its status, with
-  // the element's place (`place` writes it from the element's index; a
-  // restore point has none) and the attribute's id and name as items.
+  // the element's place (`place` writes it from the element's index; none
+  // without it) and the attribute's id and name as items.
   void write(ElementPlace place = nullptr) const;
-
-  // Adds as elements what the session holds as set by the user now
-  // (readExportable with the engine's marks), in list order: a restore point
-  // whose write allocates nothing here.
-  void addSessionValues();
 
  private:
   using Entry = ExportableAttributeInformation::Entry;

@@ -138,27 +138,6 @@ ViStatus qxdmmPAL_aux_ImportAttributeConfigurationFile(ViSession vi, const char*
   });
 }
 
-ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) noexcept {
-  return sessionOperation(vi, [](ImportExportSessionBase& session) {
-    session.getImporterExporter().takeRestorePoint();
-    return VI_SUCCESS;
-  });
-}
-
-ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) noexcept {
-  return sessionOperation(vi, [](ImportExportSessionBase& session) {
-    session.getImporterExporter().applyRestorePoint();
-    return VI_SUCCESS;
-  });
-}
-
-ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) noexcept {
-  return sessionOperation(vi, [](ImportExportSessionBase& session) {
-    session.getImporterExporter().dropRestorePoint();
-    return VI_SUCCESS;
-  });
-}
-
 ViStatus qxdmmPAL_aux_Close(ViSession vi) noexcept {
   qxerr::Status status;
   try {

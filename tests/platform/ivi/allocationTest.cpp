@@ -10,6 +10,7 @@
 #include <string>
 
 #include "allocationCountdown.h"
+#include "qxivi/changeRecord.h"
 #include "qxivi/engine.h"
 
 namespace {
@@ -156,6 +157,80 @@ TEST_F(IviAllocation, DeletingAnAttributeOrFreeingARangeTableNeedsNoMemory) {
   for (ViStatus status : deleted) EXPECT_EQ(status, VI_SUCCESS);
   for (ViStatus status : freed) EXPECT_EQ(status, VI_SUCCESS);
   EXPECT_EQ(Ivi_ValidateAttribute(vi, kAttribute), IVI_ERROR_INVALID_ATTRIBUTE);
+}
+
+// The undo record's room is taken when its first level opens, all or
+// nothing; a call whose changes fit in it allocates nothing (numbers, and
+// texts short enough to need no block of their own, old and new), and an
+// undo needs no memory at all.
+TEST_F(IviAllocation, TheUndoRecordTakesItsRoomWhenItOpensAndASmallCallAllocatesNothing) {
+  ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kAttribute, "INT", 1, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeViReal64(vi, kAttribute + 1, "REAL", 1.5, 0, nullptr, nullptr, nullptr, 0), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeViString(vi, kAttribute + 2, "TEXT", "short", 0, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeInvalidation(vi, kAttribute, kAttribute + 1, VI_TRUE), VI_SUCCESS);
+  ViInt32 level = 0;
+  sweep([&] { return qxivi_OpenChangeRecord(vi, &level); },
+        [&] {
+          EXPECT_EQ(level, 0);
+          EXPECT_EQ(qxivi_KeepChanges(vi, 1), IVI_ERROR_INVALID_VALUE);
+        });
+  ASSERT_EQ(level, 1);
+  qxtest::countdown::arm(1, true);
+  for (ViInt32 value = 2; value < 40; ++value) {
+    EXPECT_EQ(Ivi_SetAttributeViInt32(vi, "", kAttribute, 0, value), VI_SUCCESS);
+    EXPECT_EQ(Ivi_SetAttributeViReal64(vi, "", kAttribute + 1, IVI_VAL_DONT_MARK_AS_SET_BY_USER, value), VI_SUCCESS);
+  }
+  EXPECT_EQ(Ivi_ResetAttribute(vi, "", kAttribute), VI_SUCCESS);
+  EXPECT_EQ(Ivi_SetAttributeViString(vi, "", kAttribute + 2, 0, "brief"), VI_SUCCESS);
+  EXPECT_EQ(qxivi_UndoChanges(vi, level, nullptr, 0), VI_SUCCESS);
+  const uint64_t refused = qxtest::countdown::refusedSinceArmed();
+  qxtest::countdown::disarm();
+  EXPECT_EQ(refused, 0u);
+  ViInt32 value = 0;
+  ViChar text[128] = "";
+  EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", kAttribute, 0, &value), VI_SUCCESS);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(Ivi_AttributeEverSetByUser(vi, "", kAttribute), VI_FALSE);
+  EXPECT_EQ(Ivi_GetAttributeViString(vi, "", kAttribute + 2, 0, sizeof text, text), VI_SUCCESS);
+  EXPECT_STREQ(text, "short");
+}
+
+// A call whose changes outgrow the room grows it, and a text's old value is
+// copied into the record: each refused allocation refuses the write that
+// needed it before anything of it is stored, and the undo that follows puts
+// back every change recorded before, needing no memory.
+TEST_F(IviAllocation, AChangeThatCannotBeRecordedIsRefusedBeforeItIsStored) {
+  ASSERT_EQ(Ivi_AddAttributeViInt32(vi, kAttribute, "INT", 1, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeViString(vi, kAttribute + 1, "TEXT", "the old value, long enough to live on the heap", 0,
+                                     nullptr, nullptr),
+            VI_SUCCESS);
+  ViInt32 level = 0;
+  ASSERT_EQ(qxivi_OpenChangeRecord(vi, &level), VI_SUCCESS);
+  ASSERT_EQ(qxivi_KeepChanges(vi, level), VI_SUCCESS);
+  const std::string next(300, 'n');
+  // More changes than the first room takes, then the text.
+  const auto manyChangesUndone = [&]() -> ViStatus {
+    ViStatus status = qxivi_OpenChangeRecord(vi, &level);
+    if (status < 0) return status;
+    for (ViInt32 value = 2; value < 1000 && status >= 0; ++value) {
+      status = Ivi_SetAttributeViInt32(vi, "", kAttribute, 0, value);
+    }
+    if (status >= 0) status = Ivi_SetAttributeViString(vi, "", kAttribute + 1, 0, next.c_str());
+    const uint64_t refusedBefore = qxtest::countdown::refusedSinceArmed();
+    const ViStatus undone = qxivi_UndoChanges(vi, level, nullptr, 0);
+    EXPECT_EQ(qxtest::countdown::refusedSinceArmed(), refusedBefore) << "the undo allocated";
+    return status < 0 ? status : undone;
+  };
+  sweep(manyChangesUndone, [&] {
+    ViInt32 value = 0;
+    ViChar text[128];
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", kAttribute, 0, &value), VI_SUCCESS);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(Ivi_AttributeEverSetByUser(vi, "", kAttribute), VI_FALSE);
+    EXPECT_EQ(Ivi_GetAttributeViString(vi, "", kAttribute + 1, 0, sizeof text, text), VI_SUCCESS);
+    EXPECT_STREQ(text, "the old value, long enough to live on the heap");
+    EXPECT_EQ(Ivi_AttributeWasSetByUser(vi, "", kAttribute + 1), VI_FALSE);
+  });
 }
 
 TEST(IviAllocationOpen, SpecificDriverNewLeavesNoSessionBehind) {

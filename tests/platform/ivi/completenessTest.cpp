@@ -59,12 +59,15 @@ TEST(IviCompleteness, LibraryExportsExactlyTheTable) {
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> expected;
   for (const Row& row : kRows) expected.insert(row.name);
-  // Beside the table only the test control: the session count, the locks
-  // every fork holds and a refused attribute deletion.
-  for (const char* control : {"qxivi_testLiveSessionCount", "qxivi_testForkHeldLockCount", "qxivi_testForkHeldLockName",
-                              "qxivi_testHoldForkHeldLock", "qxivi_testObserveForkWaits",
-                              "qxivi_testRefuseAttributeDeletion"}) {
-    expected.insert(control);
+  // Beside the table only the undo record and the test control: the session
+  // count, the locks every fork holds, a refused attribute deletion and the
+  // record's refusals.
+  for (const char* extension : {"qxivi_OpenChangeRecord", "qxivi_KeepChanges", "qxivi_UndoChanges",
+                                "qxivi_testLiveSessionCount", "qxivi_testForkHeldLockCount",
+                                "qxivi_testForkHeldLockName", "qxivi_testHoldForkHeldLock",
+                                "qxivi_testObserveForkWaits", "qxivi_testRefuseAttributeDeletion",
+                                "qxivi_testRefuseChangeRecording", "qxivi_testRefuseChangeRecordOpening"}) {
+    expected.insert(extension);
   }
   EXPECT_EQ(exported, expected);
 }

@@ -14,6 +14,7 @@
 #include "qxdmmcaps/tDMMCaps.h"
 #include "remote/tRemoteSessionManager.h"
 #include "remote/testing.h"
+#include "sessionSnapshot.h"
 
 namespace fronttest {
 namespace {
@@ -177,6 +178,7 @@ TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
       SCOPED_TRACE(std::string(c.name) + " write " + std::to_string(k));
       fake().failAttribute = failing.attribute;
       fake().writeCount = 0;
+      const tSnapshot before = snapshot(_vi);
       ViStatus status = c.call(_vi);
       tErrorInfo info = takeError(_vi);
       // An argument the attribute refuses is checked before any write and
@@ -192,15 +194,13 @@ TEST_F(Configuration, ARefusedValueEndsTheExportAtItsParameter) {
         EXPECT_EQ(status, kConfigMapped50410);
         EXPECT_EQ(info.primary, kConfigMapped50410);
       }
-      // What an export wrote before the refusal is written back, in the
-      // order of the ids.
+      // What an export wrote before the refusal the engine puts back,
+      // without writing it again.
       std::vector<ViAttr> expected;
       const bool checkedFirst = argumentCheckedFirst || std::string(c.name) != "ConfigureMultiPoint";
       for (size_t i = 0; i < k && !checkedFirst; ++i) expected.push_back(c.writes[i].attribute);
-      std::vector<ViAttr> putBack(expected);
-      std::sort(putBack.begin(), putBack.end());
-      expected.insert(expected.end(), putBack.begin(), putBack.end());
       EXPECT_EQ(writes(), expected);
+      expectSameSnapshot(_vi, before, c.name);
       expectUnlocked();
     }
   }
@@ -319,17 +319,13 @@ TEST_F(Configuration, AFailingDelayModeReadIsMappedAndWritesNoInterval) {
                                              return -50410;
                                            }),
             VI_SUCCESS);
-  const ViInt32 triggerCount = int32Of(QXDMM_ATTR_TRIGGER_COUNT);
+  const tSnapshot before = snapshot(_vi);
   EXPECT_EQ(qxdmmPAL_ConfigureMultiPoint(_vi, 2, 5, 10, 0.5), kConfigMapped50410);
   EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
-  // The three writes, then the three written back: the refused export
-  // leaves the session as it was.
-  std::vector<ViAttr> written{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER};
-  std::vector<ViAttr> expected(written);
-  std::sort(written.begin(), written.end());
-  expected.insert(expected.end(), written.begin(), written.end());
-  EXPECT_EQ(writes(), expected);
-  EXPECT_EQ(int32Of(QXDMM_ATTR_TRIGGER_COUNT), triggerCount);
+  // The three writes, which the engine puts back without writing them
+  // again: the refused export leaves the session as it was.
+  EXPECT_EQ(writes(), (std::vector<ViAttr>{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER}));
+  expectSameSnapshot(_vi, before, "a failed delay-mode read");
   expectUnlocked();
 }
 

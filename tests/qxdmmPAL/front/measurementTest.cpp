@@ -10,7 +10,10 @@
 #include "allocationSweep.h"
 #include "exportSupport.h"
 #include "privateObjects.h"
+#include "qxivi/changeRecord.h"
+#include "qxivi/testing.h"
 #include "qxmsg/messageLookupTesting.h"
+#include "sessionSnapshot.h"
 
 namespace fronttest {
 namespace {
@@ -322,92 +325,85 @@ TEST_F(Measurement, AnImportResetsTheConfigurationFirstAndAuxResultsAreNotMapped
   EXPECT_EQ(aux->calls[qxtest::kAuxImportBuffer].load(), imports);
 }
 
-// An import or a revert keeps the session's configuration (the import/export
-// library's restore point) and the memory a write-back takes before it
-// changes anything; what cannot be had refuses it then. A failure resets the
-// session and writes the kept configuration back; a write-back that fails
-// leaves the defaults, or not even those, and the text says which.
-TEST_F(Measurement, AFailedImportOrRevertPutsTheConfigurationBack) {
+// An import or a revert runs in a frame that writes settings: the engine
+// records every change of the reset before an import (the family's slot,
+// then the defaults the plug-in stores of what the attribute-state table
+// lists) and of the import library's writes, and a failure of any step has
+// them put back, the user's marks included. A level of the record that
+// cannot be opened refuses the operation before anything changes.
+TEST_F(Measurement, AFailedImportOrRevertPutsEveryChangeBack) {
   qxtest::tAuxDoubleControl* aux = qxtest::auxDouble();
   ASSERT_NE(aux, nullptr);
   constexpr ViStatus kRefusedDocument = static_cast<ViStatus>(0xBFFA87B6);
   constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFA0056);
-  constexpr ViStatus kResetRefused = -50410;
   constexpr size_t kReset = 37;
+  constexpr ViInt32 kSetSlope = 1;
   struct tRow {
     const char* what;
-    qxtest::tAuxExport operation;  // kAuxImportBuffer or kAuxRestore
-    ViStatus taken = VI_SUCCESS;    // the scripted results
-    ViStatus operated = VI_SUCCESS;
-    ViStatus applied = VI_SUCCESS;
-    ViStatus reset = VI_SUCCESS;
-    bool reserveRefused = false;   // the platform allocator refuses the first allocation
+    qxtest::tAuxExport operation;    // kAuxImportBuffer or kAuxRestore
+    ViStatus operated = VI_SUCCESS;  // the double's scripted result
+    ViStatus reset = VI_SUCCESS;     // the family's reset slot's
+    ViStatus levelRefused = VI_SUCCESS;
+    ViInt32 recordingRefused = 0;  // the nth recording call refused as a shortage
     ViStatus expected = VI_SUCCESS;
     uint32_t resets = 0;
     uint32_t operations = 0;
-    uint32_t writeBacks = 0;
-    uint32_t drops = 0;
-    const char* said = nullptr;  // the end of the elaboration
   };
   const tRow rows[] = {
-      {.what = "an import that works", .operation = qxtest::kAuxImportBuffer, .resets = 1, .operations = 1,
-       .drops = 1},
+      {.what = "an import that works", .operation = qxtest::kAuxImportBuffer, .resets = 1, .operations = 1},
       {.what = "an import the library refuses", .operation = qxtest::kAuxImportBuffer, .operated = kRefusedDocument,
-       .expected = kRefusedDocument, .resets = 2, .operations = 1, .writeBacks = 1},
+       .expected = kRefusedDocument, .resets = 1, .operations = 1},
       {.what = "a revert the library refuses", .operation = qxtest::kAuxRestore, .operated = kRefusedDocument,
-       .expected = kRefusedDocument, .resets = 1, .operations = 1, .writeBacks = 1},
-      {.what = "a configuration that cannot be kept", .operation = qxtest::kAuxImportBuffer, .taken = kOutOfMemory,
+       .expected = kRefusedDocument, .operations = 1},
+      {.what = "a reset the family refuses", .operation = qxtest::kAuxImportBuffer, .reset = -50410,
+       .expected = static_cast<ViStatus>(0xBFFA4015), .resets = 1},
+      {.what = "a default the record cannot take", .operation = qxtest::kAuxImportBuffer, .recordingRefused = 2,
+       .expected = kOutOfMemory, .resets = 1},
+      {.what = "a level that cannot be opened", .operation = qxtest::kAuxImportBuffer, .levelRefused = kOutOfMemory,
        .expected = kOutOfMemory},
-      {.what = "no memory for a write-back", .operation = qxtest::kAuxImportBuffer, .reserveRefused = true,
-       .expected = kOutOfMemory, .drops = 1},
-      {.what = "a write-back that fails", .operation = qxtest::kAuxImportBuffer, .operated = kRefusedDocument,
-       .applied = kOutOfMemory, .expected = kRefusedDocument, .resets = 3, .operations = 1, .writeBacks = 1,
-       .drops = 1,
-       .said = "The configuration the session had could not be put back: the session was reset to its defaults."},
-      {.what = "a reset that fails", .operation = qxtest::kAuxImportBuffer, .reset = kResetRefused,
-       .expected = static_cast<ViStatus>(0xBFFA4015), .resets = 3, .drops = 1,
-       .said = "The configuration the session had could not be put back, nor the defaults set: reset the session "
-               "(qxdmmPAL_reset) or close it before it measures again."},
   };
+  // A session whose configuration attributes the attribute-state table lists.
+  fake().attributeSet = qxtest::kFakeSetV31A;
+  fake().listThroughTable = true;
+  const ViSession vi = openSimulated(model());
+  ASSERT_NE(vi, 0u);
   const char configuration[] = "{}";
   for (const tRow& row : rows) {
     SCOPED_TRACE(row.what);
     qxtest::resetAuxDouble();
     _fake20.reset();
-    aux->results[qxtest::kAuxTakeRestorePoint] = row.taken;
+    // A setting the reset stores the default of, set by the user.
+    ASSERT_EQ(Ivi_SetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_SLOPE, 0, kSetSlope), VI_SUCCESS);
+    const tSnapshot before = snapshot(vi);
     aux->results[row.operation] = row.operated;
-    aux->results[qxtest::kAuxApplyRestorePoint] = row.applied;
     fake().results[kReset] = row.reset;
-    if (row.reserveRefused) qxtest::failAllocation(1);
+    ASSERT_EQ(qxivi_testRefuseChangeRecordOpening(vi, row.levelRefused), VI_SUCCESS);
+    ASSERT_EQ(qxivi_testRefuseChangeRecording(vi, row.recordingRefused), VI_SUCCESS);
     const ViStatus status = row.operation == qxtest::kAuxRestore
-                                ? qxdmmPAL_RevertAttributes(_vi)
-                                : qxdmmPAL_ImportAttributeConfigurationBuffer(_vi, sizeof configuration, configuration);
-    qxtest::disarmAllocationFailure();
+                                ? qxdmmPAL_RevertAttributes(vi)
+                                : qxdmmPAL_ImportAttributeConfigurationBuffer(vi, sizeof configuration, configuration);
     EXPECT_EQ(status, row.expected);
-    EXPECT_EQ(aux->calls[qxtest::kAuxTakeRestorePoint].load(), 1u);
     EXPECT_EQ(_fake20.calls(kReset), row.resets);
     EXPECT_EQ(aux->calls[row.operation].load(), row.operations);
-    EXPECT_EQ(aux->calls[qxtest::kAuxApplyRestorePoint].load(), row.writeBacks);
-    EXPECT_EQ(aux->calls[qxtest::kAuxDropRestorePoint].load(), row.drops);
-    if (row.writeBacks != 0) {
-      // Kept, then changed, then reset and written back.
-      EXPECT_LT(aux->lastCall[qxtest::kAuxTakeRestorePoint].load(), aux->lastCall[row.operation].load());
-      EXPECT_LT(aux->lastCall[row.operation].load(), aux->lastCall[qxtest::kAuxApplyRestorePoint].load());
-      if (row.drops == 0) {
-        EXPECT_LT(aux->lastCall[row.operation].load(), _fake20.lastCall(kReset));
-        EXPECT_LT(_fake20.lastCall(kReset), aux->lastCall[qxtest::kAuxApplyRestorePoint].load());
-      }
+    const tErrorInfo error = takeError(vi);
+    if (row.expected == VI_SUCCESS) {
+      // The reset stored the default and took the mark away.
+      ViInt32 slope = kSetSlope;
+      EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_TRIGGER_SLOPE, 0, &slope), VI_SUCCESS);
+      EXPECT_EQ(slope, 0);
+      EXPECT_EQ(Ivi_AttributeWasSetByUser(vi, "", QXDMM_ATTR_TRIGGER_SLOPE), VI_FALSE);
+      continue;
     }
-    const tErrorInfo error = takeError(_vi);
-    if (row.said != nullptr) {
+    // The plug-in records what it refused; the double records nothing.
+    if (row.operations == 0) {
       EXPECT_EQ(error.primary, row.expected);
-      const std::string said = row.said;
-      EXPECT_TRUE(error.elaboration.size() >= said.size() &&
-                  error.elaboration.compare(error.elaboration.size() - said.size(), said.size(), said) == 0)
-          << error.elaboration;
     }
+    EXPECT_EQ(error.elaboration.find("put back"), std::string::npos) << error.elaboration;
+    expectSameSnapshot(vi, before, row.what);
   }
   fake().results[kReset] = VI_SUCCESS;
+  ASSERT_EQ(qxivi_testRefuseChangeRecording(vi, 0), VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }
 
 TEST_F(Measurement, AFetchFailsWithTheLookupsStatusWithoutTheCatalogue) {

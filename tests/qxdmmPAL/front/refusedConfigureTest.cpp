@@ -16,6 +16,7 @@
 #include "driverCommon/qxdmmValues.h"
 #include "modeReads.h"
 #include "qxivi/attributes.h"
+#include "qxivi/testing.h"
 #include "realFamily.h"
 #include "sessionSnapshot.h"
 
@@ -299,6 +300,216 @@ TEST_F(RefusedConfigure, ARefusalFromInsideAWriteCallbackIsUndoneToo) {
     ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_RANGE, IVI_VAL_WRITE_CALLBACK, gRangeWrite), VI_SUCCESS);
     EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << model.setup;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A configure refused after its first writes, from a configuration of the
+// session's own: the writes its callbacks made under the new function (a
+// range coerced to the new function's) are put back with the function.
+struct tAfterConfigurationRow {
+  const char* what;
+  ViStatus (*configure)(ViSession);
+  ViStatus (*call)(ViSession);
+  ViStatus code;      // the refusal
+  ViInt32 position;   // the parameter it names; 0: not judged
+};
+
+// clang-format off
+const tAfterConfigurationRow kAfterConfigurationRows[] = {
+    {"device temperature, then 4-wire resistance at 5 digits",
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_4_WIRE_RES, 1.0, 5.0); }, kInvalidValue, 4},
+    {"device temperature, then 2-wire resistance at 99 digits",
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_2_WIRE_RES, 1000.0, 99.0); }, kInvalidValue, 0},
+    {"device temperature, then temperature at -1e300 digits",
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_TEMPERATURE, 3.0, -1e300); }, kInvalidValue, 0},
+    {"device temperature by digits, then the diode at 1e-300 digits",
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 0.001, 6.5); },
+     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DIODE_ALIAS, 0.0001, 1e-300); }, kInvalidValue, 0},
+};
+// clang-format on
+
+TEST_F(RefusedConfigure, ARefusalAfterTheFunctionWasWrittenPutsBackWhatItsCallbacksWrote) {
+  for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
+    for (const tAfterConfigurationRow& row : kAfterConfigurationRows) {
+      const std::string run = std::string(model.setup) + ": " + row.what;
+      const ViSession vi = open(model);
+      ASSERT_EQ(row.configure(vi), VI_SUCCESS) << run << ": " << takeError(vi).elaboration;
+      const tReadResult readBefore = readOf(vi, kScalar);
+      const tSnapshot before = snapshot(vi);
+      EXPECT_EQ(row.call(vi), row.code) << run;
+      const tErrorInfo error = takeError(vi);
+      if (row.position != 0) {
+        EXPECT_EQ(error.secondary, Ivi_ParamPositionError(row.position)) << run;
+      }
+      expectSameSnapshot(vi, before, run);
+      EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
+// A measure refused before its read begins is a refused call: the function
+// it wrote and what the function's callbacks wrote are put back, in the
+// waveform mode (whose read is not a measure's) as in the scalar mode (a
+// function only the waveform mode measures).
+constexpr ViInt32 kMeasuredWaveformPoints = 64;
+
+struct tRefusedMeasureRow {
+  const char* what;
+  tMode mode;
+  ViStatus (*call)(ViSession);
+  ViStatus code;  // 0: any refusal
+  unsigned models;
+};
+
+// clang-format off
+const tRefusedMeasureRow kRefusedMeasureRows[] = {
+    {"Measure of waveform current", kWaveform,
+     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, &r); }, kWrongMode, kV31x},
+    {"Measure of DC volts", kWaveform,
+     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_DC_VOLTS, 1000, &r); }, 0, kV31x},
+    {"MeasureMultiPoint of waveform current", kWaveform,
+     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, kWrongMode, kV31x},
+    {"MeasureMultiPoint of waveform current", kScalar,
+     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, 0, kAllModels},
+    {"Measure of waveform voltage", kScalar,
+     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, &r); }, 0, kAllModels},
+    {"MeasureMultiPoint of 2-wire resistance", kMultiPoint,
+     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_2_WIRE_RES, 1000, -1, r, &n); }, kInvalidValue, kAllModels},
+};
+// clang-format on
+
+TEST_F(RefusedConfigure, AMeasureRefusedBeforeItsReadBeginsChangesNothing) {
+  for (const tModel& model : {kV31aModel, kV31bModel, kV31cModel, kV22aModel}) {
+    for (const tRefusedMeasureRow& row : kRefusedMeasureRows) {
+      if ((row.models & model.bit) == 0) continue;
+      const std::string run = std::string(model.setup) + " " + modeName(row.mode) + ": " + row.what;
+      const ViSession vi = open(model);
+      ViStatus entered = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
+      if (entered >= 0 && row.mode == kMultiPoint) entered = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
+      if (entered >= 0 && row.mode == kWaveform) {
+        entered = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5,
+                                                        kMeasuredWaveformPoints);
+      }
+      ASSERT_EQ(entered, VI_SUCCESS) << run << ": " << takeError(vi).elaboration;
+      const auto readMode = [&] {
+        if (row.mode != kWaveform) return readOf(vi, row.mode);
+        tReadResult result;
+        ViReal64 values[kMeasuredWaveformPoints] = {};
+        ViInt32 points = 0;
+        result.status = qxdmmPAL_ReadWaveform(vi, -1, kMeasuredWaveformPoints, values, &points);
+        if (result.status >= 0) result.values.assign(values, values + points);
+        return result;
+      };
+      const tReadResult readBefore = readMode();
+      ASSERT_GE(readBefore.status, 0) << run << ": " << takeError(vi).elaboration;
+      const tSnapshot before = snapshot(vi);
+      const ViStatus status = row.call(vi);
+      EXPECT_LT(status, 0) << run;
+      if (row.code != 0) {
+        EXPECT_EQ(status, row.code) << run;
+      }
+      Ivi_ClearErrorInfo(vi);
+      expectSameSnapshot(vi, before, run);
+      EXPECT_EQ(describe(readMode()), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
+// Once its read has begun, a measure's function stands, also when the read
+// then fails: an array larger than the acquisition's points gets the points
+// there are, waits out the budget (on the test clock) and gives the
+// maximum-time error.
+TEST_F(RefusedConfigure, AMeasureWhoseReadBeganKeepsItsFunctionWhenTheReadFails) {
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    const ViSession vi = open(model);
+    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 5), VI_SUCCESS);
+    ViReal64 values[8] = {};
+    ViInt32 points = 0;
+    EXPECT_EQ(qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_2_WIRE_RES, 200, 8, values, &points), kMaxTimeExceeded)
+        << model.setup;
+    EXPECT_GT(points, 0) << model.setup;
+    EXPECT_EQ(int32Of(vi, QXDMM_ATTR_FUNCTION), QXDMM_VAL_2_WIRE_RES) << model.setup;
+    EXPECT_EQ(Ivi_AttributeWasSetByUser(vi, "", QXDMM_ATTR_FUNCTION), VI_TRUE) << model.setup;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// The measurement's own bookkeeping stays as the refused writes left it: the
+// dirty flags the function's write set stay set, so the configuration put
+// back is programmed again before the next read, which reads as before.
+TEST_F(RefusedConfigure, TheUndoKeepsTheMeasurementsBookkeeping) {
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    const ViSession vi = open(model);
+    ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
+    const tReadResult readBefore = readOf(vi, kScalar);
+    const std::string clean = valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY);
+    const tSnapshot before = snapshot(vi);
+    // The function is written, then the range refused.
+    EXPECT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_AC_VOLTS, 1e6, 5.5), kInvalidValue) << model.setup;
+    Ivi_ClearErrorInfo(vi);
+    expectSameSnapshot(vi, before, model.setup);
+    EXPECT_NE(valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY), clean) << model.setup;
+    EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << model.setup;
+    EXPECT_EQ(valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY), clean) << model.setup;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// A change the engine cannot record (its record short of memory) refuses
+// the write that would make it: the call fails with the shortage and the
+// engine puts back what it had written, at every write of the call. A
+// level of the record that cannot be opened refuses the call before its
+// first write: no dirty flag is set.
+TEST_F(RefusedConfigure, AShortRecordRefusesTheCallAndChangesNothing) {
+  constexpr ViStatus kOutOfMemory = static_cast<ViStatus>(0xBFFA0056);
+  const struct {
+    const char* what;
+    ViStatus (*call)(ViSession);
+  } calls[] = {
+      {"ConfigureMeasurement", [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_AC_VOLTS, 1.0, 6.5); }},
+      {"ConfigureMultiPoint", [](ViSession vi) { return qxdmmPAL_ConfigureMultiPoint(vi, 4, 5, 10, 0.01); }},
+      {"ConfigureTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE, 0.5); }},
+  };
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    for (const auto& call : calls) {
+      const std::string run = std::string(model.setup) + ": " + call.what;
+      const ViSession vi = open(model);
+      ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
+      const tReadResult readBefore = readOf(vi, kScalar);
+      const std::string clean = valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY) +
+                                valueText(vi, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY);
+      const tSnapshot before = snapshot(vi);
+      ASSERT_EQ(qxivi_testRefuseChangeRecordOpening(vi, IVI_ERROR_OUT_OF_MEMORY), VI_SUCCESS);
+      EXPECT_EQ(call.call(vi), kOutOfMemory) << run;
+      EXPECT_EQ(takeError(vi).primary, kOutOfMemory) << run;
+      expectSameSnapshot(vi, before, run + ", no level");
+      EXPECT_EQ(valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY) + valueText(vi, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY),
+                clean)
+          << run;
+      ViInt32 refused = 1;
+      for (;; ++refused) {
+        const tSnapshot stepBefore = snapshot(vi);
+        ASSERT_EQ(qxivi_testRefuseChangeRecording(vi, refused), VI_SUCCESS);
+        const ViStatus status = call.call(vi);
+        if (status >= 0) break;
+        const std::string step = run + ", recording " + std::to_string(refused) + " refused";
+        EXPECT_EQ(status, kOutOfMemory) << step;
+        Ivi_ClearErrorInfo(vi);
+        expectSameSnapshot(vi, stepBefore, step);
+        EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << step;
+        if (::testing::Test::HasFailure()) break;
+      }
+      ASSERT_EQ(qxivi_testRefuseChangeRecording(vi, 0), VI_SUCCESS);
+      // Every write's recording was refused once.
+      EXPECT_GT(refused, 2) << run;
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
   }
 }
 

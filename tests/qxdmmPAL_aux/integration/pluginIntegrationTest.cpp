@@ -1457,16 +1457,17 @@ TEST_F(PluginOnFakeFamily, TheFamilyResetsTheConfigurationBeforeAnImportNotBefor
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
   ASSERT_EQ(qxdmmPAL_RevertAttributes(vi), VI_SUCCESS);
   EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 1);
-  // An import that fails has reset all the same, and resets again to put
-  // back the configuration it found.
+  // An import that fails has reset all the same; the engine puts back what
+  // the reset changed, without resetting again.
   EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationFile(vi, "/nonexistent/config.json"),
             static_cast<ViStatus>(0xBFFA0003u));
-  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 3);
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 2);
 
   // A failed reset fails the import.
   fake20.control().results[kResetConfigurationSlot] = static_cast<ViStatus>(0xBFFA4006u);
   EXPECT_EQ(qxdmmPAL_ImportAttributeConfigurationBuffer(vi, static_cast<ViInt32>(text.size() + 1), text.c_str()),
             static_cast<ViStatus>(0xBFFA4006u));
+  EXPECT_EQ(fake20.calls(kResetConfigurationSlot), resets + 3);
   fake20.reset();
   EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
 }

@@ -90,10 +90,4 @@ ViStatus qxdmmPAL_aux_SaveAttributes(ViSession vi) noexcept { return record(qxte
 
 ViStatus qxdmmPAL_aux_RestoreAttributes(ViSession vi) noexcept { return record(qxtest::kAuxRestore, vi); }
 
-ViStatus qxdmmPAL_aux_TakeRestorePoint(ViSession vi) noexcept { return record(qxtest::kAuxTakeRestorePoint, vi); }
-
-ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) noexcept { return record(qxtest::kAuxApplyRestorePoint, vi); }
-
-ViStatus qxdmmPAL_aux_DropRestorePoint(ViSession vi) noexcept { return record(qxtest::kAuxDropRestorePoint, vi); }
-
 }  // extern "C"

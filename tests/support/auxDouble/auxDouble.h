@@ -23,9 +23,6 @@ enum tAuxExport : size_t {
   kAuxImportFile,
   kAuxSave,
   kAuxRestore,
-  kAuxTakeRestorePoint,
-  kAuxApplyRestorePoint,
-  kAuxDropRestorePoint,
   kAuxSetDocumentMarks,
   kAuxExports
 };

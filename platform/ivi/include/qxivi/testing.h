@@ -28,6 +28,16 @@ QXIVI_API qxivi_tForkWaitObserver qxivi_testObserveForkWaits(qxivi_tForkWaitObse
    (an error) and deletes nothing; once. Code 0 takes a refusal back. */
 QXIVI_API ViStatus qxivi_testRefuseAttributeDeletion(ViSession vi, ViAttr attributeId, ViStatus code);
 
+/* The undo record (qxivi/changeRecord.h). The nth engine call from now that
+   records a change on the session while a level is open (1: the next; a set
+   with the invalidations it makes is one) is refused as a shortage: it
+   answers IVI_ERROR_OUT_OF_MEMORY and changes nothing; once. 0 takes a
+   refusal back. */
+QXIVI_API ViStatus qxivi_testRefuseChangeRecording(ViSession vi, ViInt32 nth);
+/* The next qxivi_OpenChangeRecord of the session answers code (an error)
+   and opens nothing; once. Code 0 takes a refusal back. */
+QXIVI_API ViStatus qxivi_testRefuseChangeRecordOpening(ViSession vi, ViStatus code);
+
 #ifdef __cplusplus
 }
 #endif

@@ -33,14 +33,11 @@
 // library's own (at the end of this file).
 namespace heldimport {
 using tImport = ViStatus (*)(ViSession, ViInt32, const char*);
-using tApply = ViStatus (*)(ViSession);
 extern const tImport gRealImport;
-extern const tApply gRealApply;
 // Set for one import: its allocations refused from the gNth on, then the
-// heap held until letGo; the write-back needs gApplyNeeds bytes more.
+// heap held until letGo.
 extern std::atomic<bool> gHeapRunsOut;
 extern uint64_t gNth;
-extern size_t gApplyNeeds;
 // Whether the import's refusal happened.
 extern bool gRefused;
 void letGo();
@@ -177,44 +174,38 @@ TEST_P(ImportRefusal, EveryFailureLeavesEveryAttributeAsItRead) {
 
 // A heap that runs out while an import runs, and stays out: the import's
 // allocations are refused from the step's on, then every block the heap has
-// free is held, with no address space beyond what is mapped. The plug-in
-// writes the configuration back with the memory it held in reserve for that
-// and gave back first (a refusal by count cannot show this: a block given
-// back does not make the next counted allocation work). Every failed import
-// leaves every attribute as it read, when the write-back needs what the
-// import/export library takes for it, and when it needs 48 KiB more, as a
-// library that allocates for its writes would.
-TEST_P(ImportRefusal, AnImportWhoseHeapRanOutWritesTheConfigurationBackWithItsReserve) {
+// free is held, with no address space beyond what is mapped (a refusal by
+// count cannot show this: a block given back does not make the next counted
+// allocation work). The engine puts back what the reset and the import
+// changed with no memory at all: every failed import leaves every attribute
+// as it read, and its text says nothing of a configuration not put back.
+TEST_P(ImportRefusal, AnImportWhoseHeapRanOutIsPutBackWithoutMemory) {
   const tModel& model = GetParam();
-  ASSERT_TRUE(heldimport::gRealImport != nullptr && heldimport::gRealApply != nullptr);
-  for (const size_t need : {size_t{0}, size_t{48 * 1024}}) {
-    SCOPED_TRACE("a write-back that needs " + std::to_string(need) + " bytes more");
-    const refusal::tSweep sweep =
-        refusal::sweepRefusals([&] { return prepareStage(model.options); },
-                               [&](uint64_t nth) {
-                                 heldimport::gNth = nth;
-                                 heldimport::gApplyNeeds = need;
-                                 heldimport::gHeapRunsOut = true;
-                                 const ViStatus status = importText(gStage.vi, gStage.document);
-                                 const bool refused = heldimport::gRefused;
-                                 heldimport::letGo();
-                                 std::string fault;
-                                 if (status < 0) {
-                                   ViStatus recorded = 0;
-                                   const std::string text = errorText(gStage.vi, recorded);
-                                   if (text.find("could not be put back") != std::string::npos)
-                                     fault = "the text says: " + text + "; ";
-                                 }
-                                 return refusal::tStepReport{refused, fault + judgeStep(status, true)};
-                               },
-                               refusal::sweepParallelism());
-    std::printf("an import whose heap ran out of %s, a write-back that needs %zu bytes more: %llu steps\n", model.name,
-                need, static_cast<unsigned long long>(sweep.steps));
-    std::string faults;
-    for (const std::string& fault : sweep.faults) faults += "\n  " + fault;
-    EXPECT_EQ(sweep.faultySteps, 0u) << faults;
-    EXPECT_GT(sweep.steps, 10u);
-  }
+  ASSERT_TRUE(heldimport::gRealImport != nullptr);
+  const refusal::tSweep sweep =
+      refusal::sweepRefusals([&] { return prepareStage(model.options); },
+                             [&](uint64_t nth) {
+                               heldimport::gNth = nth;
+                               heldimport::gHeapRunsOut = true;
+                               const ViStatus status = importText(gStage.vi, gStage.document);
+                               const bool refused = heldimport::gRefused;
+                               heldimport::letGo();
+                               std::string fault;
+                               if (status < 0) {
+                                 ViStatus recorded = 0;
+                                 const std::string text = errorText(gStage.vi, recorded);
+                                 if (text.find("could not be put back") != std::string::npos)
+                                   fault = "the text says: " + text + "; ";
+                               }
+                               return refusal::tStepReport{refused, fault + judgeStep(status, true)};
+                             },
+                             refusal::sweepParallelism());
+  std::printf("an import whose heap ran out of %s: %llu steps\n", model.name,
+              static_cast<unsigned long long>(sweep.steps));
+  std::string faults;
+  for (const std::string& fault : sweep.faults) faults += "\n  " + fault;
+  EXPECT_EQ(sweep.faultySteps, 0u) << faults;
+  EXPECT_GT(sweep.steps, 10u);
 }
 
 #endif  // !__SANITIZE_ADDRESS__
@@ -230,10 +221,8 @@ namespace heldimport {
 
 const tImport gRealImport =
     reinterpret_cast<tImport>(dlsym(RTLD_NEXT, "qxdmmPAL_aux_ImportAttributeConfigurationBuffer"));
-const tApply gRealApply = reinterpret_cast<tApply>(dlsym(RTLD_NEXT, "qxdmmPAL_aux_ApplyRestorePoint"));
 std::atomic<bool> gHeapRunsOut{false};
 uint64_t gNth = 1;
-size_t gApplyNeeds = 0;
 bool gRefused = false;
 
 namespace {
@@ -288,12 +277,12 @@ void letGo() {
 
 }  // namespace heldimport
 
-// The import/export library's import and write-back as the plug-in calls
-// them: this program's definitions come first and pass the calls on. While
+// The import/export library's import as the plug-in calls it: this
+// program's definition comes first and passes the call on. While
 // gHeapRunsOut is set, the import's allocations are refused from the gNth
 // on, and once it returns the heap has run out for real: no address space
 // beyond what is mapped, every free block held (what the import gave back
-// too) until letGo. The write-back then first takes what gApplyNeeds says.
+// too) until letGo.
 extern "C" ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi, ViInt32 size,
                                                                     const char* configuration) noexcept {
   using namespace heldimport;
@@ -313,16 +302,6 @@ extern "C" ViStatus qxdmmPAL_aux_ImportAttributeConfigurationBuffer(ViSession vi
   gHolding = true;
   holdEveryFreeBlock();
   return status;
-}
-
-extern "C" ViStatus qxdmmPAL_aux_ApplyRestorePoint(ViSession vi) noexcept {
-  using namespace heldimport;
-  if (gHeapRunsOut && gApplyNeeds > 0) {
-    void* needed = std::malloc(gApplyNeeds);
-    if (needed == nullptr) return static_cast<ViStatus>(0xBFFA0056);
-    std::free(needed);
-  }
-  return gRealApply(vi);
 }
 
 #endif  // !__SANITIZE_ADDRESS__

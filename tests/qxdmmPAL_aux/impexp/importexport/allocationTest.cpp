@@ -7,7 +7,6 @@
 
 #include "allocationCountdown.h"
 #include "impexpTestSupport.h"
-#include "sessionAttributes.h"
 
 namespace {
 
@@ -215,26 +214,6 @@ TEST_F(ImpexpHeapAllocation, ARefusedCAllocationFailsInitializeImportAndExportCl
   });
   EXPECT_GT(refusedBeforeWriting, 10u);
   EXPECT_EQ(exportText(), saved);
-}
-
-// A restore point is kept whole or not at all: each refused C allocation of
-// its taking fails with 0xBFFA0056 and keeps none. Written back, it puts
-// every value back, once.
-TEST_F(ImpexpHeapAllocation, ARestorePointIsKeptWholeOrNotAtAll) {
-  engine.setAll();
-  const qxtest::tAttributeValues kept = qxtest::everyAttribute(engine.vi);
-  sweepHeap("take", VI_SUCCESS, [&] { return qxdmmPAL_aux_TakeRestorePoint(engine.vi); },
-            [&] { ASSERT_EQ(qxdmmPAL_aux_ApplyRestorePoint(engine.vi), ::impexp::kErrSoftwareFault.code); });
-  ASSERT_EQ(Ivi_SetAttributeViInt32(engine.vi, "", kInt32Id, 0, 7), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViInt64(engine.vi, "", kInt64Id, 0, 8), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViReal64(engine.vi, "", kReal64Id, 0, 9.5), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViString(engine.vi, "", kStringId, 0, "changed"), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViSession(engine.vi, "", kSessionId, 0, 10), VI_SUCCESS);
-  ASSERT_EQ(Ivi_SetAttributeViBoolean(engine.vi, "", kBooleanId, 0, VI_FALSE), VI_SUCCESS);
-  ASSERT_NE(qxtest::differences(kept, qxtest::everyAttribute(engine.vi)), "");
-  EXPECT_EQ(qxdmmPAL_aux_ApplyRestorePoint(engine.vi), VI_SUCCESS);
-  EXPECT_EQ(qxtest::differences(kept, qxtest::everyAttribute(engine.vi)), "");
-  EXPECT_EQ(qxdmmPAL_aux_ApplyRestorePoint(engine.vi), ::impexp::kErrSoftwareFault.code);
 }
 
 }  // namespace
