@@ -44,6 +44,19 @@ inline const tModel kModels[] = {
 
 inline void PrintTo(const tModel& model, std::ostream* out) { *out << model.name; }
 
+inline const tModel& modelNamed(const std::string& name) {
+  for (const tModel& model : kModels) {
+    if (name == model.name) return model;
+  }
+  ADD_FAILURE() << "no model " << name;
+  return kModels[0];
+}
+
+// Codes of a refused import the tests expect: a value the session does not
+// take, and a document of another model or board kind.
+inline constexpr ViStatus kValueRefused = static_cast<ViStatus>(0xBFFA0010u);
+inline constexpr ViStatus kAnotherModel = static_cast<ViStatus>(0xBFFA87B4u);
+
 // Whether the family library reads in simulation: it exports its table.
 inline bool familyHasItsTable(const char* path) {
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);

@@ -23,20 +23,10 @@ namespace {
 using namespace integration;
 
 constexpr ViStatus kFileNotFound = static_cast<ViStatus>(0xBFFA0003u);
-constexpr ViStatus kValueRefused = static_cast<ViStatus>(0xBFFA0010u);
-constexpr ViStatus kOtherDevice = static_cast<ViStatus>(0xBFFA87B4u);
 // Configuration data missing, damaged, not valid JSON, or never saved.
 constexpr ViStatus kNoConfigurationData = static_cast<ViStatus>(0xBFFA87B6u);
 
 bool measuresWaveforms(const tModel& model) { return std::strcmp(model.library, QX_V31X_LIBRARY_PATH) == 0; }
-
-const tModel& modelNamed(const char* name) {
-  for (const tModel& model : kModels) {
-    if (std::strcmp(model.name, name) == 0) return model;
-  }
-  ADD_FAILURE() << "no model " << name;
-  return kModels[0];
-}
 
 // A fresh session's document after `configure`.
 std::string documentOf(const tModel& model, const std::function<ViStatus(ViSession)>& configure) {
@@ -86,9 +76,9 @@ struct tRefusedImport {
 // clang-format off
 const std::vector<tRefusedImport>& refusedImports() {
   static const std::vector<tRefusedImport> rows = {
-      {"an import of another model's document", kOtherDevice,
+      {"an import of another model's document", kAnotherModel,
        [](ViSession vi, const tDocuments& d) { return importBuffer(vi, d.otherModel); }},
-      {"an import of another board kind's document", kOtherDevice,
+      {"an import of another board kind's document", kAnotherModel,
        [](ViSession vi, const tDocuments& d) { return importBuffer(vi, d.otherBoardKind); }},
       {"an import of a document cut short", kNoConfigurationData,
        [](ViSession vi, const tDocuments& d) { return importBuffer(vi, d.sameModel.substr(0, d.sameModel.size() / 2)); }},
@@ -278,7 +268,7 @@ const tSeenImport kSeenImports[] = {
          return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
        });
      },
-     .code = kOtherDevice},
+     .code = kAnotherModel},
     {.what = "a measurement-complete destination, then an auto-zero mode no model has",
      .models = {"PXI_V31A", "PXI_V31C", "PXI_V22A"},
      .configure = configureNothing,
