@@ -33,8 +33,7 @@ QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_Close(ViSession vi) QXDMMPAL_AUX_NOEXC
 typedef ViBoolean (*qxdmmPAL_aux_SetByUserFunction)(ViSession vi, ViConstString channelName, ViAttr attributeId);
 /* The exports and saves of `vi` write the listed attributes `setByUser`
    answers VI_TRUE for, in place of those the engine marks as set by the
-   user; null puts the engine's marks back. A restore point keeps the
-   engine's marks. */
+   user; null puts the engine's marks back. */
 QXDMMPAL_AUX_EXPORT ViStatus qxdmmPAL_aux_SetDocumentMarks(ViSession vi, qxdmmPAL_aux_SetByUserFunction setByUser)
     QXDMMPAL_AUX_NOEXCEPT;
 /* With size 0: the size the document needs. */

@@ -351,10 +351,11 @@ TEST_F(RefusedConfigure, ARefusalAfterTheFunctionWasWrittenPutsBackWhatItsCallba
   }
 }
 
-// A measure refused before its read begins is a refused call: the function
-// it wrote and what the function's callbacks wrote are put back, in the
-// waveform mode (whose read is not a measure's) as in the scalar mode (a
-// function only the waveform mode measures).
+// A measure refused before its read begins is a refused call and changes
+// nothing, in every mode: in the waveform mode, whose read is not a
+// measure's; in the scalar and multi-point modes, a function only the
+// waveform mode measures (its read's initiate would refuse it) and a bad
+// argument.
 constexpr ViInt32 kMeasuredWaveformPoints = 64;
 
 struct tRefusedMeasureRow {
@@ -374,10 +375,12 @@ const tRefusedMeasureRow kRefusedMeasureRows[] = {
     {"MeasureMultiPoint of waveform current", kWaveform,
      [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, kWrongMode, kV31x},
     {"MeasureMultiPoint of waveform current", kScalar,
-     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, 0, kAllModels},
+     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, kInvalidValue, kV31x},
     {"Measure of waveform voltage", kScalar,
-     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, &r); }, 0, kAllModels},
-    {"MeasureMultiPoint of 2-wire resistance", kMultiPoint,
+     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, &r); }, kInvalidValue, kV31x},
+    {"MeasureMultiPoint of waveform voltage", kMultiPoint,
+     [](ViSession vi) { ViReal64 r[8] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, 8, r, &n); }, kInvalidValue, kV31x},
+    {"MeasureMultiPoint of 2-wire resistance into an array of -1", kMultiPoint,
      [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_2_WIRE_RES, 1000, -1, r, &n); }, kInvalidValue, kAllModels},
 };
 // clang-format on
@@ -417,6 +420,37 @@ TEST_F(RefusedConfigure, AMeasureRefusedBeforeItsReadBeginsChangesNothing) {
       EXPECT_EQ(describe(readMode()), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
       EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
     }
+  }
+}
+
+// A refusal in a frame nested into one that writes settings: the read a
+// measure runs refuses before it initiates (its write of the buffering,
+// refused from inside the engine's write), and the measure's function, what
+// the function's callbacks wrote and the read's own writes are put back.
+ViAddr gBufferedWrite = nullptr;
+ViStatus refusingBufferedWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
+  const auto original = reinterpret_cast<WriteAttrViInt32_CallbackPtr>(gBufferedWrite);
+  const ViStatus status = original != nullptr ? original(vi, io, channel, id, value) : VI_SUCCESS;
+  return status < 0 ? status : kCallbackRefusal;
+}
+
+TEST_F(RefusedConfigure, ARefusalInTheReadAMeasureRunsIsUndoneWithTheMeasure) {
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    const ViSession vi = open(model);
+    ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
+    const tReadResult readBefore = readOf(vi, kScalar);
+    ASSERT_EQ(Ivi_GetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, &gBufferedWrite), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK,
+                                  reinterpret_cast<ViAddr>(&refusingBufferedWrite)),
+              VI_SUCCESS);
+    const tSnapshot before = snapshot(vi);
+    ViReal64 reading = 0.0;
+    EXPECT_LT(qxdmmPAL_Measure(vi, QXDMM_VAL_2_WIRE_RES, 1000, &reading), 0) << model.setup;
+    Ivi_ClearErrorInfo(vi);
+    expectSameSnapshot(vi, before, model.setup);
+    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, gBufferedWrite), VI_SUCCESS);
+    EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << model.setup;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }
 

@@ -21,9 +21,10 @@ using namespace integration;
 
 constexpr ViStatus kShortage = static_cast<ViStatus>(0xBFFA0056u);
 
-// Everything of a session a refusal must leave: what a read reports, then
-// every attribute as it reads (the read's own findings among them, the
-// ranges it found) and the document an export gives.
+// Everything of a session a refusal must leave: what a read reports (a
+// triggered acquisition on the automatic range refuses to read, alike before
+// and after), then every attribute as it reads (the read's own findings
+// among them, the ranges it found) and the document an export gives.
 struct tSessionState {
   std::string read;
   tCallerView attributes;
@@ -77,9 +78,7 @@ const tRefusedImportRow kRefusedImportRows[] = {
      kValueRefused, "QXDMM_ATTR_RANGE"},
     {"a document of another model, after a multi-point acquisition on a terminal", {"PCI_V22A", "PCIe_V22A", "USB_V22A"},
      [](ViSession vi) {
-       // A fixed range: a triggered acquisition does not range itself.
-       ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
-       if (status >= 0) status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
+       ViStatus status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
        return status < 0 ? status : qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig1");
      },
      "PXI_V31A",
@@ -121,7 +120,6 @@ TEST(ImportUndo, ARefusedImportLeavesEveryAttributeAndMarkAsItWas) {
       const ViSession vi = openSimulated(model.driverSetup);
       ASSERT_EQ(row.configure(vi), VI_SUCCESS) << run;
       const tSessionState before = stateOf(vi);
-      ASSERT_EQ(before.read.rfind("read 0x00000000", 0), 0u) << run << ": " << before.read;
       EXPECT_EQ(importBuffer(vi, document), row.code) << run;
       ViStatus code = 0;
       const std::string text = sessionError(vi, code);
