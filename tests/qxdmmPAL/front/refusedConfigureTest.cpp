@@ -5,14 +5,16 @@
 // the next read gives what the read before the call gave. One row refuses
 // from inside a write callback, after the callback has written what it
 // writes: no check made before the first write can see that refusal.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "driverCommon/qxdmmValues.h"
+#include "modeReads.h"
 #include "qxivi/attributes.h"
 #include "qxivi/testing.h"
 #include "realFamily.h"
@@ -22,63 +24,6 @@ namespace fronttest {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-enum tMode { kScalar, kMultiPoint, kWaveform };
-
-// Each mode's read asks for exactly the points its acquisition gives.
-constexpr ViInt32 kMultiPointValues = 2 * 3;
-constexpr ViInt32 kWaveformPoints = 50;
-const char* modeName(tMode mode) {
-  return mode == kScalar ? "scalar" : mode == kMultiPoint ? "multi-point" : "waveform";
-}
-
-// The mode a session measures in before the call.
-ViStatus enterMode(ViSession vi, tMode mode) {
-  ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
-  if (status >= 0 && mode == kMultiPoint) status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
-  if (status >= 0 && mode == kWaveform) {
-    status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5, kWaveformPoints);
-  }
-  return status;
-}
-
-// What a read of the mode gives: its status, its measurement period and its
-// values to three digits. A simulated value is half the range and a noise
-// below the resolution, which differs from read to read; the three digits
-// tell the function and range it was measured with.
-struct tReadResult {
-  ViStatus status = 0;
-  ViReal64 period = 0.0;
-  std::vector<double> values;
-};
-
-tReadResult readOf(ViSession vi, tMode mode) {
-  tReadResult result;
-  ViReal64 values[64] = {};
-  ViInt32 points = 0;
-  if (mode == kScalar) {
-    result.status = qxdmmPAL_Read(vi, -1, values);
-    points = 1;
-  } else if (mode == kMultiPoint) {
-    result.status = qxdmmPAL_ReadMultiPoint(vi, -1, kMultiPointValues, values, &points);
-  } else {
-    result.status = qxdmmPAL_ReadWaveform(vi, -1, kWaveformPoints, values, &points);
-  }
-  if (result.status >= 0) result.values.assign(values, values + points);
-  if (qxdmmPAL_GetMeasurementPeriod(vi, &result.period) < 0) result.period = -1.0;
-  return result;
-}
-
-std::string describe(const tReadResult& read) {
-  char text[64];
-  std::snprintf(text, sizeof text, "status %d, period %a:", static_cast<int>(read.status), read.period);
-  std::string described = text;
-  for (double v : read.values) {
-    std::snprintf(text, sizeof text, " %.3g", v);
-    described += text;
-  }
-  return described;
-}
 
 struct tRefusedRow {
   const char* what;
@@ -139,36 +84,184 @@ const std::vector<tRefusedRow>& refusedRows() {
 
 class RefusedConfigure : public RealFamily {
  protected:
-  // Every row on a session of `model` in `mode`; false when the model cannot
-  // measure in the mode.
-  void runRows(const tModel& model, tMode mode, const std::vector<tRefusedRow>& rows) {
-    const ViSession vi = open(model);
-    ASSERT_NE(vi, VI_NULL);
-    if (enterMode(vi, mode) < 0) {
-      // A model without waveforms has no waveform mode.
-      EXPECT_EQ(mode, kWaveform) << model.setup << ": " << takeError(vi).elaboration;
-      ASSERT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-      return;
-    }
+  // Every row on `vi`, which measures in `mode` as `start` configured it:
+  // after each refusal every attribute reads as before, with its mark and
+  // its stored range table, and the read gives what it gave before.
+  void runRows(ViSession vi, const tModel& model, tMode mode, const std::string& start,
+               const std::vector<tRefusedRow>& rows) {
+    const std::string session = std::string(model.setup) + " " + start;
     const tReadResult readBefore = readOf(vi, mode);
-    ASSERT_GE(readBefore.status, 0) << model.setup << " " << modeName(mode) << ": " << takeError(vi).elaboration;
+    ASSERT_GE(readBefore.status, 0) << session << ": " << takeError(vi).elaboration;
     for (const tRefusedRow& row : rows) {
       if ((row.models & model.bit) == 0) continue;
-      const std::string run = std::string(model.setup) + " " + modeName(mode) + ": " + row.what;
-      const tSnapshot before = snapshot(vi);
+      const std::string run = session + ": " + row.what;
+      const tSnapshot before = snapshotWithTables(vi);
       EXPECT_LT(row.call(vi), 0) << run;
       Ivi_ClearErrorInfo(vi);
-      expectSameSnapshot(vi, before, run);
+      EXPECT_EQ(snapshotDifferences(vi, before, snapshotWithTables(vi)), "") << run;
       const tReadResult readAfter = readOf(vi, mode);
       EXPECT_EQ(describe(readAfter), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
     }
-    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 };
 
 TEST_F(RefusedConfigure, ChangesNothingInAnyMode) {
   for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
-    for (tMode mode : {kScalar, kMultiPoint, kWaveform}) runRows(model, mode, refusedRows());
+    for (tMode mode : {kScalar, kMultiPoint, kWaveform}) {
+      const ViSession vi = open(model);
+      ASSERT_NE(vi, VI_NULL);
+      if (enterMode(vi, mode) >= 0) {
+        runRows(vi, model, mode, modeName(mode), refusedRows());
+      } else {
+        // A model without waveforms has no waveform mode.
+        EXPECT_EQ(mode, kWaveform) << model.setup << ": " << takeError(vi).elaboration;
+      }
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
+// The range a session of each function is configured with before the rows:
+// one every model that has the function takes (coerced to one of its own).
+// Temperatures have no range table; the range picks none of a transducer's.
+struct tFunctionStart {
+  ViInt32 function;
+  ViReal64 range;
+  // Measured in the waveform mode, configured with its acquisition.
+  bool waveform = false;
+};
+
+// clang-format off
+constexpr tFunctionStart kFunctionStarts[] = {
+    {.function = QXDMM_VAL_DC_VOLTS, .range = 10.0},
+    {.function = QXDMM_VAL_AC_VOLTS, .range = 5.0},
+    {.function = QXDMM_VAL_DC_CURRENT, .range = 0.1},
+    {.function = QXDMM_VAL_AC_CURRENT, .range = 0.1},
+    {.function = QXDMM_VAL_2_WIRE_RES, .range = 1000.0},
+    {.function = QXDMM_VAL_4_WIRE_RES, .range = 1000.0},
+    {.function = QXDMM_VAL_DIODE_ALIAS, .range = 10.0},
+    {.function = QXDMM_VAL_FREQ, .range = 1000.0},
+    {.function = QXDMM_VAL_PERIOD, .range = 0.01},
+    {.function = QXDMM_VAL_AC_PLUS_DC_VOLTS, .range = 5.0},
+    {.function = QXDMM_VAL_AC_PLUS_DC_CURRENT, .range = 0.1},
+    {.function = QXDMM_VAL_TEMPERATURE, .range = 1.0},
+    {.function = QXDMM_VAL_AC_VOLTS_DC_COUPLED, .range = 5.0},
+    {.function = QXDMM_VAL_DIODE, .range = 10.0},
+    {.function = QXDMM_VAL_WAVEFORM_VOLTAGE, .range = 10.0, .waveform = true},
+    {.function = QXDMM_VAL_WAVEFORM_CURRENT, .range = 0.2, .waveform = true},
+    {.function = QXDMM_VAL_CAPACITANCE, .range = 1e-6},
+    {.function = QXDMM_VAL_INDUCTANCE, .range = 1e-3},
+    {.function = QXDMM_VAL_DEVICE_TEMPERATURE, .range = 1.0},
+};
+// clang-format on
+
+// The functions a caller can configure on the session's model: those of
+// its function tables, the multimeter mode's and the waveform mode's, but
+// the private ones.
+std::vector<ViInt32> configurableFunctions(ViSession vi) {
+  std::vector<ViInt32> functions;
+  for (ViAttr holder : {QXDMM_ATTR_FUNCTION_SCALER, QXDMM_ATTR_FUNCTION_WAVEFORM}) {
+    ViAddr table = nullptr;
+    ViInt32 rows = 0;
+    if (Ivi_GetAttributeViAddr(vi, "", holder, 0, &table) < 0 || table == nullptr ||
+        Ivi_GetRangeTableNumEntries(static_cast<IviRangeTablePtr>(table), &rows) < 0) {
+      continue;
+    }
+    for (ViInt32 i = 0; i < rows; ++i) {
+      const auto function = static_cast<ViInt32>(static_cast<IviRangeTablePtr>(table)->rangeValues[i].discreteOrMinValue);
+      if (function < qxdmm::kFirstPrivateFunction) functions.push_back(function);
+    }
+  }
+  Ivi_ClearErrorInfo(vi);
+  return functions;
+}
+
+// Every row, from every function each model measures: the function
+// configured through the exports, as a caller configures it.
+TEST_F(RefusedConfigure, ChangesNothingFromEveryFunctionOfEveryModel) {
+  for (const tModel& model : {kV31aModel, kV31bModel, kV31cModel, kV22aModel}) {
+    const ViSession probe = open(model);
+    const std::vector<ViInt32> functions = configurableFunctions(probe);
+    EXPECT_EQ(qxdmmPAL_close(probe), VI_SUCCESS);
+    EXPECT_GE(functions.size(), 9u) << model.setup;
+    for (ViInt32 function : functions) {
+      const auto start = std::ranges::find(kFunctionStarts, function, &tFunctionStart::function);
+      if (start == std::end(kFunctionStarts)) {
+        ADD_FAILURE() << model.setup << ": function " << function << " has no start";
+        continue;
+      }
+      const std::string name = "from function " + std::to_string(function);
+      const tMode mode = start->waveform ? kWaveform : kScalar;
+      const ViSession vi = open(model);
+      ASSERT_NE(vi, VI_NULL);
+      const ViStatus configured =
+          start->waveform
+              ? qxdmmPAL_ConfigureWaveformAcquisition(vi, function, start->range, 1e5, kWaveformPoints)
+              : qxdmmPAL_ConfigureMeasurement(vi, function, start->range, 5.5);
+      EXPECT_EQ(configured, VI_SUCCESS) << model.setup << " " << name << ": " << takeError(vi).elaboration;
+      if (configured >= 0) runRows(vi, model, mode, name, refusedRows());
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
+  }
+}
+
+// Refusals of a resolution after the device temperature, which has a range
+// of its own, each with the code and the position it gives: the function
+// and range the refused call named are not left behind.
+struct tSeenRow {
+  const char* what;
+  ViStatus (*start)(ViSession vi);
+  ViStatus (*call)(ViSession vi);
+  ViStatus code;
+  ViInt32 position;
+};
+
+ViStatus deviceTemperature(ViSession vi) {
+  return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5);
+}
+
+// clang-format off
+const tSeenRow kSeenRows[] = {
+    {.what = "4-wire resistance with 5 digits",
+     .start = deviceTemperature,
+     .call = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_4_WIRE_RES, 1.0, 5.0); },
+     .code = kInvalidValue, .position = 4},
+    {.what = "2-wire resistance with 99 digits",
+     .start = deviceTemperature,
+     .call = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_2_WIRE_RES, 1000.0, 99.0); },
+     .code = kInvalidValue, .position = 4},
+    {.what = "temperature with -1e300 digits",
+     .start = deviceTemperature,
+     .call = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_TEMPERATURE, 3.0, -1e300); },
+     .code = kInvalidValue, .position = 4},
+    {.what = "the diode with 1e-300 digits after the device temperature's digits",
+     .start = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 0.001, 6.5); },
+     .call = [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DIODE_ALIAS, 0.0001, 1e-300); },
+     .code = kInvalidValue, .position = 4},
+};
+// clang-format on
+
+TEST_F(RefusedConfigure, AResolutionRefusedAfterTheDeviceTemperatureLeavesItsRange) {
+  for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
+    for (const tSeenRow& row : kSeenRows) {
+      const std::string run = std::string(model.setup) + ": " + row.what;
+      const ViSession vi = open(model);
+      ASSERT_NE(vi, VI_NULL);
+      ASSERT_EQ(row.start(vi), VI_SUCCESS) << run << ": " << takeError(vi).elaboration;
+      const tReadResult readBefore = readOf(vi, kScalar);
+      ViReal64 range = 0.0;
+      EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, &range), VI_SUCCESS) << run;
+      const tSnapshot before = snapshotWithTables(vi);
+      EXPECT_EQ(row.call(vi), row.code) << run;
+      const tErrorInfo error = takeError(vi);
+      EXPECT_EQ(error.secondary, Ivi_ParamPositionError(row.position)) << run << ": " << error.elaboration;
+      EXPECT_EQ(snapshotDifferences(vi, before, snapshotWithTables(vi)), "") << run;
+      ViReal64 rangeAfter = 0.0;
+      EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", QXDMM_ATTR_RANGE, &rangeAfter), VI_SUCCESS) << run;
+      EXPECT_EQ(rangeAfter, range) << run;
+      EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
   }
 }
 

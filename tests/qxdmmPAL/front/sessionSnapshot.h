@@ -110,6 +110,52 @@ inline tSnapshot snapshot(ViSession vi) {
   return values;
 }
 
+// The range table stored for the attribute, by its rows ("" when it has
+// none): an operation mode keeps the function's table of its own there.
+inline std::string storedTableText(ViSession vi, ViAttr id) {
+  IviRangeTablePtr table = nullptr;
+  ViInt32 rows = 0;
+  if (Ivi_GetStoredRangeTablePtr(vi, id, &table) < 0 || table == nullptr ||
+      Ivi_GetRangeTableNumEntries(table, &rows) < 0) {
+    return "";
+  }
+  std::string text = "; table of kind " + std::to_string(table->type) + ":";
+  char row[128];
+  for (ViInt32 i = 0; i < rows; ++i) {
+    const IviRangeTableEntry& entry = table->rangeValues[i];
+    std::snprintf(row, sizeof row, " %a/%a/%a/%d", entry.discreteOrMinValue, entry.maxValue, entry.coercedValue,
+                  static_cast<int>(entry.cmdValue));
+    text += row;
+  }
+  return text;
+}
+
+// Every attribute as `snapshot` gives it, with its stored range table.
+inline tSnapshot snapshotWithTables(ViSession vi) {
+  tSnapshot values = snapshot(vi);
+  for (auto& [id, value] : values) value += storedTableText(vi, id);
+  return values;
+}
+
+// The attributes that read otherwise in `now` than in `before` (or came or
+// went), one line each with both readings: "" when none does.
+inline std::string snapshotDifferences(ViSession vi, const tSnapshot& before, const tSnapshot& now) {
+  std::string listed;
+  char name[256] = "";
+  for (const auto& [id, value] : before) {
+    const auto found = now.find(id);
+    const std::string reading = found != now.end() ? found->second : "gone";
+    if (reading == value) continue;
+    name[0] = '\0';
+    Ivi_GetAttributeName(vi, id, sizeof name, name);
+    listed += "\n  " + std::string(name) + " (" + std::to_string(id) + "): " + value + " -> " + reading;
+  }
+  for (const auto& [id, value] : now) {
+    if (before.count(id) == 0) listed += "\n  attribute " + std::to_string(id) + " came: " + value;
+  }
+  return listed;
+}
+
 // Every attribute of `before` reads as it did, and none came or went.
 inline void expectSameSnapshot(ViSession vi, const tSnapshot& before, const std::string& run) {
   const tSnapshot now = snapshot(vi);

@@ -19,17 +19,7 @@ namespace {
 
 using namespace integration;
 
-constexpr ViStatus kValueRefused = static_cast<ViStatus>(0xBFFA0010u);
-constexpr ViStatus kAnotherModel = static_cast<ViStatus>(0xBFFA87B4u);
 constexpr ViStatus kShortage = static_cast<ViStatus>(0xBFFA0056u);
-
-const tModel& modelNamed(const std::string& name) {
-  for (const tModel& model : kModels) {
-    if (name == model.name) return model;
-  }
-  ADD_FAILURE() << name;
-  return kModels[0];
-}
 
 // Everything of a session a refusal must leave: what a read reports (a
 // triggered acquisition on the automatic range refuses to read, alike before

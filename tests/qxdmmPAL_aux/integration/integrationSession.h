@@ -44,6 +44,19 @@ inline const tModel kModels[] = {
 
 inline void PrintTo(const tModel& model, std::ostream* out) { *out << model.name; }
 
+inline const tModel& modelNamed(const std::string& name) {
+  for (const tModel& model : kModels) {
+    if (name == model.name) return model;
+  }
+  ADD_FAILURE() << "no model " << name;
+  return kModels[0];
+}
+
+// Codes of a refused import the tests expect: a value the session does not
+// take, and a document of another model or board kind.
+inline constexpr ViStatus kValueRefused = static_cast<ViStatus>(0xBFFA0010u);
+inline constexpr ViStatus kAnotherModel = static_cast<ViStatus>(0xBFFA87B4u);
+
 // Whether the family library reads in simulation: it exports its table.
 inline bool familyHasItsTable(const char* path) {
   void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -265,6 +278,98 @@ inline ViStatus readInItsMode(ViSession vi) {
   ViInt32 points = 0;
   if (mode == QXDMM_VAL_OPERATION_WAVEFORM) return qxdmmPAL_ReadWaveform(vi, 5000, 8, readings, &points);
   return qxdmmPAL_Read(vi, 5000, readings);
+}
+
+// A read in the session's operation mode, as a report: its status, the
+// measurement period and the values to three digits (a simulated value is
+// half the range with a noise below the resolution; the digits tell the
+// function and range). A waveform read asks for the points of the
+// acquisition, at most 64.
+inline std::string readReportInItsMode(ViSession vi) {
+  ViInt32 mode = 0;
+  ViInt32 points = 1;
+  ViReal64 readings[64] = {};
+  ViStatus read = qxdmmPAL_GetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, &mode);
+  if (read >= 0 && mode == QXDMM_VAL_OPERATION_WAVEFORM) {
+    ViInt32 asked = 0;
+    read = qxdmmPAL_GetAttributeViInt32(vi, "", QXDMM_ATTR_WAVEFORM_POINTS, &asked);
+    if (read >= 0) read = qxdmmPAL_ReadWaveform(vi, 5000, asked < 64 ? asked : 64, readings, &points);
+  } else if (read >= 0) {
+    read = qxdmmPAL_Read(vi, 5000, readings);
+  }
+  ViReal64 period = 0;
+  const ViStatus asked = qxdmmPAL_GetMeasurementPeriod(vi, &period);
+  char text[160] = "";
+  std::snprintf(text, sizeof text, "read 0x%08X, period %a (0x%08X):", static_cast<unsigned>(read), period,
+                static_cast<unsigned>(asked));
+  std::string report = text;
+  for (ViInt32 i = 0; read >= 0 && i < points && i < 64; ++i) {
+    std::snprintf(text, sizeof text, " %.3g", readings[i]);
+    report += text;
+  }
+  return report;
+}
+
+// The document with `element` before the middle one of its attributes
+// (the document's own layout: each element opens on a line of its own).
+inline std::string withMiddleElement(std::string document, const std::string& element) {
+  const std::string opening = "\n      {\n";
+  std::vector<size_t> starts;
+  for (size_t at = document.find(opening); at != std::string::npos; at = document.find(opening, at + 1)) {
+    starts.push_back(at);
+  }
+  EXPECT_GE(starts.size(), 2u) << document;
+  if (starts.size() < 2) return document;
+  return document.insert(starts[starts.size() / 2] + 1, element + ",");
+}
+
+// A trigger line the board names as its own: a PXI board's PXI_Trig<n>,
+// the SYNQ<n> of the others.
+inline std::string triggerLine(const tModel& model, int line) {
+  const bool pxi = std::strstr(model.driverSetup, "BoardType:PXI") != nullptr;
+  return (pxi ? "PXI_Trig" : "SYNQ") + std::to_string(line);
+}
+
+// Another board kind of the model's own (PCI and PXI of the V31A, the four
+// of the V22A), or null where the model has one board kind only.
+inline const tModel* otherBoardKind(const tModel& model) {
+  const char* boardType = std::strstr(model.driverSetup, ";BoardType:");
+  const std::string own(model.driverSetup, boardType != nullptr ? boardType : model.driverSetup);
+  for (const tModel& other : kModels) {
+    if (std::strcmp(other.name, model.name) != 0 && std::string(other.driverSetup).rfind(own + ";", 0) == 0) {
+      return &other;
+    }
+  }
+  return nullptr;
+}
+
+// Settings of every kind a caller makes, on a session as it opened: the
+// measurement (DC volts on the 100 V range with 6.5 digits), a start
+// trigger on a trigger line with a delay, and either two triggers of three
+// samples on the same line (more than one sample per trigger takes its
+// samples on the trigger's line) or a waveform of 64 points, through the
+// exports;
+// an integer, a real, a text and, on a V31x, a boolean set directly; and
+// the values the driver wrote without the user's mark (the operation mode,
+// the input resistance).
+inline ViStatus configureEveryKind(ViSession vi, const tModel& model, bool waveform) {
+  ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5);
+  if (status >= 0) status = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, triggerLine(model, 1).c_str(), 0.25);
+  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
+  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, triggerLine(model, 1).c_str());
+  if (status >= 0 && waveform) {
+    status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5, 64);
+  }
+  if (status >= 0) status = qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_AUTO_ZERO, 1);
+  if (status >= 0) status = qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_POWERLINE_FREQ, 50.0);
+  if (status >= 0) status = qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TC_TYPE, 10);
+  if (status >= 0) {
+    status = qxdmmPAL_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, triggerLine(model, 3).c_str());
+  }
+  if (status >= 0 && std::strcmp(model.library, QX_V31X_LIBRARY_PATH) == 0) {
+    status = qxdmmPAL_SetAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, VI_FALSE);
+  }
+  return status;
 }
 
 // A value of one of the types a caller sets.
