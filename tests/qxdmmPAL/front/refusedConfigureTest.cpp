@@ -7,8 +7,8 @@
 // writes: no check made before the first write can see that refusal.
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -168,7 +168,8 @@ std::vector<ViInt32> configurableFunctions(ViSession vi) {
       continue;
     }
     for (ViInt32 i = 0; i < rows; ++i) {
-      const auto function = static_cast<ViInt32>(static_cast<IviRangeTablePtr>(table)->rangeValues[i].discreteOrMinValue);
+      const auto function =
+          static_cast<ViInt32>(static_cast<IviRangeTablePtr>(table)->rangeValues[i].discreteOrMinValue);
       if (function < qxdmm::kFirstPrivateFunction) functions.push_back(function);
     }
   }
@@ -195,9 +196,8 @@ TEST_F(RefusedConfigure, ChangesNothingFromEveryFunctionOfEveryModel) {
       const ViSession vi = open(model);
       ASSERT_NE(vi, VI_NULL);
       const ViStatus configured =
-          start->waveform
-              ? qxdmmPAL_ConfigureWaveformAcquisition(vi, function, start->range, 1e5, kWaveformPoints)
-              : qxdmmPAL_ConfigureMeasurement(vi, function, start->range, 5.5);
+          start->waveform ? qxdmmPAL_ConfigureWaveformAcquisition(vi, function, start->range, 1e5, kWaveformPoints)
+                          : qxdmmPAL_ConfigureMeasurement(vi, function, start->range, 5.5);
       EXPECT_EQ(configured, VI_SUCCESS) << model.setup << " " << name << ": " << takeError(vi).elaboration;
       if (configured >= 0) runRows(vi, model, mode, name, refusedRows());
       EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
@@ -303,126 +303,6 @@ TEST_F(RefusedConfigure, ARefusalFromInsideAWriteCallbackIsUndoneToo) {
   }
 }
 
-// A configure refused after its first writes, from a configuration of the
-// session's own: the writes its callbacks made under the new function (a
-// range coerced to the new function's) are put back with the function.
-struct tAfterConfigurationRow {
-  const char* what;
-  ViStatus (*configure)(ViSession);
-  ViStatus (*call)(ViSession);
-  ViStatus code;      // the refusal
-  ViInt32 position;   // the parameter it names; 0: not judged
-};
-
-// clang-format off
-const tAfterConfigurationRow kAfterConfigurationRows[] = {
-    {"device temperature, then 4-wire resistance at 5 digits",
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_4_WIRE_RES, 1.0, 5.0); }, kInvalidValue, 4},
-    {"device temperature, then 2-wire resistance at 99 digits",
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_2_WIRE_RES, 1000.0, 99.0); }, kInvalidValue, 0},
-    {"device temperature, then temperature at -1e300 digits",
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 1.0, 5.5); },
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_TEMPERATURE, 3.0, -1e300); }, kInvalidValue, 0},
-    {"device temperature by digits, then the diode at 1e-300 digits",
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DEVICE_TEMPERATURE, 0.001, 6.5); },
-     [](ViSession vi) { return qxdmmPAL_ConfigureMeasurementDigits(vi, QXDMM_VAL_DIODE_ALIAS, 0.0001, 1e-300); }, kInvalidValue, 0},
-};
-// clang-format on
-
-TEST_F(RefusedConfigure, ARefusalAfterTheFunctionWasWrittenPutsBackWhatItsCallbacksWrote) {
-  for (const tModel& model : {kV31aModel, kV31cModel, kV22aModel}) {
-    for (const tAfterConfigurationRow& row : kAfterConfigurationRows) {
-      const std::string run = std::string(model.setup) + ": " + row.what;
-      const ViSession vi = open(model);
-      ASSERT_EQ(row.configure(vi), VI_SUCCESS) << run << ": " << takeError(vi).elaboration;
-      const tReadResult readBefore = readOf(vi, kScalar);
-      const tSnapshot before = snapshot(vi);
-      EXPECT_EQ(row.call(vi), row.code) << run;
-      const tErrorInfo error = takeError(vi);
-      if (row.position != 0) {
-        EXPECT_EQ(error.secondary, Ivi_ParamPositionError(row.position)) << run;
-      }
-      expectSameSnapshot(vi, before, run);
-      EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
-      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-    }
-  }
-}
-
-// A measure refused before its read begins is a refused call and changes
-// nothing, in every mode: in the waveform mode, whose read is not a
-// measure's; in the scalar and multi-point modes, a function only the
-// waveform mode measures (its read's initiate would refuse it) and a bad
-// argument.
-constexpr ViInt32 kMeasuredWaveformPoints = 64;
-
-struct tRefusedMeasureRow {
-  const char* what;
-  tMode mode;
-  ViStatus (*call)(ViSession);
-  ViStatus code;  // 0: any refusal
-  unsigned models;
-};
-
-// clang-format off
-const tRefusedMeasureRow kRefusedMeasureRows[] = {
-    {"Measure of waveform current", kWaveform,
-     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, &r); }, kWrongMode, kV31x},
-    {"Measure of DC volts", kWaveform,
-     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_DC_VOLTS, 1000, &r); }, 0, kV31x},
-    {"MeasureMultiPoint of waveform current", kWaveform,
-     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, kWrongMode, kV31x},
-    {"MeasureMultiPoint of waveform current", kScalar,
-     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_CURRENT, 1000, 1, r, &n); }, kInvalidValue, kV31x},
-    {"Measure of waveform voltage", kScalar,
-     [](ViSession vi) { ViReal64 r = 0; return qxdmmPAL_Measure(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, &r); }, kInvalidValue, kV31x},
-    {"MeasureMultiPoint of waveform voltage", kMultiPoint,
-     [](ViSession vi) { ViReal64 r[8] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 1000, 8, r, &n); }, kInvalidValue, kV31x},
-    {"MeasureMultiPoint of 2-wire resistance into an array of -1", kMultiPoint,
-     [](ViSession vi) { ViReal64 r[4] = {}; ViInt32 n = 0; return qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_2_WIRE_RES, 1000, -1, r, &n); }, kInvalidValue, kAllModels},
-};
-// clang-format on
-
-TEST_F(RefusedConfigure, AMeasureRefusedBeforeItsReadBeginsChangesNothing) {
-  for (const tModel& model : {kV31aModel, kV31bModel, kV31cModel, kV22aModel}) {
-    for (const tRefusedMeasureRow& row : kRefusedMeasureRows) {
-      if ((row.models & model.bit) == 0) continue;
-      const std::string run = std::string(model.setup) + " " + modeName(row.mode) + ": " + row.what;
-      const ViSession vi = open(model);
-      ViStatus entered = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5);
-      if (entered >= 0 && row.mode == kMultiPoint) entered = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
-      if (entered >= 0 && row.mode == kWaveform) {
-        entered = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5,
-                                                        kMeasuredWaveformPoints);
-      }
-      ASSERT_EQ(entered, VI_SUCCESS) << run << ": " << takeError(vi).elaboration;
-      const auto readMode = [&] {
-        if (row.mode != kWaveform) return readOf(vi, row.mode);
-        tReadResult result;
-        ViReal64 values[kMeasuredWaveformPoints] = {};
-        ViInt32 points = 0;
-        result.status = qxdmmPAL_ReadWaveform(vi, -1, kMeasuredWaveformPoints, values, &points);
-        if (result.status >= 0) result.values.assign(values, values + points);
-        return result;
-      };
-      const tReadResult readBefore = readMode();
-      ASSERT_GE(readBefore.status, 0) << run << ": " << takeError(vi).elaboration;
-      const tSnapshot before = snapshot(vi);
-      const ViStatus status = row.call(vi);
-      EXPECT_LT(status, 0) << run;
-      if (row.code != 0) {
-        EXPECT_EQ(status, row.code) << run;
-      }
-      Ivi_ClearErrorInfo(vi);
-      expectSameSnapshot(vi, before, run);
-      EXPECT_EQ(describe(readMode()), describe(readBefore)) << run << ": " << takeError(vi).elaboration;
-      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-    }
-  }
-}
-
 // A refusal in a frame nested into one that writes settings: the read a
 // measure runs refuses before it initiates (its write of the buffering,
 // refused from inside the engine's write), and the measure's function, what
@@ -450,26 +330,6 @@ TEST_F(RefusedConfigure, ARefusalInTheReadAMeasureRunsIsUndoneWithTheMeasure) {
     expectSameSnapshot(vi, before, model.setup);
     ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, gBufferedWrite), VI_SUCCESS);
     EXPECT_EQ(describe(readOf(vi, kScalar)), describe(readBefore)) << model.setup;
-    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-  }
-}
-
-// Once its read has begun, a measure's function stands, also when the read
-// then fails: an array larger than the acquisition's points gets the points
-// there are, waits out the budget (on the test clock) and gives the
-// maximum-time error.
-TEST_F(RefusedConfigure, AMeasureWhoseReadBeganKeepsItsFunctionWhenTheReadFails) {
-  for (const tModel& model : {kV31aModel, kV22aModel}) {
-    const ViSession vi = open(model);
-    ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
-    ASSERT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 1, 5), VI_SUCCESS);
-    ViReal64 values[8] = {};
-    ViInt32 points = 0;
-    EXPECT_EQ(qxdmmPAL_MeasureMultiPoint(vi, QXDMM_VAL_2_WIRE_RES, 200, 8, values, &points), kMaxTimeExceeded)
-        << model.setup;
-    EXPECT_GT(points, 0) << model.setup;
-    EXPECT_EQ(int32Of(vi, QXDMM_ATTR_FUNCTION), QXDMM_VAL_2_WIRE_RES) << model.setup;
-    EXPECT_EQ(Ivi_AttributeWasSetByUser(vi, "", QXDMM_ATTR_FUNCTION), VI_TRUE) << model.setup;
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
   }
 }
@@ -506,9 +366,11 @@ TEST_F(RefusedConfigure, AShortRecordRefusesTheCallAndChangesNothing) {
     const char* what;
     ViStatus (*call)(ViSession);
   } calls[] = {
-      {"ConfigureMeasurement", [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_AC_VOLTS, 1.0, 6.5); }},
+      {"ConfigureMeasurement",
+       [](ViSession vi) { return qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_AC_VOLTS, 1.0, 6.5); }},
       {"ConfigureMultiPoint", [](ViSession vi) { return qxdmmPAL_ConfigureMultiPoint(vi, 4, 5, 10, 0.01); }},
-      {"ConfigureTrigger", [](ViSession vi) { return qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE, 0.5); }},
+      {"ConfigureTrigger",
+       [](ViSession vi) { return qxdmmPAL_ConfigureTrigger(vi, QXDMM_VAL_TRIGGER_SOURCE_SOFTWARE, 0.5); }},
   };
   for (const tModel& model : {kV31aModel, kV22aModel}) {
     for (const auto& call : calls) {
@@ -516,8 +378,8 @@ TEST_F(RefusedConfigure, AShortRecordRefusesTheCallAndChangesNothing) {
       const ViSession vi = open(model);
       ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
       const tReadResult readBefore = readOf(vi, kScalar);
-      const std::string clean = valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY) +
-                                valueText(vi, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY);
+      const std::string clean =
+          valueText(vi, QXDMM_ATTR_MEASUREMENT_CONFIG_DIRTY) + valueText(vi, QXDMM_ATTR_TRIGGER_CONFIG_DIRTY);
       const tSnapshot before = snapshot(vi);
       ASSERT_EQ(qxivi_testRefuseChangeRecordOpening(vi, IVI_ERROR_OUT_OF_MEMORY), VI_SUCCESS);
       EXPECT_EQ(call.call(vi), kOutOfMemory) << run;

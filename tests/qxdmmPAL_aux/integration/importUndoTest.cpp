@@ -1,10 +1,8 @@
-// A refused import or revert on the real import/export library leaves the
-// session as it was: every attribute (its value and whether the user set
-// it), the next export and the next read, whichever step refused it (the
-// document's model, a value the session does not take, a change the engine
-// could not record) and whatever the reset before it and its own writes had
-// changed. Its text says why it was refused and nothing of a configuration
-// not put back.
+// An import or a revert on the real import/export library refused at a
+// change the engine could not record leaves the session as it was: every
+// attribute (its value and whether the user set it), the next export and
+// the next read, whatever the reset before it and its own writes had
+// changed. (The refusals of documents and values: refusedImportTest.cpp.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,92 +42,6 @@ void expectSameState(ViSession vi, const tSessionState& before, const std::strin
   EXPECT_EQ(viewDifferences(before.attributes, attributeView(vi)), "") << run;
   EXPECT_EQ(withoutTimeStamp(exportText(vi)), before.document) << run;
   EXPECT_EQ(readReport(vi), before.read) << run;
-}
-
-// A session configured by `configure`, and the document `document` makes
-// from a session of `documentModel` (its own export given).
-struct tRefusedImportRow {
-  const char* what;
-  std::vector<const char*> models;
-  ViStatus (*configure)(ViSession);
-  const char* documentModel;  // null: the session's own model
-  std::string (*document)(ViSession source);
-  ViStatus code;
-  const char* said;  // a part of the refusal's text
-};
-
-std::string appended(std::string document, ViSession names, const std::vector<std::pair<ViAttr, std::string>>& values) {
-  for (const auto& [id, value] : values) document = withLastElement(document, elementOf(id, attributeName(names, id), value));
-  return document;
-}
-
-// clang-format off
-const tRefusedImportRow kRefusedImportRows[] = {
-    {"a range AC current lacks, after a frequency measurement", {"PXI_V31A"},
-     [](ViSession vi) {
-       ViStatus status = qxdmmPAL_ConfigureMeasurementAbsolute(vi, QXDMM_VAL_DC_CURRENT, 1.0, 0.01);
-       return status < 0 ? status : qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_FREQ, 1000.0, 3.5);
-     },
-     nullptr,
-     [](ViSession source) {
-       if (qxdmmPAL_ConfigureMeasurement(source, QXDMM_VAL_AC_CURRENT, 1.0, 5.5) < 0) return std::string();
-       return withValue(exportText(source), QXDMM_ATTR_RANGE, "3");
-     },
-     kValueRefused, "QXDMM_ATTR_RANGE"},
-    {"a document of another model, after a multi-point acquisition on a terminal", {"PCI_V22A", "PCIe_V22A", "USB_V22A"},
-     [](ViSession vi) {
-       ViStatus status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, 1, 0.0);
-       return status < 0 ? status : qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, "PXI_Trig1");
-     },
-     "PXI_V31A",
-     [](ViSession source) { return exportText(source); },
-     kAnotherModel, "another model"},
-    {"a destination, then an auto-zero mode no session takes, on a fresh session", {"PXI_V31A", "PXI_V31C", "PXI_V22A"},
-     [](ViSession) { return VI_SUCCESS; },
-     nullptr,
-     [](ViSession source) {
-       return appended(exportText(source), source, {{QXDMM_ATTR_MEAS_COMPLETE_DEST, "111"}, {QXDMM_ATTR_AUTO_ZERO, "-3"}});
-     },
-     kValueRefused, "QXDMM_ATTR_AUTO_ZERO"},
-    {"the diode at an absolute resolution, then a negative trigger delay, on a fresh session", {"PXI_V31A", "PXI_V31C", "PXI_V22A"},
-     [](ViSession) { return VI_SUCCESS; },
-     nullptr,
-     [](ViSession source) {
-       return appended(exportText(source), source,
-                       {{QXDMM_ATTR_FUNCTION, "1002"}, {QXDMM_ATTR_RESOLUTION_ABSOLUTE, "0.0001"},
-                        {QXDMM_ATTR_TRIGGER_SOURCE, "3"}, {QXDMM_ATTR_TRIGGER_DELAY, "-7.0"}});
-     },
-     kValueRefused, "QXDMM_ATTR_TRIGGER_DELAY"},
-};
-// clang-format on
-
-TEST(ImportUndo, ARefusedImportLeavesEveryAttributeAndMarkAsItWas) {
-  qxpalu_test::resetLibrarySearchPath();
-  tTestClockInstalled clock;
-  for (const tRefusedImportRow& row : kRefusedImportRows) {
-    for (const char* name : row.models) {
-      const tModel& model = modelNamed(name);
-      ASSERT_TRUE(familyHasItsTable(model.library));
-      const std::string run = std::string(name) + ": " + row.what;
-      const ViSession source = openSimulated(
-          row.documentModel != nullptr ? modelNamed(row.documentModel).driverSetup : model.driverSetup);
-      const std::string document = row.document(source);
-      EXPECT_EQ(qxdmmPAL_close(source), VI_SUCCESS);
-      ASSERT_FALSE(document.empty()) << run;
-
-      const ViSession vi = openSimulated(model.driverSetup);
-      ASSERT_EQ(row.configure(vi), VI_SUCCESS) << run;
-      const tSessionState before = stateOf(vi);
-      EXPECT_EQ(importBuffer(vi, document), row.code) << run;
-      ViStatus code = 0;
-      const std::string text = sessionError(vi, code);
-      EXPECT_NE(text.find(row.said), std::string::npos) << run << ": " << text;
-      EXPECT_EQ(text.find("defaults"), std::string::npos) << run << ": " << text;
-      EXPECT_EQ(text.find("put back"), std::string::npos) << run << ": " << text;
-      expectSameState(vi, before, run);
-      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
-    }
-  }
 }
 
 // An import or a revert refused at each change the engine records in turn (a

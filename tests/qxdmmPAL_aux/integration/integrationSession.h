@@ -323,11 +323,22 @@ inline std::string withMiddleElement(std::string document, const std::string& el
   return document.insert(starts[starts.size() / 2] + 1, element + ",");
 }
 
-// A trigger line the board names as its own: a PXI board's PXI_Trig<n>,
-// the SYNQ<n> of the others.
+// A trigger line the board has, named as the driver names it: a PXI
+// board's PXI_Trig<n>, one of the three SYNQ lines of a PCI V31A, and the
+// auxiliary line of a board without bus lines.
 inline std::string triggerLine(const tModel& model, int line) {
-  const bool pxi = std::strstr(model.driverSetup, "BoardType:PXI") != nullptr;
-  return (pxi ? "PXI_Trig" : "SYNQ") + std::to_string(line);
+  if (std::strstr(model.driverSetup, "BoardType:PXI") != nullptr) return "PXI_Trig" + std::to_string(line);
+  if (std::strstr(model.driverSetup, "Model:V31A") != nullptr) return "SYNQ" + std::to_string(line % 3);
+  return "Aux_Trig1";
+}
+
+// A line the measurement-complete signal goes to beside the triggers of
+// triggerLine(model, 1): a bus line of the board's own, or the external
+// line of a board without them.
+inline std::string destinationLine(const tModel& model) {
+  if (std::strstr(model.driverSetup, "BoardType:PXI") != nullptr) return "PXI_Trig3";
+  if (std::strstr(model.driverSetup, "Model:V31A") != nullptr) return "SYNQ0";
+  return "ExternalVMC";
 }
 
 // Another board kind of the model's own (PCI and PXI of the V31A, the four
@@ -355,7 +366,8 @@ inline const tModel* otherBoardKind(const tModel& model) {
 inline ViStatus configureEveryKind(ViSession vi, const tModel& model, bool waveform) {
   ViStatus status = qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 100.0, 6.5);
   if (status >= 0) status = qxdmmPAL_ConfigureDigitalEdgeStartTrigger(vi, triggerLine(model, 1).c_str(), 0.25);
-  if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
+  if (status >= 0 && !waveform)
+    status = qxdmmPAL_ConfigureMultiPoint(vi, 2, 3, QXDMM_VAL_TRIGGER_SOURCE_IMMEDIATE, 0.0);
   if (status >= 0 && !waveform) status = qxdmmPAL_ConfigureDigitalEdgeSampleTrigger(vi, triggerLine(model, 1).c_str());
   if (status >= 0 && waveform) {
     status = qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5, 64);
@@ -364,7 +376,8 @@ inline ViStatus configureEveryKind(ViSession vi, const tModel& model, bool wavef
   if (status >= 0) status = qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_POWERLINE_FREQ, 50.0);
   if (status >= 0) status = qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_TEMP_TC_TYPE, 10);
   if (status >= 0) {
-    status = qxdmmPAL_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, triggerLine(model, 3).c_str());
+    status =
+        qxdmmPAL_SetAttributeViString(vi, "", QXDMM_ATTR_DIGITAL_MEAS_COMPLETE_DEST, destinationLine(model).c_str());
   }
   if (status >= 0 && std::strcmp(model.library, QX_V31X_LIBRARY_PATH) == 0) {
     status = qxdmmPAL_SetAttributeViBoolean(vi, "", QXDMM_ATTR_WAVEFORM_OVERRANGE_CHECK, VI_FALSE);
