@@ -81,23 +81,23 @@ ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel
 // Records a non-zero result, mapped, and returns it as mapped.
 // A user's set; one of the function, the operation mode, the range or the
 // digits then settles the resolution's marks (settleResolutionMarks), under
-// the session's lock with the set.
+// the session's lock. A range or digits set leaves nothing to settle but an
+// absolute resolution the user set.
 template <class T>
 ViStatus userSet(ViSession vi, ViConstString channel, ViAttr id, T value,
                  ViStatus (*set)(ViSession, ViConstString, ViAttr, ViInt32, T)) noexcept {
-  if (id != QXDMM_ATTR_FUNCTION && id != QXDMM_ATTR_OPERATION_MODE && id != QXDMM_ATTR_RANGE &&
-      id != QXDMM_ATTR_RESOLUTION_DIGITS) {
-    return set(vi, channel, id, kOptionDirectUserCall, value);
-  }
-  const ViStatus locked = Ivi_LockSession(vi, nullptr);
-  if (locked < 0) return set(vi, channel, id, kOptionDirectUserCall, value);
   ViStatus status = set(vi, channel, id, kOptionDirectUserCall, value);
-  if (status >= 0) {
-    const ViStatus settled = settleResolutionMarks(vi);
-    if (settled < 0) status = settled;
+  if (status < 0) return status;
+  const bool movesFunction = id == QXDMM_ATTR_FUNCTION || id == QXDMM_ATTR_OPERATION_MODE;
+  const bool movesResolution = id == QXDMM_ATTR_RANGE || id == QXDMM_ATTR_RESOLUTION_DIGITS;
+  if (!movesFunction &&
+      !(movesResolution && Ivi_AttributeWasSetByUser(vi, "", QXDMM_ATTR_RESOLUTION_ABSOLUTE) == VI_TRUE)) {
+    return status;
   }
+  if (Ivi_LockSession(vi, nullptr) < 0) return status;
+  const ViStatus settled = settleResolutionMarks(vi);
   Ivi_UnlockSession(vi, nullptr);
-  return status;
+  return settled < 0 ? settled : status;
 }
 
 ViStatus mapNonZero(ViSession vi, ViStatus result) noexcept {
