@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driverCommon/qxdmmAttributes.h"
 #include "driverCommon/rangeTableLookups.h"
 #include "gel/familySeam.h"
 #include "qxivi/engine.h"
@@ -78,6 +79,28 @@ bool isRangeTableEnd(const IviRangeTableEntry* entry, const nQXMDBG100::tStatus2
   return entry->discreteOrMinValue == 0.0 && entry->maxValue == 0.0 && entry->coercedValue == 0.0 &&
          entry->cmdValue == 0 && entry->cmdString != nullptr &&
          std::strcmp(entry->cmdString, IVI_RANGE_TABLE_END_STRING) == 0;
+}
+
+void getFunctionCmdValue(ViSession vi, ViConstString channelName, ViInt32* cmdValue,
+                         nQXMDBG100::tStatus2& status) noexcept {
+  if (status.isFatal()) return;
+  ViInt32 function = 0;
+  unit()(status, Ivi_GetAttributeViInt32(vi, channelName, QXDMM_ATTR_FUNCTION, 0, &function), 88);
+  if (status.isFatal()) return;
+  IviRangeTablePtr table = nullptr;
+  unit()(status, Ivi_GetAttrRangeTable(vi, channelName, QXDMM_ATTR_FUNCTION, &table), 91);
+  if (status.isFatal()) return;
+  ViStatus found = Ivi_GetViInt32EntryFromValue(function, table, nullptr, nullptr, nullptr, nullptr, nullptr, cmdValue);
+  // The tables of both modes; a family without the waveform mode has one.
+  constexpr ViAttr kModeTables[] = {QXDMM_ATTR_FUNCTION_SCALER, QXDMM_ATTR_FUNCTION_WAVEFORM};
+  for (ViAttr holder : kModeTables) {
+    if (found != IVI_ERROR_INVALID_VALUE) break;
+    ViAddr other = nullptr;
+    if (Ivi_GetAttributeViAddr(vi, channelName, holder, 0, &other) < 0 || other == nullptr || other == table) continue;
+    found = Ivi_GetViInt32EntryFromValue(function, static_cast<IviRangeTablePtr>(other), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, cmdValue);
+  }
+  unit()(status, found, 103);
 }
 
 }  // namespace nQXDMM220

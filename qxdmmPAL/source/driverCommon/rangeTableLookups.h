@@ -20,6 +20,14 @@ void getViReal64FromCmdValue(ViSession vi, ViConstString channelName, ViAttr att
 void lookupViReal64CmdValue(ViSession vi, ViConstString channelName, ViAttr attributeId, ViInt32* cmdValue,
                             ViConstString* cmdString, nQXMDBG100::tStatus2& status, ViReal64 value) noexcept;
 
+// The command value of the session's measurement function. A function of
+// the other operation mode, which the mode keeps until a read judges the
+// pair, has that mode's table's command value: its settings read and take
+// values as under its own mode. Nothing on an error status; IVI failures
+// are folded into the status.
+void getFunctionCmdValue(ViSession vi, ViConstString channelName, ViInt32* cmdValue,
+                         nQXMDBG100::tStatus2& status) noexcept;
+
 // Whether `entry` is a table's end row; true on an error status, so a walk
 // stops there, and false for no entry.
 bool isRangeTableEnd(const IviRangeTableEntry* entry, const nQXMDBG100::tStatus2& status) noexcept;

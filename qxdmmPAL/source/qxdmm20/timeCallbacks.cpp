@@ -5,6 +5,7 @@
 #include "callback/callbacks.h"
 #include "driverCommon/iviResult.h"
 #include "driverCommon/qxdmmAttributes.h"
+#include "driverCommon/rangeTableLookups.h"
 #include "driverCommon/qxdmmCodes.h"
 #include "driverCommon/qxdmmValues.h"
 #include "driverCommon/sessionRecord.h"
@@ -40,7 +41,7 @@ constexpr ViReal64 k10MOhm = 1e7;
 
 ViStatus readDeviceMode(ViSession vi, ViConstString channel, ViInt32& mode) {
   nQXMDBG100::tStatus2 status;
-  getViInt32AttrCmdValue(vi, channel, QXDMM_ATTR_FUNCTION, &mode, nullptr, status);
+  getFunctionCmdValue(vi, channel, &mode, status);
   return status.code;
 }
 

@@ -32,7 +32,7 @@ namespace {
 using namespace integration;
 
 // Sequences per model and the most accepted calls in one.
-constexpr int kSequencesPerModel = 300;
+constexpr int kSequencesPerModel = 500;
 constexpr int kLongestSequence = 20;
 // Draws per sequence before it ends with fewer accepted calls.
 constexpr int kMostDraws = 60;
@@ -470,10 +470,12 @@ std::string throughItsDocuments(const tModel& model, ViSession vi) {
   };
   for (const std::string& carrier : unnamed) exporting.erase(carrier);
   ViStatus code = 0;
+  // The views' reads of what has no value recorded their refusals.
+  Ivi_ClearErrorInfo(vi);
   const ViStatus needed = qxdmmPAL_ExportAttributeConfigurationBuffer(vi, 0, nullptr);
   std::string document(needed > 1 ? static_cast<size_t>(needed) : 0, '\0');
   if (needed <= 1 || qxdmmPAL_ExportAttributeConfigurationBuffer(vi, needed, document.data()) != VI_SUCCESS) {
-    return "the export failed: " + sessionError(vi, code);
+    return "the export failed (" + statusText(needed) + "): " + sessionError(vi, code);
   }
   document.resize(static_cast<size_t>(needed) - 1);
   std::string failure;
@@ -681,6 +683,42 @@ TEST(ResolutionMarks, AnAbsoluteResolutionWithoutAValueIsRefused) {
       EXPECT_EQ(viewDifferences(before, settingsView(vi)), "");
     }
     EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A function the operation mode set after it does not measure stays until a
+// read judges the pair: the settings the user made under it read, with their
+// marks, and the session's documents give the configuration back.
+TEST(OtherModesFunction, ItsSettingsReadAndTheDocumentsGiveThemBack) {
+  ASSERT_TRUE(familyHasItsTable(QX_V31X_LIBRARY_PATH));
+  qxpalu_test::resetLibrarySearchPath();
+  tTestClockInstalled clock;
+  for (const char* name : {"PXI_V31A", "PXI_V31B", "PXI_V31C"}) {
+    const tModel& model = modelNamed(name);
+    for (const ViInt32 mode : {QXDMM_VAL_OPERATION_WAVEFORM, QXDMM_VAL_OPERATION_MULTIMETER}) {
+      SCOPED_TRACE(std::string(name) + (mode == QXDMM_VAL_OPERATION_WAVEFORM ? ": to the waveform mode" : ": back"));
+      const ViSession vi = openSimulated(model.driverSetup);
+      ASSERT_NE(vi, 0u);
+      if (mode == QXDMM_VAL_OPERATION_MULTIMETER) {
+        ASSERT_EQ(qxdmmPAL_ConfigureWaveformAcquisition(vi, QXDMM_VAL_WAVEFORM_VOLTAGE, 10.0, 1e5, 10), VI_SUCCESS);
+      } else {
+        ASSERT_EQ(qxdmmPAL_ConfigureMeasurement(vi, QXDMM_VAL_DC_VOLTS, 10.0, 5.5), VI_SUCCESS);
+      }
+      ASSERT_EQ(qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_INPUT_RESISTANCE, 1e10), VI_SUCCESS);
+      ASSERT_EQ(qxdmmPAL_SetAttributeViReal64(vi, "", QXDMM_ATTR_APERTURE_TIME, 0.01), VI_SUCCESS);
+      ASSERT_EQ(qxdmmPAL_SetAttributeViInt32(vi, "", QXDMM_ATTR_OPERATION_MODE, mode), VI_SUCCESS);
+      for (const ViAttr id : {QXDMM_ATTR_INPUT_RESISTANCE, QXDMM_ATTR_APERTURE_TIME}) {
+        ViReal64 value = 0;
+        EXPECT_EQ(qxdmmPAL_GetAttributeViReal64(vi, "", id, &value), VI_SUCCESS) << id;
+        EXPECT_EQ(qxdmmPAL_AttributeWasSetByUser(vi, "", id), VI_TRUE) << id;
+      }
+      EXPECT_EQ(throughItsDocuments(model, vi), "");
+      EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+    }
   }
 }
 
