@@ -99,11 +99,22 @@ void ChangeRoom::add(Change&& change) noexcept {
   --_s.record.claimed;
 }
 
-void ChangeRoom::instance(const Attribute& a, uint32_t index) {
-  if (!takes(a)) return;
+namespace {
+
+// A change of `a` of the given kind, what it changes still to be kept.
+Change changeOf(const Attribute& a, Change::Kind kind) noexcept {
   Change change;
+  change.kind = kind;
   change.id = a.id;
   change.serial = a.serial;
+  return change;
+}
+
+}  // namespace
+
+void ChangeRoom::instance(const Attribute& a, uint32_t index) {
+  if (!takes(a)) return;
+  Change change = changeOf(a, Change::Kind::kInstance);
   change.instance = index;
   change.before = a.instances[index];
   add(std::move(change));
@@ -111,10 +122,7 @@ void ChangeRoom::instance(const Attribute& a, uint32_t index) {
 
 void ChangeRoom::cached(const Attribute& a, uint32_t index) noexcept {
   if (!takes(a)) return;
-  Change change;
-  change.kind = Change::Kind::kCached;
-  change.id = a.id;
-  change.serial = a.serial;
+  Change change = changeOf(a, Change::Kind::kCached);
   change.instance = index;
   change.before.cached = a.instances[index].cached;
   add(std::move(change));
@@ -122,20 +130,14 @@ void ChangeRoom::cached(const Attribute& a, uint32_t index) noexcept {
 
 void ChangeRoom::rangeTable(const Attribute& a) noexcept {
   if (!takes(a)) return;
-  Change change;
-  change.kind = Change::Kind::kRangeTable;
-  change.id = a.id;
-  change.serial = a.serial;
+  Change change = changeOf(a, Change::Kind::kRangeTable);
   change.table = a.rangeTable;
   add(std::move(change));
 }
 
 void ChangeRoom::flags(const Attribute& a) noexcept {
   if (!takes(a)) return;
-  Change change;
-  change.kind = Change::Kind::kFlags;
-  change.id = a.id;
-  change.serial = a.serial;
+  Change change = changeOf(a, Change::Kind::kFlags);
   change.flags = a.flags;
   add(std::move(change));
 }
