@@ -314,17 +314,17 @@ TEST_F(Configuration, MultiPointRules) {
 }
 
 TEST_F(Configuration, AFailingDelayModeReadIsMappedAndWritesNoInterval) {
-  ASSERT_EQ(Ivi_SetAttrReadCallbackViInt32(_vi, QXDMM_ATTR_SAMPLE_DELAY_MODE,
-                                           [](ViSession, ViSession, ViConstString, ViAttr, ViInt32*) -> ViStatus {
-                                             return -50410;
-                                           }),
+  ASSERT_EQ(Ivi_SetAttrReadCallbackViInt32(
+                _vi, QXDMM_ATTR_SAMPLE_DELAY_MODE,
+                [](ViSession, ViSession, ViConstString, ViAttr, ViInt32*) -> ViStatus { return -50410; }),
             VI_SUCCESS);
   const tSnapshot before = snapshot(_vi);
   EXPECT_EQ(qxdmmPAL_ConfigureMultiPoint(_vi, 2, 5, 10, 0.5), kConfigMapped50410);
   EXPECT_EQ(takeError(_vi).primary, kConfigMapped50410);
   // The three writes, which the engine puts back without writing them
   // again: the refused export leaves the session as it was.
-  EXPECT_EQ(writes(), (std::vector<ViAttr>{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER}));
+  EXPECT_EQ(writes(),
+            (std::vector<ViAttr>{QXDMM_ATTR_TRIGGER_COUNT, QXDMM_ATTR_SAMPLE_COUNT, QXDMM_ATTR_SAMPLE_TRIGGER}));
   expectSameSnapshot(_vi, before, "a failed delay-mode read");
   expectUnlocked();
 }
@@ -418,6 +418,29 @@ TEST_F(Configuration, TheLegacyEntryPoints) {
   // Neither family driver has the start-trigger attributes.
   EXPECT_EQ(qxdmmPAL_ConfigureStartTrigger(_vi, 1, 2), kConfigAttributeMissing);
   EXPECT_EQ(takeError(_vi).primary, kConfigAttributeMissing);
+  // A session that has them takes the three writes all or none: a second
+  // value it refuses leaves the first two as they were.
+  ASSERT_EQ(Ivi_AddAttributeViBoolean(_vi, 1150012, "START_TRIGGER_ENABLE", VI_FALSE, 0, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeViInt32(_vi, 1150008, "START_TRIGGER_FIRST", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_AddAttributeViInt32(_vi, 1150009, "START_TRIGGER_SECOND", 0, 0, nullptr, nullptr, nullptr), VI_SUCCESS);
+  ASSERT_EQ(Ivi_SetAttrCheckCallbackViInt32(_vi, 1150009,
+                                            [](ViSession, ViConstString, ViAttr, ViInt32 value) -> ViStatus {
+                                              return value < 10 ? VI_SUCCESS : kInvalidValue;
+                                            }),
+            VI_SUCCESS);
+  EXPECT_EQ(qxdmmPAL_ConfigureStartTrigger(_vi, 1, 99), kInvalidValue);
+  takeError(_vi);
+  ViBoolean enabled = VI_TRUE;
+  ASSERT_EQ(Ivi_GetAttributeViBoolean(_vi, "", 1150012, 0, &enabled), VI_SUCCESS);
+  EXPECT_EQ(enabled, VI_FALSE);
+  EXPECT_EQ(Ivi_AttributeWasSetByUser(_vi, "", 1150012), VI_FALSE);
+  ViInt32 first = -1;
+  ASSERT_EQ(Ivi_GetAttributeViInt32(_vi, "", 1150008, 0, &first), VI_SUCCESS);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(Ivi_AttributeWasSetByUser(_vi, "", 1150008), VI_FALSE);
+  EXPECT_EQ(qxdmmPAL_ConfigureStartTrigger(_vi, 1, 2), VI_SUCCESS);
+  ASSERT_EQ(Ivi_GetAttributeViInt32(_vi, "", 1150008, 0, &first), VI_SUCCESS);
+  EXPECT_EQ(first, 1);
 
   // The legacy configure: the band check for every function, the band only for AC.
   fake().writeCount = 0;

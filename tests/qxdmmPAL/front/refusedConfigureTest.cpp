@@ -409,5 +409,75 @@ TEST_F(RefusedConfigure, AShortRecordRefusesTheCallAndChangesNothing) {
   }
 }
 
+// A session that cannot be put back: the sample count's write callback
+// takes away the trigger count the export wrote before it, then refuses.
+// The export fails with the refusal, what can be put back is, and the text
+// ends by saying what to do about the rest.
+ViAddr gSampleCountWrite = nullptr;
+ViStatus deletingSampleCountWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
+  const auto original = reinterpret_cast<WriteAttrViInt32_CallbackPtr>(gSampleCountWrite);
+  const ViStatus status = original != nullptr ? original(vi, io, channel, id, value) : VI_SUCCESS;
+  if (status < 0) return status;
+  const ViStatus deleted = Ivi_DeleteAttribute(vi, QXDMM_ATTR_TRIGGER_COUNT);
+  return deleted < 0 ? deleted : kCallbackRefusal;
+}
+
+TEST_F(RefusedConfigure, WhatCannotBePutBackIsSaidWithTheRefusal) {
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    const ViSession vi = open(model);
+    ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
+    ViInt32 sampleCount = 0;
+    ASSERT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &sampleCount), VI_SUCCESS);
+    ASSERT_EQ(Ivi_GetAttrCallback(vi, QXDMM_ATTR_SAMPLE_COUNT, IVI_VAL_WRITE_CALLBACK, &gSampleCountWrite), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_SAMPLE_COUNT, IVI_VAL_WRITE_CALLBACK,
+                                  reinterpret_cast<ViAddr>(&deletingSampleCountWrite)),
+              VI_SUCCESS);
+    EXPECT_EQ(qxdmmPAL_ConfigureMultiPointAcquisition(vi, 4, 5), kCallbackRefusal) << model.setup;
+    const tErrorInfo error = takeError(vi);
+    EXPECT_EQ(error.primary, kCallbackRefusal) << model.setup;
+    const std::string ending =
+        "could not all be put back: configure the session again (or reset it) before it measures.";
+    EXPECT_NE(error.elaboration.find(ending), std::string::npos) << model.setup << ": " << error.elaboration;
+    // The sample count, which is still there, is put back.
+    ViInt32 now = 0;
+    EXPECT_EQ(Ivi_GetAttributeViInt32(vi, "", QXDMM_ATTR_SAMPLE_COUNT, 0, &now), VI_SUCCESS) << model.setup;
+    EXPECT_EQ(now, sampleCount) << model.setup;
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
+// An export that writes settings nested into the frame of one that keeps
+// none (called from inside the buffering write a read makes) keeps its own
+// point: refused at its resolution after its function and range were
+// written, it puts them back, and the read around it goes on.
+ViStatus gNestedConfigure = VI_SUCCESS;
+ViStatus nestingBufferedWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
+  const auto original = reinterpret_cast<WriteAttrViInt32_CallbackPtr>(gBufferedWrite);
+  const ViStatus status = original != nullptr ? original(vi, io, channel, id, value) : VI_SUCCESS;
+  gNestedConfigure = qxdmmPAL_Configure(vi, QXDMM_VAL_AC_VOLTS, 1.0, 99.0, 20.0, 2e4);
+  return status;
+}
+
+TEST_F(RefusedConfigure, ARefusedExportNestedIntoAReadPutsBackItsOwnWrites) {
+  for (const tModel& model : {kV31aModel, kV22aModel}) {
+    const ViSession vi = open(model);
+    ASSERT_EQ(enterMode(vi, kScalar), VI_SUCCESS);
+    const tReadResult readBefore = readOf(vi, kScalar);
+    const tSnapshot before = snapshot(vi);
+    ASSERT_EQ(Ivi_GetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, &gBufferedWrite), VI_SUCCESS);
+    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK,
+                                  reinterpret_cast<ViAddr>(&nestingBufferedWrite)),
+              VI_SUCCESS);
+    gNestedConfigure = VI_SUCCESS;
+    const tReadResult read = readOf(vi, kScalar);
+    ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, gBufferedWrite), VI_SUCCESS);
+    EXPECT_EQ(gNestedConfigure, kInvalidValue) << model.setup;
+    EXPECT_EQ(describe(read), describe(readBefore)) << model.setup;
+    Ivi_ClearErrorInfo(vi);
+    expectSameSnapshot(vi, before, model.setup);
+    EXPECT_EQ(qxdmmPAL_close(vi), VI_SUCCESS);
+  }
+}
+
 }  // namespace
 }  // namespace fronttest
