@@ -270,11 +270,15 @@ TEST_F(RefusedConfigure, AResolutionRefusedAfterTheDeviceTemperatureLeavesItsRan
 // inside the engine's write.
 ViAddr gRangeWrite = nullptr;
 constexpr ViStatus kCallbackRefusal = static_cast<ViStatus>(0xBFFA4006);
-ViStatus refusingRangeWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViReal64 value) {
-  const auto original = reinterpret_cast<WriteAttrViReal64_CallbackPtr>(gRangeWrite);
-  const ViStatus status = original != nullptr ? original(vi, io, channel, id, value) : VI_SUCCESS;
+
+// The write callback kept in `*original` runs, then the write is refused.
+template <class T, ViAddr* original>
+ViStatus refusingWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, T value) {
+  const auto write = reinterpret_cast<ViStatus (*)(ViSession, ViSession, ViConstString, ViAttr, T)>(*original);
+  const ViStatus status = write != nullptr ? write(vi, io, channel, id, value) : VI_SUCCESS;
   return status < 0 ? status : kCallbackRefusal;
 }
+constexpr auto refusingRangeWrite = refusingWrite<ViReal64, &gRangeWrite>;
 
 TEST_F(RefusedConfigure, ARefusalFromInsideAWriteCallbackIsUndoneToo) {
   // Each taken on its own: the values are good.
@@ -289,7 +293,7 @@ TEST_F(RefusedConfigure, ARefusalFromInsideAWriteCallbackIsUndoneToo) {
     const tReadResult readBefore = readOf(vi, kScalar);
     ASSERT_EQ(Ivi_GetAttrCallback(vi, QXDMM_ATTR_RANGE, IVI_VAL_WRITE_CALLBACK, &gRangeWrite), VI_SUCCESS);
     ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_RANGE, IVI_VAL_WRITE_CALLBACK,
-                                  reinterpret_cast<ViAddr>(&refusingRangeWrite)),
+                                  reinterpret_cast<ViAddr>(refusingRangeWrite)),
               VI_SUCCESS);
     for (const auto& call : calls) {
       const tSnapshot before = snapshot(vi);
@@ -308,11 +312,7 @@ TEST_F(RefusedConfigure, ARefusalFromInsideAWriteCallbackIsUndoneToo) {
 // refused from inside the engine's write), and the measure's function, what
 // the function's callbacks wrote and the read's own writes are put back.
 ViAddr gBufferedWrite = nullptr;
-ViStatus refusingBufferedWrite(ViSession vi, ViSession io, ViConstString channel, ViAttr id, ViInt32 value) {
-  const auto original = reinterpret_cast<WriteAttrViInt32_CallbackPtr>(gBufferedWrite);
-  const ViStatus status = original != nullptr ? original(vi, io, channel, id, value) : VI_SUCCESS;
-  return status < 0 ? status : kCallbackRefusal;
-}
+constexpr auto refusingBufferedWrite = refusingWrite<ViInt32, &gBufferedWrite>;
 
 TEST_F(RefusedConfigure, ARefusalInTheReadAMeasureRunsIsUndoneWithTheMeasure) {
   for (const tModel& model : {kV31aModel, kV22aModel}) {
@@ -321,7 +321,7 @@ TEST_F(RefusedConfigure, ARefusalInTheReadAMeasureRunsIsUndoneWithTheMeasure) {
     const tReadResult readBefore = readOf(vi, kScalar);
     ASSERT_EQ(Ivi_GetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK, &gBufferedWrite), VI_SUCCESS);
     ASSERT_EQ(Ivi_SetAttrCallback(vi, QXDMM_ATTR_BUFFERED_AQ2, IVI_VAL_WRITE_CALLBACK,
-                                  reinterpret_cast<ViAddr>(&refusingBufferedWrite)),
+                                  reinterpret_cast<ViAddr>(refusingBufferedWrite)),
               VI_SUCCESS);
     const tSnapshot before = snapshot(vi);
     ViReal64 reading = 0.0;
