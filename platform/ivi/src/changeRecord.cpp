@@ -35,6 +35,15 @@ bool isKept(ViAttr id, const ViAttr* kept, ViInt32 keptCount) {
   return std::find(kept, kept + keptCount, id) != kept + keptCount;
 }
 
+// A change of `a` of the given kind, what it changes still to be kept.
+Change changeOf(const Attribute& a, Change::Kind kind) noexcept {
+  Change change;
+  change.kind = kind;
+  change.id = a.id;
+  change.serial = a.serial;
+  return change;
+}
+
 // False when the attribute is gone (deleted, or another added under its id).
 bool putBack(Session& s, Change& change) noexcept {
   auto it = s.attributes.find(change.id);
@@ -98,19 +107,6 @@ void ChangeRoom::add(Change&& change) noexcept {
   --_left;
   --_s.record.claimed;
 }
-
-namespace {
-
-// A change of `a` of the given kind, what it changes still to be kept.
-Change changeOf(const Attribute& a, Change::Kind kind) noexcept {
-  Change change;
-  change.kind = kind;
-  change.id = a.id;
-  change.serial = a.serial;
-  return change;
-}
-
-}  // namespace
 
 void ChangeRoom::instance(const Attribute& a, uint32_t index) {
   if (!takes(a)) return;

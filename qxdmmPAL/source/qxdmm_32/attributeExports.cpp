@@ -78,7 +78,6 @@ ViStatus checkAttributeOnChannel(const tExportSession& vi, ViConstString channel
   return status < 0 ? nameAttributeRefusal(vi, channel, id, status) : VI_SUCCESS;
 }
 
-// Records a non-zero result, mapped, and returns it as mapped.
 // A user's set; one of the function, the operation mode, the range or the
 // digits then settles the resolution's marks (settleResolutionMarks), under
 // the session's lock. A range or digits set leaves nothing to settle but an
@@ -100,6 +99,7 @@ ViStatus userSet(ViSession vi, ViConstString channel, ViAttr id, T value,
   return settled < 0 ? settled : status;
 }
 
+// Records a non-zero result, mapped, and returns it as mapped.
 ViStatus mapNonZero(ViSession vi, ViStatus result) noexcept {
   if (result != 0) setIviErrorFromStatus(vi, result);
   return result;

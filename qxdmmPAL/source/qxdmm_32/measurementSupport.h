@@ -28,10 +28,11 @@ ViStatus takeAbsoluteResolutionMark(ViSession session) noexcept;
 ViStatus takeDigitsMark(ViSession session) noexcept;
 
 // After a user's call that may have changed the function, the operation
-// mode, the range or the digits: no mark outlives the resolution it marks. Digits the function does not take go back to the default, in
-// neither form the user's; an absolute resolution the configuration gives
-// no value (an automatic range, a function without one) leaves its mark to
-// the digits it was stored as, which keep the resolution.
+// mode, the range or the digits: no mark outlives the resolution it marks.
+// Digits the function does not take go back to the default, in neither form
+// the user's; an absolute resolution the configuration gives no value (an
+// automatic range, a function without one) leaves its mark to the digits it
+// was stored as, which keep the resolution.
 ViStatus settleResolutionMarks(ViSession session) noexcept;
 
 }  // namespace qxdmmPAL

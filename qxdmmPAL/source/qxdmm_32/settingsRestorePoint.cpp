@@ -39,8 +39,8 @@ ViStatus tSettingsRestorePoint::take(ViSession vi) noexcept {
 
 ViStatus tSettingsRestorePoint::putBack() noexcept {
   if (_level == 0) return VI_SUCCESS;
-  const ViStatus status = qxivi_UndoChanges(_vi, _level, kMeasurementBookkeeping,
-                                            static_cast<ViInt32>(std::size(kMeasurementBookkeeping)));
+  const ViStatus status =
+      qxivi_UndoChanges(_vi, _level, kMeasurementBookkeeping, static_cast<ViInt32>(std::size(kMeasurementBookkeeping)));
   _level = 0;
   return status < 0 ? status : VI_SUCCESS;
 }

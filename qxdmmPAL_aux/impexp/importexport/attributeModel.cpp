@@ -324,8 +324,7 @@ int32_t ExportableAttributeInformation::getDefaultValue(const AttributeKey& key,
   return value;
 }
 
-std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable()
-    const {
+std::vector<ExportableAttributeInformation::ExportedAttribute> ExportableAttributeInformation::readExportable() const {
   std::vector<ExportedAttribute> read;
   read.reserve(_attributes.size());
   for (const Entry& held : _attributes.get<1>()) {

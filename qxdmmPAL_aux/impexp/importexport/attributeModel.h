@@ -255,11 +255,11 @@ class ExportableAttributeInformation : public AttributeTypeGetterInterface,
   };
 
   // The attributes an export writes, in list order: those a document
-  // carries, but a ViAddr (a pointer means nothing outside this process), each asked
-  // whether it is taken, then for its name, then for its value. All are read
-  // before the document is written: the engine's work and the writer's each
-  // run whole, which costs less than taking turns. Key and name stay with
-  // the attribute.
+  // carries, but a ViAddr (a pointer means nothing outside this process),
+  // each asked whether it is taken, then for its name, then for its value.
+  // All are read before the document is written: the engine's work and the
+  // writer's each run whole, which costs less than taking turns. Key and
+  // name stay with the attribute.
   std::vector<ExportedAttribute> readExportable() const;
 
  private:

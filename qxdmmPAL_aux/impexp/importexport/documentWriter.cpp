@@ -161,8 +161,7 @@ json::StringBuffer ConfigurationBufferRenderer::renderBuffer(const EntityRendere
 }
 
 void AttributeJSONRenderer::render(WriterHelper& writer) {
-  std::vector<ExportableAttributeInformation::ExportedAttribute> attributes =
-      _information->readExportable();
+  std::vector<ExportableAttributeInformation::ExportedAttribute> attributes = _information->readExportable();
   writer.writeKey("attributes");
   writer.startArray();
   for (const auto& attribute : attributes) {
