@@ -30,11 +30,24 @@ inline ViStatus enterMode(ViSession vi, tMode mode) {
   return status;
 }
 
+// The first two significant digits of `value`, cut off, with its power of
+// ten. A simulated value is half the range plus a noise of up to nine steps
+// of the resolution, which differs from read to read: below 2 % of the value
+// at 3 digits, so the two digits cut off never change with it (rounded to
+// three, 501.3 and 501.6 read apart), and they tell the function and range
+// the value was measured with.
+inline std::string leadingDigits(double value) {
+  char text[32] = "";
+  std::snprintf(text, sizeof text, "%.6e", value);
+  const std::string full = text;
+  const size_t point = full.find('.');
+  const size_t exponent = full.find('e');
+  if (point == std::string::npos || exponent == std::string::npos) return full;  // NaN, infinity
+  return full.substr(0, point + 2) + full.substr(exponent);
+}
+
 // What a read of the mode gives: its status, its measurement period and its
-// values to three digits. A simulated value is half the range and a noise
-// below the resolution, which differs from read to read; the three digits
-// tell the function and range it was measured with. A waveform read asks
-// for `points` (at most 64).
+// values' leading digits. A waveform read asks for `points` (at most 64).
 struct tReadResult {
   ViStatus status = 0;
   ViReal64 period = 0.0;
@@ -66,10 +79,7 @@ inline std::string describe(const tReadResult& read) {
   std::snprintf(text, sizeof text, "status %d, period %a:", static_cast<int>(read.status), read.period);
   std::string described = text;
   if (read.periodStatus < 0) described += " (the period's query fails with " + std::to_string(read.periodStatus) + ")";
-  for (double v : read.values) {
-    std::snprintf(text, sizeof text, " %.3g", v);
-    described += text;
-  }
+  for (double v : read.values) described += " " + leadingDigits(v);
   return described;
 }
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "../../qxdmmPAL/front/modeReads.h"
 #include "../../qxdmmPAL/front/sessionSnapshot.h"
 #include "driverCommon/qxdmmAttributes.h"
 #include "qxdmmPAL.h"
@@ -281,10 +282,9 @@ inline ViStatus readInItsMode(ViSession vi) {
 }
 
 // A read in the session's operation mode, as a report: its status, the
-// measurement period and the values to three digits (a simulated value is
-// half the range with a noise below the resolution; the digits tell the
-// function and range). A waveform read asks for the points of the
-// acquisition, at most 64.
+// measurement period and the values' leading digits, which tell the function
+// and range. A waveform read asks for the points of the acquisition, at most
+// 64.
 inline std::string readReportInItsMode(ViSession vi) {
   ViInt32 mode = 0;
   ViInt32 points = 1;
@@ -304,8 +304,7 @@ inline std::string readReportInItsMode(ViSession vi) {
                 static_cast<unsigned>(asked));
   std::string report = text;
   for (ViInt32 i = 0; read >= 0 && i < points && i < 64; ++i) {
-    std::snprintf(text, sizeof text, " %.3g", readings[i]);
-    report += text;
+    report += " " + fronttest::leadingDigits(readings[i]);
   }
   return report;
 }
